@@ -1,0 +1,46 @@
+# Helpers shared by every layer's CMakeLists.txt.
+
+set(NAVI_WARNINGS -Wall -Wextra)
+
+# navi_library(NAME DIR [DEPS ...]): a static library of every .cpp and .c file below DIR.
+function(navi_library name dir)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
+  if(srcs)
+    add_library(${name} STATIC ${srcs})
+    target_compile_options(${name} PRIVATE ${NAVI_WARNINGS})
+    target_link_libraries(${name} PUBLIC ${ARGN} Threads::Threads)
+  else()
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE ${ARGN})
+  endif()
+endfunction()
+
+# navi_test(NAME LABEL DIR LIBS ...): one GoogleTest executable of every .cpp file in DIR.
+function(navi_test name label dir)
+  file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${name} ${srcs})
+  target_compile_options(${name} PRIVATE ${NAVI_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  target_compile_definitions(${name} PRIVATE NAVI_TEST_ROOT="${NAVI_ROOT}" NAVI_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${label} TIMEOUT 120)
+endfunction()
+
+# navi_bench(NAME SOURCE LIBS ...)
+function(navi_bench name src)
+  add_executable(${name} ${src})
+  target_compile_options(${name} PRIVATE ${NAVI_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARGN} benchmark::benchmark Threads::Threads)
+endfunction()
+
+# navi_subdirs(): add every immediate subfolder that has a CMakeLists.txt.
+macro(navi_subdirs)
+  file(GLOB _navi_children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  list(SORT _navi_children)
+  foreach(_navi_child ${_navi_children})
+    get_filename_component(_navi_dir ${_navi_child} DIRECTORY)
+    add_subdirectory(${_navi_dir})
+  endforeach()
+endmacro()

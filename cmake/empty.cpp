@@ -1,0 +1,1 @@
+// Keeps a layer library non-empty while its folder has no source yet.

@@ -1,0 +1,1 @@
+// The shell's process-wide state block. Filled in by the shell.
