@@ -1,0 +1,611 @@
+// Surfaces, contexts, the layered screen, its update and the map-layer state.
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include "platform/gfx/GfxInternal.h"
+#include "platform/vkl/VKL.h"
+
+namespace gfx {
+namespace {
+
+constexpr int kLayerGroups = 5;   // groups 0-4
+constexpr int kLayerItems = 4;
+
+struct State {
+    std::vector<GFX_Surface*> surfaces;   // creation order
+    int screenWidth = kDefaultScreenWidth;
+    int screenHeight = kDefaultScreenHeight;
+    std::vector<uint16_t> screen;
+    HWND window = nullptr;
+    bool bound = false;
+    bool initialized = false;
+    std::thread::id uiThread;
+    uint64_t attachCounter = 0;
+    int layout = 0;
+    bool guideLayer[8] = {true, true, false, true, true, true, true, true};
+    bool layerSwitch[kLayerGroups][kLayerItems] = {};
+    int motion = 0;
+    bool scrolling = false;
+    int call203 = 0;
+    uint32_t viewAreaChanges = 0;
+};
+
+State& S() {
+    static State state;
+    return state;
+}
+
+std::atomic<int> g_updateDone{0};
+std::atomic<uint32_t> g_lastEffect{0};
+thread_local int t_updateDepth = 0;
+
+bool Live(GFX_Surface* surface) {
+    if (!surface) return false;
+    auto& v = S().surfaces;
+    return std::find(v.begin(), v.end(), surface) != v.end();
+}
+
+GFX_Surface* MapLayer(int layer) {
+    for (GFX_Surface* s : S().surfaces)
+        if (s->kind == Kind::Map && s->layer == layer) return s;
+    return nullptr;
+}
+
+// Map surfaces take layers 4, 3, 2 (views 0, 1, 2) and then 5, 6, ...
+int FreeMapLayer() {
+    static const int order[] = {4, 3, 2};
+    for (int layer : order)
+        if (!MapLayer(layer)) return layer;
+    for (int layer = 5;; ++layer)
+        if (!MapLayer(layer)) return layer;
+}
+
+bool MapLayerShown(int layer) {
+    const State& st = S();
+    if (layer == 3 && st.layout != 1) return false;   // view 1 only in the split layout
+    if (layer >= 0 && layer < 8 && !st.guideLayer[layer]) return false;
+    return true;
+}
+
+void ResetClip(GFX_Context& c) {
+    c.clip = RECT{0, 0, c.surface->width, c.surface->height};
+}
+
+// Copies a surface into the screen; keyed = pixel 0 leaves the screen as it is.
+void Put(std::vector<uint16_t>& screen, int sw, int sh, const GFX_Surface* s, bool keyed) {
+    int x0 = std::max(0, s->x), y0 = std::max(0, s->y);
+    int x1 = (int)std::min<int64_t>(sw, (int64_t)s->x + s->width);
+    int y1 = (int)std::min<int64_t>(sh, (int64_t)s->y + s->height);
+    if (x0 >= x1 || y0 >= y1) return;
+    const int n = x1 - x0;
+    for (int y = y0; y < y1; ++y) {
+        const uint16_t* src = &s->pixels[(size_t)(y - s->y) * s->width + (x0 - s->x)];
+        uint16_t* dst = &screen[(size_t)y * sw + x0];
+        if (!keyed) {
+            std::memcpy(dst, src, (size_t)n * 2);
+            continue;
+        }
+        int i = 0;
+#ifdef __SSE2__
+        // Eight pixels at a time: where src is 0 the screen keeps its pixel.
+        const __m128i zero = _mm_setzero_si128();
+        for (; i + 8 <= n; i += 8) {
+            __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+            __m128i keep = _mm_cmpeq_epi16(a, zero);
+            if (_mm_movemask_epi8(keep) == 0xFFFF) continue;
+            __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+            b = _mm_or_si128(_mm_and_si128(keep, b), _mm_andnot_si128(keep, a));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), b);
+        }
+#else
+        // Four pixels at a time: a lane of the mask is 0xFFFF where src is not 0.
+        for (; i + 4 <= n; i += 4) {
+            uint64_t a, b;
+            std::memcpy(&a, src + i, 8);
+            if (!a) continue;
+            std::memcpy(&b, dst + i, 8);
+            const uint64_t low = 0x7FFF7FFF7FFF7FFFull, high = 0x8000800080008000ull;
+            uint64_t set = (((a & low) + low) | a) & high;
+            uint64_t mask = (set >> 15) * 0xFFFFull;
+            b = (a & mask) | (b & ~mask);
+            std::memcpy(dst + i, &b, 8);
+        }
+#endif
+        for (; i < n; ++i)
+            if (src[i]) dst[i] = src[i];
+    }
+}
+
+// Completion callbacks to run for an update.
+struct Pending {
+    GFX_Surface* surface;
+    const GFX_UpdateRecord* record;
+};
+
+bool RecordUsable(const GFX_UpdateRecord* r) {
+    return r && r->count >= 1 && r->handler && r->handler->callback;
+}
+
+}  // namespace
+
+std::recursive_mutex& Lock() {
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
+GFX_Surface* SurfaceOf(GFX_Context* context) {
+    if (!context || context->magic != kContextMagic || !context->surface) return nullptr;
+    return context->surface;
+}
+
+uint16_t Blend565(uint16_t dst, uint16_t src, unsigned a) {
+    if (a >= 255) return src;
+    unsigned na = 255 - a;
+    unsigned r = ((src >> 11) * a + (dst >> 11) * na + 127) / 255;
+    unsigned g = (((src >> 5) & 63) * a + ((dst >> 5) & 63) * na + 127) / 255;
+    unsigned b = ((src & 31) * a + (dst & 31) * na + 127) / 255;
+    uint16_t v = (uint16_t)((r << 11) | (g << 5) | b);
+    return v ? v : 1;
+}
+
+void ComposeLocked() {
+    State& st = S();
+    const size_t n = (size_t)st.screenWidth * st.screenHeight;
+    if (st.screen.size() != n) st.screen.assign(n, 0);
+    std::vector<GFX_Surface*> maps, ui;
+    for (GFX_Surface* s : st.surfaces) {
+        if (s->kind == Kind::Map && MapLayerShown(s->layer)) maps.push_back(s);
+        if (s->kind == Kind::Interface) ui.push_back(s);
+    }
+    std::stable_sort(maps.begin(), maps.end(),
+                     [](GFX_Surface* a, GFX_Surface* b) { return a->layer > b->layer; });
+    std::stable_sort(ui.begin(), ui.end(), [](GFX_Surface* a, GFX_Surface* b) {
+        return a->attachOrder < b->attachOrder;
+    });
+    // Nothing below a full-screen map: no need to clear.
+    bool covered = false;
+    for (GFX_Surface* s : maps)
+        if (s->x <= 0 && s->y <= 0 && (int64_t)s->x + s->width >= st.screenWidth &&
+            (int64_t)s->y + s->height >= st.screenHeight)
+            covered = true;
+    if (!covered) std::fill(st.screen.begin(), st.screen.end(), 0);
+    for (GFX_Surface* s : maps) Put(st.screen, st.screenWidth, st.screenHeight, s, false);
+    for (GFX_Surface* s : ui) Put(st.screen, st.screenWidth, st.screenHeight, s, true);
+}
+
+const std::vector<uint16_t>& ScreenPixels(int* width, int* height) {
+    State& st = S();
+    if (st.screen.empty()) ComposeLocked();
+    *width = st.screenWidth;
+    *height = st.screenHeight;
+    return st.screen;
+}
+
+namespace {
+
+std::atomic<bool> g_presentPending{false};
+
+// Presents the composed screen; the window is drawn only on the UI thread, an
+// update from another thread is shown by the next input poll.
+void PresentLocked() {
+    State& st = S();
+    if (!PresenterActive()) return;
+    if (std::this_thread::get_id() != st.uiThread) {
+        g_presentPending = true;
+        return;
+    }
+    g_presentPending = false;
+    PresenterShow(st.screen.data(), st.screenWidth, st.screenHeight);
+}
+
+}  // namespace
+
+void PresentIfPending() {
+    if (!g_presentPending) return;
+    std::lock_guard<std::recursive_mutex> guard(Lock());
+    PresentLocked();
+}
+
+}  // namespace gfx
+
+using namespace gfx;
+
+// ---------------------------------------------------------------------------
+// Library and window
+// ---------------------------------------------------------------------------
+void* GFX_BindWindow(HWND window) {
+    std::lock_guard<std::recursive_mutex> guard(Lock());
+    State& st = S();
+    RECT r{0, 0, 0, 0};
+    int w = kDefaultScreenWidth, h = kDefaultScreenHeight;
+    if (window && GetClientRect(window, &r) && r.right - r.left > 0 && r.bottom - r.top > 0 &&
+        r.right - r.left <= kMaxSurfaceSide && r.bottom - r.top <= kMaxSurfaceSide) {
+        w = r.right - r.left;
+        h = r.bottom - r.top;
+    }
+    st.window = window;
+    st.screenWidth = w;
+    st.screenHeight = h;
+    st.screen.clear();
+    st.bound = true;
+    return &st;
+}
+
+int GFX_Initialize(void* handle) {
+    std::lock_guard<std::recursive_mutex> guard(Lock());
+    State& st = S();
+    if (handle != &st || !st.bound) return -1;
+    if (st.initialized) return 0;
+    st.uiThread = std::this_thread::get_id();
+    st.initialized = true;
+    const char* headless = std::getenv("NAVI_HEADLESS");
+    const char* display = std::getenv("DISPLAY");
+    bool wantWindow = !(headless && std::strcmp(headless, "1") == 0) && display && *display;
+    if (wantWindow && !PresenterOpen(st.window, st.screenWidth, st.screenHeight))
+        VKL_Fenrik_DebugPrintf("[GFX] no window, running headless\n");
+    WinCE_SetCaptureHandler(GFX_CaptureToProgramFolder);
+    ComposeLocked();
+    return 0;
+}
+
+int GFX_Shutdown(int /*value*/) {
+    std::lock_guard<std::recursive_mutex> guard(Lock());
+    State& st = S();
+    if (!st.initialized) return 0;
+    WinCE_SetCaptureHandler(nullptr);
+    PresenterClose();
+    ReleaseFonts();
+    st.initialized = false;
+    return 0;
+}
+
+void GFX_HandlePaint(HWND /*window*/, const MSG* /*message*/) {
+    std::lock_guard<std::recursive_mutex> guard(Lock());
+    ComposeLocked();
+    PresentLocked();
+}
+
+int GFX_IsHeadless() { return PresenterActive() ? 0 : 1; }
+
+int GFX_GetScreenSize(int* width, int* height) {
+    std::lock_guard<std::recursive_mutex> guard(Lock());
+    if (width) *width = S().screenWidth;
+    if (height) *height = S().screenHeight;
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Surfaces and contexts
+// ---------------------------------------------------------------------------
+GFX_Surface* GFX_CreateSurface(int x, int y, int width, int height, uint32_t /*flags*/) {
+    if (width <= 0 || height <= 0 || width > kMaxSurfaceSide || height > kMaxSurfaceSide)
+        return nullptr;
+    if (x < -kMaxSurfaceSide || x > kMaxSurfaceSide || y < -kMaxSurfaceSide ||
+        y > kMaxSurfaceSide)
+        return nullptr;
+    auto* s = new (std::nothrow) GFX_Surface;
+    if (!s) return nullptr;
+    s->x = x;
+    s->y = y;
+    s->width = width;
+    s->height = height;
+    try {
+        s->pixels.assign((size_t)width * height, 0);
+    } catch (...) {
+        delete s;
+        return nullptr;
+    }
+    s->context.surface = s;
+    ResetClip(s->context);
+    std::lock_guard<std::recursive_mutex> guard(Lock());
+    s->layer = FreeMapLayer();
+    S().surfaces.push_back(s);
+    return s;
+}
+
+int GFX_DestroySurface(GFX_Surface* surface) {
+    std::lock_guard<std::recursive_mutex> guard(Lock());
+    if (!Live(surface)) return -1;
+    auto& v = S().surfaces;
+    v.erase(std::find(v.begin(), v.end(), surface));
+    surface->context.magic = 0;
+    delete surface;
+    return 0;
+}
+
+int GFX_AttachSurface(GFX_Surface* surface, const GFX_UpdateRecord* record,
+                      GFX_PaletteDescriptor* palette) {
+    std::lock_guard<std::recursive_mutex> guard(Lock());
+    if (!Live(surface)) return -1;
+    if (record && !RecordUsable(record)) return -1;
+    surface->kind = Kind::Interface;
+    surface->layer = 0;
+    surface->attachOrder = ++S().attachCounter;
+    surface->record = record;
+    surface->palette = palette;
+    return 0;
+}
+
+int GFX_DetachSurface(GFX_Surface* surface, const GFX_UpdateRecord* /*record*/, int, int) {
+    std::lock_guard<std::recursive_mutex> guard(Lock());
+    if (!Live(surface) || surface->kind != Kind::Interface) return -1;
+    surface->kind = Kind::Detached;
+    surface->record = nullptr;
+    return 0;
+}
+
+int GFX_GetSurfaceInfo(GFX_Surface* surface, int* x, int* y, int* width, int* height) {
+    std::lock_guard<std::recursive_mutex> guard(Lock());
+    if (!Live(surface)) return -1;
+    if (x) *x = surface->x;
+    if (y) *y = surface->y;
+    if (width) *width = surface->width;
+    if (height) *height = surface->height;
+    return 0;
+}
+
+int GFX_GetSurfaceSize(GFX_Surface* surface, int* width, int* height, int /*flags*/) {
+    return GFX_GetSurfaceInfo(surface, nullptr, nullptr, width, height);
+}
+
+GFX_Context* GFX_GetContext(GFX_Surface* surface) {
+    std::lock_guard<std::recursive_mutex> guard(Lock());
+    return Live(surface) ? &surface->context : nullptr;
+}
+
+int GFX_ReadPixel(GFX_Surface* surface, int x, int y, uint16_t* rgb565) {
+    std::lock_guard<std::recursive_mutex> guard(Lock());
+    if (!Live(surface) || !rgb565 || x < 0 || y < 0 || x >= surface->width ||
+        y >= surface->height)
+        return -1;
+    *rgb565 = surface->pixels[(size_t)y * surface->width + x];
+    return 0;
+}
+
+int GFX_ReadScreenPixel(int x, int y, uint16_t* rgb565) {
+    std::lock_guard<std::recursive_mutex> guard(Lock());
+    int w, h;
+    const auto& px = ScreenPixels(&w, &h);
+    if (!rgb565 || x < 0 || y < 0 || x >= w || y >= h) return -1;
+    *rgb565 = px[(size_t)y * w + x];
+    return 0;
+}
+
+int GFX_GetClipRect(GFX_Context* context, RECT* clip) {
+    std::lock_guard<std::recursive_mutex> guard(Lock());
+    if (!SurfaceOf(context) || !clip) return -1;
+    *clip = context->clip;
+    return 0;
+}
+
+int GFX_SetClipRect(GFX_Context* context, int left, int top, int right, int bottom) {
+    std::lock_guard<std::recursive_mutex> guard(Lock());
+    GFX_Surface* s = SurfaceOf(context);
+    if (!s) return -1;
+    if (left == 0 && top == 0 && right == -1 && bottom == -1) {
+        ResetClip(*context);
+        return 0;
+    }
+    int64_t l = std::max<int64_t>(left, 0), t = std::max<int64_t>(top, 0);
+    int64_t r = std::min<int64_t>((int64_t)right + 1, s->width);
+    int64_t b = std::min<int64_t>((int64_t)bottom + 1, s->height);
+    if (l >= r || t >= b) {
+        context->clip = RECT{0, 0, 0, 0};   // nothing to draw until the next clip
+        return -1;
+    }
+    context->clip = RECT{(LONG)l, (LONG)t, (LONG)r, (LONG)b};
+    return 0;
+}
+
+int GFX_BeginMode(GFX_Context* context, uint32_t mode) {
+    std::lock_guard<std::recursive_mutex> guard(Lock());
+    if (!SurfaceOf(context) || context->modes.size() >= 64) return -1;
+    context->modes.push_back(mode);
+    return 0;
+}
+
+int GFX_EndMode(GFX_Context* context, uint32_t mode) {
+    std::lock_guard<std::recursive_mutex> guard(Lock());
+    if (!SurfaceOf(context) || context->modes.empty() || context->modes.back() != mode) return -1;
+    context->modes.pop_back();
+    return 0;
+}
+
+int GFX_SetColor(GFX_Context* context, int red, int green, int blue, int alpha) {
+    std::lock_guard<std::recursive_mutex> guard(Lock());
+    if (!SurfaceOf(context)) return -1;
+    auto clamp = [](int v) { return (uint8_t)std::min(255, std::max(0, v)); };
+    context->color = Color{clamp(red), clamp(green), clamp(blue), clamp(alpha)};
+    return 0;
+}
+
+int GFX_SetPenWidth(GFX_Context* context, int width) {
+    std::lock_guard<std::recursive_mutex> guard(Lock());
+    if (!SurfaceOf(context) || width <= 0 || width > 64) return -1;
+    context->penWidth = width;
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Screen update and capture
+// ---------------------------------------------------------------------------
+int GFX_UpdateScreen(GFX_Surface* surface, const GFX_UpdateRecord* record, uint32_t effect) {
+    std::vector<Pending> pending;
+    {
+        std::lock_guard<std::recursive_mutex> guard(Lock());
+        if (!Live(surface)) return -1;
+        if (record && !RecordUsable(record)) return -1;
+        std::vector<GFX_Surface*> ui;
+        for (GFX_Surface* s : S().surfaces)
+            if (s->kind == Kind::Interface && s->record) ui.push_back(s);
+        std::stable_sort(ui.begin(), ui.end(), [](GFX_Surface* a, GFX_Surface* b) {
+            return a->attachOrder < b->attachOrder;
+        });
+        for (GFX_Surface* s : ui) pending.push_back({s, s->record});
+        if (record && surface->kind != Kind::Interface) pending.push_back({surface, record});
+    }
+    // Callbacks run without the lock held across them (they take the interface's
+    // own mutexes); an update started from inside a callback only composes.
+    if (t_updateDepth == 0) {
+        ++t_updateDepth;
+        for (const Pending& p : pending) {
+            GFX_UpdateCallback callback;
+            GFX_Context* context;
+            {
+                std::lock_guard<std::recursive_mutex> guard(Lock());
+                if (!Live(p.surface)) continue;   // destroyed by an earlier callback
+                if (p.surface->kind == Kind::Interface && p.surface->record != p.record) continue;
+                ResetClip(p.surface->context);
+                callback = p.record->handler->callback;
+                context = &p.surface->context;
+            }
+            callback(context);
+        }
+        --t_updateDepth;
+    }
+    std::lock_guard<std::recursive_mutex> guard(Lock());
+    ComposeLocked();
+    PresentLocked();
+    g_lastEffect = effect;
+    g_updateDone = 1;
+    return 0;
+}
+
+int GFX_IsUpdateDone() { return g_updateDone.load(); }
+uint32_t GFX_GetLastEffect() { return g_lastEffect.load(); }
+
+int GFX_CaptureScreen(unsigned char** data, uint32_t* size) {
+    if (!data || !size) return -1;
+    *data = nullptr;
+    *size = 0;
+    std::vector<unsigned char> bmp;
+    {
+        std::lock_guard<std::recursive_mutex> guard(Lock());
+        ComposeLocked();
+        int w, h;
+        const auto& px = ScreenPixels(&w, &h);
+        bmp = EncodeBmp(px.data(), w, h);
+    }
+    auto* out = static_cast<unsigned char*>(std::malloc(bmp.size()));
+    if (!out) return -1;
+    std::memcpy(out, bmp.data(), bmp.size());
+    *data = out;
+    *size = (uint32_t)bmp.size();
+    return 0;
+}
+
+int GFX_FreeCapture(unsigned char* data) {
+    std::free(data);
+    return 0;
+}
+
+int GFX_WriteScreenPng(const char* path) {
+    if (!path || !*path) return -1;
+    std::vector<uint16_t> copy;
+    int w, h;
+    {
+        std::lock_guard<std::recursive_mutex> guard(Lock());
+        ComposeLocked();
+        copy = ScreenPixels(&w, &h);
+    }
+    return WritePng(path, copy.data(), w, h);
+}
+
+// ---------------------------------------------------------------------------
+// Map layers
+// ---------------------------------------------------------------------------
+int GFX_SetLayerSwitch(int group, int item, int on) {
+    if (group < 0 || group >= kLayerGroups || item < 0 || item >= kLayerItems) return -1;
+    std::lock_guard<std::recursive_mutex> guard(Lock());
+    S().layerSwitch[group][item] = on != 0;
+    return 0;
+}
+
+int GFX_GetLayerSwitch(int group, int item) {
+    if (group < 0 || group >= kLayerGroups || item < 0 || item >= kLayerItems) return -1;
+    std::lock_guard<std::recursive_mutex> guard(Lock());
+    return S().layerSwitch[group][item] ? 1 : 0;
+}
+
+int GFX_SetGuideLayer(int /*a*/, int layer, int /*c*/, int on) {
+    if (layer < 0 || layer >= 8) return -1;
+    std::lock_guard<std::recursive_mutex> guard(Lock());
+    S().guideLayer[layer] = on != 0;
+    return 0;
+}
+
+int GFX_SetScreenLayout(int layout) {
+    if (layout < 0 || layout > 2) return -1;
+    std::lock_guard<std::recursive_mutex> guard(Lock());
+    S().layout = layout;
+    return 0;
+}
+
+int GFX_MoveLayer(int layer, int x, int y) {
+    std::lock_guard<std::recursive_mutex> guard(Lock());
+    GFX_Surface* s = MapLayer(layer);
+    if (!s || x < -kMaxSurfaceSide || x > kMaxSurfaceSide || y < -kMaxSurfaceSide ||
+        y > kMaxSurfaceSide)
+        return -1;
+    s->x = x;
+    s->y = y;
+    return 0;
+}
+
+int GFX_AdjustLayerPosition(GFX_Surface* surface, int* x, int* y) {
+    std::lock_guard<std::recursive_mutex> guard(Lock());
+    if (!Live(surface) || !x || !y) return -1;
+    const State& st = S();
+    *x = std::max(0, std::min(*x, st.screenWidth - surface->width));
+    *y = std::max(0, std::min(*y, st.screenHeight - surface->height));
+    return 0;
+}
+
+int GFX_NoteViewAreaChange() {
+    std::lock_guard<std::recursive_mutex> guard(Lock());
+    ++S().viewAreaChanges;
+    return 0;
+}
+
+int GFX_StartMotion(int framesPerSecond) {
+    if (framesPerSecond <= 0) return -1;
+    std::lock_guard<std::recursive_mutex> guard(Lock());
+    S().motion = framesPerSecond;
+    return 0;
+}
+
+int GFX_StopMotion() {
+    std::lock_guard<std::recursive_mutex> guard(Lock());
+    S().motion = 0;
+    return 0;
+}
+
+int GFX_IsMoving() {
+    std::lock_guard<std::recursive_mutex> guard(Lock());
+    return S().motion ? 1 : 0;
+}
+
+int GFX_ScrollStarted() {
+    std::lock_guard<std::recursive_mutex> guard(Lock());
+    S().scrolling = true;
+    return 0;
+}
+
+int GFX_ScrollStopped() {
+    std::lock_guard<std::recursive_mutex> guard(Lock());
+    S().scrolling = false;
+    return 0;
+}
+
+int GFX_Call203(int on) {
+    std::lock_guard<std::recursive_mutex> guard(Lock());
+    S().call203 = on;
+    return 0;
+}

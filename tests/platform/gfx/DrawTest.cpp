@@ -1,0 +1,235 @@
+#include "GfxTestSupport.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr uint16_t kRed = 0xF800;   // RGB565 of (255, 0, 0)
+constexpr uint16_t kBlue = 0x001F;
+
+// A 3 x 3 picture, red, with its centre pixel transparent, in each input format.
+std::vector<uint8_t> Picture(int bpp) {
+    std::vector<uint8_t> p;
+    for (int i = 0; i < 9; ++i) {
+        bool hole = i == 4;
+        if (bpp == 16) {
+            uint16_t v = hole ? 0 : (uint16_t)(0x8000 | 31 << 10);
+            p.push_back((uint8_t)v);
+            p.push_back((uint8_t)(v >> 8));
+        } else if (bpp == 24) {
+            uint8_t r = hole ? 0 : 255;
+            p.insert(p.end(), {r, 0, 0});
+        } else {
+            uint8_t r = hole ? 0 : 255;
+            p.insert(p.end(), {0, 0, r, 255});   // B, G, R, A
+        }
+    }
+    return p;
+}
+
+int Blit(int bpp, GFX_Context* c, const void* px, int x, int y, int w, int h) {
+    if (bpp == 16) return GFX_Blit16(c, px, x, y, w, h);
+    if (bpp == 24) return GFX_Blit24(c, px, x, y, w, h);
+    return GFX_Blit32(c, px, x, y, w, h, 0);
+}
+
+}  // namespace
+
+// Each format, placed over every edge of a clip: pixels inside the clip are
+// drawn except the key, nothing outside changes.
+TEST_F(GfxTest, KeyedBlitsClipAtEveryEdge) {
+    struct Place {
+        int x, y;
+    };
+    const Place places[] = {{1, 1}, {4, 4}, {1, 4}, {4, 1}, {2, 2}, {-5, -5}, {8, 8}};
+    for (int bpp : {16, 24, 32}) {
+        for (const Place& p : places) {
+            GFX_Surface* s = Make(0, 0, 8, 8);
+            ASSERT_NE(s, nullptr);
+            Fill(s, 0, 0, 255);
+            GFX_Context* c = GFX_GetContext(s);
+            ASSERT_EQ(GFX_SetClipRect(c, 2, 2, 5, 5), 0);   // inclusive: x, y in [2, 6)
+            RECT clip;
+            ASSERT_EQ(GFX_GetClipRect(c, &clip), 0);
+            EXPECT_EQ(clip.right, 6);
+            GFX_SetColor(c, 0, 0, 0, 255);
+            auto pic = Picture(bpp);
+            ASSERT_EQ(Blit(bpp, c, pic.data(), p.x, p.y, 3, 3), 0);
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x) {
+                    bool inPic = x >= p.x && x < p.x + 3 && y >= p.y && y < p.y + 3;
+                    bool hole = x == p.x + 1 && y == p.y + 1;
+                    bool inClip = x >= 2 && x < 6 && y >= 2 && y < 6;
+                    uint16_t want = inPic && !hole && inClip ? kRed : kBlue;
+                    ASSERT_EQ(Pixel(s, x, y), want)
+                        << "bpp " << bpp << " at " << p.x << "," << p.y << " pixel " << x << "," << y;
+                }
+            GFX_DestroySurface(s);
+            surfaces_.pop_back();
+        }
+    }
+}
+
+TEST_F(GfxTest, GlobalAlphaAndPerPixelAlpha) {
+    GFX_Surface* s = Make(0, 0, 2, 1);
+    Fill(s, 0, 0, 0);
+    GFX_Context* c = GFX_GetContext(s);
+    const uint8_t white24[] = {255, 255, 255};
+    GFX_SetColor(c, 0, 0, 0, 0);   // fully transparent: nothing drawn
+    ASSERT_EQ(GFX_Blit24(c, white24, 0, 0, 1, 1), 0);
+    EXPECT_EQ(Pixel(s, 0, 0), 0x0001);   // opaque black stays distinct from the key
+    GFX_SetColor(c, 0, 0, 0, 128);
+    ASSERT_EQ(GFX_Blit24(c, white24, 0, 0, 1, 1), 0);
+    EXPECT_EQ(Pixel(s, 0, 0) >> 11, 16);   // about half of 31
+    // 32 bits: alpha used only with a nonzero extra.
+    const uint8_t halfWhite32[] = {255, 255, 255, 0};
+    ASSERT_EQ(GFX_Blit32(c, halfWhite32, 1, 0, 1, 1, 0), 0);
+    EXPECT_EQ(Pixel(s, 1, 0), 0xFFFF);
+    Fill(s, 0, 0, 0);
+    ASSERT_EQ(GFX_Blit32(c, halfWhite32, 1, 0, 1, 1, 1), 0);
+    EXPECT_EQ(Pixel(s, 1, 0), 0x0001);
+}
+
+TEST_F(GfxTest, ScalingKeepsTheKeyExact) {
+    const uint16_t src[4] = {0x801F, 0, 0, 0xFC00};
+    uint16_t dst[16];
+    ASSERT_EQ(GFX_ScaleImage16(src, 2, 2, dst, 4, 4), 0);
+    EXPECT_EQ(dst[0], 0x801F);
+    EXPECT_EQ(dst[5], 0x801F);
+    EXPECT_EQ(dst[2], 0);
+    EXPECT_EQ(dst[15], 0xFC00);
+    uint8_t rgb[3] = {1, 2, 3}, out[3 * 9];
+    ASSERT_EQ(GFX_ScaleImage24(rgb, 1, 1, out, 3, 3), 0);
+    EXPECT_EQ(out[26], 3);
+    EXPECT_EQ(GFX_ScaleImage32(rgb, 1, 1, nullptr, 3, 3), -1);
+    EXPECT_EQ(GFX_ScaleImage16(src, 0, 2, dst, 4, 4), -1);
+}
+
+TEST_F(GfxTest, WidePolylineIsClipped) {
+    GFX_Surface* s = Make(0, 0, 40, 20);
+    GFX_Context* c = GFX_GetContext(s);
+    ASSERT_EQ(GFX_SetClipRect(c, 0, 0, 29, 19), 0);
+    GFX_SetColor(c, 255, 0, 0, 255);
+    ASSERT_EQ(GFX_SetPenWidth(c, 3), 0);
+    const int16_t line[] = {-20, 10, 5000, 10};
+    ASSERT_EQ(GFX_DrawPolyline(c, 2, line), 0);
+    for (int x : {0, 15, 29}) {
+        EXPECT_EQ(Pixel(s, x, 8), 0);
+        for (int y : {9, 10, 11}) EXPECT_EQ(Pixel(s, x, y), kRed) << x << "," << y;
+        EXPECT_EQ(Pixel(s, x, 12), 0);
+    }
+    EXPECT_EQ(Pixel(s, 30, 10), 0);   // right of the clip
+    EXPECT_EQ(GFX_SetPenWidth(c, 0), -1);
+}
+
+TEST_F(GfxTest, SegmentPenStyles) {
+    GFX_Surface* s = Make(0, 0, 10, 10);
+    GFX_Context* c = GFX_GetContext(s);
+    const int16_t seg[] = {0, 0, 9, 9};
+    ASSERT_EQ(GFX_DrawSegment(c, seg, 2, 0x803, 1, 255, 255), 0);
+    EXPECT_EQ(Pixel(s, 5, 5), gfx::Pack565(232, 232, 232));
+    ASSERT_EQ(GFX_DrawSegment(c, seg, 2, 0x802, 1, 255, 255), 0);
+    EXPECT_EQ(Pixel(s, 5, 5), 0x0001);
+    EXPECT_EQ(Pixel(s, 5, 4), 0);
+}
+
+TEST_F(GfxTest, PolygonCoversInclusiveCorners) {
+    GFX_Surface* s = Make(0, 0, 10, 10);
+    GFX_Context* c = GFX_GetContext(s);
+    const int16_t box[] = {2, 3, 6, 3, 6, 7, 2, 7};   // x 2..6, y 3..7 inclusive
+    GFX_SetColor(c, 255, 0, 0, 255);
+    ASSERT_EQ(GFX_FillPolygon(c, 4, box), 0);
+    int count = 0;
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x) count += Pixel(s, x, y) == kRed;
+    EXPECT_EQ(count, 25);
+    EXPECT_EQ(Pixel(s, 6, 7), kRed);
+}
+
+TEST_F(GfxTest, PatternFillUsesThePaletteAndClearsWithTheTransparentEntry) {
+    static GFX_PaletteEntry entries[256];
+    GFX_PaletteDescriptor desc{256, 0, 0, entries};
+    GFX_PaletteDescriptor* pal = GFX_OpenPalette(&desc);
+    ASSERT_EQ(pal, &desc);
+    ASSERT_EQ(GFX_SetPaletteEntry(pal, 0, 0, GFX_PALETTE_TRANSPARENT, 0), 0);
+    ASSERT_EQ(GFX_SetPaletteEntry(pal, 1, 0xFF0000, GFX_PALETTE_ORDINARY, 0), 0);
+    ASSERT_EQ(GFX_SetPaletteEntry(pal, 2, 0x00FF00, GFX_PALETTE_PATTERN, 0), 0);
+    EXPECT_EQ(GFX_SetPaletteEntry(pal, 256, 0, 1, 0), -1);
+    EXPECT_EQ(GFX_SetPaletteEntry(pal, 3, 0, 7, 0), -1);
+    uint32_t colour = 1;
+    EXPECT_EQ(GFX_GetPaletteColor(pal, 1, &colour), 0xFF0000u);
+    EXPECT_EQ(GFX_GetPaletteColor(pal, 2, &colour), GFX_NOT_PLAIN_COLOR);
+    EXPECT_EQ(GFX_GetPaletteColor(pal, 999, &colour), 0u);
+
+    GFX_Surface* s = Make(0, 0, 4, 4);
+    GFX_Context* c = GFX_GetContext(s);
+    const int16_t box[] = {0, 0, 3, 0, 3, 3, 0, 3};
+    EXPECT_EQ(GFX_FillPattern(c, box, 4, 1, 1, 0, 0, 0, 0), -1);   // no palette attached
+    ASSERT_EQ(GFX_AttachSurface(s, nullptr, pal), 0);
+    ASSERT_EQ(GFX_FillPattern(c, box, 4, 1, 1, 0, 0, 0, 0), 0);
+    EXPECT_EQ(Pixel(s, 3, 3), kRed);
+    ASSERT_EQ(GFX_FillPattern(c, box, 4, 1, 0, 1, 1, 0, 0), 0);   // checker of red and clear
+    EXPECT_EQ(Pixel(s, 0, 0), kRed);
+    EXPECT_EQ(Pixel(s, 1, 0), 0);
+    EXPECT_EQ(GFX_FillPattern(c, box, 4, 300, 1, 0, 0, 0, 0), -1);
+}
+
+TEST_F(GfxTest, SymbolObjectReportsItsSize) {
+    GFX_Surface* s = Make(0, 0, 30, 30);
+    int w = 0, h = 0;
+    ASSERT_EQ(GFX_DrawObject(GFX_GetContext(s), 77, 3, 3, 0, &w, &h), 0);
+    EXPECT_EQ(w, 24);
+    EXPECT_EQ(h, 24);
+    EXPECT_NE(Pixel(s, 3, 3), 0);
+    EXPECT_EQ(Pixel(s, 27, 27), 0);
+    EXPECT_EQ(GFX_DrawObject(GFX_GetContext(s), 0, 3, 3, 0, &w, &h), -1);
+}
+
+TEST_F(GfxTest, BadInputGetsAnErrorNotACrash) {
+    EXPECT_EQ(GFX_CreateSurface(0, 0, 0, 10, 0), nullptr);
+    EXPECT_EQ(GFX_CreateSurface(0, 0, 10, -1, 0), nullptr);
+    EXPECT_EQ(GFX_CreateSurface(0, 0, 100000, 100000, 0), nullptr);
+    EXPECT_EQ(GFX_CreateSurface(0, 0, 1 << 30, 1, 0), nullptr);
+    EXPECT_EQ(GFX_GetContext(nullptr), nullptr);
+    EXPECT_EQ(GFX_GetSurfaceInfo(nullptr, nullptr, nullptr, nullptr, nullptr), -1);
+    EXPECT_EQ(GFX_AttachSurface(nullptr, nullptr, nullptr), -1);
+    EXPECT_EQ(GFX_UpdateScreen(nullptr, nullptr, 0), -1);
+    EXPECT_EQ(GFX_Blit16(nullptr, "ab", 0, 0, 1, 1), -1);
+    EXPECT_EQ(GFX_SetClipRect(nullptr, 0, 0, 1, 1), -1);
+    EXPECT_EQ(GFX_DrawText(nullptr, nullptr, "a", 1, 0, 0, 1), -1);
+
+    GFX_Surface* s = Make(0, 0, 10, 10);
+    GFX_Context* c = GFX_GetContext(s);
+    const uint16_t px[4] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+    EXPECT_EQ(GFX_Blit16(c, nullptr, 0, 0, 2, 2), -1);
+    EXPECT_EQ(GFX_Blit16(c, px, 0, 0, 0, 2), -1);
+    EXPECT_EQ(GFX_Blit16(c, px, 0, 0, 2, -2), -1);
+    EXPECT_EQ(GFX_Blit16(c, px, 0x7FFFFFF0, 0x7FFFFFF0, 2, 2), 0);   // far off: nothing drawn
+    const int16_t two[] = {0, 0, 5, 5};
+    EXPECT_EQ(GFX_FillPolygon(c, 2, two), -1);
+    EXPECT_EQ(GFX_DrawPolyline(c, 1, two), -1);
+    EXPECT_EQ(GFX_DrawPolyline(c, 2, nullptr), -1);
+
+    // A clip outside the surface leaves nothing to draw.
+    EXPECT_EQ(GFX_SetClipRect(c, 20, 20, 30, 30), -1);
+    EXPECT_EQ(GFX_SetClipRect(c, 5, 5, 2, 2), -1);
+    EXPECT_EQ(GFX_Blit16(c, px, 0, 0, 2, 2), 0);
+    EXPECT_EQ(Pixel(s, 0, 0), 0);
+    EXPECT_EQ(GFX_SetClipRect(c, 0, 0, -1, -1), 0);
+    RECT clip;
+    ASSERT_EQ(GFX_GetClipRect(c, &clip), 0);
+    EXPECT_EQ(clip.right, 10);
+    EXPECT_EQ(clip.bottom, 10);
+
+    EXPECT_EQ(GFX_EndMode(c, 0x8000), -1);   // no mode begun
+    EXPECT_EQ(GFX_BeginMode(c, 0x8000), 0);
+    EXPECT_EQ(GFX_EndMode(c, 0x8000), 0);
+
+    GFX_Surface* gone = GFX_CreateSurface(0, 0, 4, 4, 0);
+    ASSERT_EQ(GFX_DestroySurface(gone), 0);
+    EXPECT_EQ(GFX_DestroySurface(gone), -1);
+    EXPECT_EQ(GFX_GetSurfaceSize(gone, nullptr, nullptr, 0), -1);
+    EXPECT_EQ(GFX_OpenPalette(nullptr), nullptr);
+    EXPECT_EQ(GFX_SetLayerSwitch(9, 0, 1), -1);
+    EXPECT_EQ(GFX_MoveLayer(99, 0, 0), -1);
+}

@@ -1,0 +1,170 @@
+#include "GfxTestSupport.h"
+
+#include <png.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+constexpr uint16_t kRed = 0xF800, kGreen = 0x07E0, kBlue = 0x001F;
+
+std::atomic<int> g_uiCalls{0}, g_padCalls{0};
+std::atomic<int> g_order{0}, g_uiOrder{0}, g_padOrder{0};
+GFX_Surface* g_victim = nullptr;
+
+int OnUi(GFX_Context* c) {
+    g_uiOrder = ++g_order;
+    ++g_uiCalls;
+    const int16_t dot[] = {5, 5, 5, 5};
+    GFX_SetColor(c, 0, 255, 0, 255);
+    GFX_SetPenWidth(c, 1);
+    GFX_DrawPolyline(c, 2, dot);
+    if (g_victim) {   // an interface part closes its surface during an update
+        GFX_DetachSurface(g_victim, nullptr, 0, 0);
+        GFX_DestroySurface(g_victim);
+        g_victim = nullptr;
+    }
+    return 0;
+}
+int OnPad(GFX_Context*) {
+    g_padOrder = ++g_order;
+    ++g_padCalls;
+    return 0;
+}
+
+const GFX_UpdateHandler kUiHandler{OnUi, 300, 0};
+const GFX_UpdateRecord kUiRecord{1, &kUiHandler};
+const GFX_UpdateHandler kPadHandler{OnPad, 300, 0};
+const GFX_UpdateRecord kPadRecord{1, &kPadHandler};
+
+uint16_t ScreenAt(int x, int y) {
+    uint16_t v = 0xDEAD;
+    EXPECT_EQ(GFX_ReadScreenPixel(x, y, &v), 0);
+    return v;
+}
+
+}  // namespace
+
+TEST_F(GfxTest, InterfaceOverMapLayersWithZeroTransparent) {
+    GFX_Surface* ui = Make(0, 0, 800, 480);   // created first, as at boot
+    ASSERT_EQ(GFX_AttachSurface(ui, nullptr, nullptr), 0);
+    GFX_Surface* view0 = Make(0, 0, 800, 480);   // layer 4
+    GFX_Surface* view1 = Make(400, 0, 400, 480);   // layer 3: split screen only
+    GFX_Surface* view2 = Make(600, 300, 200, 180);   // layer 2: guide picture
+    Fill(view0, 255, 0, 0);
+    Fill(view1, 0, 0, 255);
+    Fill(view2, 0, 255, 0);
+    const uint16_t white = 0xFFFF;
+    GFX_Context* c = GFX_GetContext(ui);
+    GFX_SetColor(c, 0, 0, 0, 255);
+    ASSERT_EQ(GFX_Blit16(c, &white, 10, 10, 1, 1), 0);   // 1-5-5-5 0xFFFF = white
+
+    ASSERT_EQ(GFX_UpdateScreen(ui, nullptr, 0x400), 0);
+    EXPECT_EQ(ScreenAt(10, 10), 0xFFFF);   // interface pixel
+    EXPECT_EQ(ScreenAt(11, 10), kRed);     // 0 shows the main map
+    EXPECT_EQ(ScreenAt(500, 10), kRed);    // view 1 hidden in the single layout
+    EXPECT_EQ(ScreenAt(700, 400), kRed);   // guide layer off
+
+    GFX_SetScreenLayout(1);
+    GFX_SetGuideLayer(0, 2, 0, 1);
+    ASSERT_EQ(GFX_UpdateScreen(ui, nullptr, 0x400), 0);
+    EXPECT_EQ(ScreenAt(500, 10), kBlue);
+    EXPECT_EQ(ScreenAt(700, 400), kGreen);   // above view 1
+
+    int x = 700, y = 0;
+    ASSERT_EQ(GFX_AdjustLayerPosition(view1, &x, &y), 0);
+    EXPECT_EQ(x, 400);   // kept on screen
+    ASSERT_EQ(GFX_MoveLayer(3, 0, 0), 0);
+    ASSERT_EQ(GFX_UpdateScreen(ui, nullptr, 0), 0);
+    EXPECT_EQ(ScreenAt(10, 100), kBlue);
+    EXPECT_EQ(GFX_GetLastEffect(), 0u);
+}
+
+TEST_F(GfxTest, UpdateRunsEveryCompletionCallbackBeforeReturning) {
+    g_uiCalls = g_padCalls = g_order = 0;
+    GFX_Surface* ui = Make(0, 0, 800, 480);
+    GFX_Surface* pad = Make(0, 0, 800, 480);
+    ASSERT_EQ(GFX_AttachSurface(ui, &kUiRecord, nullptr), 0);
+    ASSERT_EQ(GFX_AttachSurface(pad, &kPadRecord, nullptr), 0);
+    ASSERT_EQ(GFX_UpdateScreen(ui, &kUiRecord, 0x8480), 0);
+    EXPECT_EQ(g_uiCalls, 1);
+    EXPECT_EQ(g_padCalls, 1);
+    EXPECT_LT(g_uiOrder, g_padOrder);   // attach order
+    EXPECT_EQ(ScreenAt(5, 5), kGreen);   // drawn by the callback, then composed
+    EXPECT_EQ(GFX_IsUpdateDone(), 1);
+    EXPECT_EQ(GFX_GetLastEffect(), 0x8480u);
+
+    // The pad is closed inside the interface's callback: its own is skipped.
+    g_victim = pad;
+    surfaces_.pop_back();
+    ASSERT_EQ(GFX_UpdateScreen(ui, &kUiRecord, 0x400), 0);
+    EXPECT_EQ(g_uiCalls, 2);
+    EXPECT_EQ(g_padCalls, 1);
+
+    const GFX_UpdateHandler broken{nullptr, 300, 0};
+    const GFX_UpdateRecord bad{1, &broken};
+    EXPECT_EQ(GFX_AttachSurface(ui, &bad, nullptr), -1);
+    EXPECT_EQ(GFX_UpdateScreen(ui, &bad, 0), -1);
+}
+
+TEST_F(GfxTest, CaptureIsABmpOfTheComposedScreen) {
+    GFX_Surface* view0 = Make(0, 0, 800, 480);
+    Fill(view0, 0, 0, 255);
+    GFX_Context* c = GFX_GetContext(view0);
+    const uint8_t red[] = {255, 0, 0};
+    GFX_SetColor(c, 0, 0, 0, 255);
+    GFX_Blit24(c, red, 3, 2, 1, 1);
+    unsigned char* data = nullptr;
+    uint32_t size = 0;
+    ASSERT_EQ(GFX_CaptureScreen(&data, &size), 0);
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(size, 54u + 800 * 3 * 480);
+    EXPECT_EQ(std::memcmp(data, "BM", 2), 0);
+    auto u32 = [&](int at) {
+        return (uint32_t)data[at] | data[at + 1] << 8 | data[at + 2] << 16 | (uint32_t)data[at + 3] << 24;
+    };
+    EXPECT_EQ(u32(2), size);
+    EXPECT_EQ(u32(10), 54u);
+    EXPECT_EQ(u32(18), 800u);
+    EXPECT_EQ(u32(22), 480u);
+    EXPECT_EQ(data[28], 24);
+    const unsigned char* px = data + 54 + (size_t)(479 - 2) * 800 * 3 + 3 * 3;   // bottom-up
+    EXPECT_EQ(px[0], 0);     // B
+    EXPECT_EQ(px[2], 255);   // R
+    EXPECT_EQ(data[54 + 2], 0);      // a blue pixel: R 0
+    EXPECT_EQ(data[54], 255);        // B
+    EXPECT_EQ(GFX_FreeCapture(data), 0);
+    EXPECT_EQ(GFX_CaptureScreen(nullptr, &size), -1);
+}
+
+TEST_F(GfxTest, CaptureNamedPngGoesToTheProgramFolder) {
+    GFX_Surface* view0 = Make(0, 0, 800, 480);
+    Fill(view0, 0, 255, 0);
+    ASSERT_EQ(GFX_CaptureToProgramFolder("shot-1.png"), 0);
+    const std::string path = dir_ + "/Capture/shot-1.png";
+    FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_stdio(&image, f));
+    EXPECT_EQ(image.width, 800u);
+    EXPECT_EQ(image.height, 480u);
+    image.format = PNG_FORMAT_RGB;
+    std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+    std::fclose(f);
+    EXPECT_EQ(rgb[0], 0);
+    EXPECT_EQ(rgb[1], 255);
+    EXPECT_EQ(rgb[2], 0);
+
+    // A name from outside never leaves the capture folder.
+    for (const char* name : {"../escape.png", "/tmp/x.png", "a/b.png", "x.bmp", ""})
+        EXPECT_EQ(GFX_CaptureToProgramFolder(name), -1) << name;
+    EXPECT_EQ(GFX_CaptureToProgramFolder(nullptr), -1);
+    EXPECT_FALSE(std::ifstream(dir_ + "/escape.png").good());
+}
