@@ -1,0 +1,216 @@
+// The map data set shared by the engines (route, guidance, map matching, map view, search).
+//
+// MapData_Open loads the road graph, names, areas, categories, brands and cameras into memory
+// once; afterwards every query is a read and may run on any number of threads at the same time.
+// Points of interest and the name index stay in the file and are read through one read-only
+// SQLite connection per calling thread. Opens are counted: each engine opens at its start and
+// closes at its stop, and the data goes away with the last close (after the engines stopped).
+//
+// Positions are map positions: longitude then latitude, in 1/2560 arc-second. Texts delivered
+// to callers are GBK. Calls return 0 (or a count) on success and -1 when the data is absent
+// or an argument is bad, unless noted.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+enum { MAPDATA_UNITS_PER_DEGREE = 9216000 };
+
+struct MapDataPoint {
+    int32_t x;
+    int32_t y;
+};
+
+struct MapDataRect {
+    int32_t minX, minY, maxX, maxY;   // inclusive
+};
+
+// Road classes: 0 highway, 1 city expressway, 2 arterial, 3 secondary road, 4 local street.
+enum {
+    MAPDATA_CLASS_HIGHWAY = 0,
+    MAPDATA_CLASS_CITY_EXPRESSWAY = 1,
+    MAPDATA_CLASS_ARTERIAL = 2,
+    MAPDATA_CLASS_SECONDARY = 3,
+    MAPDATA_CLASS_LOCAL = 4,
+};
+
+// Link flags.
+enum {
+    MAPDATA_LINK_ONEWAY = 0x01,         // passable from the from node to the to node only
+    MAPDATA_LINK_TOLL = 0x02,
+    MAPDATA_LINK_FERRY = 0x04,
+    MAPDATA_LINK_CLOSED_HOURS = 0x08,   // closed between closedFrom and closedTo
+};
+
+struct MapDataLink {
+    uint32_t fromNode;
+    uint32_t toNode;
+    uint32_t length;       // metres
+    uint32_t nameId;       // 0: no name
+    uint32_t areaCode;     // district the link lies in
+    uint32_t shapeFirst;   // first of its points in MapDataGraph::shapePoints
+    uint16_t shapeCount;   // from node, bends, to node: at least 2
+    uint8_t roadClass;
+    uint8_t speed;         // km/h
+    uint8_t flags;
+    uint8_t reserved;
+    uint16_t closedFrom;   // minutes after midnight
+    uint16_t closedTo;
+    MapDataRect bounds;
+};
+
+// One way of travelling a link out of (or into) a node.
+struct MapDataEdge {
+    uint32_t link;
+    uint32_t node;      // the node at the other end of the link
+    uint32_t reverse;   // 1: the link is travelled from its to node to its from node
+};
+
+// Arrays indexed by node and link id; valid until the last MapData_Close.
+struct MapDataGraph {
+    uint32_t nodeCount;
+    uint32_t linkCount;
+    const MapDataPoint* nodes;
+    const MapDataLink* links;
+    const MapDataPoint* shapePoints;
+    const uint32_t* outFirst;         // nodeCount + 1 entries; edges leaving node n are
+    const MapDataEdge* outEdges;      // outEdges[outFirst[n]] .. outEdges[outFirst[n + 1] - 1]
+    const uint32_t* inFirst;          // edges arriving at node n, `node` being where they come from
+    const MapDataEdge* inEdges;
+};
+
+struct MapDataVersion {
+    char text[32];     // e.g. "DEMO-2026.12"
+    uint32_t number;   // e.g. 202612
+};
+
+struct MapDataSnap {
+    uint32_t link;
+    uint32_t segment;       // index of the shape segment the point lies on
+    MapDataPoint point;     // nearest point of the link
+    double distance;        // metres from the query point
+    double offset;          // metres along the link from its from node
+};
+
+enum { MAPDATA_NAME_ROAD = 1, MAPDATA_NAME_POI = 2, MAPDATA_NAME_AREA = 3 };
+
+struct MapDataName {
+    uint32_t kind;
+    const char* text;       // GBK
+    const char* initials;   // pinyin initials, upper-case ASCII
+};
+
+struct MapDataArea {
+    uint32_t code;     // national division code, e.g. 110101
+    uint32_t parent;   // 0 for a province
+    uint32_t level;    // 1 province, 2 city, 3 district
+    uint32_t nameId;
+    const char* name;  // GBK
+    MapDataRect bounds;
+};
+
+struct MapDataCategory {
+    uint16_t code;     // level 1 in 0xF000, level 2 in 0x0FE0, level 3 in 0x001F
+    const char* name;  // GBK
+};
+
+struct MapDataBrand {
+    uint16_t code;
+    uint16_t category;   // the category of its outlets
+    const char* name;    // GBK
+};
+
+// Filters of a point-of-interest query; a query matches what passes every filter it names.
+enum {
+    MAPDATA_POI_RECT = 0x01,       // inside `rect`
+    MAPDATA_POI_RADIUS = 0x02,     // within `radius` metres of `centre`; results nearest first
+    MAPDATA_POI_CATEGORY = 0x04,   // (category & categoryMask) == (poi category & categoryMask)
+    MAPDATA_POI_BRAND = 0x08,
+    MAPDATA_POI_AREA = 0x10,       // inside the province, city or district `areaCode`
+    MAPDATA_POI_NAME = 0x20,       // named `nameId`
+    MAPDATA_POI_ID = 0x40,
+};
+
+struct MapDataPoiQuery {
+    uint32_t filters;
+    MapDataRect rect;
+    MapDataPoint centre;
+    uint32_t radius;
+    uint16_t category;
+    uint16_t categoryMask;   // 0xF000 level 1, 0xFFE0 level 2, 0xFFFF exact
+    uint16_t brand;
+    uint32_t areaCode;
+    uint32_t nameId;
+    uint32_t id;
+};
+
+struct MapDataPoi {
+    uint32_t id;
+    uint16_t category;
+    uint16_t brand;      // 0: none
+    uint32_t nameId;
+    uint32_t areaCode;
+    MapDataPoint position;
+    uint32_t distance;   // metres from the query centre (radius queries), else 0
+    char name[128];      // GBK, NUL-terminated
+    char address[128];
+    char telephone[32];
+};
+
+// Camera kinds: 1 speed camera, 2 red-light camera.
+struct MapDataCamera {
+    uint32_t id;
+    MapDataPoint position;
+    uint16_t heading;     // direction of travel it watches, degrees clockwise from north
+    uint8_t kind;
+    uint8_t speedLimit;   // km/h
+    uint32_t link;
+    uint32_t distance;    // metres from the query point
+};
+
+// Lifecycle. A null or empty path opens the default one. A missing or damaged file leaves the
+// data absent and writes one line to the platform error report.
+int MapData_Open(const char* path);
+void MapData_Close();
+int MapData_IsOpen();   // 1 when loaded
+int MapData_GetDefaultPath(char* buffer, size_t size);   // <program folder>/MapData/navi_map.db
+int MapData_GetLastError(char* buffer, size_t size);     // reason of the last failed open, or ""
+
+int MapData_GetVersion(MapDataVersion* out);
+const MapDataGraph* MapData_GetGraph();   // null when absent
+
+// Points of a link from its from node to its to node.
+int MapData_GetLinkShape(uint32_t link, const MapDataPoint** points, uint32_t* count);
+// Nearest link to a point, however far the point is from the roads.
+int MapData_SnapToRoad(int32_t x, int32_t y, MapDataSnap* out);
+// Links whose bounds meet the rectangle, ascending; returns how many there are (which may be
+// more than `max`, of which the first `max` are written).
+int MapData_GetLinksInRect(const MapDataRect* rect, uint32_t* links, int max);
+// 1 when turning from one link into the other at the node is allowed (also when the data is
+// absent), 0 when restricted.
+int MapData_IsTurnAllowed(uint32_t fromLink, uint32_t viaNode, uint32_t toLink);
+
+int MapData_GetName(uint32_t nameId, MapDataName* out);
+int MapData_GetLinkName(uint32_t link, char* buffer, size_t size);   // "" for an unnamed link
+
+// The deepest area that contains the point.
+int MapData_GetAreaAt(int32_t x, int32_t y, MapDataArea* out);
+int MapData_GetAreaByCode(uint32_t code, MapDataArea* out);
+int MapData_GetAreas(const MapDataArea** list, uint32_t* count);   // ascending codes
+int MapData_GetCategories(const MapDataCategory** list, uint32_t* count);
+int MapData_GetBrands(const MapDataBrand** list, uint32_t* count);
+
+// Points of interest; returns the number written (at most `max`), ascending ids unless nearest first.
+int MapData_QueryPois(const MapDataPoiQuery* query, MapDataPoi* out, int max);
+
+// Name index: ids of names that contain the GBK keyword as consecutive characters, in the
+// name text (field 0) or the pinyin initials (field 1); `kindMask` has bit (1 << kind) set for
+// the kinds wanted. Returns the number of ids written, ascending.
+enum { MAPDATA_FIELD_TEXT = 0, MAPDATA_FIELD_INITIALS = 1 };
+int MapData_SearchNames(const char* keyword, int field, uint32_t kindMask, uint32_t* nameIds, int max);
+
+// Cameras within `radius` metres, nearest first; returns the number written.
+int MapData_GetCamerasNear(int32_t x, int32_t y, uint32_t radius, MapDataCamera* out, int max);
+
+// Great-circle distance in metres; needs no data.
+double MapData_Distance(int32_t x1, int32_t y1, int32_t x2, int32_t y2);

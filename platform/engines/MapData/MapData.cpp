@@ -1,0 +1,839 @@
+// Loader and queries of the shared map data set.
+#include "platform/engines/MapData.h"
+
+#include "platform/vkl/VKL.h"
+
+#include <sqlite3.h>
+#include <iconv.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kFormat = 1;
+constexpr double kEarthRadius = 6371000.0;
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kRadPerUnit = kPi / 180.0 / MAPDATA_UNITS_PER_DEGREE;
+constexpr double kMetresPerUnit = kEarthRadius * kRadPerUnit;
+constexpr int kCellShift = 16;   // spatial grid cells of 65536 units (about 700 m)
+constexpr int kMaxRings = 6;     // beyond this a snap falls back to a full scan
+constexpr int64_t kMaxLinkCells = 64;   // longer links are kept out of the grid and always checked
+
+struct Cell {
+    uint64_t key;
+    uint32_t first;   // into Data::cellLinks
+    uint32_t count;
+};
+
+struct Data {
+    std::string path;
+    MapDataVersion version{};
+    std::vector<MapDataPoint> nodes;
+    std::vector<MapDataLink> links;
+    std::vector<MapDataPoint> shape;
+    std::vector<uint32_t> outFirst, inFirst;
+    std::vector<MapDataEdge> outEdges, inEdges;
+    MapDataGraph graph{};
+    std::vector<std::string> nameText, nameInitials;   // index = name id
+    std::vector<uint32_t> nameKind;
+    std::vector<MapDataArea> areas;
+    std::vector<std::string> areaNames;
+    std::vector<MapDataCategory> categories;
+    std::vector<MapDataBrand> brands;
+    std::vector<std::string> categoryNames, brandNames;
+    std::vector<MapDataCamera> cameras;
+    struct Turn {
+        uint32_t from, via, to;
+        bool operator<(const Turn& o) const {
+            return from != o.from ? from < o.from : via != o.via ? via < o.via : to < o.to;
+        }
+    };
+    std::vector<Turn> restrictions;
+    std::vector<Cell> cells;
+    std::vector<uint32_t> cellLinks;
+    std::vector<uint32_t> wideLinks;   // too big for the grid
+};
+
+std::mutex g_mutex;
+std::unique_ptr<Data> g_data;
+int g_openCount = 0;
+uint64_t g_generation = 0;   // tells the per-thread connections that the file changed
+std::string g_lastError;
+
+struct LoadError {
+    std::string text;
+};
+
+struct Connection {
+    sqlite3* db = nullptr;
+    uint64_t generation = 0;   // of the data it was opened for
+    ~Connection() { sqlite3_close(db); }
+};
+
+uint64_t CellKey(int32_t cx, int32_t cy) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(cx)) << 32) | static_cast<uint32_t>(cy);
+}
+int32_t CellOf(int32_t v) { return v >> kCellShift; }
+
+void CopyText(char* dst, size_t size, const void* src, size_t n) {
+    if (!dst || size == 0) return;
+    n = std::min(n, size - 1);
+    if (n) memcpy(dst, src, n);
+    dst[n] = '\0';
+}
+
+// ---------------------------------------------------------------------------
+// Loading
+// ---------------------------------------------------------------------------
+
+// SQLite opens any file and only fails at the first read, and reads a cut-off file as zero
+// pages; check the header and the size up front so that such a file is refused whole.
+void CheckFile(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) throw LoadError{"file not found"};
+    if (!S_ISREG(st.st_mode)) throw LoadError{"not a file"};
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) throw LoadError{"cannot read the file"};
+    unsigned char h[100];
+    size_t got = fread(h, 1, sizeof h, f);
+    fclose(f);
+    if (got < sizeof h || memcmp(h, "SQLite format 3", 16) != 0) throw LoadError{"not a map database"};
+    uint32_t pageSize = (h[16] << 8) | h[17];
+    if (pageSize == 1) pageSize = 65536;
+    uint32_t pages = (static_cast<uint32_t>(h[28]) << 24) | (h[29] << 16) | (h[30] << 8) | h[31];
+    if (pageSize < 512 || static_cast<uint64_t>(st.st_size) < static_cast<uint64_t>(pageSize) * pages)
+        throw LoadError{"file is truncated"};
+}
+
+class Query {
+public:
+    Query(sqlite3* db, const char* sql) : db_(db) {
+        if (sqlite3_prepare_v2(db, sql, -1, &st_, nullptr) != SQLITE_OK) Fail();
+    }
+    ~Query() { sqlite3_finalize(st_); }
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+    bool Next() {
+        int rc = sqlite3_step(st_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc != SQLITE_DONE) Fail();
+        return false;
+    }
+    int64_t Int(int k) { return sqlite3_column_int64(st_, k); }
+    bool IsNull(int k) { return sqlite3_column_type(st_, k) == SQLITE_NULL; }
+    std::string Bytes(int k) {
+        const void* p = sqlite3_column_blob(st_, k);
+        int n = sqlite3_column_bytes(st_, k);
+        return p ? std::string(static_cast<const char*>(p), n) : std::string();
+    }
+    sqlite3_stmt* get() { return st_; }
+
+private:
+    [[noreturn]] void Fail() { throw LoadError{std::string("database error: ") + sqlite3_errmsg(db_)}; }
+    sqlite3* db_;
+    sqlite3_stmt* st_ = nullptr;
+};
+
+void LoadGraph(sqlite3* db, Data& d) {
+    {
+        Query q(db, "SELECT text, number, format FROM version WHERE id=1");
+        if (!q.Next()) throw LoadError{"no version record"};
+        if (q.Int(2) != kFormat) throw LoadError{"unknown data format " + std::to_string(q.Int(2))};
+        std::string text = q.Bytes(0);
+        CopyText(d.version.text, sizeof d.version.text, text.data(), text.size());
+        d.version.number = static_cast<uint32_t>(q.Int(1));
+    }
+    {
+        Query q(db, "SELECT id, x, y FROM node ORDER BY id");
+        while (q.Next()) {
+            if (q.Int(0) != static_cast<int64_t>(d.nodes.size())) throw LoadError{"node ids are not dense"};
+            d.nodes.push_back({static_cast<int32_t>(q.Int(1)), static_cast<int32_t>(q.Int(2))});
+        }
+    }
+    {
+        Query q(db,
+                "SELECT id, from_node, to_node, class, speed, length, oneway, toll, ferry, closed_from, closed_to,"
+                " name_id, area_code, shape FROM link ORDER BY id");
+        while (q.Next()) {
+            if (q.Int(0) != static_cast<int64_t>(d.links.size())) throw LoadError{"link ids are not dense"};
+            MapDataLink l{};
+            int64_t from = q.Int(1), to = q.Int(2);
+            if (from < 0 || to < 0 || from >= static_cast<int64_t>(d.nodes.size()) ||
+                to >= static_cast<int64_t>(d.nodes.size()))
+                throw LoadError{"link " + std::to_string(q.Int(0)) + " has an unknown node"};
+            l.fromNode = static_cast<uint32_t>(from);
+            l.toNode = static_cast<uint32_t>(to);
+            l.roadClass = static_cast<uint8_t>(std::clamp<int64_t>(q.Int(3), 0, 255));
+            l.speed = static_cast<uint8_t>(std::clamp<int64_t>(q.Int(4), 1, 255));
+            l.length = static_cast<uint32_t>(std::max<int64_t>(1, q.Int(5)));
+            l.flags = (q.Int(6) ? MAPDATA_LINK_ONEWAY : 0) | (q.Int(7) ? MAPDATA_LINK_TOLL : 0) |
+                      (q.Int(8) ? MAPDATA_LINK_FERRY : 0);
+            if (!q.IsNull(9)) {
+                l.flags |= MAPDATA_LINK_CLOSED_HOURS;
+                l.closedFrom = static_cast<uint16_t>(std::clamp<int64_t>(q.Int(9), 0, 1440));
+                l.closedTo = static_cast<uint16_t>(std::clamp<int64_t>(q.Int(10), 0, 1440));
+            }
+            l.nameId = static_cast<uint32_t>(q.Int(11));
+            l.areaCode = static_cast<uint32_t>(q.Int(12));
+            std::string blob = q.Bytes(13);
+            if (blob.size() % 8 != 0 || blob.size() / 8 + 2 > 0xFFFF)
+                throw LoadError{"link " + std::to_string(q.Int(0)) + " has a bad shape"};
+            l.shapeFirst = static_cast<uint32_t>(d.shape.size());
+            d.shape.push_back(d.nodes[l.fromNode]);
+            for (size_t k = 0; k < blob.size(); k += 8) {
+                uint32_t v[2];
+                for (int c = 0; c < 2; ++c) {
+                    v[c] = 0;
+                    for (int b = 0; b < 4; ++b)
+                        v[c] |= static_cast<uint32_t>(static_cast<unsigned char>(blob[k + 4 * c + b])) << (8 * b);
+                }
+                d.shape.push_back({static_cast<int32_t>(v[0]), static_cast<int32_t>(v[1])});
+            }
+            d.shape.push_back(d.nodes[l.toNode]);
+            l.shapeCount = static_cast<uint16_t>(d.shape.size() - l.shapeFirst);
+            l.bounds = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+            for (uint32_t k = l.shapeFirst; k < d.shape.size(); ++k) {
+                l.bounds.minX = std::min(l.bounds.minX, d.shape[k].x);
+                l.bounds.minY = std::min(l.bounds.minY, d.shape[k].y);
+                l.bounds.maxX = std::max(l.bounds.maxX, d.shape[k].x);
+                l.bounds.maxY = std::max(l.bounds.maxY, d.shape[k].y);
+            }
+            d.links.push_back(l);
+        }
+    }
+    {
+        Query q(db, "SELECT from_link, via_node, to_link FROM turn_restriction");
+        while (q.Next())
+            d.restrictions.push_back({static_cast<uint32_t>(q.Int(0)), static_cast<uint32_t>(q.Int(1)),
+                                      static_cast<uint32_t>(q.Int(2))});
+        std::sort(d.restrictions.begin(), d.restrictions.end());
+    }
+}
+
+void LoadTables(sqlite3* db, Data& d) {
+    {
+        Query q(db, "SELECT id, kind, gbk, initials FROM name ORDER BY id");
+        d.nameText.emplace_back();
+        d.nameInitials.emplace_back();
+        d.nameKind.push_back(0);
+        while (q.Next()) {
+            if (q.Int(0) != static_cast<int64_t>(d.nameText.size())) throw LoadError{"name ids are not dense"};
+            d.nameKind.push_back(static_cast<uint32_t>(q.Int(1)));
+            d.nameText.push_back(q.Bytes(2));
+            d.nameInitials.push_back(q.Bytes(3));
+        }
+    }
+    {
+        Query q(db, "SELECT code, parent, level, name_id, min_x, min_y, max_x, max_y FROM area ORDER BY code");
+        while (q.Next()) {
+            MapDataArea a{};
+            a.code = static_cast<uint32_t>(q.Int(0));
+            a.parent = static_cast<uint32_t>(q.Int(1));
+            a.level = static_cast<uint32_t>(q.Int(2));
+            a.nameId = static_cast<uint32_t>(q.Int(3));
+            if (a.nameId >= d.nameText.size()) throw LoadError{"area " + std::to_string(a.code) + " has no name"};
+            a.bounds = {static_cast<int32_t>(q.Int(4)), static_cast<int32_t>(q.Int(5)), static_cast<int32_t>(q.Int(6)),
+                        static_cast<int32_t>(q.Int(7))};
+            d.areas.push_back(a);
+        }
+        for (auto& a : d.areas) a.name = d.nameText[a.nameId].c_str();
+    }
+    {
+        Query q(db, "SELECT code, gbk FROM category ORDER BY code");
+        while (q.Next()) {
+            d.categories.push_back({static_cast<uint16_t>(q.Int(0)), nullptr});
+            d.categoryNames.push_back(q.Bytes(1));
+        }
+        for (size_t k = 0; k < d.categories.size(); ++k) d.categories[k].name = d.categoryNames[k].c_str();
+        Query b(db, "SELECT code, category, gbk FROM brand ORDER BY code");
+        while (b.Next()) {
+            d.brands.push_back({static_cast<uint16_t>(b.Int(0)), static_cast<uint16_t>(b.Int(1)), nullptr});
+            d.brandNames.push_back(b.Bytes(2));
+        }
+        for (size_t k = 0; k < d.brands.size(); ++k) d.brands[k].name = d.brandNames[k].c_str();
+    }
+    {
+        Query q(db, "SELECT id, x, y, heading, kind, speed_limit, link_id FROM camera ORDER BY id");
+        while (q.Next()) {
+            MapDataCamera c{};
+            c.id = static_cast<uint32_t>(q.Int(0));
+            c.position = {static_cast<int32_t>(q.Int(1)), static_cast<int32_t>(q.Int(2))};
+            c.heading = static_cast<uint16_t>(q.Int(3));
+            c.kind = static_cast<uint8_t>(q.Int(4));
+            c.speedLimit = static_cast<uint8_t>(q.Int(5));
+            c.link = static_cast<uint32_t>(q.Int(6));
+            d.cameras.push_back(c);
+        }
+    }
+    for (auto& l : d.links)
+        if (l.nameId >= d.nameText.size()) throw LoadError{"a link has an unknown name"};
+}
+
+// Adjacency lists in both directions and the spatial grid of the links.
+void BuildIndexes(Data& d) {
+    const uint32_t n = static_cast<uint32_t>(d.nodes.size());
+    d.outFirst.assign(n + 1, 0);
+    d.inFirst.assign(n + 1, 0);
+    for (const auto& l : d.links) {
+        ++d.outFirst[l.fromNode + 1];
+        ++d.inFirst[l.toNode + 1];
+        if (!(l.flags & MAPDATA_LINK_ONEWAY)) {
+            ++d.outFirst[l.toNode + 1];
+            ++d.inFirst[l.fromNode + 1];
+        }
+    }
+    for (uint32_t k = 0; k < n; ++k) {
+        d.outFirst[k + 1] += d.outFirst[k];
+        d.inFirst[k + 1] += d.inFirst[k];
+    }
+    d.outEdges.resize(d.outFirst[n]);
+    d.inEdges.resize(d.inFirst[n]);
+    std::vector<uint32_t> outPos(d.outFirst.begin(), d.outFirst.end() - 1);
+    std::vector<uint32_t> inPos(d.inFirst.begin(), d.inFirst.end() - 1);
+    for (uint32_t id = 0; id < d.links.size(); ++id) {
+        const auto& l = d.links[id];
+        d.outEdges[outPos[l.fromNode]++] = {id, l.toNode, 0};
+        d.inEdges[inPos[l.toNode]++] = {id, l.fromNode, 0};
+        if (!(l.flags & MAPDATA_LINK_ONEWAY)) {
+            d.outEdges[outPos[l.toNode]++] = {id, l.fromNode, 1};
+            d.inEdges[inPos[l.fromNode]++] = {id, l.toNode, 1};
+        }
+    }
+    d.graph = {n,
+               static_cast<uint32_t>(d.links.size()),
+               d.nodes.data(),
+               d.links.data(),
+               d.shape.data(),
+               d.outFirst.data(),
+               d.outEdges.data(),
+               d.inFirst.data(),
+               d.inEdges.data()};
+
+    std::vector<std::pair<uint64_t, uint32_t>> pairs;
+    pairs.reserve(d.links.size() * 2);
+    for (uint32_t id = 0; id < d.links.size(); ++id) {
+        const auto& b = d.links[id].bounds;
+        int64_t cells = (static_cast<int64_t>(CellOf(b.maxX)) - CellOf(b.minX) + 1) *
+                        (static_cast<int64_t>(CellOf(b.maxY)) - CellOf(b.minY) + 1);
+        if (cells > kMaxLinkCells) {
+            d.wideLinks.push_back(id);
+            continue;
+        }
+        for (int32_t cy = CellOf(b.minY); cy <= CellOf(b.maxY); ++cy)
+            for (int32_t cx = CellOf(b.minX); cx <= CellOf(b.maxX); ++cx) pairs.push_back({CellKey(cx, cy), id});
+    }
+    std::sort(pairs.begin(), pairs.end());
+    d.cellLinks.resize(pairs.size());
+    for (size_t k = 0; k < pairs.size(); ++k) {
+        d.cellLinks[k] = pairs[k].second;
+        if (d.cells.empty() || d.cells.back().key != pairs[k].first)
+            d.cells.push_back({pairs[k].first, static_cast<uint32_t>(k), 0});
+        ++d.cells.back().count;
+    }
+}
+
+const Cell* FindCell(const Data& d, int32_t cx, int32_t cy) {
+    uint64_t key = CellKey(cx, cy);
+    auto it = std::lower_bound(d.cells.begin(), d.cells.end(), key,
+                               [](const Cell& c, uint64_t k) { return c.key < k; });
+    return it != d.cells.end() && it->key == key ? &*it : nullptr;
+}
+
+Data* Current() { return g_data.get(); }
+
+// ---------------------------------------------------------------------------
+// Per-thread connection for the tables that stay in the file
+// ---------------------------------------------------------------------------
+
+sqlite3* ThreadDb() {
+    thread_local Connection conn;
+    std::string path;
+    uint64_t generation;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        if (!g_data) return nullptr;
+        path = g_data->path;
+        generation = g_generation;
+    }
+    if (conn.db && conn.generation == generation) return conn.db;
+    sqlite3_close(conn.db);
+    conn.db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &conn.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(conn.db);
+        conn.db = nullptr;
+        return nullptr;
+    }
+    conn.generation = generation;
+    return conn.db;
+}
+
+std::string GbkToUtf8(const char* gbk) {
+    iconv_t cd = iconv_open("UTF-8", "GBK");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return std::string();
+    size_t inLeft = strlen(gbk);
+    std::string out(inLeft * 2 + 4, '\0');
+    char* in = const_cast<char*>(gbk);
+    char* dst = &out[0];
+    size_t outLeft = out.size();
+    size_t rc = iconv(cd, &in, &inLeft, &dst, &outLeft);
+    iconv_close(cd);
+    if (rc == static_cast<size_t>(-1)) return std::string();
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+// Flat-Earth frame around a point: metres east and north.
+struct Frame {
+    int32_t x0, y0;
+    double mx, my;
+    explicit Frame(int32_t x, int32_t y) : x0(x), y0(y) {
+        my = kMetresPerUnit;
+        mx = kMetresPerUnit * std::cos(y * kRadPerUnit);
+    }
+    double X(int32_t x) const { return (static_cast<double>(x) - x0) * mx; }
+    double Y(int32_t y) const { return (static_cast<double>(y) - y0) * my; }
+};
+
+struct Candidate {
+    double dist2 = INFINITY;
+    MapDataSnap snap{};
+};
+
+void TrySnap(const Data& d, uint32_t id, const Frame& f, Candidate& best) {
+    const MapDataLink& l = d.links[id];
+    double along = 0;
+    for (uint32_t s = 0; s + 1 < l.shapeCount; ++s) {
+        const MapDataPoint& a = d.shape[l.shapeFirst + s];
+        const MapDataPoint& b = d.shape[l.shapeFirst + s + 1];
+        double ax = f.X(a.x), ay = f.Y(a.y), bx = f.X(b.x), by = f.Y(b.y);
+        double vx = bx - ax, vy = by - ay, len2 = vx * vx + vy * vy;
+        double t = len2 > 0 ? std::clamp(-(ax * vx + ay * vy) / len2, 0.0, 1.0) : 0.0;
+        double px = ax + t * vx, py = ay + t * vy, dist2 = px * px + py * py;
+        if (dist2 < best.dist2) {
+            best.dist2 = dist2;
+            best.snap.link = id;
+            best.snap.segment = s;
+            best.snap.point = {static_cast<int32_t>(std::lround(a.x + t * (b.x - a.x))),
+                               static_cast<int32_t>(std::lround(a.y + t * (b.y - a.y)))};
+            best.snap.offset = along + t * std::sqrt(len2);
+        }
+        along += std::sqrt(len2);
+    }
+}
+
+void ReportOpenFailure(const std::string& path, const std::string& reason) {
+    g_lastError = reason;
+    VKL_Error_Report_Write_SrcFile(__FILE__, __LINE__, 0, 2, "map data %s: %s", path.c_str(), reason.c_str());
+}
+
+bool PoiAreaRange(uint32_t code, int64_t& lo, int64_t& hi) {
+    if (code == 0) return false;
+    if (code % 10000 == 0) {
+        lo = code;
+        hi = code + 9999;
+    } else if (code % 100 == 0) {
+        lo = code;
+        hi = code + 99;
+    } else {
+        lo = hi = code;
+    }
+    return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Lifecycle
+// ---------------------------------------------------------------------------
+
+int MapData_GetDefaultPath(char* buffer, size_t size) {
+    if (!buffer || size == 0) return -1;
+    char dir[1024];
+    if (VKL_Get_MapData_Dir(dir, sizeof dir) != 0) return -1;
+    std::string path = std::string(dir) + "navi_map.db";
+    if (path.size() + 1 > size) {
+        buffer[0] = '\0';
+        return -1;
+    }
+    memcpy(buffer, path.c_str(), path.size() + 1);
+    return 0;
+}
+
+int MapData_Open(const char* path) {
+    std::string file;
+    if (path && *path) {
+        file = path;
+    } else {
+        char buf[1024];
+        if (MapData_GetDefaultPath(buf, sizeof buf) != 0) {
+            std::lock_guard<std::mutex> lock(g_mutex);
+            ReportOpenFailure("(default)", "no program folder");
+            return -1;
+        }
+        file = buf;
+    }
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_data) {
+        if (g_data->path != file) {
+            ReportOpenFailure(file, "another map data file is open: " + g_data->path);
+            return -1;
+        }
+        ++g_openCount;
+        return 0;
+    }
+    auto data = std::make_unique<Data>();
+    data->path = file;
+    Connection conn;
+    try {
+        CheckFile(file);
+        if (sqlite3_open_v2(file.c_str(), &conn.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+            throw LoadError{std::string("cannot open: ") + (conn.db ? sqlite3_errmsg(conn.db) : "out of memory")};
+        LoadGraph(conn.db, *data);
+        LoadTables(conn.db, *data);
+        BuildIndexes(*data);
+    } catch (const LoadError& e) {
+        ReportOpenFailure(file, e.text);
+        return -1;
+    } catch (const std::exception& e) {
+        ReportOpenFailure(file, std::string("cannot load: ") + e.what());
+        return -1;
+    }
+    g_data = std::move(data);
+    g_openCount = 1;
+    ++g_generation;
+    g_lastError.clear();
+    return 0;
+}
+
+void MapData_Close() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_openCount > 0 && --g_openCount == 0) {
+        g_data.reset();
+        ++g_generation;
+    }
+}
+
+int MapData_IsOpen() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_data ? 1 : 0;
+}
+
+int MapData_GetLastError(char* buffer, size_t size) {
+    if (!buffer || size == 0) return -1;
+    std::lock_guard<std::mutex> lock(g_mutex);
+    CopyText(buffer, size, g_lastError.data(), g_lastError.size());
+    return 0;
+}
+
+int MapData_GetVersion(MapDataVersion* out) {
+    const Data* d = Current();
+    if (!d || !out) return -1;
+    *out = d->version;
+    return 0;
+}
+
+const MapDataGraph* MapData_GetGraph() {
+    const Data* d = Current();
+    return d ? &d->graph : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Roads
+// ---------------------------------------------------------------------------
+
+int MapData_GetLinkShape(uint32_t link, const MapDataPoint** points, uint32_t* count) {
+    const Data* d = Current();
+    if (!d || !points || !count || link >= d->links.size()) return -1;
+    *points = &d->shape[d->links[link].shapeFirst];
+    *count = d->links[link].shapeCount;
+    return 0;
+}
+
+int MapData_SnapToRoad(int32_t x, int32_t y, MapDataSnap* out) {
+    const Data* d = Current();
+    if (!d || !out || d->links.empty()) return -1;
+    Frame f(x, y);
+    Candidate best;
+    const int32_t cx = CellOf(x), cy = CellOf(y);
+    // Whatever lies outside ring r is at least r cells away.
+    const double cellMetres = std::min(f.mx, f.my) * (1 << kCellShift);
+    for (uint32_t id : d->wideLinks) TrySnap(*d, id, f, best);
+    bool certain = false;
+    for (int r = 0; r <= kMaxRings && !certain; ++r) {
+        for (int32_t j = cy - r; j <= cy + r; ++j)
+            for (int32_t i = cx - r; i <= cx + r; i += (j == cy - r || j == cy + r || r == 0) ? 1 : 2 * r) {
+                const Cell* c = FindCell(*d, i, j);
+                if (!c) continue;
+                for (uint32_t k = 0; k < c->count; ++k) TrySnap(*d, d->cellLinks[c->first + k], f, best);
+            }
+        double reach = r * cellMetres;
+        certain = best.dist2 <= reach * reach;
+    }
+    if (!certain)
+        for (uint32_t id = 0; id < d->links.size(); ++id) TrySnap(*d, id, f, best);
+    *out = best.snap;
+    out->distance = MapData_Distance(x, y, out->point.x, out->point.y);
+    return 0;
+}
+
+int MapData_GetLinksInRect(const MapDataRect* rect, uint32_t* links, int max) {
+    const Data* d = Current();
+    if (!d || !rect || max < 0 || (max > 0 && !links) || rect->minX > rect->maxX || rect->minY > rect->maxY)
+        return -1;
+    auto meets = [rect](const MapDataRect& b) {
+        return b.minX <= rect->maxX && b.maxX >= rect->minX && b.minY <= rect->maxY && b.maxY >= rect->minY;
+    };
+    std::vector<uint32_t> found;
+    int64_t cellsX = static_cast<int64_t>(CellOf(rect->maxX)) - CellOf(rect->minX) + 1;
+    int64_t cellsY = static_cast<int64_t>(CellOf(rect->maxY)) - CellOf(rect->minY) + 1;
+    if (cellsX * cellsY > static_cast<int64_t>(d->cells.size())) {
+        for (uint32_t id = 0; id < d->links.size(); ++id)
+            if (meets(d->links[id].bounds)) found.push_back(id);
+    } else {
+        for (int32_t j = CellOf(rect->minY); j <= CellOf(rect->maxY); ++j)
+            for (int32_t i = CellOf(rect->minX); i <= CellOf(rect->maxX); ++i) {
+                const Cell* c = FindCell(*d, i, j);
+                if (!c) continue;
+                for (uint32_t k = 0; k < c->count; ++k) {
+                    uint32_t id = d->cellLinks[c->first + k];
+                    if (meets(d->links[id].bounds)) found.push_back(id);
+                }
+            }
+        for (uint32_t id : d->wideLinks)
+            if (meets(d->links[id].bounds)) found.push_back(id);
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+    }
+    size_t n = std::min(found.size(), static_cast<size_t>(max));
+    std::copy(found.begin(), found.begin() + n, links);
+    return static_cast<int>(std::min<size_t>(found.size(), INT32_MAX));
+}
+
+int MapData_IsTurnAllowed(uint32_t fromLink, uint32_t viaNode, uint32_t toLink) {
+    const Data* d = Current();
+    if (!d) return 1;
+    return std::binary_search(d->restrictions.begin(), d->restrictions.end(), Data::Turn{fromLink, viaNode, toLink})
+               ? 0
+               : 1;
+}
+
+int MapData_GetName(uint32_t nameId, MapDataName* out) {
+    const Data* d = Current();
+    if (!d || !out || nameId == 0 || nameId >= d->nameText.size()) return -1;
+    out->kind = d->nameKind[nameId];
+    out->text = d->nameText[nameId].c_str();
+    out->initials = d->nameInitials[nameId].c_str();
+    return 0;
+}
+
+int MapData_GetLinkName(uint32_t link, char* buffer, size_t size) {
+    const Data* d = Current();
+    if (!d || !buffer || size == 0 || link >= d->links.size()) return -1;
+    const std::string& name = d->nameText[d->links[link].nameId];
+    CopyText(buffer, size, name.data(), name.size());
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Areas, categories, brands
+// ---------------------------------------------------------------------------
+
+int MapData_GetAreaAt(int32_t x, int32_t y, MapDataArea* out) {
+    const Data* d = Current();
+    if (!d || !out) return -1;
+    const MapDataArea* best = nullptr;
+    for (const auto& a : d->areas)
+        if (x >= a.bounds.minX && x <= a.bounds.maxX && y >= a.bounds.minY && y <= a.bounds.maxY &&
+            (!best || a.level > best->level))
+            best = &a;
+    if (!best) return -1;
+    *out = *best;
+    return 0;
+}
+
+int MapData_GetAreaByCode(uint32_t code, MapDataArea* out) {
+    const Data* d = Current();
+    if (!d || !out) return -1;
+    auto it = std::lower_bound(d->areas.begin(), d->areas.end(), code,
+                               [](const MapDataArea& a, uint32_t c) { return a.code < c; });
+    if (it == d->areas.end() || it->code != code) return -1;
+    *out = *it;
+    return 0;
+}
+
+int MapData_GetAreas(const MapDataArea** list, uint32_t* count) {
+    const Data* d = Current();
+    if (!d || !list || !count) return -1;
+    *list = d->areas.data();
+    *count = static_cast<uint32_t>(d->areas.size());
+    return 0;
+}
+
+int MapData_GetCategories(const MapDataCategory** list, uint32_t* count) {
+    const Data* d = Current();
+    if (!d || !list || !count) return -1;
+    *list = d->categories.data();
+    *count = static_cast<uint32_t>(d->categories.size());
+    return 0;
+}
+
+int MapData_GetBrands(const MapDataBrand** list, uint32_t* count) {
+    const Data* d = Current();
+    if (!d || !list || !count) return -1;
+    *list = d->brands.data();
+    *count = static_cast<uint32_t>(d->brands.size());
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Points of interest and names (read from the file)
+// ---------------------------------------------------------------------------
+
+int MapData_QueryPois(const MapDataPoiQuery* query, MapDataPoi* out, int max) {
+    if (!query || max < 0 || (max > 0 && !out)) return -1;
+    sqlite3* db = ThreadDb();
+    if (!db) return -1;
+    const uint32_t fl = query->filters;
+    const bool radius = fl & MAPDATA_POI_RADIUS;
+
+    // Fixed clauses only; every value is bound.
+    std::string sql =
+        "SELECT p.id, p.category, p.brand, p.name_id, p.area_code, p.x, p.y, n.gbk, p.address, p.telephone"
+        " FROM poi p JOIN name n ON n.id = p.name_id";
+    if (fl & (MAPDATA_POI_RECT | MAPDATA_POI_RADIUS)) sql += " JOIN poi_rtree r ON r.id = p.id";
+    sql += " WHERE 1";
+    std::vector<int64_t> binds;
+    auto where = [&](const char* clause, std::initializer_list<int64_t> values) {
+        sql += clause;
+        binds.insert(binds.end(), values);
+    };
+    const char* const kBox = " AND r.min_x <= ? AND r.max_x >= ? AND r.min_y <= ? AND r.max_y >= ?";
+    if (fl & MAPDATA_POI_RECT) where(kBox, {query->rect.maxX, query->rect.minX, query->rect.maxY, query->rect.minY});
+    if (radius) {
+        const Frame f(query->centre.x, query->centre.y);
+        int64_t rx = static_cast<int64_t>(query->radius / f.mx) + 1, ry = static_cast<int64_t>(query->radius / f.my) + 1;
+        where(kBox, {query->centre.x + rx, query->centre.x - rx, query->centre.y + ry, query->centre.y - ry});
+    }
+    if (fl & MAPDATA_POI_CATEGORY) {
+        // Category codes nest by their leading bits, so a level is a range of codes.
+        uint32_t lo = query->category & query->categoryMask;
+        where(" AND p.category BETWEEN ? AND ?", {lo, lo | (~static_cast<uint32_t>(query->categoryMask) & 0xFFFF)});
+    }
+    if (fl & MAPDATA_POI_BRAND) where(" AND p.brand = ?", {query->brand});
+    if (fl & MAPDATA_POI_AREA) {
+        int64_t lo, hi;
+        if (!PoiAreaRange(query->areaCode, lo, hi)) return 0;
+        where(" AND p.area_code BETWEEN ? AND ?", {lo, hi});
+    }
+    if (fl & MAPDATA_POI_NAME) where(" AND p.name_id = ?", {query->nameId});
+    if (fl & MAPDATA_POI_ID) where(" AND p.id = ?", {query->id});
+    sql += " ORDER BY p.id";
+    if (!radius) where(" LIMIT ?", {max});
+
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return -1;
+    for (size_t k = 0; k < binds.size(); ++k) sqlite3_bind_int64(st, static_cast<int>(k + 1), binds[k]);
+    std::vector<MapDataPoi> found;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        MapDataPoi p{};
+        p.id = static_cast<uint32_t>(sqlite3_column_int64(st, 0));
+        p.category = static_cast<uint16_t>(sqlite3_column_int64(st, 1));
+        p.brand = static_cast<uint16_t>(sqlite3_column_int64(st, 2));
+        p.nameId = static_cast<uint32_t>(sqlite3_column_int64(st, 3));
+        p.areaCode = static_cast<uint32_t>(sqlite3_column_int64(st, 4));
+        p.position = {static_cast<int32_t>(sqlite3_column_int64(st, 5)), static_cast<int32_t>(sqlite3_column_int64(st, 6))};
+        if (radius) {
+            double dist = MapData_Distance(query->centre.x, query->centre.y, p.position.x, p.position.y);
+            if (dist > query->radius) continue;
+            p.distance = static_cast<uint32_t>(std::lround(dist));
+        }
+        CopyText(p.name, sizeof p.name, sqlite3_column_blob(st, 7), sqlite3_column_bytes(st, 7));
+        CopyText(p.address, sizeof p.address, sqlite3_column_blob(st, 8), sqlite3_column_bytes(st, 8));
+        CopyText(p.telephone, sizeof p.telephone, sqlite3_column_text(st, 9), sqlite3_column_bytes(st, 9));
+        found.push_back(p);
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) return -1;
+    if (radius)
+        std::stable_sort(found.begin(), found.end(),
+                         [](const MapDataPoi& a, const MapDataPoi& b) { return a.distance < b.distance; });
+    size_t n = std::min(found.size(), static_cast<size_t>(max));
+    std::copy(found.begin(), found.begin() + n, out);
+    return static_cast<int>(n);
+}
+
+int MapData_SearchNames(const char* keyword, int field, uint32_t kindMask, uint32_t* nameIds, int max) {
+    if (!keyword || max < 0 || (max > 0 && !nameIds) ||
+        (field != MAPDATA_FIELD_TEXT && field != MAPDATA_FIELD_INITIALS))
+        return -1;
+    sqlite3* db = ThreadDb();
+    if (!db) return -1;
+    std::string utf8 = GbkToUtf8(keyword);
+    if (utf8.empty() && *keyword) return -1;   // not GBK
+
+    // The index holds one token per character: the keyword becomes a phrase of its
+    // characters, each quoted, so that nothing in it acts as query syntax.
+    std::string phrase;
+    for (size_t i = 0; i < utf8.size();) {
+        unsigned char c = utf8[i];
+        size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
+        std::string ch = utf8.substr(i, n);
+        i += n;
+        if (ch == " " || ch == "\t") continue;
+        if (!phrase.empty()) phrase += ' ';
+        phrase += ch == "\"" ? "\"\"" : ch;
+    }
+    if (phrase.empty()) return 0;
+    std::string match = std::string(field == MAPDATA_FIELD_TEXT ? "text" : "initials") + " : \"" + phrase + "\"";
+
+    sqlite3_stmt* st = nullptr;
+    const char* sql =
+        "SELECT f.rowid FROM name_fts f JOIN name n ON n.id = f.rowid"
+        " WHERE name_fts MATCH ? AND ((1 << n.kind) & ?) != 0 ORDER BY f.rowid LIMIT ?";
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) return -1;
+    sqlite3_bind_text(st, 1, match.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int64(st, 2, kindMask);
+    sqlite3_bind_int(st, 3, max);
+    int count = 0, rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) nameIds[count++] = static_cast<uint32_t>(sqlite3_column_int64(st, 0));
+    sqlite3_finalize(st);
+    return rc == SQLITE_DONE ? count : -1;
+}
+
+// ---------------------------------------------------------------------------
+// Cameras, distance
+// ---------------------------------------------------------------------------
+
+int MapData_GetCamerasNear(int32_t x, int32_t y, uint32_t radius, MapDataCamera* out, int max) {
+    const Data* d = Current();
+    if (!d || max < 0 || (max > 0 && !out)) return -1;
+    std::vector<MapDataCamera> found;
+    for (const auto& c : d->cameras) {
+        double dist = MapData_Distance(x, y, c.position.x, c.position.y);
+        if (dist > radius) continue;
+        found.push_back(c);
+        found.back().distance = static_cast<uint32_t>(std::lround(dist));
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const MapDataCamera& a, const MapDataCamera& b) { return a.distance < b.distance; });
+    size_t n = std::min(found.size(), static_cast<size_t>(max));
+    std::copy(found.begin(), found.begin() + n, out);
+    return static_cast<int>(n);
+}
+
+double MapData_Distance(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    double lat1 = y1 * kRadPerUnit, lat2 = y2 * kRadPerUnit;
+    double dlat = lat2 - lat1, dlon = (static_cast<double>(x2) - x1) * kRadPerUnit;
+    double a = std::sin(dlat / 2) * std::sin(dlat / 2) +
+               std::cos(lat1) * std::cos(lat2) * std::sin(dlon / 2) * std::sin(dlon / 2);
+    return 2 * kEarthRadius * std::asin(std::min(1.0, std::sqrt(a)));
+}
