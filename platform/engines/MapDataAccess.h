@@ -1,0 +1,21 @@
+// Map-data library: the version text of the installed map data and map-data
+// queries; started and stopped with the engines.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+int32_t MapDataAccess_Init();
+int32_t MapDataAccess_Init2(int32_t mode);
+int32_t MapDataAccess_Start();
+int32_t MapDataAccess_Stop();
+int32_t MapDataAccess_Term2();
+int32_t MapDataAccess_Term();
+
+// Writes the version text, NUL-padded to `size` bytes; 0, or -1 when it does not fit.
+int32_t MapDataAccess_GetVersion(char* buffer, size_t size);
+// Kind of the installed data; 3 is the data kind whose engine flag the simulator switches.
+int32_t MapDataAccess_GetDataMode();
+
+// Tests: make GetVersion fail (1) or work again (0).
+void MapDataAccess_Test_FailVersion(int32_t fail);

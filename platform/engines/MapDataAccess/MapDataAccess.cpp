@@ -1,0 +1,30 @@
+#include "platform/engines/MapDataAccess.h"
+
+#include <atomic>
+#include <cstring>
+
+#include "platform/engines/EngineTrace.h"
+
+namespace {
+const char kVersion[] = "DEMO-2026.12";
+constexpr int32_t kDemoDataMode = 1;
+std::atomic<int32_t> g_failVersion{0};
+}  // namespace
+
+int32_t MapDataAccess_Init() { return EngineTrace_Call("MapDataAccess_Init"); }
+int32_t MapDataAccess_Init2(int32_t mode) { return EngineTrace_Call("MapDataAccess_Init2", mode); }
+int32_t MapDataAccess_Start() { return EngineTrace_Call("MapDataAccess_Start"); }
+int32_t MapDataAccess_Stop() { return EngineTrace_Call("MapDataAccess_Stop"); }
+int32_t MapDataAccess_Term2() { return EngineTrace_Call("MapDataAccess_Term2"); }
+int32_t MapDataAccess_Term() { return EngineTrace_Call("MapDataAccess_Term"); }
+
+int32_t MapDataAccess_GetVersion(char* buffer, size_t size) {
+    if (!buffer || size < sizeof kVersion || g_failVersion) return -1;
+    memset(buffer, 0, size);
+    memcpy(buffer, kVersion, sizeof kVersion);
+    return 0;
+}
+
+int32_t MapDataAccess_GetDataMode() { return kDemoDataMode; }
+
+void MapDataAccess_Test_FailVersion(int32_t fail) { g_failVersion = fail; }

@@ -1,0 +1,16 @@
+#include "platform/engines/SymbolService.h"
+
+#include "platform/engines/EngineTrace.h"
+
+int32_t SymbolService_Init1(int32_t mode) { return EngineTrace_Call("SymbolService_Init1", mode); }
+int32_t SymbolService_Init2(int32_t mode) { return EngineTrace_Call("SymbolService_Init2", mode); }
+int32_t SymbolService_Init3(int32_t mode) { return EngineTrace_Call("SymbolService_Init3", mode); }
+int32_t SymbolService_Start1() { return EngineTrace_Call("SymbolService_Start1"); }
+int32_t SymbolService_Start2() { return EngineTrace_Call("SymbolService_Start2"); }
+int32_t SymbolService_Start3() { return EngineTrace_Call("SymbolService_Start3"); }
+int32_t SymbolService_Stop1() { return EngineTrace_Call("SymbolService_Stop1"); }
+int32_t SymbolService_Stop2() { return EngineTrace_Call("SymbolService_Stop2"); }
+int32_t SymbolService_Stop3() { return EngineTrace_Call("SymbolService_Stop3"); }
+int32_t SymbolService_Term1() { return EngineTrace_Call("SymbolService_Term1"); }
+int32_t SymbolService_Term2() { return EngineTrace_Call("SymbolService_Term2"); }
+int32_t SymbolService_Term3() { return EngineTrace_Call("SymbolService_Term3"); }
