@@ -1,5 +1,5 @@
-// The door of the interface: its allocators, the UI event object, the platform
-// bridge stubs and posting from any thread to the main window.
+// The door of the interface: start and stop, its allocators, the 100 ms tick,
+// the platform bridge stubs and posting from any thread to the main window.
 #pragma once
 
 #include <cstddef>
@@ -7,26 +7,26 @@
 
 #include "Cell/UIEvent.h"
 #include "Cell/UIEventRecord.h"
+#include "Cell/UIObject.h"
 #include "platform/vkl/VKL.h"
-
-enum { UIFW_USER_MESSAGE = 0x401 };   // WM_USER + 1: a posted UI event object
 
 class CellFactory;
 
-// Filled by UIFW_RunCellFactory; the start event points at it (param1 nonzero)
-// until the event manager has used it.
+enum {
+    UIFW_USER_MESSAGE = 0x401,
+};
+
+// What the start event sets up the screen stack with.
 struct UIStartRecord {
     CellFactory* factory;
     int32_t firstCell;
 };
-const UIStartRecord* UIFW_GetStartRecord();
 
 int UIFW_Init();
 int UIFW_Start();
 int UIFW_Stop();
 int UIFW_Final();
-// Fills the start record and dispatches the start event {1, 1, 0, kind 3, -1}
-// synchronously.
+// Dispatches the start event synchronously: on return the first screen exists and is shown.
 int UIFW_RunCellFactory(CellFactory* cellFactory, int32_t firstCell);
 int UIFW_GetTimerPeriod();   // 100 ms
 int UIFW_OnTimer();
@@ -42,9 +42,12 @@ int UIFW_OnHDKeyEvent(uint32_t code, int32_t a, int32_t b);
 int UIFW_OnUserEvent(uintptr_t wParam, intptr_t lParam);
 int UIFW_OnModelEvent(uint32_t modelId);
 
-// Where dispatched events go; null drops them.
+// Tests and benchmarks of the layers above: while set, events handed to the
+// framework go to it instead of the event manager; null restores the manager.
 typedef void (*UIFW_Dispatcher)(const UIEvent& event);
 void UIFW_SetDispatcher(UIFW_Dispatcher dispatcher);
 
 VKL_Allocator UIFW_GetAllocator();            // "MODULE_ID_UI", null before UIFW_Init
 VKL_Allocator UIFW_GetTransientAllocator();   // "MODULE_ID_UI2"
+// The start event's param1 is nonzero while this record is still to be used.
+const UIStartRecord* UIFW_GetStartRecord();

@@ -1,0 +1,94 @@
+#include "Cell/EventManager.h"
+
+#include <new>
+
+#include "Cell/CellController.h"
+#include "Cell/CellFactory.h"
+#include "Cell/FormHost.h"
+#include "Cell/RefreshScheduler.h"
+#include "Cell/TimerManager.h"
+#include "Cell/UICheck.h"
+#include "Cell/UIFW.h"
+#include "Cell/UIMutexLock.h"
+
+EventManager& EventManager::GetInstance() {
+    static EventManager instance;
+    return instance;
+}
+
+EventManager::EventManager() : registration_{"MODULE_ID_UI", 5, nullptr, nullptr, &module_, 0} {}
+
+void EventManager::Init() {
+    if (registered_) return;
+    registered_ = true;
+    if (!VKL_Fenrik_Module_Register(&registration_)) UI_CHECK_FAILED();
+}
+
+int EventManager::PushEvent(const UIEvent& event) {
+    try {
+        pending_.push_back(event);
+    } catch (const std::bad_alloc&) {
+        UI_CHECK_FAILED();
+        return -1;
+    }
+    return 0;
+}
+
+void EventManager::DispatchOne(UIEvent& event) {
+    CellController& controller = CellController::GetInstance();
+    FormHost* forms = FormHost::Get();
+    if (((event.id >> 16) & 0xFF) == 4) {
+        int32_t target = -1;
+        const UIEventRecord record = {event.id, event.param1, event.param2};
+        int32_t control = forms->HitTest(static_cast<int32_t>(event.param2 & 0xFFFF),
+                                         static_cast<int32_t>(event.param2 >> 16), event.id,
+                                         record, &target);
+        if (control != -1) {
+            controller.DispatchEvent(UIEvent(event.id, static_cast<uint32_t>(control),
+                                             event.param2, UIEVENT_KIND_INPUT, target));
+        }
+    } else {
+        if (event.id == 1 && event.param1 != 0) {
+            const UIStartRecord* start = UIFW_GetStartRecord();
+            forms->SetCellFactory(start->factory);
+            controller.Init(start->factory, start->firstCell);
+            event.param1 = 0;
+        }
+        if (event.id & 0x800000) {
+            VKL_Fenrik_DebugPrintf(
+                "[UIFW] hard key event [EventID=0x%04X] [param1=0x%04X] [param2=0x%04X]\n",
+                event.id, event.param1, event.param2);
+        }
+        controller.DispatchEvent(event);
+    }
+    forms->Flush();
+}
+
+int EventManager::DispatchEvent(const UIEvent& event) {
+    UIMutexLock lock(mutex_);
+    // A dispatch asked for from inside a dispatch (a handler feeding input back
+    // in) waits its turn: the stack must not change under the running walk.
+    if (dispatching_) return PushEvent(event) == 0 ? 0 : -1;
+    dispatching_ = true;
+    if (module_) VKL_Fenrik_Module_Enter(module_);
+
+    UIEvent working(event);
+    for (;;) {
+        DispatchOne(working);
+        if (pending_.empty()) break;
+        working = pending_.front();
+        pending_.pop_front();
+    }
+
+    if (module_) VKL_Fenrik_Module_Leave(module_);
+    dispatching_ = false;
+    return 0;
+}
+
+void EventManager::Process() {
+    UIMutexLock lock(mutex_);
+    if (module_) VKL_Fenrik_Module_Enter(module_);
+    TimerManager::GetInstance().Process();
+    RefreshScheduler::GetInstance().Poll();
+    if (module_) VKL_Fenrik_Module_Leave(module_);
+}
