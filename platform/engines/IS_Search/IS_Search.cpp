@@ -1,0 +1,1052 @@
+// Search engine over the shared map data: requests, worker tasks and the search kinds.
+#include "platform/engines/IS_Search.h"
+
+#include "platform/engines/MapData.h"
+#include "platform/vkl/VKL.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+constexpr int kMaxResults = 2000;
+constexpr int kMaxNames = 4000;
+constexpr uint16_t kDealerCategory = 0x5020;
+constexpr uint16_t kChargingCategory = 0x4060;
+
+struct Request {
+    int32_t handle = 0;
+    uint8_t frame[IS_SEARCH_FRAME_SIZE] = {};
+    std::vector<uint8_t> index;   // handed index records
+    uint32_t sourceList = 0;
+    bool cancelled = false;
+    bool delivering = false;
+    std::thread::id deliverer;
+};
+
+struct Answer {
+    int32_t list;
+    std::vector<uint8_t> data;
+    uint32_t count = 0;
+    uint32_t sortKind = 0;
+};
+
+std::mutex g_mutex;
+std::condition_variable g_work;
+std::condition_variable g_delivered;
+std::map<int32_t, std::shared_ptr<Request>> g_requests;
+std::deque<std::shared_ptr<Request>> g_queue;
+std::vector<std::thread> g_workers;
+int g_busy = 0;
+bool g_running = false;
+bool g_mapOpen = false;
+int32_t g_nextHandle = 1;
+IS_Search_ResultCallback g_callback = nullptr;
+uint32_t g_currentArea = 0;
+
+// Built at start from the road graph: links of each road name, links at each node.
+std::unordered_map<uint32_t, std::vector<uint32_t>> g_roadLinks;
+std::vector<std::vector<uint32_t>> g_nodeLinks;
+std::vector<std::string> g_initialChars;   // first characters of every place name (lazy)
+bool g_initialCharsBuilt = false;
+
+uint32_t Word(const uint8_t* p, size_t offset) {
+    uint32_t v;
+    std::memcpy(&v, p + offset, 4);
+    return v;
+}
+uint16_t Half(const uint8_t* p, size_t offset) {
+    uint16_t v;
+    std::memcpy(&v, p + offset, 2);
+    return v;
+}
+void PutWord(uint8_t* p, size_t offset, uint32_t v) { std::memcpy(p + offset, &v, 4); }
+void PutHalf(uint8_t* p, size_t offset, uint16_t v) { std::memcpy(p + offset, &v, 2); }
+
+void CopyText(char* dst, size_t size, const std::string& text) {
+    size_t n = std::min(text.size(), size - 1);
+    std::memcpy(dst, text.data(), n);
+    dst[n] = '\0';
+}
+
+std::vector<std::string> SplitGbk(const std::string& text) {
+    std::vector<std::string> chars;
+    for (size_t i = 0; i < text.size();) {
+        size_t n = (static_cast<unsigned char>(text[i]) >= 0x81 && i + 1 < text.size()) ? 2 : 1;
+        chars.push_back(text.substr(i, n));
+        i += n;
+    }
+    return chars;
+}
+
+bool IsInitials(const std::string& keyword) {
+    if (keyword.empty()) return false;
+    for (char c : keyword)
+        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    return true;
+}
+
+std::string EngineKeyword(const uint8_t* p, size_t size) {
+    char out[101] = {};
+    IS_Search_ConvertKeyword(p, out, static_cast<uint32_t>(std::min<size_t>(size, 100)), 0);
+    return std::string(out);
+}
+
+// Name ids whose text (or pinyin initials, for a keyword of letters) holds the keyword.
+std::vector<uint32_t> FindNames(const std::string& keyword, uint32_t kind) {
+    std::vector<uint32_t> ids(kMaxNames);
+    int field = IsInitials(keyword) ? MAPDATA_FIELD_INITIALS : MAPDATA_FIELD_TEXT;
+    int n = MapData_SearchNames(keyword.c_str(), field, 1u << kind, ids.data(), kMaxNames);
+    ids.resize(n > 0 ? n : 0);
+    return ids;
+}
+
+std::string NameText(uint32_t nameId, bool initials = false) {
+    MapDataName name{};
+    if (nameId == 0 || MapData_GetName(nameId, &name) != 0) return std::string();
+    const char* t = initials ? name.initials : name.text;
+    return t ? std::string(t) : std::string();
+}
+
+uint32_t ClassCode32(uint16_t category, uint16_t brand) {
+    return (static_cast<uint32_t>(category >> 12) << 24) | (static_cast<uint32_t>((category >> 5) & 0x7F) << 16) | brand;
+}
+
+uint16_t CategoryMask(uint16_t code) {
+    if ((code & 0x0FFF) == 0) return 0xF000;
+    if ((code & 0x001F) == 0) return 0xFFE0;
+    return 0xFFFF;
+}
+
+IS_SearchIndexRecord PoiIndex(const MapDataPoi& p, uint32_t kind) {
+    IS_SearchIndexRecord r{};
+    r.objectKind = IS_SEARCH_OBJ_POI;
+    r.objectId = p.id;
+    r.areaCode = p.areaCode;
+    r.distance = p.distance;
+    r.groupKey = static_cast<int8_t>(p.category >> 12);
+    r.classCode = p.category;
+    r.classCode32 = ClassCode32(p.category, p.brand);
+    r.x = p.position.x;
+    r.y = p.position.y;
+    r.nameId = p.nameId;
+    r.searchKind = kind;
+    return r;
+}
+
+void AppendIndex(Answer& a, const IS_SearchIndexRecord& r) {
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(&r);
+    a.data.insert(a.data.end(), p, p + sizeof r);
+    ++a.count;
+}
+
+void AppendRecord(Answer& a, const void* record, size_t size) {
+    const uint8_t* p = static_cast<const uint8_t*>(record);
+    a.data.insert(a.data.end(), p, p + size);
+    ++a.count;
+}
+
+std::vector<MapDataPoi> QueryPois(const MapDataPoiQuery& q) {
+    std::vector<MapDataPoi> out(kMaxResults);
+    int n = MapData_QueryPois(&q, out.data(), kMaxResults);
+    out.resize(n > 0 ? n : 0);
+    return out;
+}
+
+std::string AreaFullName(uint32_t code) {
+    char names[240] = {};
+    IS_Search_GetAreaNames(code, names);
+    std::string s;
+    for (int k = 0; k < 3; ++k) {
+        std::string level(names + 80 * k);
+        if (!level.empty() && s.find(level) == std::string::npos) s += level;
+    }
+    return s;
+}
+
+// ---------------------------------------------------------------------------
+// Records of objects
+// ---------------------------------------------------------------------------
+
+void FillStation(IS_SearchDataRecord& d, const MapDataPoi& p) {
+    uint8_t* r = reinterpret_cast<uint8_t*>(&d);
+    std::memset(r + IS_SEARCH_STATION_OPERATOR, 0, sizeof d - IS_SEARCH_STATION_OPERATOR);
+    const MapDataBrand* brands = nullptr;
+    uint32_t count = 0;
+    std::string brandName;
+    if (MapData_GetBrands(&brands, &count) == 0)
+        for (uint32_t k = 0; k < count; ++k)
+            if (brands[k].code == p.brand) brandName = brands[k].name;
+    CopyText(reinterpret_cast<char*>(r + IS_SEARCH_STATION_OPERATOR), 80, brandName);
+    CopyText(reinterpret_cast<char*>(r + IS_SEARCH_STATION_ADDRESS), 100, p.address);
+    CopyText(reinterpret_cast<char*>(r + IS_SEARCH_STATION_HOURS), 50, "00:00-24:00");
+    CopyText(reinterpret_cast<char*>(r + IS_SEARCH_STATION_TELEPHONE), 50, p.telephone);
+    PutHalf(r, IS_SEARCH_STATION_FAST, static_cast<uint16_t>(2 + p.id % 6));
+    PutHalf(r, IS_SEARCH_STATION_SLOW, static_cast<uint16_t>(4 + p.id % 8));
+    PutHalf(r, IS_SEARCH_STATION_FREE, static_cast<uint16_t>(p.id % 5));
+    PutHalf(r, IS_SEARCH_STATION_POWER, 60);
+    r[IS_SEARCH_STATION_OPEN] = 1;
+    PutWord(r, IS_SEARCH_STATION_PRICE, 120 + p.id % 50);
+    PutWord(r, IS_SEARCH_STATION_BRAND, p.brand);
+}
+
+bool PoiRecord(uint32_t id, uint32_t distance, uint32_t kind, IS_SearchDataRecord& d) {
+    MapDataPoiQuery q{};
+    q.filters = MAPDATA_POI_ID;
+    q.id = id;
+    MapDataPoi p{};
+    if (MapData_QueryPois(&q, &p, 1) != 1) return false;
+    std::memset(&d, 0, sizeof d);
+    CopyText(d.name, sizeof d.name, p.name);
+    CopyText(d.address, sizeof d.address, p.address);
+    CopyText(d.telephone, sizeof d.telephone, p.telephone);
+    d.flag = 1;
+    d.x = p.position.x;
+    d.y = p.position.y;
+    d.category = p.category;
+    d.brand = p.brand;
+    d.areaCode = p.areaCode;
+    d.objectKind = IS_SEARCH_OBJ_POI;
+    d.objectId = p.id;
+    d.distance = distance;
+    d.nameId = p.nameId;
+    d.searchKind = kind;
+    if (p.category == kChargingCategory) {
+        FillStation(d, p);
+    } else {
+        d.detail[0] = p.brand;
+        d.detail[1] = p.category;
+        d.detail[2] = p.id;
+    }
+    return true;
+}
+
+bool RoadRecord(uint32_t nameId, uint32_t area, uint32_t kind, IS_SearchDataRecord& d) {
+    const MapDataGraph* g = MapData_GetGraph();
+    auto it = g_roadLinks.find(nameId);
+    if (!g || it == g_roadLinks.end()) return false;
+    uint32_t link = it->second.front();
+    for (uint32_t l : it->second)
+        if (g->links[l].areaCode == area) {
+            link = l;
+            break;
+        }
+    std::memset(&d, 0, sizeof d);
+    CopyText(d.name, sizeof d.name, NameText(nameId));
+    CopyText(d.address, sizeof d.address, AreaFullName(g->links[link].areaCode));
+    d.flag = 1;
+    d.x = g->nodes[g->links[link].fromNode].x;
+    d.y = g->nodes[g->links[link].fromNode].y;
+    d.areaCode = g->links[link].areaCode;
+    d.objectKind = IS_SEARCH_OBJ_ROAD;
+    d.objectId = nameId;
+    d.nameId = nameId;
+    d.searchKind = kind;
+    d.detail[0] = static_cast<uint32_t>(it->second.size());
+    d.detail[1] = g->links[link].roadClass;
+    return true;
+}
+
+// A crossing: node `node` where road `road` meets road `other`; named after the other road.
+bool CrossingRecord(uint32_t node, uint32_t road, uint32_t other, uint32_t kind, IS_SearchDataRecord& d) {
+    const MapDataGraph* g = MapData_GetGraph();
+    if (!g || node >= g->nodeCount) return false;
+    std::memset(&d, 0, sizeof d);
+    CopyText(d.name, sizeof d.name, NameText(other));
+    uint32_t area = g_nodeLinks[node].empty() ? 0u : g->links[g_nodeLinks[node].front()].areaCode;
+    CopyText(d.address, sizeof d.address, AreaFullName(area));
+    d.flag = 1;
+    d.x = g->nodes[node].x;
+    d.y = g->nodes[node].y;
+    d.areaCode = area;
+    d.objectKind = IS_SEARCH_OBJ_CROSSING;
+    d.objectId = node;
+    d.nameId = other;
+    d.searchKind = kind;
+    d.detail[0] = node;
+    d.detail[1] = other;
+    d.detail[2] = road;
+    return true;
+}
+
+bool ObjectRecord(const IS_SearchIndexRecord& r, IS_SearchDataRecord& d) {
+    switch (r.objectKind) {
+    case IS_SEARCH_OBJ_POI: return PoiRecord(r.objectId, r.distance, r.searchKind, d);
+    case IS_SEARCH_OBJ_ROAD: return RoadRecord(r.objectId, r.areaCode, r.searchKind, d);
+    case IS_SEARCH_OBJ_CROSSING: return CrossingRecord(r.objectId, r.extra, r.nameId, r.searchKind, d);
+    default: return false;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Searches
+// ---------------------------------------------------------------------------
+
+void PoisByName(const std::string& keyword, uint32_t area, uint32_t kind, Answer& a) {
+    if (keyword.empty()) return;
+    for (uint32_t nameId : FindNames(keyword, MAPDATA_NAME_POI)) {
+        MapDataPoiQuery q{};
+        q.filters = MAPDATA_POI_NAME | (area ? MAPDATA_POI_AREA : 0);
+        q.nameId = nameId;
+        q.areaCode = area;
+        for (const MapDataPoi& p : QueryPois(q)) {
+            if (a.count >= static_cast<uint32_t>(kMaxResults)) return;
+            AppendIndex(a, PoiIndex(p, kind));
+        }
+    }
+}
+
+IS_SearchIndexRecord RoadIndex(uint32_t nameId, uint32_t area, uint32_t kind, const MapDataPoint& at) {
+    IS_SearchIndexRecord r{};
+    r.objectKind = IS_SEARCH_OBJ_ROAD;
+    r.objectId = nameId;
+    r.areaCode = area;
+    r.x = at.x;
+    r.y = at.y;
+    r.nameId = nameId;
+    r.searchKind = kind;
+    return r;
+}
+
+// One result per road name and district.
+void RoadsByName(const std::string& keyword, uint32_t area, uint32_t kind, Answer& a) {
+    const MapDataGraph* g = MapData_GetGraph();
+    if (!g || keyword.empty()) return;
+    for (uint32_t nameId : FindNames(keyword, MAPDATA_NAME_ROAD)) {
+        auto it = g_roadLinks.find(nameId);
+        if (it == g_roadLinks.end()) continue;
+        std::set<uint32_t> areas;
+        for (uint32_t l : it->second) {
+            const MapDataLink& link = g->links[l];
+            if (area && link.areaCode != area && link.areaCode / 100 != area / 100 && link.areaCode / 10000 != area / 10000)
+                continue;
+            if (!areas.insert(link.areaCode).second) continue;
+            if (a.count >= static_cast<uint32_t>(kMaxResults)) return;
+            AppendIndex(a, RoadIndex(nameId, link.areaCode, kind, g->nodes[link.fromNode]));
+        }
+    }
+}
+
+// Nodes where road `road` meets another named road, with that road's name id.
+std::vector<std::pair<uint32_t, uint32_t>> Crossings(uint32_t road) {
+    std::vector<std::pair<uint32_t, uint32_t>> out;
+    const MapDataGraph* g = MapData_GetGraph();
+    auto it = g_roadLinks.find(road);
+    if (!g || it == g_roadLinks.end()) return out;
+    std::set<std::pair<uint32_t, uint32_t>> seen;
+    std::set<uint32_t> nodes;
+    for (uint32_t l : it->second) {
+        nodes.insert(g->links[l].fromNode);
+        nodes.insert(g->links[l].toNode);
+    }
+    std::set<uint32_t> otherRoads;
+    for (uint32_t node : nodes)
+        for (uint32_t l : g_nodeLinks[node]) {
+            uint32_t other = g->links[l].nameId;
+            // one crossing per pair of roads: the first node where they meet
+            if (other && other != road && otherRoads.insert(other).second) out.emplace_back(node, other);
+        }
+    return out;
+}
+
+void AddCrossings(uint32_t road, const std::string& filter, uint32_t kind, Answer& a, bool asData) {
+    for (const auto& c : Crossings(road)) {
+        if (!filter.empty()) {
+            std::string text = NameText(c.second, IsInitials(filter));
+            if (text.find(filter) == std::string::npos) continue;
+        }
+        if (asData) {
+            IS_SearchDataRecord d;
+            if (CrossingRecord(c.first, road, c.second, kind, d)) AppendRecord(a, &d, sizeof d);
+        } else {
+            const MapDataGraph* g = MapData_GetGraph();
+            IS_SearchIndexRecord r{};
+            r.objectKind = IS_SEARCH_OBJ_CROSSING;
+            r.objectId = c.first;
+            r.x = g->nodes[c.first].x;
+            r.y = g->nodes[c.first].y;
+            r.nameId = c.second;
+            r.extra = road;
+            r.searchKind = kind;
+            AppendIndex(a, r);
+        }
+    }
+}
+
+void PoisOfCategories(const uint16_t* codes, uint32_t n, uint32_t baseFilters, MapDataPoiQuery q, uint32_t kind,
+                      Answer& a) {
+    std::vector<MapDataPoi> all;
+    if (n == 0) {
+        q.filters = baseFilters;
+        all = QueryPois(q);
+    }
+    for (uint32_t k = 0; k < n && k < 10; ++k) {
+        q.filters = baseFilters | MAPDATA_POI_CATEGORY;
+        q.category = codes[k];
+        q.categoryMask = CategoryMask(codes[k]);
+        std::vector<MapDataPoi> part = QueryPois(q);
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    if (baseFilters & MAPDATA_POI_RADIUS)
+        std::stable_sort(all.begin(), all.end(), [](const MapDataPoi& x, const MapDataPoi& y) { return x.distance < y.distance; });
+    std::set<uint32_t> seen;
+    for (const MapDataPoi& p : all)
+        if (seen.insert(p.id).second && a.count < static_cast<uint32_t>(kMaxResults)) AppendIndex(a, PoiIndex(p, kind));
+}
+
+void Menu(uint32_t kind, const uint8_t* cond, Answer& a) {
+    a.list = 23;
+    if (kind == 0) {
+        uint16_t code = static_cast<uint16_t>(Word(cond, 8) & 0xFFFF);
+        const MapDataCategory* list = nullptr;
+        uint32_t count = 0;
+        if (MapData_GetCategories(&list, &count) != 0) return;
+        for (uint32_t k = 0; k < count; ++k) {
+            uint16_t c = list[k].code;
+            bool take = code == 0 ? (c & 0x0FFF) == 0
+                                  : (CategoryMask(code) == 0xF000 ? (c & 0xF000) == code && (c & 0x0FFF) && !(c & 0x1F)
+                                                                  : (c & 0xFFE0) == code && (c & 0x1F));
+            if (!take) continue;
+            uint8_t e[168] = {};
+            IS_Search_GetClassInfo16(c, e);
+            AppendRecord(a, e, sizeof e);
+        }
+    } else if (kind == 1) {
+        uint32_t parent = Word(cond, 0);
+        const MapDataArea* areas = nullptr;
+        uint32_t count = 0;
+        if (MapData_GetAreas(&areas, &count) != 0) return;
+        for (uint32_t k = 0; k < count; ++k) {
+            if (areas[k].parent != parent) continue;
+            uint8_t e[420] = {};
+            PutWord(e, 4, areas[k].code);
+            CopyText(reinterpret_cast<char*>(e + 8), 400, areas[k].name);
+            uint32_t sub = 0;
+            for (uint32_t j = 0; j < count; ++j)
+                if (areas[j].parent == areas[k].code) sub = 1;
+            PutWord(e, 416, sub);
+            AppendRecord(a, e, sizeof e);
+        }
+    } else {
+        uint16_t category = kind == 21 ? kDealerCategory : kChargingCategory;
+        const MapDataBrand* brands = nullptr;
+        uint32_t count = 0;
+        if (MapData_GetBrands(&brands, &count) != 0) return;
+        for (uint32_t k = 0; k < count; ++k) {
+            if (brands[k].category != category) continue;
+            uint8_t e[132] = {};
+            PutHalf(e, 0, brands[k].code);
+            CopyText(reinterpret_cast<char*>(e + 2), 130, brands[k].name);
+            AppendRecord(a, e, sizeof e);
+        }
+    }
+}
+
+// First characters of every place and road name, for a candidate search without a keyword.
+const std::vector<std::string>& InitialChars() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (!g_initialCharsBuilt) {
+        std::set<std::string> chars;
+        MapDataName name{};
+        for (uint32_t id = 1; MapData_GetName(id, &name) == 0; ++id)
+            if (name.kind != MAPDATA_NAME_AREA && name.text && name.text[0]) chars.insert(SplitGbk(name.text).front());
+        g_initialChars.assign(chars.begin(), chars.end());
+        g_initialCharsBuilt = true;
+    }
+    return g_initialChars;
+}
+
+// Characters that can follow the keyword in the names of the kind, with their counts.
+std::map<std::string, uint16_t> NextChars(const std::string& keyword, uint32_t nameKind) {
+    std::map<std::string, uint16_t> next;
+    if (keyword.empty()) {
+        for (const std::string& c : InitialChars()) next[c] = 1;
+        return next;
+    }
+    bool initials = IsInitials(keyword);
+    for (uint32_t id : FindNames(keyword, nameKind)) {
+        std::string text = NameText(id, initials);
+        std::vector<std::string> chars = SplitGbk(text), key = SplitGbk(keyword);
+        for (size_t i = 0; i + key.size() < chars.size(); ++i) {
+            if (!std::equal(key.begin(), key.end(), chars.begin() + i)) continue;
+            std::string c = chars[i + key.size()];
+            if (initials && c.size() == 1) c = std::string{'\xA3', static_cast<char>(c[0] + 0x80)};
+            ++next[c];
+            break;
+        }
+    }
+    return next;
+}
+
+void Candidates(uint32_t kind, const uint8_t* cond, Answer& a) {
+    a.list = 0;
+    bool record = kind == 12 || kind == 13 || kind == 20 || kind == 23 || kind == 25;
+    std::string keyword = EngineKeyword(cond + (record ? 14 : 0), 100);
+    uint32_t nameKind = (kind == 10 || kind == 13 || kind == 24 || kind == 25) ? MAPDATA_NAME_ROAD : MAPDATA_NAME_POI;
+    std::map<std::string, uint16_t> next = NextChars(keyword, nameKind);
+    if (record) {
+        uint8_t rec[52] = {};
+        std::string text;
+        for (const auto& n : next)
+            if (text.size() + n.first.size() <= 50) text += n.first;
+        CopyText(reinterpret_cast<char*>(rec), sizeof rec, text);
+        AppendRecord(a, rec, sizeof rec);
+        return;
+    }
+    for (const auto& n : next) {
+        uint8_t e[4] = {};
+        std::memcpy(e, n.first.data(), std::min<size_t>(2, n.first.size()));
+        PutHalf(e, 2, n.second);
+        AppendRecord(a, e, sizeof e);
+    }
+}
+
+bool Search(uint32_t kind, const uint8_t* cond, Answer& a) {
+    a.list = 1;
+    MapDataPoiQuery q{};
+    switch (kind) {
+    case 0: case 1: case 21: case 26:
+        Menu(kind, cond, a);
+        return true;
+    case 2: {
+        uint16_t codes[10];
+        std::memcpy(codes, cond + 4, sizeof codes);
+        q.areaCode = Word(cond, 24);
+        PoisOfCategories(codes, std::min<uint32_t>(Word(cond, 0), 10), q.areaCode ? MAPDATA_POI_AREA : 0, q, kind, a);
+        a.sortKind = 4;
+        return true;
+    }
+    case 3:
+        a.list = Word(cond, 4) <= 3 ? 4 + static_cast<int32_t>(Word(cond, 4)) : 1;
+        return true;
+    case 6: {
+        uint16_t codes[10];
+        std::memcpy(codes, cond + 4, sizeof codes);
+        q.centre = {static_cast<int32_t>(Word(cond, 24)), static_cast<int32_t>(Word(cond, 32))};
+        q.radius = Word(cond, 28) ? Word(cond, 28) : 150;
+        Answer index;
+        PoisOfCategories(codes, std::min<uint32_t>(Word(cond, 0), 10), MAPDATA_POI_RADIUS, q, kind, index);
+        a.list = 41;
+        for (uint32_t k = 0; k < index.count; ++k) {
+            IS_SearchIndexRecord r;
+            std::memcpy(&r, index.data.data() + k * sizeof r, sizeof r);
+            IS_SearchDataRecord d;
+            if (ObjectRecord(r, d)) AppendRecord(a, &d, sizeof d);
+        }
+        return true;
+    }
+    case 7:
+        a.list = 39;
+        return true;
+    case 10: case 24:
+        RoadsByName(EngineKeyword(cond, 100), Word(cond, 100) > 1 ? Word(cond, 100) : 0, kind, a);
+        return true;
+    case 13:
+        RoadsByName(EngineKeyword(cond + 14, 100), Word(cond, 8), kind, a);
+        return true;
+    case 11:
+        a.list = 21;
+        AddCrossings(Word(cond, 4), std::string(), kind, a, true);
+        return true;
+    case 25:
+        AddCrossings(Word(cond, 8), EngineKeyword(cond + 14, 100), kind, a, false);
+        return true;
+    case 12: case 20:
+        PoisByName(EngineKeyword(cond + 14, 100), Word(cond, 8), kind, a);
+        return true;
+    case 23:
+        PoisByName(EngineKeyword(cond + 14, 100), 0, kind, a);
+        return true;
+    case 17: case 19:
+        PoisByName(EngineKeyword(cond, 100), Word(cond, 100), kind, a);
+        return true;
+    case 22:
+        PoisByName(EngineKeyword(cond, 100), 0, kind, a);
+        return true;
+    case 14: {
+        q.centre = {static_cast<int32_t>(Word(cond, 100)), static_cast<int32_t>(Word(cond, 104))};
+        q.radius = Word(cond, 132) ? Word(cond, 132) : 100;
+        PoisOfCategories(nullptr, 0, MAPDATA_POI_RADIUS, q, kind, a);
+        a.list = 32;
+        return true;
+    }
+    case 15: {
+        uint16_t codes[10];
+        std::memcpy(codes, cond + 112, sizeof codes);
+        q.centre = {static_cast<int32_t>(Word(cond, 100)), static_cast<int32_t>(Word(cond, 104))};
+        q.radius = Word(cond, 132);
+        Answer found;
+        PoisOfCategories(codes, std::min<uint32_t>(Word(cond, 108), 10), MAPDATA_POI_RADIUS, q, kind, found);
+        std::string keyword = EngineKeyword(cond, 100);
+        std::vector<uint32_t> names;
+        if (!keyword.empty()) names = FindNames(keyword, MAPDATA_NAME_POI);
+        a.list = 30;
+        for (uint32_t k = 0; k < found.count; ++k) {
+            IS_SearchIndexRecord r;
+            std::memcpy(&r, found.data.data() + k * sizeof r, sizeof r);
+            if (keyword.empty() || std::binary_search(names.begin(), names.end(), r.nameId)) AppendIndex(a, r);
+        }
+        return true;
+    }
+    case 18:
+        q.brand = Half(cond, 4);
+        q.areaCode = Word(cond, 8);
+        PoisOfCategories(nullptr, 0, MAPDATA_POI_BRAND | (q.areaCode ? MAPDATA_POI_AREA : 0), q, kind, a);
+        return true;
+    case 29: {
+        uint16_t codes[1] = {kChargingCategory};
+        q.areaCode = Word(cond, 100);
+        q.brand = Half(cond, 112);
+        PoisOfCategories(codes, 1, (q.areaCode ? MAPDATA_POI_AREA : 0) | (q.brand ? MAPDATA_POI_BRAND : 0), q, kind, a);
+        return true;
+    }
+    case 4: case 5: case 8: case 9: case 16: case 27: case 28:
+        return true;   // kinds without a search of their own answer an empty list
+    default:
+        return false;
+    }
+}
+
+bool NameHas(uint32_t nameId, const std::string& keyword) {
+    if (keyword.empty()) return true;
+    return NameText(nameId, IsInitials(keyword)).find(keyword) != std::string::npos;
+}
+
+void Execute(const Request& r, std::vector<Answer>& answers) {
+    const uint8_t* f = r.frame;
+    const uint8_t* cond = f + 28;
+    uint32_t kind = Word(f, 0), bits = Word(f, 8);
+    const IS_SearchIndexRecord* index = reinterpret_cast<const IS_SearchIndexRecord*>(r.index.data());
+    uint32_t indexCount = static_cast<uint32_t>(r.index.size() / sizeof(IS_SearchIndexRecord));
+    Answer a;
+    if (bits & IS_SEARCH_BITS_DETAIL) {
+        a.list = 37;
+        IS_SearchIndexRecord key{};
+        key.objectKind = IS_SEARCH_OBJ_POI;
+        if (kind == 10 || kind == 13 || kind == 24) key.objectKind = IS_SEARCH_OBJ_ROAD;
+        if (kind == 11) key.objectKind = IS_SEARCH_OBJ_CROSSING;
+        key.objectId = Word(cond, 0);
+        key.searchKind = kind;
+        IS_SearchDataRecord d;
+        if (key.objectKind == IS_SEARCH_OBJ_CROSSING) {
+            d = IS_SearchDataRecord{};
+        } else if (ObjectRecord(key, d)) {
+            uint8_t detail[IS_SEARCH_DETAIL_SIZE] = {};
+            std::memcpy(detail, &d, sizeof d);
+            PutWord(detail, 788, static_cast<uint32_t>(d.x));
+            PutWord(detail, 792, static_cast<uint32_t>(d.y));
+            AppendRecord(a, detail, sizeof detail);
+        }
+        answers.push_back(std::move(a));
+        return;
+    }
+    if (bits & IS_SEARCH_BITS_POINTINFO) {
+        a.list = 38;
+        IS_SearchPointInfo info{};
+        IS_SearchDataRecord d{};
+        bool found;
+        if (kind == 11) {   // a crossing: {node, crossing road, area, road, ...}
+            found = CrossingRecord(Word(cond, 0), Word(cond, 12), Word(cond, 4), kind, d);
+        } else {
+            IS_SearchIndexRecord key{};
+            key.objectKind = Word(cond, 4) ? Word(cond, 4) : static_cast<uint32_t>(IS_SEARCH_OBJ_POI);
+            key.objectId = Word(cond, 44);
+            found = ObjectRecord(key, d);
+        }
+        if (found) {
+            CopyText(info.name, sizeof info.name, d.name);
+            CopyText(info.address, sizeof info.address, d.address);
+            info.x = d.x;
+            info.y = d.y;
+            info.areaCode = d.areaCode;
+            info.objectKind = d.objectKind;
+            info.objectId = d.objectId;
+            info.category = d.category;
+            CopyText(info.areaName, sizeof info.areaName, AreaFullName(d.areaCode));
+            AppendRecord(a, &info, sizeof info);
+        }
+        answers.push_back(std::move(a));
+        return;
+    }
+    int32_t list = IS_Search_BitsToList(bits);
+    if (list == 0) {
+        Candidates(kind, cond, a);
+        answers.push_back(std::move(a));
+        return;
+    }
+    if (list == 9 || list == 36) {   // sort the handed records
+        std::vector<IS_SearchIndexRecord> recs(index, index + indexCount);
+        uint32_t mode = Word(cond, 0);
+        if (mode == 1)
+            std::stable_sort(recs.begin(), recs.end(), [](const IS_SearchIndexRecord& x, const IS_SearchIndexRecord& y) { return x.distance < y.distance; });
+        else if (mode == 2)
+            std::stable_sort(recs.begin(), recs.end(), [](const IS_SearchIndexRecord& x, const IS_SearchIndexRecord& y) { return x.classCode < y.classCode; });
+        else
+            std::stable_sort(recs.begin(), recs.end(), [](const IS_SearchIndexRecord& x, const IS_SearchIndexRecord& y) { return x.groupKey < y.groupKey; });
+        a.list = list;
+        a.sortKind = mode == 2 ? 4 : 1;
+        for (const auto& rec : recs) AppendIndex(a, rec);
+        answers.push_back(std::move(a));
+        return;
+    }
+    if (list == 10) {   // filter the handed records: kind 5 by category, 29 by operator
+        std::string keyword = EngineKeyword(cond, 100);
+        uint16_t code = Half(cond, 100);
+        a.list = 10;
+        for (uint32_t k = 0; k < indexCount; ++k) {
+            const IS_SearchIndexRecord& rec = index[k];
+            bool keep = kind == 29 ? (code == 0 || (rec.classCode32 & 0xFFFF) == code)
+                                   : (code == 0 || (rec.classCode & CategoryMask(code)) == code);
+            if (keep && NameHas(rec.nameId, keyword)) AppendIndex(a, rec);
+        }
+        answers.push_back(std::move(a));
+        return;
+    }
+    if (indexCount > 0 || (list != 1 && list != 23 && list != 30 && list != 32 && list != 21 && list != 41 && list != 39 &&
+                           !(list >= 4 && list <= 7))) {
+        a.list = list;   // data fetch: one record per handed index record, same order
+        for (uint32_t k = 0; k < indexCount; ++k) {
+            IS_SearchDataRecord d;
+            if (!ObjectRecord(index[k], d)) d = IS_SearchDataRecord{};
+            AppendRecord(a, &d, sizeof d);
+        }
+        answers.push_back(std::move(a));
+        return;
+    }
+    if (Search(kind, cond, a)) answers.push_back(std::move(a));
+}
+
+void Deliver(const std::shared_ptr<Request>& r) {
+    std::vector<Answer> answers;
+    Execute(*r, answers);
+    for (const Answer& a : answers) {
+        IS_Search_ResultCallback callback;
+        {
+            std::lock_guard<std::mutex> lock(g_mutex);
+            if (r->cancelled) break;
+            r->delivering = true;
+            r->deliverer = std::this_thread::get_id();
+            callback = g_callback;
+        }
+        IS_SearchResult res{a.data.empty() ? nullptr : a.data.data(), static_cast<uint32_t>(a.data.size()), a.count,
+                            static_cast<uint32_t>(a.list), static_cast<uint32_t>(r->handle), a.sortKind, 0};
+        if (callback) callback(r->handle, a.list, &res);
+        std::lock_guard<std::mutex> lock(g_mutex);
+        r->delivering = false;
+        g_delivered.notify_all();
+    }
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_requests.erase(r->handle);
+}
+
+void WorkerMain() {
+    std::unique_lock<std::mutex> lock(g_mutex);
+    for (;;) {
+        g_work.wait(lock, [] { return !g_running || !g_queue.empty(); });
+        if (!g_running) return;
+        std::shared_ptr<Request> r = g_queue.front();
+        g_queue.pop_front();
+        ++g_busy;
+        lock.unlock();
+        Deliver(r);
+        lock.lock();
+        --g_busy;
+    }
+}
+
+std::shared_ptr<Request> Find(int32_t handle) {
+    auto it = g_requests.find(handle);
+    return it == g_requests.end() ? nullptr : it->second;
+}
+
+// List kinds that a frame can ask for, each with a bit of its own (bits 30 and 31 stay free).
+const int32_t kBitLists[] = {0, 1, 4, 5, 6, 7, 9, 10, 13, 17, 18, 19, 20, 21, 22, 23, 30, 31, 32, 33, 36, 39, 41};
+
+}  // namespace
+
+int IS_Search_Initialize(int32_t mode) { return mode >= 0 && mode <= 3 ? 0 : -1; }
+
+int IS_Search_Start(void) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_running) return 0;
+    if (MapData_Open(nullptr) != 0) return -1;
+    g_mapOpen = true;
+    const MapDataGraph* g = MapData_GetGraph();
+    g_roadLinks.clear();
+    g_nodeLinks.assign(g ? g->nodeCount : 0, {});
+    for (uint32_t l = 0; g && l < g->linkCount; ++l) {
+        if (g->links[l].nameId) g_roadLinks[g->links[l].nameId].push_back(l);
+        g_nodeLinks[g->links[l].fromNode].push_back(l);
+        g_nodeLinks[g->links[l].toNode].push_back(l);
+    }
+    g_initialCharsBuilt = false;
+    g_running = true;
+    for (int k = 0; k < static_cast<int>(IS_SEARCH_WORKER_TASKS); ++k) g_workers.emplace_back(WorkerMain);
+    return 0;
+}
+
+int IS_Search_Stop(void) {
+    std::vector<std::thread> workers;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        if (!g_running) return 0;
+        g_running = false;
+        for (auto& r : g_queue) {
+            r->cancelled = true;
+            g_requests.erase(r->handle);
+        }
+        g_queue.clear();
+        workers.swap(g_workers);
+    }
+    g_work.notify_all();
+    for (auto& t : workers) t.join();
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_requests.clear();
+    g_roadLinks.clear();
+    g_nodeLinks.clear();
+    if (g_mapOpen) MapData_Close();
+    g_mapOpen = false;
+    return 0;
+}
+
+int IS_Search_Terminate(void) {
+    IS_Search_Stop();
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_callback = nullptr;
+    return 0;
+}
+
+int IS_Search_RegisterResultCallback(IS_Search_ResultCallback callback, uint32_t /*data*/) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_callback = callback;
+    return 0;
+}
+
+int IS_Search_CreateRequest(int32_t* handle) {
+    if (!handle) return -1;
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (!g_running) return -1;
+    auto r = std::make_shared<Request>();
+    r->handle = g_nextHandle++;
+    if (g_nextHandle <= 0) g_nextHandle = 1;
+    g_requests[r->handle] = r;
+    *handle = r->handle;
+    return 0;
+}
+
+int IS_Search_SetCondition(int32_t handle, const void* frame232) {
+    if (!frame232) return -1;
+    std::lock_guard<std::mutex> lock(g_mutex);
+    auto r = Find(handle);
+    if (!r) return -1;
+    std::memcpy(r->frame, frame232, IS_SEARCH_FRAME_SIZE);
+    return 0;
+}
+
+int IS_Search_SetIndexList(int32_t handle, const IS_SearchIndexList* list) {
+    if (!list || (list->count && !list->data) || list->byteSize != list->count * IS_SEARCH_INDEX_SIZE) return -1;
+    std::lock_guard<std::mutex> lock(g_mutex);
+    auto r = Find(handle);
+    if (!r) return -1;
+    const uint8_t* p = static_cast<const uint8_t*>(list->data);
+    r->index.assign(p, p + list->byteSize);
+    r->sourceList = list->sourceList;
+    return 0;
+}
+
+int IS_Search_RunRequest(int32_t handle) {
+    std::shared_ptr<Request> r;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        r = Find(handle);
+        if (!r || !g_running) return -1;
+    }
+    Deliver(r);
+    return 0;
+}
+
+int IS_Search_StartRequest(int32_t handle) {
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        auto r = Find(handle);
+        if (!r || !g_running) return -1;
+        g_queue.push_back(r);
+    }
+    g_work.notify_one();
+    return 0;
+}
+
+int IS_Search_CancelRequest(int32_t handle) {
+    std::unique_lock<std::mutex> lock(g_mutex);
+    auto r = Find(handle);
+    if (!r) return -1;
+    r->cancelled = true;
+    g_queue.erase(std::remove(g_queue.begin(), g_queue.end(), r), g_queue.end());
+    // An answer being delivered on another thread finishes first; none follows.
+    g_delivered.wait(lock, [&] { return !r->delivering || r->deliverer == std::this_thread::get_id(); });
+    g_requests.erase(handle);
+    return 0;
+}
+
+int IS_Search_HasFreeTasks(int32_t count) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (!g_running) return 0;
+    int free = static_cast<int>(IS_SEARCH_WORKER_TASKS) - g_busy - static_cast<int>(g_queue.size());
+    return free >= count ? 1 : 0;
+}
+
+int IS_Search_PointInfoBegin(void) { return 0; }
+int IS_Search_PointInfoEnd(void) { return 0; }
+
+int IS_Search_ConvertKeyword(const void* source, void* destination, uint32_t size, uint32_t /*flags*/) {
+    if (!source || !destination || size == 0) return -1;
+    const uint8_t* s = static_cast<const uint8_t*>(source);
+    uint8_t* d = static_cast<uint8_t*>(destination);
+    uint32_t i = 0, o = 0;
+    while (i < size && s[i]) {
+        if (s[i] == 0xA3 && i + 1 < size && s[i + 1] >= 0xA1 && s[i + 1] <= 0xFE) {
+            char c = static_cast<char>(s[i + 1] - 0x80);
+            d[o++] = static_cast<uint8_t>(c >= 'a' && c <= 'z' ? c - 32 : c);
+            i += 2;
+        } else if (s[i] >= 0x81 && i + 1 < size && s[i + 1]) {
+            d[o++] = s[i++];
+            d[o++] = s[i++];
+        } else if (s[i] >= 0x81) {
+            break;   // a lone lead byte at the end is dropped
+        } else {
+            d[o++] = static_cast<uint8_t>(s[i] >= 'a' && s[i] <= 'z' ? s[i] - 32 : s[i]);
+            ++i;
+        }
+    }
+    std::memset(d + o, 0, size - o);
+    if (o == size) d[size - 1] = 0;
+    return 0;
+}
+
+uint32_t IS_Search_ListToBits(int32_t listKind) {
+    for (size_t k = 0; k < sizeof kBitLists / sizeof kBitLists[0]; ++k)
+        if (kBitLists[k] == listKind) return 1u << k;
+    return 0;
+}
+
+int32_t IS_Search_BitsToList(uint32_t bits) {
+    for (size_t k = 0; k < sizeof kBitLists / sizeof kBitLists[0]; ++k)
+        if (bits & (1u << k)) return kBitLists[k];
+    return -1;
+}
+
+int IS_Search_GetClassInfo16(uint16_t code, void* record168) {
+    if (!record168) return -1;
+    const MapDataCategory* list = nullptr;
+    uint32_t count = 0;
+    if (MapData_GetCategories(&list, &count) != 0) return -1;
+    for (uint32_t k = 0; k < count; ++k) {
+        if (list[k].code != code) continue;
+        uint8_t* r = static_cast<uint8_t*>(record168);
+        std::memset(r, 0, 168);
+        PutWord(r, 0, code);
+        PutWord(r, 4, code == 0x4040 ? 500 : 1000);               // detail range, metres
+        PutWord(r, 8, (code & 0xF000) == 0x4000 ? 5000 : 3000);   // nearby range, metres
+        PutHalf(r, 20, code);
+        CopyText(reinterpret_cast<char*>(r + 22), 129, list[k].name);
+        return 0;
+    }
+    return -1;
+}
+
+int IS_Search_GetClassInfo32(uint32_t code, void* record104) {
+    if (!record104 || code == 0) return -1;
+    uint8_t* r = static_cast<uint8_t*>(record104);
+    std::memset(r, 0, 104);
+    PutWord(r, 0, code);
+    std::string name;
+    if (code & 0xFFFF) {
+        const MapDataBrand* brands = nullptr;
+        uint32_t count = 0;
+        if (MapData_GetBrands(&brands, &count) == 0)
+            for (uint32_t k = 0; k < count; ++k)
+                if (brands[k].code == (code & 0xFFFF)) name = brands[k].name;
+    } else {
+        uint16_t cat = static_cast<uint16_t>(((code >> 24) << 12) | (((code >> 16) & 0x7F) << 5));
+        uint8_t rec[168];
+        if (IS_Search_GetClassInfo16(cat, rec) == 0) name = reinterpret_cast<const char*>(rec + 22);
+    }
+    if (name.empty()) return -1;
+    CopyText(reinterpret_cast<char*>(r + 4), 100, name);
+    return 0;
+}
+
+int IS_Search_GetClassName16(uint16_t maskedCode, void* record56, uint16_t /*code*/, uint16_t /*level*/) {
+    if (!record56) return -1;
+    uint8_t rec[168];
+    if (IS_Search_GetClassInfo16(maskedCode, rec) != 0) return -1;
+    uint8_t* r = static_cast<uint8_t*>(record56);
+    std::memset(r, 0, 56);
+    PutHalf(r, 0, maskedCode);
+    CopyText(reinterpret_cast<char*>(r + 2), 54, reinterpret_cast<const char*>(rec + 22));
+    return 0;
+}
+
+int IS_Search_CompareCode16(const void* a, const void* b) {
+    uint16_t x, y;
+    std::memcpy(&x, a, 2);
+    std::memcpy(&y, b, 2);
+    return x < y ? -1 : x > y ? 1 : 0;
+}
+
+int IS_Search_CompareCode32(const void* a, const void* b) {
+    uint32_t x, y;
+    std::memcpy(&x, a, 4);
+    std::memcpy(&y, b, 4);
+    return x < y ? -1 : x > y ? 1 : 0;
+}
+
+int IS_Search_GetAreaNames(uint32_t code, char* names3x80) {
+    if (!names3x80) return -1;
+    std::memset(names3x80, 0, 240);
+    MapDataArea area{};
+    if (MapData_GetAreaByCode(code, &area) != 0) return -1;
+    for (int guard = 0; guard < 4; ++guard) {
+        if (area.level >= 1 && area.level <= 3) CopyText(names3x80 + 80 * (area.level - 1), 80, area.name ? area.name : "");
+        if (area.parent == 0 || MapData_GetAreaByCode(area.parent, &area) != 0) break;
+    }
+    return 0;
+}
+
+int IS_Search_SetCurrentArea(uint32_t code, uint32_t* out) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_currentArea = code;
+    if (out) *out = code;
+    return 0;
+}
+
+int IS_Search_SetDealerMenuLevel(int32_t level, uint16_t* code) {
+    if (!code) return -1;
+    *code = level == 0 ? kDealerCategory : level == 1 ? kChargingCategory : 0x5000;
+    return 0;
+}
+
+int IS_Search_PassThrough(uintptr_t a, uintptr_t b, uintptr_t /*c*/, uintptr_t /*d*/, uintptr_t e, uintptr_t /*f*/) {
+    char* text = reinterpret_cast<char*>(e);
+    if (!text || b == 0) return -1;
+    IS_SearchDataRecord d;
+    if (!PoiRecord(static_cast<uint32_t>(a), 0, 18, d)) return -1;
+    std::string s = std::string(d.name) + " " + d.address + " " + d.telephone;
+    CopyText(text, b, s);
+    return 0;
+}
+
+int IS_Search_Test_OpenRequests(void) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return static_cast<int>(g_requests.size());
+}

@@ -1,0 +1,130 @@
+#include "platform/engines/IS_Search.h"
+#include "platform/engines/MapData.h"
+#include "tests/platform/search/SearchTestMap.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Delivery {
+    int32_t request;
+    int32_t list;
+    uint32_t count;
+    std::thread::id thread;
+    std::vector<uint8_t> data;
+};
+
+std::mutex g_mu;
+std::condition_variable g_cv;
+std::vector<Delivery> g_got;
+
+int Collect(int32_t request, int32_t list, const IS_SearchResult* r) {
+    std::lock_guard<std::mutex> lock(g_mu);
+    const uint8_t* p = static_cast<const uint8_t*>(r->data);
+    g_got.push_back({request, list, r->count, std::this_thread::get_id(), std::vector<uint8_t>(p, p + r->byteSize)});
+    g_cv.notify_all();
+    return 0;
+}
+
+class SearchEngine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(map_.ok()) << map_.error();
+        g_got.clear();
+        ASSERT_EQ(IS_Search_Initialize(1), 0);
+        IS_Search_RegisterResultCallback(Collect, 0);
+        ASSERT_EQ(IS_Search_Start(), 0);
+    }
+    void TearDown() override { IS_Search_Terminate(); }
+
+    int32_t Request(int32_t kind, int32_t list, const void* cond, size_t size) {
+        uint8_t frame[IS_SEARCH_FRAME_SIZE] = {};
+        std::memcpy(frame, &kind, 4);
+        uint32_t bits = IS_Search_ListToBits(list);
+        std::memcpy(frame + 8, &bits, 4);
+        std::memcpy(frame + 28, cond, size);
+        int32_t h = -1;
+        EXPECT_EQ(IS_Search_CreateRequest(&h), 0);
+        EXPECT_EQ(IS_Search_SetCondition(h, frame), 0);
+        return h;
+    }
+
+    SearchTestMap map_;
+};
+
+TEST_F(SearchEngine, RunDeliversOnTheCallersThreadBeforeItReturns) {
+    uint8_t cond[204] = {};
+    std::string kw = ToGbk("饭店");
+    std::memcpy(cond, kw.data(), kw.size());
+    int32_t h = Request(17, 1, cond, sizeof cond);
+    ASSERT_EQ(IS_Search_RunRequest(h), 0);
+    ASSERT_EQ(g_got.size(), 1u);
+    EXPECT_EQ(g_got[0].thread, std::this_thread::get_id());
+    EXPECT_EQ(g_got[0].list, 1);
+    EXPECT_GT(g_got[0].count, 0u);
+    EXPECT_EQ(IS_Search_Test_OpenRequests(), 0);
+}
+
+TEST_F(SearchEngine, StartDeliversFromAWorkerTask) {
+    uint8_t cond[204] = {};
+    int32_t h = Request(21, 23, cond, sizeof cond);
+    ASSERT_EQ(IS_Search_StartRequest(h), 0);
+    std::unique_lock<std::mutex> lock(g_mu);
+    ASSERT_TRUE(g_cv.wait_for(lock, std::chrono::seconds(5), [] { return !g_got.empty(); }));
+    EXPECT_NE(g_got[0].thread, std::this_thread::get_id());
+    EXPECT_EQ(g_got[0].list, 23);
+    EXPECT_GT(g_got[0].count, 0u);   // dealer brands of the demo data
+}
+
+TEST_F(SearchEngine, NoAnswerComesAfterACancelReturns) {
+    uint8_t cond[204] = {};
+    std::vector<int32_t> handles;
+    for (int k = 0; k < 40; ++k) {
+        int32_t h = Request(21, 23, cond, sizeof cond);
+        ASSERT_EQ(IS_Search_StartRequest(h), 0);
+        handles.push_back(h);
+    }
+    for (int32_t h : handles) IS_Search_CancelRequest(h);
+    size_t seen;
+    {
+        std::lock_guard<std::mutex> lock(g_mu);
+        seen = g_got.size();
+    }
+    IS_Search_Stop();   // joins the tasks: whatever was still going has ended
+    EXPECT_EQ(g_got.size(), seen);
+    EXPECT_EQ(IS_Search_CancelRequest(handles[0]), -1);
+}
+
+TEST_F(SearchEngine, FreeTasksCountQueuedWork) {
+    EXPECT_EQ(IS_Search_HasFreeTasks(IS_SEARCH_WORKER_TASKS), 1);
+    EXPECT_EQ(IS_Search_HasFreeTasks(IS_SEARCH_WORKER_TASKS + 1), 0);
+}
+
+TEST(SearchEngineCodes, ListBitsRoundTripAndLeaveTheTopBitsFree) {
+    for (int32_t list : {0, 1, 4, 7, 9, 10, 13, 17, 22, 23, 30, 31, 32, 33, 36, 39, 41}) {
+        uint32_t bits = IS_Search_ListToBits(list);
+        ASSERT_NE(bits, 0u) << list;
+        EXPECT_EQ(bits & 0xC0000000u, 0u);
+        EXPECT_EQ(IS_Search_BitsToList(bits), list);
+    }
+    EXPECT_EQ(IS_Search_BitsToList(IS_Search_ListToBits(1) | IS_Search_ListToBits(23)), 1);
+}
+
+TEST(SearchEngineCodes, FullWidthKeywordsBecomeAscii) {
+    const char in[] = "\xA3\xC1\xA3\xE2\xB1\xB1";   // full-width A, b, then a GBK character
+    char out[100];
+    ASSERT_EQ(IS_Search_ConvertKeyword(in, out, 100, 0), 0);
+    EXPECT_STREQ(out, "AB\xB1\xB1");
+    const char cut[] = "A\xB1";   // a lead byte without its trail byte is dropped
+    ASSERT_EQ(IS_Search_ConvertKeyword(cut, out, 100, 0), 0);
+    EXPECT_STREQ(out, "A");
+}
+
+}  // namespace
