@@ -1,0 +1,16 @@
+// The colour-pattern table object: fills a rectangle from a palette entry.
+#pragma once
+
+#include "Form/Resources/ImageResource.h"
+#include "Form/Resources/SkinRecords.h"
+
+class PatternResource : public ImageResource {
+public:
+    int GetKind() const override { return RESOURCE_KIND_PATTERN; }
+    bool Select(int32_t index) override;
+    void Draw(GFX_Context* context, const ResourceRect& rect, uint32_t mode, uint8_t alpha,
+              int16_t extra) override;
+
+private:
+    const RssPattern* record_ = nullptr;
+};
