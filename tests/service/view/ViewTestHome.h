@@ -1,0 +1,56 @@
+// The view service's test home: a fresh program folder and storage card (VklTestHome)
+// with the service's common block and the engine database started, and helpers to
+// write data item 2 and the configuration.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "Source/ISProxy/ViewProxy/ViewProperty.h"
+#include "Source/Proxy/SF_Common.h"
+#include "platform/edbs/EDBS.h"
+#include "platform/vkl/VKL.h"
+#include "tests/platform/vkl/VklTestHome.h"
+
+class ViewTestHome : public VklTestHome {
+protected:
+    void SetUp() override {
+        VklTestHome::SetUp();
+        std::filesystem::create_directories(card_);
+        SF_Common_Initialize();
+        ASSERT_EQ(EDBS_Prepare(1), 0);
+        ASSERT_EQ(EDBS_StartService(), 0);
+    }
+    void TearDown() override {
+        EDBS_Finalize();
+        SF_Common_Finalize();
+        VklTestHome::TearDown();
+    }
+
+    void WriteConfigText(const std::string& text) { WriteFile(home_ + "/Data/Item2.dat", text); }
+    void UseProjectConfig() {
+        std::filesystem::copy_file(std::string(NAVI_SOURCE_DIR) + "/data/viewcfg/ViewPreConfig.xml",
+                                   home_ + "/Data/Item2.dat",
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    void WriteIni(const std::string& text) {
+        WriteFile(home_ + "/navi.ini", text);
+        VKL_Config_Reload();
+    }
+    void ReopenDatabase() {
+        ASSERT_EQ(EDBS_Stop(), 0);
+        ASSERT_EQ(EDBS_StartService(), 0);
+    }
+};
+
+// Counts the failed-check traces written while it lives.
+class AssertCounter {
+public:
+    AssertCounter() : start_(VKL_Fenrik_AssertHookCount()) {}
+    uint32_t Count() const { return VKL_Fenrik_AssertHookCount() - start_; }
+
+private:
+    uint32_t start_;
+};
