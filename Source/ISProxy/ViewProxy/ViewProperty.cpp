@@ -134,9 +134,12 @@ void ViewProp_Initialize(void) {
 void ViewProp_LoadSaved(void) {
     for (int32_t view = 0; view < 2; ++view) {
         ViewPropertyRecord* r = &s_records[view];
-        if (EDBS_ReadViewRecord(view, &r->saved, VIEW_SAVED_SETTINGS_SIZE) != 0) {
+        const int result = EDBS_ReadViewRecord(view, &r->saved, VIEW_SAVED_SETTINGS_SIZE);
+        if (result != 0) {
             ViewProp_SetDefaults(view);
-            EDBS_WriteViewRecord(view, &r->saved, VIEW_SAVED_SETTINGS_SIZE, 0);
+            // Only a view with nothing stored gets the defaults written; a failed read
+            // must not overwrite the driver's saved settings.
+            if (result == EDBS_NOT_STORED) EDBS_WriteViewRecord(view, &r->saved, VIEW_SAVED_SETTINGS_SIZE, 0);
         }
     }
     // One day/night switch and palette for all views, the main view's.
