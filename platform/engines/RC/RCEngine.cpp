@@ -1,0 +1,664 @@
+#include "platform/engines/RC/RCEngine.h"
+
+#include "platform/engines/RC.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/edbs/EDBS.h"
+#include "platform/engines/MapData.h"
+#include "platform/engines/RC/Router.h"
+#include "platform/engines/RC/RouteResultWriter.h"
+#include "platform/vkl/VKL.h"
+
+namespace {
+
+// Tenths: links of earlier alternatives cost 1.5 times, more when that gives the same route.
+constexpr uint8_t kAlternativePenalties[] = {15, 30, 60, 120};
+constexpr uint8_t kDetourPenalty = 30;        // tenths: links of the route being left cost 3 times
+
+struct Job {
+    CourseID current;
+    CourseID course;
+    uint32_t type;
+};
+
+struct Engine {
+    std::mutex m;
+    std::condition_variable cv;
+    std::thread worker;
+    std::thread::id workerId;
+    bool started = false;
+    bool quit = false;
+    bool mapOpen = false;
+    std::unique_ptr<rc::Router> router;
+    std::deque<Job> queue;
+    CourseID busyCourse = EDBA_INVALID_COURSEID;
+    bool computing = false;      // the worker is inside the search or the result store
+    std::atomic<bool> cancel{false};
+    uint8_t progress = 0;
+    bool hold = false;           // tests: keep a started job from beginning
+    RC_CalcFinishedCallback finished = nullptr;
+    RC_NoticeCallback notices[4] = {};
+    uint8_t rerouteA = 0;
+    uint32_t rerouteB = 0;
+};
+
+// Never destroyed: the worker may outlive static destruction in a program that skips the stop.
+Engine& E() {
+    static Engine* e = new Engine;
+    return *e;
+}
+
+bool Present(const CoursePoint& p) { return p.kind != 0; }
+
+void SetPending(CourseID course, const std::vector<int>& points, uint32_t state) {
+    for (int p : points) EDBS_Engine_SetPointCalcInfo(course, p, state, 0, 0);
+}
+
+// Points left waiting by a stopped calculation go back to state 0.
+void ResetPending(CourseID course) {
+    CoursePointList list;
+    if (EDBS_GetCoursePoints(course, &list) != EDBS_OK) return;
+    for (int i = 1; i < EDBS_COURSE_POINTS; ++i)
+        if (Present(list.points[i]) && list.points[i].calcState == 1) EDBS_Engine_SetPointCalcInfo(course, i, 0, 0, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Request set-up: route type, route conditions, blocked areas, detour penalties
+// ---------------------------------------------------------------------------
+
+int ReadRouteType() {
+    int32_t value = 0;
+    if (EDBS_GetTravelSettingA(&value) != EDBS_OK || value < 0 || value >= rc::kRouteTypeCount) value = 0;
+    return value;
+}
+
+uint16_t ReadRouteCondition() {
+    uint16_t flags = 0;
+    if (EDBS_GetRouteCondition(&flags) != EDBS_OK) flags = 0;
+    return flags;
+}
+
+bool SegmentMeetsRect(const MapDataPoint& a, const MapDataPoint& b, const MapDataRect& r) {
+    auto inside = [&](const MapDataPoint& p) {
+        return p.x >= r.minX && p.x <= r.maxX && p.y >= r.minY && p.y <= r.maxY;
+    };
+    if (inside(a) || inside(b)) return true;
+    // Liang-Barsky clip of the segment against the rectangle.
+    double t0 = 0, t1 = 1;
+    const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {static_cast<double>(a.x) - r.minX, static_cast<double>(r.maxX) - a.x,
+                         static_cast<double>(a.y) - r.minY, static_cast<double>(r.maxY) - a.y};
+    for (int k = 0; k < 4; ++k) {
+        if (p[k] == 0) {
+            if (q[k] < 0) return false;
+            continue;
+        }
+        double t = q[k] / p[k];
+        if (p[k] < 0) t0 = std::max(t0, t);
+        else t1 = std::min(t1, t);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
+// A blocked area's rectangle: the stored one, else the square around its centre.
+bool BlockedAreaRect(const BlockedAreaEntry& entry, MapDataRect* out) {
+    int32_t w[9];
+    memcpy(w, entry.bytes, sizeof w);
+    const int32_t left = w[2], bottom = w[3], right = w[4], top = w[5];
+    if (left < right && bottom < top) {
+        *out = {left, bottom, right, top};
+        return true;
+    }
+    const int32_t cx = w[6], cy = w[7], half = w[8];
+    if (half <= 0) return false;
+    const double unitsPerMetre = MAPDATA_UNITS_PER_DEGREE / 111195.0;
+    const double dy = half * unitsPerMetre;
+    const double dx = dy / std::max(0.05, std::cos(cy / static_cast<double>(MAPDATA_UNITS_PER_DEGREE) * M_PI / 180));
+    *out = {static_cast<int32_t>(cx - dx), static_cast<int32_t>(cy - dy), static_cast<int32_t>(cx + dx),
+            static_cast<int32_t>(cy + dy)};
+    return true;
+}
+
+void MarkBlockedAreas(const MapDataGraph& g, rc::LinkMods& mods) {
+    uint32_t count = 0;
+    if (EDBS_UserData_GetCount(EDBS_LIST_BLOCKED_AREA, &count) != EDBS_OK) return;
+    std::vector<uint32_t> links;
+    for (uint32_t i = 0; i < count; ++i) {
+        BlockedAreaEntry entry;
+        MapDataRect rect;
+        if (EDBS_UserData_Get(EDBS_LIST_BLOCKED_AREA, i, &entry) != EDBS_OK || !BlockedAreaRect(entry, &rect)) continue;
+        int n = MapData_GetLinksInRect(&rect, nullptr, 0);
+        if (n <= 0) continue;
+        links.resize(n);
+        n = MapData_GetLinksInRect(&rect, links.data(), n);
+        for (int k = 0; k < n; ++k) {
+            const MapDataLink& l = g.links[links[k]];
+            for (uint32_t s = 0; s + 1 < l.shapeCount; ++s)
+                if (SegmentMeetsRect(g.shapePoints[l.shapeFirst + s], g.shapePoints[l.shapeFirst + s + 1], rect)) {
+                    mods.flags[links[k]] |= rc::kLinkAvoided;
+                    break;
+                }
+        }
+    }
+}
+
+void MarkConditions(const MapDataGraph& g, uint16_t condition, rc::LinkMods& mods) {
+    for (uint32_t l = 0; l < g.linkCount; ++l) {
+        const MapDataLink& link = g.links[l];
+        if (((condition & RC_AVOID_HIGHWAYS) && link.roadClass == MAPDATA_CLASS_HIGHWAY) ||
+            ((condition & RC_AVOID_FERRIES) && (link.flags & MAPDATA_LINK_FERRY)) ||
+            ((condition & RC_AVOID_CLOSED_HOURS) && (link.flags & MAPDATA_LINK_CLOSED_HOURS)))
+            mods.flags[l] |= rc::kLinkAvoided;
+    }
+}
+
+// The links of a course's stored route, as the link values of its section results.
+void CourseLinks(CourseID course, uint32_t linkCount, std::vector<uint32_t>& out) {
+    CoursePointList list;
+    if (course < 0 || EDBS_GetCoursePoints(course, &list) != EDBS_OK) return;
+    for (const EDBS_ResultPair& pair : list.sections) {
+        if ((pair.a == 0 && pair.b == 0) || !EDBS_Result_Open(&pair)) continue;
+        EDBS_ResultHeader header = 0;
+        if (EDBS_Result_GetHeader(&pair, 0, &header) == EDBS_OK) {
+            const uint16_t n = EDBS_Result_GetCountA(header);
+            for (uint32_t k = 0; k < n; ++k) {
+                int32_t value = -1;
+                if (EDBS_Result_GetLinkValue(header, k, &value) == EDBS_OK && value >= 0 &&
+                    static_cast<uint32_t>(value) < linkCount)
+                    out.push_back(static_cast<uint32_t>(value));
+            }
+        }
+        EDBS_Result_Close(&pair, header);
+    }
+}
+
+bool AnyAvoided(const rc::LinkMods& mods) {
+    return std::any_of(mods.flags.begin(), mods.flags.end(), [](uint8_t f) { return f & rc::kLinkAvoided; });
+}
+
+// ---------------------------------------------------------------------------
+// The calculation of one course, on the worker thread
+// ---------------------------------------------------------------------------
+
+class Calculation {
+public:
+    Calculation(Engine& e, const Job& job) : e_(e), job_(job), router_(*e.router) {}
+    void Run();
+
+private:
+    bool Cancelled() const { return e_.cancel.load(); }
+    bool Leg(const rc::RoadPoint& from, const rc::RoadPoint& to, int type, rc::LinkMods& mods,
+             rc::RouteResult& out, bool& usedAvoided);
+    void Notify(int point);
+    void Progress(int done, int total);
+    void Finish(uint32_t distance, uint32_t time, uint32_t toll);
+    void Regular();
+    void MultiRoute(int point);
+    void ReorderWaypoints();
+    bool SnapPoint(int index, rc::RoadPoint* out);
+
+    Engine& e_;
+    Job job_;
+    rc::Router& router_;
+    CoursePointList list_{};
+    int routeType_ = 0;
+    rc::LinkMods mods_;
+    int start_ = 0;
+    std::vector<int> targets_;
+    EDBS_MultiRouteCondition block_{};
+};
+
+void Calculation::Progress(int done, int total) {
+    std::lock_guard<std::mutex> lock(e_.m);
+    e_.progress = static_cast<uint8_t>(total > 0 ? std::min(99, done * 100 / total) : 0);
+}
+
+// The finished notice runs without any lock of the engine; a stop that comes meanwhile does
+// not wait for it.
+void Calculation::Notify(int point) {
+    RC_CalcFinishedCallback cb;
+    {
+        std::lock_guard<std::mutex> lock(e_.m);
+        e_.computing = false;
+        cb = e_.finished;
+    }
+    e_.cv.notify_all();
+    if (cb) cb(job_.course, static_cast<uint32_t>(point));
+    std::lock_guard<std::mutex> lock(e_.m);
+    e_.computing = true;
+}
+
+bool Calculation::SnapPoint(int index, rc::RoadPoint* out) {
+    const CoursePoint& p = list_.points[index];
+    // The road position is where the point meets the road, when the caller knows it.
+    if (p.roadX != 0 || p.roadY != 0) return router_.Snap(p.roadX, p.roadY, out);
+    return router_.Snap(p.x, p.y, out);
+}
+
+bool Calculation::Leg(const rc::RoadPoint& from, const rc::RoadPoint& to, int type, rc::LinkMods& mods,
+                      rc::RouteResult& out, bool& usedAvoided) {
+    usedAvoided = false;
+    mods.allowAvoided = false;
+    out = router_.Search(from, to, type, &mods, &e_.cancel);
+    if (out.status == rc::SearchStatus::kUnreachable && AnyAvoided(mods)) {
+        // No way around what is to be avoided: drive it, and say so in the result.
+        mods.allowAvoided = true;
+        out = router_.Search(from, to, type, &mods, &e_.cancel);
+        mods.allowAvoided = false;
+        if (out.status == rc::SearchStatus::kFound)
+            for (uint32_t edge : out.edges)
+                if (mods.flags[router_.Graph().outEdges[edge].link] & rc::kLinkAvoided) usedAvoided = true;
+    }
+    return out.status == rc::SearchStatus::kFound;
+}
+
+void Calculation::Finish(uint32_t distance, uint32_t time, uint32_t toll) {
+    EDBS_Engine_SetCourseValues(job_.course, distance, time, toll);
+    EDBS_Engine_SetMultiRouteCondition(job_.course, &block_);
+}
+
+void Calculation::Run() {
+    if (EDBS_GetCoursePoints(job_.course, &list_) != EDBS_OK) return;
+    routeType_ = ReadRouteType();
+    const MapDataGraph& g = router_.Graph();
+    mods_.Reset(g.linkCount);
+    MarkConditions(g, ReadRouteCondition(), mods_);
+    MarkBlockedAreas(g, mods_);
+    if ((job_.type == RC_CALC_DETOUR || job_.type == RC_CALC_AUTO_DETOUR || job_.type == RC_CALC_TRAFFIC_DETOUR) &&
+        job_.current != job_.course) {
+        std::vector<uint32_t> links;
+        CourseLinks(job_.current, g.linkCount, links);
+        for (uint32_t l : links) mods_.penalty[l] = std::max(mods_.penalty[l], kDetourPenalty);
+    }
+
+    // The leg starts at point 0, or at the last point already passed.
+    start_ = -1;
+    targets_.clear();
+    for (int i = 0; i < EDBS_COURSE_POINTS; ++i) {
+        const CoursePoint& p = list_.points[i];
+        if (!Present(p)) continue;
+        if (start_ < 0 || (p.passed && targets_.empty())) start_ = i;
+        else if (!p.passed) targets_.push_back(i);
+    }
+    if (start_ < 0 || targets_.empty()) return;
+
+    if (job_.type == RC_CALC_NO_ORDER && targets_.size() > 2) ReorderWaypoints();
+    if (Cancelled()) return;
+    const int dest = targets_.back();
+    if (job_.type == RC_CALC_MULTI_ROUTE && targets_.size() == 1 &&
+        !(list_.points[dest].conditionFlags & RC_AVOID_HIGHWAYS))
+        MultiRoute(dest);
+    else
+        Regular();
+}
+
+void Calculation::Regular() {
+    rc::RoadPoint from{};
+    bool fromOk = SnapPoint(start_, &from);
+    uint32_t distance = 0, time = 0, toll = 0;
+    for (size_t k = 0; k < targets_.size(); ++k) {
+        if (Cancelled()) return;
+        const int point = targets_[k];
+        rc::RoadPoint to{};
+        bool toOk = SnapPoint(point, &to);
+        rc::RouteResult route;
+        bool avoided = false;
+        bool found = fromOk && toOk && Leg(from, to, routeType_, mods_, route, avoided);
+        if (Cancelled()) return;
+        rcw::SectionTotals totals{};
+        if (found &&
+            rcw::StoreSection(router_, job_.course, point - 1, point, from, to, route, routeType_, &totals) != 0)
+            found = false;
+        if (found) {
+            distance += totals.distance;
+            time += totals.time;
+            toll += totals.toll;
+            EDBS_ConditionEntry& entry = block_.entries[routeType_];
+            entry.words[0] = static_cast<uint32_t>(routeType_);
+            entry.words[1] = distance;
+            entry.words[2] = time;
+            entry.words[3] = toll;
+            Finish(distance, time, toll);
+        }
+        EDBS_Engine_SetPointCalcInfo(job_.course, point, 2, found ? 1 : 2, avoided ? 1 : 0);
+        Progress(static_cast<int>(k + 1), static_cast<int>(targets_.size()));
+        Notify(point);
+        // The next leg starts where this one was meant to end, reached or not.
+        from = to;
+        fromOk = toOk;
+    }
+}
+
+// Four alternatives to one destination, one per route type; links taken by an earlier
+// alternative cost more, so that the alternatives differ where the roads allow it.
+void Calculation::MultiRoute(int point) {
+    rc::RoadPoint from{}, to{};
+    const bool snapped = SnapPoint(start_, &from) && SnapPoint(point, &to);
+    bool anyFound = false, anyAvoided = false;
+    rc::LinkMods mods = mods_;
+    rcw::SectionTotals first{};
+    std::vector<uint32_t> used;
+    std::vector<std::vector<uint32_t>> earlier;
+    for (int k = 0; k < rc::kRouteTypeCount; ++k) {
+        if (Cancelled()) return;
+        rc::RouteResult route;
+        bool avoided = false, found = false;
+        // Same route as an earlier alternative: make the earlier links dearer and try again.
+        for (uint8_t penalty : kAlternativePenalties) {
+            for (uint32_t l : used) mods.penalty[l] = std::max(mods_.penalty[l], penalty);
+            found = snapped && Leg(from, to, k, mods, route, avoided);
+            if (!found || Cancelled() || std::find(earlier.begin(), earlier.end(), route.edges) == earlier.end()) break;
+        }
+        if (Cancelled()) return;
+        rcw::SectionTotals totals{};
+        if (found && rcw::StoreSection(router_, job_.course, k, point, from, to, route, k, &totals) != 0) found = false;
+        if (found) {
+            anyFound = true;
+            anyAvoided = anyAvoided || avoided;
+            if (k == 0) first = totals;
+            EDBS_ConditionEntry& entry = block_.entries[k];
+            entry.words[0] = static_cast<uint32_t>(k);
+            entry.words[1] = totals.distance;
+            entry.words[2] = totals.time;
+            entry.words[3] = totals.toll;
+            for (uint32_t edge : route.edges) used.push_back(router_.Graph().outEdges[edge].link);
+            earlier.push_back(route.edges);
+        }
+        Progress(k + 1, rc::kRouteTypeCount);
+    }
+    if (anyFound) Finish(first.distance, first.time, first.toll);
+    EDBS_Engine_SetPointCalcInfo(job_.course, point, 2, anyFound ? 1 : 2, anyAvoided ? 1 : 0);
+    Notify(point);
+}
+
+// Waypoints in any order: the order of the waypoints before the last destination that makes
+// the whole route cheapest; the course's points are rewritten in that order.
+void Calculation::ReorderWaypoints() {
+    std::vector<int> stops;   // start, waypoints, destination
+    stops.push_back(start_);
+    stops.insert(stops.end(), targets_.begin(), targets_.end());
+    const size_t n = stops.size();
+    std::vector<rc::RoadPoint> at(n);
+    for (size_t i = 0; i < n; ++i)
+        if (!SnapPoint(stops[i], &at[i])) return;
+    std::vector<uint64_t> cost(n * n, rc::kInfinity);
+    for (size_t i = 0; i + 1 < n; ++i)
+        for (size_t j = 1; j < n; ++j) {
+            if (i == j || Cancelled()) continue;
+            rc::RouteResult route;
+            bool avoided = false;
+            mods_.allowAvoided = false;
+            if (Leg(at[i], at[j], routeType_, mods_, route, avoided)) cost[i * n + j] = route.cost;
+        }
+    if (Cancelled()) return;
+    std::vector<size_t> order(n - 2), bestOrder;
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i + 1;
+    uint64_t best = rc::kInfinity;
+    do {
+        uint64_t total = 0;
+        size_t prev = 0;
+        for (size_t k = 0; k <= order.size() && total != rc::kInfinity; ++k) {
+            size_t next = k < order.size() ? order[k] : n - 1;
+            uint64_t c = cost[prev * n + next];
+            total = c == rc::kInfinity ? rc::kInfinity : total + c;
+            prev = next;
+        }
+        if (total < best) {
+            best = total;
+            bestOrder = order;
+        }
+    } while (std::next_permutation(order.begin(), order.end()));
+    if (bestOrder.empty()) return;
+    CoursePointList reordered = list_;
+    for (size_t k = 0; k < bestOrder.size(); ++k) {
+        const int slot = targets_[k];
+        if (stops[bestOrder[k]] == slot) continue;
+        reordered.points[slot] = list_.points[stops[bestOrder[k]]];
+        if (EDBS_PutCoursePoint(job_.course, slot, &reordered.points[slot]) != EDBS_OK) return;
+    }
+    list_ = reordered;
+}
+
+void WorkerLoop() {
+    Engine& e = E();
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock<std::mutex> lock(e.m);
+            e.cv.wait(lock, [&] { return e.quit || !e.queue.empty(); });
+            if (e.quit) return;
+            job = e.queue.front();
+            e.queue.pop_front();
+            e.busyCourse = job.course;
+            e.computing = true;
+            e.progress = 0;
+            e.cancel = false;
+            e.cv.wait(lock, [&] { return !e.hold || e.cancel.load() || e.quit; });
+        }
+        Calculation(e, job).Run();
+        {
+            std::lock_guard<std::mutex> lock(e.m);
+            const bool requeued = std::any_of(e.queue.begin(), e.queue.end(),
+                                              [&](const Job& j) { return j.course == job.course; });
+            // Stopped: nothing of this course stays "calculating".
+            if (e.cancel.load() && !requeued) ResetPending(job.course);
+            e.busyCourse = EDBA_INVALID_COURSEID;
+            e.computing = false;
+            e.cancel = false;
+        }
+        e.cv.notify_all();
+    }
+}
+
+int32_t SetNotice(int k, RC_NoticeCallback cb) {
+    std::lock_guard<std::mutex> lock(E().m);
+    E().notices[k] = cb;
+    return 0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Lifecycle
+// ---------------------------------------------------------------------------
+
+int32_t RCEngine_Initialize(int32_t /*mode*/) { return 0; }
+
+int32_t RCEngine_Start() {
+    Engine& e = E();
+    std::lock_guard<std::mutex> lock(e.m);
+    if (e.started) return 0;
+    e.mapOpen = MapData_Open(nullptr) == 0;
+    const MapDataGraph* g = e.mapOpen ? MapData_GetGraph() : nullptr;
+    if (g && g->nodeCount > 0 && g->linkCount > 0) {
+        e.router = std::make_unique<rc::Router>(g);
+    } else {
+        char reason[256] = "";
+        MapData_GetLastError(reason, sizeof reason);
+        VKL_Error_Report_Write_SrcFile(__FILE__, __LINE__, 0, 2,
+                                       "route calculation: no usable road data (%s), routes cannot be calculated",
+                                       reason[0] ? reason : "empty road graph");
+    }
+    e.quit = false;
+    e.started = true;
+    e.worker = std::thread(WorkerLoop);
+    e.workerId = e.worker.get_id();
+    return 0;
+}
+
+int32_t RCEngine_Stop() {
+    Engine& e = E();
+    std::thread worker;
+    {
+        std::lock_guard<std::mutex> lock(e.m);
+        if (!e.started) return 0;
+        e.quit = true;
+        e.cancel = true;
+        e.hold = false;
+        for (const Job& job : e.queue) ResetPending(job.course);
+        e.queue.clear();
+        worker = std::move(e.worker);
+    }
+    e.cv.notify_all();
+    if (worker.joinable()) {
+        if (worker.get_id() == std::this_thread::get_id()) worker.detach();
+        else worker.join();
+    }
+    std::lock_guard<std::mutex> lock(e.m);
+    e.router.reset();
+    if (e.mapOpen) MapData_Close();
+    e.mapOpen = false;
+    e.started = false;
+    return 0;
+}
+
+int32_t RCEngine_Finalize() {
+    RCEngine_Stop();
+    std::lock_guard<std::mutex> lock(E().m);
+    E().finished = nullptr;
+    for (auto& n : E().notices) n = nullptr;
+    E().rerouteA = 0;
+    E().rerouteB = 0;
+    return 0;
+}
+
+int32_t RC_IsRoutingAvailable() {
+    std::lock_guard<std::mutex> lock(E().m);
+    return E().started && E().router ? 1 : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Callbacks
+// ---------------------------------------------------------------------------
+
+int32_t RC_RegisterCalcFinished(RC_CalcFinishedCallback callback) {
+    std::lock_guard<std::mutex> lock(E().m);
+    E().finished = callback;
+    return 0;
+}
+int32_t RC_UnregisterCalcFinished() { return RC_RegisterCalcFinished(nullptr); }
+int32_t RC_RegisterNoticeA(RC_NoticeCallback callback) { return SetNotice(0, callback); }
+int32_t RC_RegisterNoticeB(RC_NoticeCallback callback) { return SetNotice(1, callback); }
+int32_t RC_RegisterNoticeC(RC_NoticeCallback callback) { return SetNotice(2, callback); }
+int32_t RC_RegisterNoticeD(RC_NoticeCallback callback) { return SetNotice(3, callback); }
+int32_t RC_UnregisterNoticeA() { return SetNotice(0, nullptr); }
+int32_t RC_UnregisterNoticeB() { return SetNotice(1, nullptr); }
+int32_t RC_UnregisterNoticeC() { return SetNotice(2, nullptr); }
+
+// ---------------------------------------------------------------------------
+// Calculation control
+// ---------------------------------------------------------------------------
+
+int32_t RC_StartCalculate(CourseID current, CourseID course, uint32_t calcType) {
+    if (course < 0 || calcType < RC_CALC_REGULAR || calcType > RC_CALC_TRAFFIC_DETOUR) return -1;
+    CoursePointList list;
+    if (EDBS_GetCoursePoints(course, &list) != EDBS_OK) return -1;
+    // Only a present, not passed point after the start is something to calculate.
+    std::vector<int> pending;
+    int first = -1;
+    for (int i = 0; i < EDBS_COURSE_POINTS; ++i) {
+        if (!Present(list.points[i])) continue;
+        if (first < 0) first = i;
+        else if (!list.points[i].passed) pending.push_back(i);
+    }
+    if (pending.empty()) return -1;
+    Engine& e = E();
+    {
+        std::lock_guard<std::mutex> lock(e.m);
+        if (!e.started || !e.router) return -1;
+        // A new request for a course replaces the one still waiting for it.
+        e.queue.erase(std::remove_if(e.queue.begin(), e.queue.end(), [&](const Job& j) { return j.course == course; }),
+                      e.queue.end());
+        if (e.busyCourse == course) e.cancel = true;
+        SetPending(course, pending, 1);
+        e.queue.push_back({current, course, calcType});
+    }
+    e.cv.notify_all();
+    return 0;
+}
+
+int32_t RC_StopCalculate(CourseID course) {
+    if (course < 0) return 0;
+    Engine& e = E();
+    std::unique_lock<std::mutex> lock(e.m);
+    const size_t before = e.queue.size();
+    e.queue.erase(std::remove_if(e.queue.begin(), e.queue.end(), [&](const Job& j) { return j.course == course; }),
+                  e.queue.end());
+    if (e.queue.size() != before) ResetPending(course);
+    if (e.busyCourse == course) {
+        e.cancel = true;
+        e.cv.notify_all();
+        // Wait until the search has let go of the course, unless this is the engine's own
+        // thread (a stop from the finished callback) or the worker is in that callback.
+        if (std::this_thread::get_id() != e.workerId)
+            e.cv.wait_for(lock, std::chrono::seconds(10), [&] { return e.busyCourse != course || !e.computing; });
+    }
+    return 0;
+}
+
+uint8_t RC_GetCalcProgress(CourseID course) {
+    Engine& e = E();
+    std::lock_guard<std::mutex> lock(e.m);
+    if (course >= 0 && e.busyCourse == course) return e.progress;
+    for (const Job& j : e.queue)
+        if (j.course == course) return 0;
+    return 100;
+}
+
+int32_t RC_GetMultiRouteCondition(CourseID course, EDBS_MultiRouteCondition* block) {
+    if (!block || course < 0) return -1;
+    int rc = EDBS_GetMultiRouteCondition(course, block);
+    if (rc == EDBS_OK) return 0;
+    // A course made from one alternative of another: its own entry from its summaries.
+    CoursePointList list;
+    if (EDBS_GetCoursePoints(course, &list) != EDBS_OK) return -1;
+    memset(block, 0, sizeof *block);
+    if (list.routeCondition >= 20) return 0;
+    EDBS_ConditionEntry& entry = block->entries[list.routeCondition];
+    entry.words[0] = list.routeCondition;
+    for (int s = 0; s < EDBS_COURSE_SECTIONS; ++s) {
+        EDBS_SectionSummary summary;
+        if (EDBS_GetSectionSummary(course, s, &summary) != EDBS_OK) continue;
+        entry.words[1] += summary.distance;
+        entry.words[2] += summary.time;
+        entry.words[3] += summary.toll;
+    }
+    return 0;
+}
+
+int32_t RC_SetRerouteParamA(uint8_t value) {
+    std::lock_guard<std::mutex> lock(E().m);
+    E().rerouteA = value;
+    return 0;
+}
+
+int32_t RC_SetRerouteParamB(uint32_t value) {
+    std::lock_guard<std::mutex> lock(E().m);
+    E().rerouteB = value;
+    return 0;
+}
+
+int32_t RC_TakeOverCourse(CourseID from, CourseID to) {
+    if (from < 0 || to < 0) return -1;
+    return EDBS_Engine_CopyResults(from, to) == EDBS_OK ? 0 : -1;
+}
+
+void RC_Test_HoldCalculations(int32_t hold) {
+    {
+        std::lock_guard<std::mutex> lock(E().m);
+        E().hold = hold != 0;
+    }
+    E().cv.notify_all();
+}

@@ -1,0 +1,118 @@
+// Shortest-path search of the route engine over the in-memory road graph.
+//
+// The search runs over directed links rather than nodes, so that turn restrictions and the
+// ban on turning back on the same link hold exactly. It is A* with landmark lower bounds
+// (computed once per route type, on first use); avoided links and penalties only raise
+// costs, so the bounds stay valid for every request.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/engines/MapData.h"
+
+namespace rc {
+
+// Route types: recommended, highways first, economical, shortest.
+enum RouteType { kRecommended = 0, kHighwaysFirst = 1, kEconomical = 2, kShortest = 3, kRouteTypeCount = 4 };
+
+constexpr uint64_t kInfinity = UINT64_MAX;
+
+// A point on a link: the link, the shape segment it lies on, the point and how far along the
+// link it lies (0 at the from node, 1 at the to node).
+struct RoadPoint {
+    uint32_t link = 0;
+    uint32_t segment = 0;
+    MapDataPoint point{};
+    double frac = 0;
+};
+
+// Per-link modifiers of one request.
+enum { kLinkAvoided = 0x01 };
+struct LinkMods {
+    std::vector<uint8_t> flags;     // kLinkAvoided
+    std::vector<uint8_t> penalty;   // cost factor in tenths, 0 or 10 = none
+    bool allowAvoided = false;      // false: avoided links are not driven at all
+    void Reset(uint32_t links) {
+        flags.assign(links, 0);
+        penalty.assign(links, 0);
+        allowAvoided = false;
+    }
+};
+
+enum class SearchStatus { kFound, kUnreachable, kCancelled };
+
+// One step of a route: an index into MapDataGraph::outEdges (a link in one direction).
+struct RouteResult {
+    SearchStatus status = SearchStatus::kUnreachable;
+    uint64_t cost = kInfinity;
+    std::vector<uint32_t> edges;   // first and last are travelled only in part when they are the
+                                   // links of the start and end points
+    bool sameLink = false;         // start and end on one link, driven between them directly
+};
+
+class Router {
+public:
+    explicit Router(const MapDataGraph* graph);
+    ~Router();
+    Router(const Router&) = delete;
+    Router& operator=(const Router&) = delete;
+
+    const MapDataGraph& Graph() const { return *graph_; }
+
+    // Cost of driving a whole link under a route type, before modifiers.
+    uint32_t BaseCost(int type, uint32_t link) const { return base_[type][link]; }
+    // Cost of an edge under a route type and the request's modifiers; kInfinity when barred.
+    uint64_t EdgeCost(int type, uint32_t edge, const LinkMods* mods) const;
+    // Index into outEdges of a link in a direction (reverse: to node -> from node), or -1.
+    int64_t EdgeOf(uint32_t link, bool reverse) const;
+
+    // Nearest road to a position; false without map data.
+    bool Snap(int32_t x, int32_t y, RoadPoint* out) const;
+
+    RouteResult Search(const RoadPoint& from, const RoadPoint& to, int type, const LinkMods* mods,
+                       const std::atomic<bool>* cancel);
+
+    // Builds the lower bounds of a route type now (otherwise done on its first search).
+    void PrepareType(int type);
+
+private:
+    struct Landmarks;
+    uint64_t Partial(uint64_t cost, double frac) const;
+    // The node a road point lies on, or -1 when it lies inside its link.
+    int AtNode(const RoadPoint& p) const;
+    uint64_t Bound(const Landmarks& lm, uint32_t node, const uint32_t* targets, int targetCount);
+    void BuildLandmarks(int type);
+    void ChooseLandmarks(const Landmarks& lm, uint32_t from, uint32_t to);
+    bool TurnAllowed(uint32_t fromEdge, uint32_t node, uint32_t toEdge) const;
+    void NodeDijkstra(int type, uint32_t source, bool backward, std::vector<uint32_t>& dist) const;
+
+    const MapDataGraph* graph_;
+    std::vector<uint32_t> base_[kRouteTypeCount];
+    std::vector<int64_t> edgeOfLink_;   // link * 2 + reverse -> out edge
+    std::unique_ptr<Landmarks> landmarks_[kRouteTypeCount];
+
+    // Search labels, reused between searches (stamped instead of cleared).
+    std::vector<uint64_t> dist_;
+    std::vector<int64_t> parent_;
+    std::vector<uint32_t> stamp_;
+    struct Target {
+        uint32_t edge;
+        uint64_t rest;   // cost from the edge's start to the end point
+    };
+    std::vector<Target> targets_;
+    std::vector<uint64_t> targetRest_;
+    std::vector<uint32_t> targetStamp_;
+    uint32_t generation_ = 0;
+    std::vector<uint64_t> hCache_;   // bound by node, for the current search
+    std::vector<uint32_t> hStamp_;
+    static constexpr int kActiveLandmarks = 4;
+    int active_[kActiveLandmarks] = {};
+    int activeCount_ = 0;
+    std::vector<uint8_t> restrictedNode_;
+    std::vector<std::pair<uint32_t, uint32_t>> bannedTurns_;   // (edge in, edge out), sorted
+};
+
+}  // namespace rc
