@@ -1,0 +1,44 @@
+// Neutral stand-ins for calls into modules that are not built yet (see
+// UserGuide_Pending.h). Weak, so that the module's own definition
+// takes over; delete each one as its module lands.
+#include "Source/Proxy/UserGuide_Pending.h"
+
+#include "Source/Proxy/TravelPlan_Result.h"
+#include "Source/TGProxy/MMProxy/DSProxy.h"
+
+#define PENDING __attribute__((weak))
+
+// No map view yet: nothing drawn, nothing to clear.
+PENDING int ISP_VIEW_ClearMarkItem(uint32_t, uint32_t) { return 0; }
+PENDING int ISP_VIEW_ResetGuideInfo(void) { return 0; }
+PENDING int ISP_VIEW_SetDispFlags(int32_t, uint32_t, int32_t) { return 0; }
+PENDING int ISP_VIEW_CheckDispFlags(int32_t, uint32_t, int32_t* set) {
+    if (!set) return -1;
+    *set = 0;
+    return 0;
+}
+// The simulator's running flag is the driving-simulator proxy's; it never reaches
+// the course end while it does not drive.
+PENDING int DSP_GetRunning(void) { return DSP_IsRunning(); }
+PENDING int DSP_IsCourseEndReached(void) { return 0; }
+PENDING int DSP_SetVehicleOffRoad(int32_t) { return 0; }
+// No map matching yet: taken as on the road.
+PENDING int RMP_IsVehicleOnRoad(void) { return 1; }
+// No guidance information yet: no guidance words, no prompt.
+PENDING int RGP_GetLinkGuidance(CourseID, int32_t, uint32_t, uint32_t* a, uint32_t* b) {
+    if (a) *a = 0;
+    if (b) *b = 0;
+    return -1;
+}
+PENDING int RGP_GetSectionEndGuidance(uint32_t* a, uint32_t* b) {
+    if (a) *a = 0;
+    if (b) *b = 0;
+    return -1;
+}
+PENDING int RGP_TouchSound(void) { return 0; }
+PENDING int RGP_SetUserCalcFlag(uint32_t) { return 0; }
+PENDING int32_t RoadDataService_Reset(int32_t) { return 0; }
+
+// No automatic-route update yet: the result is refused, so the failed update's
+// recovery drops the temporary course.
+PENDING int proxy_TP_AutoCalcUpdate(CourseID, CourseID, uint32_t) { return -1; }
