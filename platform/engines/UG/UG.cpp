@@ -1,8 +1,951 @@
 #include "platform/engines/UG.h"
 
-#include "platform/engines/EngineTrace.h"
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
 
-int32_t UG_Initialize(int32_t mode) { return EngineTrace_Call("UG_Initialize", mode); }
-int32_t UG_Start() { return EngineTrace_Call("UG_Start"); }
-int32_t UG_Stop() { return EngineTrace_Call("UG_Stop"); }
-int32_t UG_Finalize() { return EngineTrace_Call("UG_Finalize"); }
+#include "platform/edbs/EDBS.h"
+#include "platform/engines/EngineTrace.h"
+#include "platform/engines/MapData.h"
+#include "platform/engines/SoundManager.h"
+#include "platform/engines/UG/UGRoute.h"
+#include "platform/vkl/VKL.h"
+
+// The matched position of the map-matching engine, when it offers one.
+int32_t MM_GetCurrentPosition(int32_t* x, int32_t* y) __attribute__((weak));
+
+namespace {
+
+using Notice = std::function<void()>;
+
+struct Callbacks {
+#define UG_SLOT(number, name, type) std::atomic<type> name{nullptr};
+    UG_NOTICES(UG_SLOT)
+#undef UG_SLOT
+};
+
+Callbacks& Cb() {
+    static Callbacks* c = new Callbacks;
+    return *c;
+}
+
+struct Engine {
+    std::mutex m;
+    std::condition_variable wake, progressed;
+    bool started = false;
+
+    // Guidance.
+    bool guiding = false;
+    ug::Route route;
+    bool simulation = false;
+    bool holding = false;   // between UG_BeginStop and UG_EndStop
+    std::thread worker;
+    std::thread::id workerId;
+    bool quit = false;
+
+    // Where the vehicle is.
+    double progress = 0;
+    int32_t link = -1;
+    bool located = false;
+    int32_t lastX = 0, lastY = 0;
+    bool havePosition = false;
+    int offRoute = 0;
+    bool rerouteSent = false;
+    std::map<CourseID, int32_t> rerouteFlags;
+    bool arrived[EDBS_COURSE_POINTS] = {};
+    uint32_t shownId = 0;   // the guide point on show
+    bool nearSpoken = false;
+    std::string prompt;     // the last prompt spoken, GBK
+
+    // Work for the guidance thread.
+    bool testPosition = false;
+    int32_t testX = 0, testY = 0;
+    uint32_t fixWanted = 0, fixDone = 0;
+    bool matchPending = false;
+    std::deque<std::pair<uint64_t, Notice>> work;
+    uint64_t workQueued = 0, workDone = 0;
+
+    std::map<uint32_t, uint32_t> brokenChain;
+    std::map<uint64_t, uint32_t> params;
+    uint32_t userCalcFlag = 0;
+
+    VKL_Allocator allocator = nullptr;
+    std::map<uint32_t, void*> attached;
+    uint32_t nextHandle = 1;
+};
+
+Engine& E() {
+    static Engine* e = new Engine;
+    return *e;
+}
+
+bool OnWorker() { return std::this_thread::get_id() == E().workerId; }
+
+void Speak(const std::string& text) {
+    if (text.empty()) return;
+    SoundManager_TextRequest request{0, 0, static_cast<uint32_t>(text.size() + 1), text.c_str()};
+    SoundManager_PromptKind kind{6, 0, 0};
+    const int32_t handle = SoundManager_CreatePrompt(&request, &kind, 0, 0);
+    if (handle > 0) SoundManager_PlayPrompt(handle);
+}
+
+std::string Distance(uint32_t metres) {
+    const uint32_t rounded = metres >= 100 ? (metres + 50) / 100 * 100 : std::max<uint32_t>(10, (metres + 5) / 10 * 10);
+    return ug::Gbk(u"前方") + std::to_string(rounded) + ug::Gbk(u"米，");
+}
+
+std::string PromptFor(const ug::Manoeuvre& m, uint32_t distance, bool near) {
+    const std::string action = ug::ActionText(m.type, m.point);
+    return near ? action : Distance(distance) + action;
+}
+
+void Copy(char* dst, size_t size, const std::string& src) {
+    const size_t n = std::min(size - 1, src.size());
+    memcpy(dst, src.data(), n);
+    dst[n] = 0;
+}
+
+bool RerouteOn(const Engine& e) {
+    auto it = e.rerouteFlags.find(e.route.course);
+    return it == e.rerouteFlags.end() || it->second != 0;
+}
+
+// ---- One fix on the guidance thread (under the engine lock; notices are only collected) --
+
+UG_GuidePointNotice GuidePoint(const ug::Manoeuvre& m, uint32_t state, uint32_t distance) {
+    UG_GuidePointNotice n;
+    memset(&n, 0, sizeof n);
+    n.id = m.id;
+    n.state = state;
+    n.type = m.type;
+    n.distance = distance;
+    n.x = m.x;
+    n.y = m.y;
+    n.routePosition = static_cast<uint32_t>(std::lround(m.pos));
+    Copy(n.name, sizeof n.name, m.name);
+    return n;
+}
+
+void GuidePointNotices(std::vector<Notice>& out, CourseID course, const UG_GuidePointNotice& n) {
+    out.push_back([course, n] {
+        if (auto cb = Cb().GuidePoint.load()) cb(course, &n);
+    });
+    const UG_ShortGuidePointNotice s{n.id, n.state, n.distance, n.x, n.y, n.routePosition};
+    out.push_back([course, s] {
+        if (auto cb = Cb().GuidePointShort.load()) cb(course, &s);
+    });
+}
+
+void Follow(Engine& e, int32_t x, int32_t y, std::vector<Notice>& out) {
+    const ug::Route& r = e.route;
+    const CourseID course = r.course;
+    e.lastX = x, e.lastY = y, e.havePosition = true;
+    if (r.line.size() < 2) return;
+    // Look a little behind the progress too, so that a fix that lags does not jump ahead.
+    const ug::Match match = ug::MatchPosition(r, x, y, std::max(0.0, e.progress - UG_OFFROUTE_DISTANCE));
+    if (match.offset > UG_OFFROUTE_DISTANCE) {
+        ++e.offRoute;
+        if (e.offRoute >= UG_OFFROUTE_FIXES && !e.rerouteSent && !e.simulation && RerouteOn(e)) {
+            e.rerouteSent = true;
+            out.push_back([course] {
+                if (auto cb = Cb().AutoReroute.load()) cb(course, 0, 0, 1, 0, 0);
+            });
+        }
+        return;
+    }
+    e.offRoute = 0;
+    e.rerouteSent = false;
+    const double before = e.progress;
+    e.progress = std::max(e.progress, match.pos);
+    const bool first = !e.located;
+    e.located = true;
+    const uint32_t progress = static_cast<uint32_t>(std::lround(e.progress));
+
+    // Links passed.
+    const int32_t now = ug::LinkAt(r, e.progress);
+    const bool atEnd = e.progress >= r.Length() - UG_ARRIVAL_DISTANCE;
+    const int32_t passedUpTo = atEnd ? static_cast<int32_t>(r.links.size()) : now;
+    for (int32_t k = std::max(0, e.link); !first && k < passedUpTo; ++k) {
+        const ug::RouteLink& l = r.links[k];
+        const ug::RouteSection* sec = nullptr;
+        for (const ug::RouteSection& s : r.sections)
+            if (s.section == l.section) sec = &s;
+        const uint32_t total = sec ? static_cast<uint32_t>(sec->linkCount) : 0;
+        const uint32_t value = static_cast<uint32_t>(l.value), index = static_cast<uint32_t>(l.index);
+        out.push_back([course, value, total, index] {
+            if (auto cb = Cb().PassInfo.load()) cb(course, value, total, index);
+        });
+    }
+    e.link = atEnd ? static_cast<int32_t>(r.links.size()) : now;
+
+    if (first || progress != static_cast<uint32_t>(std::lround(before))) {
+        out.push_back([course, progress] {
+            if (auto cb = Cb().RouteProgress.load()) cb(course, progress);
+        });
+        out.push_back([course, progress] {
+            if (auto cb = Cb().ListProgress.load()) cb(course, progress, 0);
+        });
+        // Position data A: the vehicle position; B: its (section, link).
+        const ug::RouteLink& at = r.links[std::min<size_t>(now, r.links.size() - 1)];
+        const std::array<uint32_t, 4> data{static_cast<uint32_t>(x), static_cast<uint32_t>(y),
+                                           static_cast<uint32_t>(at.section), static_cast<uint32_t>(at.index)};
+        out.push_back([course, progress, data] {
+            if (auto cb = Cb().ProgressNotice.load()) cb(course, static_cast<int32_t>(progress), &data[0], &data[2], 0);
+        });
+    }
+
+    // Guide points: the next manoeuvre ahead is shown, updated as it comes nearer and hidden once
+    // passed; manoeuvres passed before they were shown say nothing.
+    bool changed = first;
+    for (const ug::Manoeuvre& m : r.manoeuvres) {
+        if (m.id != e.shownId) continue;
+        if (e.progress >= m.pos - (m.point ? UG_ARRIVAL_DISTANCE : 0)) {
+            GuidePointNotices(out, course, GuidePoint(m, UG_STATE_HIDE, 0));
+            e.shownId = 0;
+            changed = true;
+        }
+    }
+    const ug::Manoeuvre* ahead = nullptr;
+    for (const ug::Manoeuvre& m : r.manoeuvres) {
+        if (m.pos - (m.point ? UG_ARRIVAL_DISTANCE : 0) > e.progress && (!m.point || m.point >= r.firstPoint)) {
+            ahead = &m;
+            break;
+        }
+    }
+    if (ahead) {
+        const uint32_t distance = static_cast<uint32_t>(std::lround(ahead->pos - e.progress));
+        if (e.shownId == ahead->id) {
+            GuidePointNotices(out, course, GuidePoint(*ahead, UG_STATE_UPDATE, distance));
+        } else if (distance <= UG_SHOW_DISTANCE) {
+            e.shownId = ahead->id;
+            e.nearSpoken = distance <= UG_PROMPT_NEAR;
+            GuidePointNotices(out, course, GuidePoint(*ahead, UG_STATE_SHOW, distance));
+            if (!ahead->point) {
+                e.prompt = PromptFor(*ahead, distance, e.nearSpoken);
+                out.push_back([text = e.prompt] { Speak(text); });
+            }
+        }
+        if (e.shownId == ahead->id && !e.nearSpoken && distance <= UG_PROMPT_NEAR && !ahead->point) {
+            e.nearSpoken = true;
+            e.prompt = PromptFor(*ahead, distance, true);
+            out.push_back([text = e.prompt] { Speak(text); });
+        }
+    }
+    if (changed) {
+        out.push_back([course] {
+            if (auto cb = Cb().GuideUpdate.load()) cb(course);
+        });
+    }
+
+    // Arrival, once per route point and in their order.
+    for (const ug::RouteSection& s : r.sections) {
+        if (s.point < r.firstPoint || e.arrived[s.point]) continue;
+        if (e.progress < s.end - UG_ARRIVAL_DISTANCE) break;
+        e.arrived[s.point] = true;
+        const bool last = &s == &r.sections.back();
+        const uint32_t point = static_cast<uint32_t>(s.point);
+        e.prompt = last ? ug::Gbk(u"已到达目的地") : ug::Gbk(u"已到达途经地") + std::to_string(point);
+        out.push_back([text = e.prompt] { Speak(text); });
+        out.push_back([course, point] {
+            if (auto cb = Cb().Arrival.load()) cb(course, point);
+        });
+    }
+}
+
+// ---- The guidance thread -------------------------------------------------------------------
+
+void Dispatch(std::vector<Notice>& notices) {
+    for (Notice& n : notices) {
+        {
+            std::lock_guard<std::mutex> lock(E().m);
+            if (E().quit) return;
+        }
+        n();
+    }
+}
+
+void WorkerLoop() {
+    Engine& e = E();
+    std::unique_lock<std::mutex> lock(e.m);
+    {
+        const CourseID course = e.route.course;
+        lock.unlock();
+        if (auto cb = Cb().GuideUpdate.load()) cb(course);
+        lock.lock();
+    }
+    while (!e.quit) {
+        const bool polling = !e.testPosition;
+        auto ready = [&] { return e.quit || !e.work.empty() || e.fixWanted != e.fixDone || e.matchPending; };
+        if (polling) e.wake.wait_for(lock, std::chrono::milliseconds(UG_POLL_MS), ready);
+        else e.wake.wait(lock, ready);
+        if (e.quit) break;
+        std::vector<Notice> notices;
+        uint64_t workDone = e.workDone;
+        while (!e.work.empty()) {
+            workDone = e.work.front().first;
+            notices.push_back(std::move(e.work.front().second));
+            e.work.pop_front();
+        }
+        const uint32_t fix = e.fixWanted;
+        const bool fresh = fix != e.fixDone || e.matchPending || polling;
+        e.matchPending = false;
+        int32_t x = 0, y = 0;
+        if (fresh && !e.holding) {
+            bool have = e.testPosition;
+            if (have) {
+                x = e.testX, y = e.testY;
+            } else {
+                lock.unlock();   // the map-matching engine is asked without our lock
+                have = MM_GetCurrentPosition && MM_GetCurrentPosition(&x, &y) == 0;
+                lock.lock();
+            }
+            if (have && e.guiding) Follow(e, x, y, notices);
+        }
+        if (e.holding) notices.clear();
+        lock.unlock();
+        Dispatch(notices);
+        lock.lock();
+        e.fixDone = fix;
+        e.workDone = workDone;
+        e.progressed.notify_all();
+    }
+}
+
+// Ends the guidance thread; waits for a notice in flight unless called from it.
+void EndWorker(std::unique_lock<std::mutex>& lock) {
+    Engine& e = E();
+    e.guiding = false;
+    if (!e.worker.joinable()) return;
+    e.quit = true;
+    e.wake.notify_all();
+    e.progressed.notify_all();
+    std::thread worker = std::move(e.worker);
+    if (worker.get_id() == std::this_thread::get_id()) {
+        worker.detach();
+        return;
+    }
+    lock.unlock();
+    worker.join();
+    lock.lock();
+    e.workerId = std::thread::id();
+}
+
+void ResetProgress(Engine& e) {
+    e.progress = 0;
+    e.link = -1;
+    e.located = false;
+    e.offRoute = 0;
+    e.rerouteSent = false;
+    for (bool& a : e.arrived) a = false;
+    e.shownId = 0;
+    e.nearSpoken = false;
+    e.prompt.clear();
+    e.brokenChain.clear();
+}
+
+// Runs a notice on the guidance thread and waits until it has run.
+int32_t RunOnWorker(Notice notice) {
+    Engine& e = E();
+    std::unique_lock<std::mutex> lock(e.m);
+    if (!e.guiding || !e.worker.joinable()) return -1;
+    const uint64_t id = ++e.workQueued;
+    e.work.emplace_back(id, std::move(notice));
+    e.wake.notify_all();
+    if (OnWorker()) return 0;
+    const bool done = e.progressed.wait_for(lock, std::chrono::seconds(5), [&] { return e.workDone >= id || e.quit; });
+    return done ? 0 : -1;
+}
+
+// ---- Guide items ------------------------------------------------------------------------------
+
+uint32_t NewAttached(Engine& e, const void* data, size_t size) {
+    if (!e.allocator) e.allocator = VKL_New_Allocator_By_Name("MODULE_ID_SF_TG", -1, 0);
+    void* block = VKL_Malloc(e.allocator, size);
+    if (!block) return 0;
+    memcpy(block, data, size);
+    const uint32_t handle = e.nextHandle++;
+    if (e.nextHandle == 0) e.nextHandle = 1;
+    e.attached[handle] = block;
+    return handle;
+}
+
+// First link ahead of the vehicle: the walk starts there.
+int32_t FirstItem(const Engine& e) {
+    if (!e.guiding || e.route.links.empty()) return -1;
+    const int32_t first = std::max(0, e.link);
+    return first < static_cast<int32_t>(e.route.links.size()) ? first : -1;
+}
+
+const ug::Manoeuvre* ManoeuvreEnding(const ug::Route& r, int32_t link) {
+    for (const ug::Manoeuvre& m : r.manoeuvres)
+        if (m.link == link) return &m;
+    return nullptr;
+}
+
+void FillItem(Engine& e, int32_t index, UG_GuideItemRecord* item) {
+    const ug::Route& r = e.route;
+    const ug::RouteLink& l = r.links[index];
+    memset(item, 0, sizeof *item);
+    item->key = static_cast<uint32_t>(index) + 1;
+    item->endPosition = static_cast<uint32_t>(std::lround(l.end));
+    item->section = static_cast<uint32_t>(l.section);
+    const double from = std::max(l.start, std::min(l.end, e.progress));
+    item->distance = static_cast<uint32_t>(std::lround(l.end - from));
+    item->validity = 1;
+    Copy(item->roadName, sizeof item->roadName, l.name);
+    const ug::Manoeuvre* m = ManoeuvreEnding(r, index);
+    if (!m) {
+        item->flags = UG_ITEM_FOLDED;
+    } else {
+        item->type = m->type;
+        item->flags = m->type == UG_TYPE_DESTINATION ? UG_ITEM_DESTINATION
+                      : m->point                     ? UG_ITEM_WAYPOINT
+                                                     : UG_ITEM_TURN;
+        char texts[2][128] = {};
+        Copy(texts[0], sizeof texts[0], m->name);
+        Copy(texts[1], sizeof texts[1], ug::ActionText(m->type, m->point));
+        item->attachedA = NewAttached(e, texts, sizeof texts);
+    }
+    const uint32_t value = static_cast<uint32_t>(l.value);
+    item->attachedWord = NewAttached(e, &value, sizeof value);
+}
+
+bool GuidedCourse(const Engine& e, CourseID course) { return e.guiding && e.route.course == course; }
+
+}  // namespace
+
+// ---- Lifecycle ------------------------------------------------------------------------------
+
+int32_t UG_Initialize(int32_t mode) {
+    std::lock_guard<std::mutex> lock(E().m);
+    E().rerouteFlags.clear();
+    E().params.clear();
+    return EngineTrace_Call("UG_Initialize", mode);
+}
+
+int32_t UG_Start() {
+    std::lock_guard<std::mutex> lock(E().m);
+    E().started = true;
+    return EngineTrace_Call("UG_Start");
+}
+
+namespace {
+void EndGuidance(bool keepStarted) {
+    std::unique_lock<std::mutex> lock(E().m);
+    EndWorker(lock);
+    E().started = E().started && keepStarted;
+}
+}  // namespace
+
+int32_t UG_Stop() {
+    EndGuidance(false);
+    return EngineTrace_Call("UG_Stop");
+}
+
+int32_t UG_Finalize() {
+    EndGuidance(false);
+#define UG_CLEAR(number, name, type) Cb().name = nullptr;
+    UG_NOTICES(UG_CLEAR)
+#undef UG_CLEAR
+    std::lock_guard<std::mutex> lock(E().m);
+    E().testPosition = false;
+    return EngineTrace_Call("UG_Finalize");
+}
+
+#define UG_DEFINE_NOTICE(number, name, type)  \
+    int32_t UG_Register##name(type callback) { \
+        Cb().name = callback;                   \
+        return 0;                               \
+    }                                           \
+    int32_t UG_Unregister##name() {             \
+        Cb().name = nullptr;                    \
+        return 0;                               \
+    }
+UG_NOTICES(UG_DEFINE_NOTICE)
+#undef UG_DEFINE_NOTICE
+
+// ---- Control ------------------------------------------------------------------------------------
+
+int32_t UG_StartGuidance(CourseID course, int32_t mode, uint32_t /*value*/, int32_t simulation) {
+    if (mode != 0 && mode != 1) return -1;
+    ug::Route route;
+    if (ug::BuildRoute(course, &route) != 0) return -1;   // the database is asked without our lock
+    Engine& e = E();
+    std::unique_lock<std::mutex> lock(e.m);
+    if (!e.started) return -1;
+    EndWorker(lock);
+    e.route = std::move(route);
+    e.simulation = simulation != 0;
+    e.holding = false;
+    ResetProgress(e);
+    e.guiding = true;
+    e.quit = false;
+    e.work.clear();
+    e.fixDone = e.fixWanted;
+    e.workDone = e.workQueued;
+    e.worker = std::thread(WorkerLoop);
+    e.workerId = e.worker.get_id();
+    return 0;
+}
+
+int32_t UG_StopGuidance(CourseID /*course*/) {
+    EndGuidance(true);
+    return 0;
+}
+
+int32_t UG_UpdateCourse(const CourseID* course) {
+    if (!course) return -1;
+    ug::Route route;
+    if (ug::BuildRoute(*course, &route) != 0) return -1;
+    Engine& e = E();
+    std::lock_guard<std::mutex> lock(e.m);
+    if (!e.guiding) return -1;
+    e.route = std::move(route);
+    ResetProgress(e);
+    e.matchPending = true;
+    e.wake.notify_all();
+    return 0;
+}
+
+int32_t UG_SetRerouteFlag(CourseID course, int32_t flag) {
+    std::lock_guard<std::mutex> lock(E().m);
+    E().rerouteFlags[course] = flag != 0;
+    return 0;
+}
+
+int32_t UG_SetSimulationMode(int32_t on) {
+    std::lock_guard<std::mutex> lock(E().m);
+    E().simulation = on != 0;
+    return 0;
+}
+
+int32_t UG_SetUserCalcFlag(int32_t flag) {
+    std::lock_guard<std::mutex> lock(E().m);
+    E().userCalcFlag = static_cast<uint32_t>(flag);
+    return 0;
+}
+
+int32_t UG_TouchSound() {
+    std::string text;
+    {
+        Engine& e = E();
+        std::lock_guard<std::mutex> lock(e.m);
+        if (!e.guiding) return -1;
+        text = e.prompt;
+        for (const ug::Manoeuvre& m : e.route.manoeuvres) {
+            if (m.id != e.shownId) continue;
+            text = PromptFor(m, static_cast<uint32_t>(std::lround(std::max(0.0, m.pos - e.progress))), false);
+        }
+        if (text.empty()) text = ug::Gbk(u"请沿当前道路行驶");
+    }
+    Speak(text);
+    return 0;
+}
+
+int32_t UG_BeginStop() {
+    std::lock_guard<std::mutex> lock(E().m);
+    E().holding = true;
+    return 0;
+}
+
+int32_t UG_EndStop() {
+    std::lock_guard<std::mutex> lock(E().m);
+    E().holding = false;
+    return 0;
+}
+
+int32_t UG_PassMatchValue(const uint32_t* value) {
+    if (!value) return -1;
+    std::lock_guard<std::mutex> lock(E().m);
+    E().matchPending = true;
+    E().wake.notify_all();
+    return 0;
+}
+
+// ---- Queries ----------------------------------------------------------------------------------
+
+int32_t UG_GetRoutePosition(CourseID course, int32_t* section, int32_t* link, int32_t fromSection) {
+    if (!section || !link) return -1;
+    Engine& e = E();
+    std::lock_guard<std::mutex> lock(e.m);
+    if (!GuidedCourse(e, course) || !e.located || e.route.links.empty()) {
+        *section = fromSection;
+        *link = 0;
+        return 0;
+    }
+    const int32_t k = std::min<int32_t>(std::max(0, e.link), static_cast<int32_t>(e.route.links.size()) - 1);
+    *section = e.route.links[k].section;
+    *link = e.route.links[k].index;
+    return 0;
+}
+
+int32_t UG_GetPointGuidance(CourseID course, int32_t section, int32_t link, uint32_t* a, uint32_t* b) {
+    if (!a || !b) return -1;
+    *a = *b = 0;
+    Engine& e = E();
+    std::unique_lock<std::mutex> lock(e.m);
+    ug::Route own;
+    const ug::Route* r = &e.route;
+    double from = -1;
+    if (GuidedCourse(e, course)) {
+        from = e.progress;
+    } else {
+        lock.unlock();
+        if (ug::BuildRoute(course, &own) != 0) return -1;
+        r = &own;
+    }
+    for (const ug::RouteLink& l : r->links) {
+        if (l.section != section || l.index != link) continue;
+        double start = from;
+        if (start < 0)
+            for (const ug::RouteSection& s : r->sections)
+                if (s.section == section) start = s.start;
+        *a = static_cast<uint32_t>(std::lround(l.end));
+        *b = static_cast<uint32_t>(std::lround(std::max(0.0, l.end - start)));
+        return 0;
+    }
+    return -1;
+}
+
+namespace {
+int32_t AddressAt(int32_t x, int32_t y, const std::string& road, char* texts) {
+    memset(texts, 0, 3 * UG_ADDRESS_TEXT);
+    MapDataArea area{};
+    if (!MapData_IsOpen() || MapData_GetAreaAt(x, y, &area) != 0) return -1;
+    // Province and city, then the district, then the road.
+    std::vector<MapDataArea> chain{area};
+    while (chain.back().parent && MapData_GetAreaByCode(chain.back().parent, &area) == 0) chain.push_back(area);
+    std::string upper, lower = chain.front().name ? chain.front().name : "";
+    for (size_t k = chain.size(); k-- > 1;) upper += chain[k].name ? chain[k].name : "";
+    std::string street = road;
+    if (street.empty()) {
+        MapDataSnap snap{};
+        char name[UG_ADDRESS_TEXT] = {};
+        if (MapData_SnapToRoad(x, y, &snap) == 0 && MapData_GetLinkName(snap.link, name, sizeof name) == 0) street = name;
+    }
+    Copy(texts, UG_ADDRESS_TEXT, upper);
+    Copy(texts + UG_ADDRESS_TEXT, UG_ADDRESS_TEXT, lower);
+    Copy(texts + 2 * UG_ADDRESS_TEXT, UG_ADDRESS_TEXT, street);
+    return 0;
+}
+
+// The vehicle position and the name of the road it is on.
+bool Vehicle(int32_t* x, int32_t* y, std::string* road) {
+    Engine& e = E();
+    std::lock_guard<std::mutex> lock(e.m);
+    if (!e.havePosition) return false;
+    *x = e.lastX, *y = e.lastY;
+    if (e.guiding && e.located && !e.route.links.empty()) {
+        const int32_t k = std::min<int32_t>(std::max(0, e.link), static_cast<int32_t>(e.route.links.size()) - 1);
+        *road = e.route.links[k].name;
+    }
+    return true;
+}
+}  // namespace
+
+int32_t UG_GetAddress(char* texts384) {
+    if (!texts384) return -1;
+    memset(texts384, 0, 3 * UG_ADDRESS_TEXT);
+    int32_t x = 0, y = 0;
+    std::string road;
+    if (!Vehicle(&x, &y, &road)) return -1;
+    return AddressAt(x, y, road, texts384);
+}
+
+int32_t UG_GetPointAddress(int32_t x, int32_t y, char* texts384) {
+    if (!texts384) return -1;
+    return AddressAt(x, y, "", texts384);
+}
+
+int32_t UG_GetRoadNumbers(UG_RoadNumbers* record) {
+    if (!record) return -1;
+    memset(record, 0, sizeof *record);
+    int32_t x = 0, y = 0;
+    std::string road;
+    if (!Vehicle(&x, &y, &road)) return -1;
+    Copy(record->text, sizeof record->text, road);   // the demo roads carry names, no numbers
+    return 0;
+}
+
+int32_t UG_GetAreaCode(uint32_t* code) {
+    if (!code) return -1;
+    *code = 0;
+    int32_t x = 0, y = 0;
+    std::string road;
+    MapDataArea area{};
+    if (!Vehicle(&x, &y, &road) || !MapData_IsOpen() || MapData_GetAreaAt(x, y, &area) != 0) return -1;
+    *code = area.code;
+    return 0;
+}
+
+int32_t UG_GetParam(uint32_t* value, uint32_t key1, uint32_t key2) {
+    if (!value) return -1;
+    std::lock_guard<std::mutex> lock(E().m);
+    auto it = E().params.find((uint64_t(key1) << 32) | key2);
+    *value = it == E().params.end() ? 0 : it->second;
+    return 0;
+}
+
+int32_t UG_SetParam(const uint32_t* value, uint32_t key1, uint32_t key2, uint32_t /*key3*/) {
+    if (!value) return -1;
+    std::lock_guard<std::mutex> lock(E().m);
+    E().params[(uint64_t(key1) << 32) | key2] = *value;
+    return 0;
+}
+
+int32_t UG_GetCourseData(CourseID course, uint32_t* total, uint32_t* remaining, uint32_t* points) {
+    if (!total || !remaining || !points) return -1;
+    Engine& e = E();
+    std::lock_guard<std::mutex> lock(e.m);
+    if (!GuidedCourse(e, course)) return UG_NO_DATA;
+    *total = static_cast<uint32_t>(std::lround(e.route.Length()));
+    *remaining = static_cast<uint32_t>(std::lround(std::max(0.0, e.route.Length() - e.progress)));
+    *points = 0;
+    for (const ug::RouteSection& s : e.route.sections)
+        if (s.point >= e.route.firstPoint && !e.arrived[s.point]) ++*points;
+    return 0;
+}
+
+int32_t UG_CheckGuideItem(CourseID course, int32_t /*kind*/, uint32_t key) {
+    Engine& e = E();
+    std::lock_guard<std::mutex> lock(e.m);
+    const int32_t first = GuidedCourse(e, course) ? FirstItem(e) : -1;
+    return first >= 0 && key > static_cast<uint32_t>(first) && key <= e.route.links.size() ? 1 : 0;
+}
+
+int32_t UG_GetGuideListHead(CourseID course, int32_t kind, uint32_t* value) {
+    if (!value) return -1;
+    *value = 0;
+    Engine& e = E();
+    std::lock_guard<std::mutex> lock(e.m);
+    const int32_t first = GuidedCourse(e, course) ? FirstItem(e) : -1;
+    if (first < 0) return UG_NO_DATA;
+    *value = kind == 1 ? static_cast<uint32_t>(first) + 1 : static_cast<uint32_t>(e.route.links.size() - first);
+    return 0;
+}
+
+int32_t UG_GetGuideItems(CourseID course, int32_t /*kind*/, uint32_t start, int32_t /*mode*/, uint32_t n,
+                         uint32_t* count, UG_GuideItemRecord* items) {
+    if (!count || (n && !items)) return -1;
+    *count = 0;
+    Engine& e = E();
+    std::lock_guard<std::mutex> lock(e.m);
+    const int32_t first = GuidedCourse(e, course) ? FirstItem(e) : -1;
+    if (first < 0) return UG_NO_DATA;
+    const uint32_t from = start == 0 ? static_cast<uint32_t>(first) : start - 1;
+    if (from < static_cast<uint32_t>(first) || from >= e.route.links.size()) return UG_NO_DATA;
+    for (uint32_t k = from; k < e.route.links.size() && *count < n; ++k) FillItem(e, static_cast<int32_t>(k), &items[(*count)++]);
+    return 0;
+}
+
+int32_t UG_NextGuideItem(int32_t /*kind*/, uint32_t key, int32_t /*mode*/, uint32_t* next) {
+    if (!next) return -1;
+    *next = key;
+    Engine& e = E();
+    std::lock_guard<std::mutex> lock(e.m);
+    const int32_t first = FirstItem(e);
+    if (first < 0 || key <= static_cast<uint32_t>(first) || key > e.route.links.size()) return UG_NO_DATA;
+    uint32_t step = key + 1;
+    auto broken = e.brokenChain.find(key);
+    if (broken != e.brokenChain.end()) step = broken->second;
+    // The walk only ever goes forward, so it ends whatever the chain says.
+    if (step <= key || step > e.route.links.size()) return step == key + 1 ? 0 : UG_NO_DATA;
+    *next = step;
+    return 0;
+}
+
+void* UG_AttachedBuffer(uint32_t handle) {
+    std::lock_guard<std::mutex> lock(E().m);
+    auto it = E().attached.find(handle);
+    return it == E().attached.end() ? nullptr : it->second;
+}
+
+void UG_FreeAttachedBuffer(uint32_t handle) {
+    void* block = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(E().m);
+        auto it = E().attached.find(handle);
+        if (it == E().attached.end()) return;
+        block = it->second;
+        E().attached.erase(it);
+    }
+    VKL_Free(E().allocator, block);
+}
+
+int32_t UG_GetGuideItemList(CourseID course, uint32_t n, int32_t kind, uint32_t* got, UG_GuideListRecord* entries) {
+    if (!got || (n && !entries) || (kind != 0 && kind != 1)) return -1;
+    *got = 0;
+    Engine& e = E();
+    std::lock_guard<std::mutex> lock(e.m);
+    if (!GuidedCourse(e, course)) return UG_NO_DATA;
+    const ug::Route& r = e.route;
+    for (const ug::Manoeuvre& m : r.manoeuvres) {
+        if (*got >= n) break;
+        if (m.pos <= e.progress || (m.point && m.point < r.firstPoint)) continue;
+        UG_GuideListRecord& out = entries[(*got)++];
+        memset(&out, 0, sizeof out);
+        out.id = m.id;
+        out.flagsA = m.point ? 0 : 0x1;
+        out.routePosition = static_cast<uint32_t>(std::lround(m.pos));
+        out.section = static_cast<uint32_t>(r.links[m.link].section);
+        out.link = static_cast<uint32_t>(r.links[m.link].index);
+        out.code = m.type == UG_TYPE_DESTINATION ? 6 : m.point ? 4 : 0;
+        out.type = static_cast<uint8_t>(m.type);
+        out.x = m.x;
+        out.y = m.y;
+        out.valid = 1;
+        Copy(out.roadName, sizeof out.roadName, r.links[m.link].name);
+        Copy(out.nextRoad, sizeof out.nextRoad, m.name);
+        Copy(out.action, sizeof out.action, ug::ActionText(m.type, m.point));
+    }
+    return *got ? 0 : UG_NO_DATA;
+}
+
+int32_t UG_GetRoadList(uint32_t first, uint32_t /*mode*/, uint32_t n, uint32_t* count, uint32_t /*option*/,
+                       UG_RoadListRecord* rows) {
+    if (!count || (n && !rows)) return -1;
+    *count = 0;
+    Engine& e = E();
+    std::lock_guard<std::mutex> lock(e.m);
+    if (!e.guiding) return UG_NO_DATA;
+    uint32_t index = 0;
+    for (const ug::RouteSection& s : e.route.sections) {
+        double pos = s.start;
+        for (size_t k = 0; k < s.roads.size(); ++k, ++index) {
+            const ResultLinkRecord& road = s.roads[k];
+            const double end = std::min(s.end, pos + road.opaque44);
+            if (index >= first && *count < n) {
+                UG_RoadListRecord& row = rows[(*count)++];
+                memset(&row, 0, sizeof row);
+                row.kind = road.kind;
+                row.roadClass = road.startAttr;
+                row.attributes = road.endAttr;
+                row.length = road.opaque44;
+                row.startPosition = static_cast<uint32_t>(std::lround(pos));
+                row.endPosition = static_cast<uint32_t>(std::lround(end));
+                const int32_t pairs[5][2] = {{road.startX, road.startY}, {road.endX, road.endY},
+                                             {road.rect.minX, road.rect.minY}, {road.rect.maxX, road.rect.maxY},
+                                             {s.section, static_cast<int32_t>(k)}};
+                memcpy(row.pairs, pairs, sizeof pairs);
+                char name[UG_ADDRESS_TEXT] = {};
+                if (MapData_IsOpen()) MapData_GetLinkName(road.opaque40, name, sizeof name);
+                Copy(row.name, sizeof row.name, name);
+            }
+            pos = end;
+        }
+    }
+    return *count ? 0 : UG_NO_DATA;
+}
+
+int32_t UG_GetCourseGuidance(uint32_t, CourseID, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {
+    return 0;
+}
+
+int32_t UG_GetGuidanceEntries(uint32_t /*first*/, uint32_t* count, UG_GuidanceEntry* /*entries*/, uint32_t /*option*/) {
+    if (!count) return -1;
+    *count = 0;   // the demo data has no such entries
+    return 0;
+}
+
+int32_t UG_GetGuidanceValueA(uint32_t* value, uint32_t key) { return UG_GetParam(value, 0xA, key); }
+
+int32_t UG_GetGuidancePair(uint32_t /*index*/, uint32_t* pair2) {
+    if (!pair2) return -1;
+    pair2[0] = pair2[1] = 0;
+    return 0;
+}
+
+int32_t UG_GetGuidanceValueB(uint32_t a, uint32_t b, uint32_t* out, uint32_t /*d*/) {
+    if (!out) return -1;
+    return UG_GetParam(out, 0xB0000 | a, b);
+}
+
+int32_t UG_GuidanceCommandC(uint32_t /*command*/) { return 0; }
+
+int32_t UG_GuidanceQueryD(uint32_t* out, uint32_t /*b*/, uint32_t /*c*/, uint32_t /*d*/) {
+    if (!out) return -1;
+    *out = 0;
+    return 0;
+}
+
+// ---- Tests -------------------------------------------------------------------------------------
+
+namespace {
+CourseID RouteCourse() {
+    std::lock_guard<std::mutex> lock(E().m);
+    return E().route.course;
+}
+}  // namespace
+
+uint32_t UG_Test_SetPosition(int32_t x, int32_t y) {
+    Engine& e = E();
+    std::lock_guard<std::mutex> lock(e.m);
+    e.testPosition = true;
+    e.testX = x, e.testY = y;
+    ++e.fixWanted;
+    e.wake.notify_all();
+    return e.fixWanted;
+}
+
+void UG_Test_ClearPosition() {
+    std::lock_guard<std::mutex> lock(E().m);
+    E().testPosition = false;
+    E().wake.notify_all();
+}
+
+int32_t UG_Test_WaitFix(uint32_t fix, uint32_t timeoutMs) {
+    Engine& e = E();
+    std::unique_lock<std::mutex> lock(e.m);
+    const bool done = e.progressed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+        return !e.guiding || static_cast<int32_t>(e.fixDone - fix) >= 0;
+    });
+    return done && e.guiding ? 0 : -1;
+}
+
+int32_t UG_Test_FireAutoReroute(uint32_t paramB, uint32_t cancelled, uint32_t announce, uint32_t fullRequest,
+                                uint32_t paramA) {
+    const CourseID course = RouteCourse();
+    return RunOnWorker([=] {
+        if (auto cb = Cb().AutoReroute.load()) cb(course, paramB, cancelled, announce, fullRequest, paramA);
+    });
+}
+
+int32_t UG_Test_FireITSCircuity(uint32_t cancelled, uint32_t announce, uint32_t fullRequest, uint32_t paramA) {
+    const CourseID course = RouteCourse();
+    return RunOnWorker([=] {
+        if (auto cb = Cb().ITSCircuity.load()) cb(course, cancelled, announce, fullRequest, paramA);
+    });
+}
+
+int32_t UG_Test_FireAutoRotary() {
+    const CourseID course = RouteCourse();
+    return RunOnWorker([=] {
+        if (auto cb = Cb().AutoRotary.load()) cb(course);
+    });
+}
+
+int32_t UG_Test_FireAutoCircuity(uint32_t flag) {
+    const CourseID course = RouteCourse();
+    return RunOnWorker([=] {
+        if (auto cb = Cb().AutoCircuity.load()) cb(course, flag);
+    });
+}
+
+void UG_Test_BreakGuideChain(uint32_t key, uint32_t next) {
+    std::lock_guard<std::mutex> lock(E().m);
+    E().brokenChain[key] = next;
+}
+
+int32_t UG_Test_IsThreadRunning() {
+    std::lock_guard<std::mutex> lock(E().m);
+    return E().worker.joinable() ? 1 : 0;
+}
