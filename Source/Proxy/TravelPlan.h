@@ -1,5 +1,14 @@
-// Route-plan interface: the proxy-thread handlers of the route plan.
+// Route-plan interface: the operations through which the interface plans routes
+// (calculation requests, stop, destination edit, route queries) and the
+// proxy-thread handlers of the route plan.
 #pragma once
+
+#include <cstdint>
+
+#include "Source/Library/SF_Records.h"
+#include "Source/TGProxy/TPProxy/CEProxy.h"
+#include "Source/TGProxy/TPProxy/RCProxy.h"
+#include "platform/edbs/EDBS_Records.h"
 
 int TP_Proxy_Initialize(void);
 int TP_Proxy_Start(void);      // registers the handlers of requests 1, 6, 9, 13, 14, 19
@@ -12,3 +21,116 @@ int proxy_TP_AutoReroute_Inner(void);       // request 9
 int proxy_TP_AutoCircuity_Inner(void);      // request 13
 int proxy_TP_AutoRotary_Inner(void);        // request 14
 int proxy_TP_ITSCircuity_Inner(void);       // request 19
+
+// Calc types as the interface numbers them.
+enum {
+    PIF_CALC_TYPE_NONE = 0,
+    PIF_CALC_TYPE_REGULAR = 1,
+    PIF_CALC_TYPE_MULTI_ROUTE = 2,
+    PIF_CALC_TYPE_RECALC = 3,
+    PIF_CALC_TYPE_CIRCUITY = 6,
+    PIF_CALC_TYPE_NO_ORDER = 10,
+    PIF_CALC_TYPE_RESTORE = 11,
+};
+
+// Half of a route link record (entry or exit kind with its point information).
+enum { PIF_LINK_HALF_SIZE = 144 };
+
+// ---- Building blocks of the route plan --------------------------------------------------
+// Starts a calculation of the given type on a fresh temporary course copied from the
+// current course; returns once the engine has accepted it.
+int proxy_TP_StartCalculate(uint32_t type);
+// After a failed operation: no temporary course, no running calculation, no guidance.
+int proxy_TP_RecoverFromFailure(void);
+// A start point at the vehicle's matched position.
+int proxy_TP_MakeStartPoint(RoutePoint* record);
+// a, b: PIF_LINK_HALF_SIZE bytes each.
+int proxy_TP_GetSectionEndLinks(int32_t section, void* a, void* b);
+
+// ---- Calculation and course operations ---------------------------------------------------
+int PIF_RegularCalculate(void);
+int PIF_Recalculate(void);
+int PIF_CircuityCalculate(void);
+int PIF_NoOrderCalculate(void);
+int PIF_MultiRouteCalculate(void);
+int PIF_StopCalculate_Inner(void);
+int PIF_StopCalculate(void);
+int PIF_RestoreBackupCourse(void);
+int PIF_ReplaceCourse(void);
+int PIF_GetCalcType(uint32_t* type);
+int PIF_GetCalcProgress(uint8_t* percent);
+int PIF_GetDestCalcStatus(int32_t* status);
+int PIF_DE_DecideEdit_Locked(uint32_t startHistory, uint32_t destHistory);
+
+// ---- Destination edit ----------------------------------------------------------------------
+int PIF_DE_StartEdit(void);
+int PIF_DE_AddDestPoint(const RoutePoint* record);
+int PIF_DE_GetDestPoint(int32_t slot, RoutePoint* record);
+int PIF_DE_KeepStartPoint(void);
+int PIF_DE_ClearAllPoints(void);
+int PIF_DE_CancelEdit(void);
+int PIF_DE_DecideEdit(uint32_t startHistory, uint32_t destHistory);
+int PIF_DE_GetUsedPoints(RoutePoint* records, uint32_t count, uint32_t* copied);
+int PIF_DE_DeletePoint(int32_t slot);
+int PIF_DE_SwapPoints(int32_t a, int32_t b);
+int PIF_DE_SetPointExtra(int32_t slot, uint32_t word, uint16_t value);
+int PIF_DE_IsEditIndexValid(int32_t slot);
+int PIF_DE_IsPointPassed(int32_t slot);
+int PIF_DE_IsPointUsed(int32_t slot);
+int PIF_DE_GetNextDestIndex(int32_t* slot);
+int PIF_DE_NoOpA(uint32_t value);
+int PIF_DE_NoOpB(uint32_t value);
+int PIF_DE_NoOpC(uint32_t value);
+int PIF_DE_NoOpD(uint32_t value);
+int PIF_DE_GetDestInfoCount(uint32_t* count);
+int PIF_DE_GetDestInfoIDs(uint32_t max, uint32_t* count, DestInfoID* pairs);
+int PIF_DE_GetDestInfoList(uint32_t max, uint32_t* count, DestInfoEntry* entries);
+int PIF_DE_SaveDestInfoTable(DestInfoEntry table[CEP_DEST_INFO_COUNT]);
+int PIF_DE_LoadDestInfoTable(const DestInfoEntry table[CEP_DEST_INFO_COUNT]);
+int PIF_DE_GetDestInfoById(uint32_t ignored, uint32_t id, DestInfoEntry* entry);
+int PIF_DE_PutDestInfo(uint32_t ignored, uint32_t index, const DestInfoEntry* entry);
+int PIF_DE_AddDestInfo(const DestInfoEntry* entry, DestInfoID* pair);
+int PIF_DE_ClearDestInfo(void);
+int PIF_DE_TakeDestInfoById(uint32_t ignored, uint32_t id, DestInfoEntry* entry);
+
+// ---- Route queries ----------------------------------------------------------------------------
+int PIF_GetPointCalcStatus(int32_t point, uint32_t* status);
+int PIF_GetPointCalcResult(int32_t point, uint32_t* result);
+int PIF_GetPointCalcDetail(int32_t point, uint32_t* value);
+int PIF_GetLastDestCalcResult(uint32_t* result);
+int PIF_GetStartPointValue(uint32_t* value);
+int PIF_IsRoutePointPending(int32_t point);
+int PIF_GetCourseValueA(uint32_t* value);
+int PIF_GetCourseValueB(uint32_t* value);
+int PIF_GetCourseValueC(uint32_t* value);
+int PIF_GetCourseValueD(uint32_t* value);
+int PIF_GetCourseCount(uint32_t* count);
+int PIF_GetSectionLinkCount(int32_t section, uint32_t* count);
+int PIF_GetRoutePointDetail(int32_t* section, int32_t* value);
+int PIF_GetRouteLinkRecord(int32_t section, uint32_t link, RouteLinkRecord* record);
+int PIF_GetSectionLinkValue(int32_t section, uint32_t link, int32_t* value);
+// a, b: PIF_LINK_HALF_SIZE bytes each.
+int PIF_GetRouteLinkPair(int32_t section, uint32_t link, void* a, void* b);
+int PIF_GetSectionEndLinksA(int32_t section, void* buffer);   // 2 x PIF_LINK_HALF_SIZE bytes
+int PIF_GetSectionEndLinksB(int32_t section, void* a, void* b);
+int PIF_GetRoutePointRecord(int32_t point, RoutePoint* record);
+int PIF_GetRoutePointName(int32_t point, char name[SF_TEXT_SIZE]);
+int PIF_GetAllRoutePoints(RoutePoint records[6]);
+int PIF_GetRouteSummary(uint32_t index, uint32_t oneOnly, int32_t section, RouteSummary* summary);
+int PIF_GetRouteDetailAll(EDBS_Rect* rect);
+// keys: the two query words; out: the count, then up to four coordinate pairs.
+int PIF_GetCourseArea(int32_t value, const int32_t keys[2], int32_t out[9]);
+int PIF_GetCourseRoadData(int32_t a, const int32_t keys[2]);
+int PIF_SetEngineFlagValue(int32_t value);
+int PIF_GetEngineFlagValue(int32_t* value);
+
+// ---- Travel settings ----------------------------------------------------------------------------
+int PIF_SetRouteCondition(uint32_t flags);
+int PIF_GetRouteCondition(uint32_t* flags);
+int PIF_SetTravelSettingA(int32_t value);
+int PIF_GetTravelSettingA(int32_t* value);
+int PIF_SetTravelSettingB(int32_t value);
+int PIF_GetTravelSettingB(int32_t* value);
+int PIF_SetTravelSettingC(int32_t value);
+int PIF_GetTravelSettingC(int32_t* a, int32_t* b);
+int PIF_SetTravelSettingE(int32_t value);
