@@ -1,3 +1,4 @@
+#include "Source/Proxy/Search.h"
 #include "platform/engines/IS_Search.h"
 #include "platform/engines/MapData.h"
 #include "tests/platform/search/SearchTestMap.h"
@@ -164,6 +165,61 @@ TEST_F(SearchService, MenusAreReadSynchronously) {
     uint32_t count = 0;
     ASSERT_EQ(SP_GetListSync(user_, 23, 132, 16, &count, entries), 0);
     EXPECT_EQ(count, 5u);   // the car dealer brands of the demo data
+}
+
+// Sort, filter and pick-up through the interface's operations, each to its own event.
+TEST_F(SearchService, SortFilterAndPickUpCompleteWithTheirEvents) {
+    std::string kw = ToGbk("饭店");
+    uint8_t cond[104] = {};
+    std::memcpy(cond, kw.data(), kw.size());
+    ASSERT_EQ(PIF_SRH_NameSearch(user_, 4, cond, 0), 0);
+    ASSERT_TRUE(ModelEvents::Get().WaitFor(ME_SF_SEARCH_DONE));
+    uint32_t count = 0;
+    ASSERT_EQ(PIF_SRH_NameGetCount(user_, &count), 0);
+    ASSERT_GT(count, 1u);
+    const uint32_t byClass[3] = {2, 0, 0};
+    ASSERT_EQ(PIF_SRH_NameSort(user_, 4, byClass), 0);
+    ASSERT_TRUE(ModelEvents::Get().WaitFor(ME_SF_SORT_DONE));
+    uint32_t sorted = 0;
+    ASSERT_EQ(PIF_SRH_NameGetCount(user_, &sorted), 0);
+    EXPECT_EQ(sorted, count);
+    std::vector<IS_SearchDataRecord> page(std::min<uint32_t>(count, 7));
+    ASSERT_EQ(PIF_SRH_NameGetList(user_, 0, static_cast<uint32_t>(page.size()), page.data()), 0);
+    for (size_t k = 1; k < page.size(); ++k) EXPECT_LE(page[k - 1].category, page[k].category);
+
+    // Nearby around the first place, then only its category.
+    uint8_t near[136] = {};
+    int32_t xy[2] = {page[0].x, page[0].y};
+    std::memcpy(near + 100, xy, 8);
+    uint32_t radius = 5000;
+    std::memcpy(near + 132, &radius, 4);
+    ASSERT_EQ(PIF_SRH_NearbySearch(user_, 4, near, 2), 0);
+    ASSERT_TRUE(ModelEvents::Get().WaitFor(ME_SF_SEARCH_DONE, 2));
+    uint32_t around = 0;
+    ASSERT_EQ(PIF_SRH_GetResultCount(user_, &around), 0);   // kind 15: list 30
+    ASSERT_GT(around, 0u);
+    uint8_t filter[204] = {};
+    std::memcpy(filter + 100, &page[0].category, 2);
+    ASSERT_EQ(PIF_SRH_NearbyFilter(user_, 4, filter, 2), 0);
+    ASSERT_TRUE(ModelEvents::Get().WaitFor(ME_SF_FILTER_DONE));
+    uint32_t kept = 0;
+    ASSERT_EQ(PIF_SRH_GetClassListCount(user_, &kept), 0);
+    ASSERT_GT(kept, 0u);
+    EXPECT_LE(kept, around);
+    std::vector<IS_SearchDataRecord> filtered(std::min<uint32_t>(kept, 7));
+    ASSERT_EQ(PIF_SRH_NearbyGetPagedList(user_, 0, static_cast<uint32_t>(filtered.size()), filtered.data()), 0);
+    for (const auto& r : filtered) EXPECT_EQ(r.category, page[0].category);
+
+    // Picking the first place up on the map.
+    uint32_t pick[3] = {static_cast<uint32_t>(page[0].x), static_cast<uint32_t>(page[0].y), 50};
+    ASSERT_EQ(PIF_SRH_PickupSearch(user_, 4, pick), 0);
+    ASSERT_TRUE(ModelEvents::Get().WaitFor(ME_SF_PICKUP_SEARCH_DONE));
+    uint32_t picked = 0;
+    ASSERT_EQ(PIF_SRH_PickupGetCount(user_, &picked), 0);
+    ASSERT_GT(picked, 0u);
+    IS_SearchDataRecord hit{};
+    ASSERT_EQ(PIF_SRH_PickupGetList(user_, 0, 1, &hit), 0);
+    EXPECT_LE(MapData_Distance(page[0].x, page[0].y, hit.x, hit.y), 51.0);
 }
 
 }  // namespace

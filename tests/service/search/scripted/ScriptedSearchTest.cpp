@@ -1,5 +1,4 @@
-#include "tests/service/search/SearchServiceEnv.h"
-#include "tests/service/search/scripted/ScriptedEngine.h"
+#include "tests/service/search/scripted/ScriptedFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,21 +15,8 @@ uint32_t RecordNo(const uint8_t* rec) {
     return v;
 }
 
-class ScriptedSearch : public ::testing::Test {
+class ScriptedSearch : public ScriptedFixture {
 protected:
-    void SetUp() override {
-        g_script = Script{};
-        SearchServiceUp();
-        IS_Search_RegisterResultCallback(SP_PutResult, 0);
-        IS_Search_Start();
-        ASSERT_EQ(SP_AllocUser(&user_), 0);
-        ASSERT_EQ(SP_Login(user_), 0);
-    }
-    void TearDown() override {
-        SP_Logout(user_);
-        IS_Search_Terminate();
-        SearchServiceDown();
-    }
     void SearchAndWait(int32_t user, uint32_t total) {
         g_script.total = total;
         uint8_t cond[204] = {};
@@ -48,7 +34,6 @@ protected:
         while (Held(list) < n && std::chrono::steady_clock::now() < end) std::this_thread::yield();
         return Held(list) >= n;
     }
-    int32_t user_ = -1;
 };
 
 TEST_F(ScriptedSearch, ManyResultsGiveThirtyBeforeTheEventAndFillTheWindowBehind) {

@@ -1,0 +1,190 @@
+// A name search for a two-character keyword through the whole search service (interface
+// search on a user, the search-done event, the first page read) against the map data's own
+// name query for the same keyword, in one run. Prints both and their ratio (goal: at most 3).
+//
+// Uses the demo map data of the build's program folder when it is there, else a small map
+// generated into a temporary folder. The service writes its debug lines to stderr: run with
+// 2>/dev/null for figures that do not measure the terminal.
+#include "Source/ISProxy/SearchProxy/SearchProxyComn.h"
+#include "Source/ISProxy/SearchProxy/UserManager.h"
+#include "Source/Proxy/SF_ProxyThread.h"
+#include "Source/Proxy/Search.h"
+#include "platform/engines/IS_Search.h"
+#include "platform/engines/MapData.h"
+#include "platform/vkl/VKL.h"
+#include "tools/mapgen/MapGen.h"
+
+#include <benchmark/benchmark.h>
+#include <iconv.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// The guidance information is not part of this program: no vehicle area.
+int RGP_GetAreaCode(uint32_t*) { return -1; }
+
+namespace {
+
+std::mutex g_mu;
+std::condition_variable g_cv;
+uint32_t g_done = 0;   // search-done events so far
+
+int OnModelEvent(uint32_t id) {
+    if (id == ME_SF_SEARCH_DONE) {
+        std::lock_guard<std::mutex> lock(g_mu);
+        ++g_done;
+        g_cv.notify_all();
+    }
+    return 0;
+}
+
+bool WaitDone(uint32_t count) {
+    std::unique_lock<std::mutex> lock(g_mu);
+    return g_cv.wait_for(lock, std::chrono::seconds(10), [&] { return g_done >= count; });
+}
+
+std::string Gbk(const char* utf8) {
+    iconv_t cd = iconv_open("GBK", "UTF-8");
+    std::string out(64, '\0');
+    char* in = const_cast<char*>(utf8);
+    size_t inLeft = std::strlen(utf8), outLeft = out.size();
+    char* dst = &out[0];
+    iconv(cd, &in, &inLeft, &dst, &outLeft);
+    iconv_close(cd);
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+const std::string& Keyword() {
+    static const std::string kw = Gbk("饭店");
+    return kw;
+}
+
+int32_t g_user = -1;
+
+void ServicePath(benchmark::State& state) {
+    uint8_t cond[104] = {};
+    std::memcpy(cond, Keyword().data(), Keyword().size());
+    std::vector<IS_SearchDataRecord> page(7);
+    uint32_t done = g_done;
+    for (auto _ : state) {
+        if (PIF_SRH_NameSearch(g_user, 4, cond, 0) != 0 || !WaitDone(++done)) {
+            state.SkipWithError("search failed");
+            break;
+        }
+        uint32_t count = 0;
+        PIF_SRH_NameGetCount(g_user, &count);
+        uint32_t n = count < 7 ? count : 7;
+        if (n && PIF_SRH_NameGetList(g_user, 0, n, page.data()) != 0) {
+            state.SkipWithError("page read failed");
+            break;
+        }
+        benchmark::DoNotOptimize(page.data());
+    }
+}
+
+void NameQuery(benchmark::State& state) {
+    std::vector<uint32_t> ids(4096);
+    for (auto _ : state) {
+        int n = MapData_SearchNames(Keyword().c_str(), MAPDATA_FIELD_TEXT, 1u << MAPDATA_NAME_POI, ids.data(),
+                                    static_cast<int>(ids.size()));
+        benchmark::DoNotOptimize(n);
+    }
+}
+
+// Where the service path's time goes: the engine's index search alone, run on this thread.
+void EngineIndexSearch(benchmark::State& state) {
+    uint8_t cond[204] = {};
+    std::memcpy(cond, Keyword().data(), Keyword().size());
+    for (auto _ : state) {
+        if (SP_Search(g_user, 4, 1, 17, cond, 0, 0) != 0) {
+            state.SkipWithError("search failed");
+            break;
+        }
+    }
+}
+
+BENCHMARK(NameQuery)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ServicePath)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EngineIndexSearch)->Unit(benchmark::kMicrosecond);
+
+// Keeps the mean real time of each run to print the ratio at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            if (r.iterations > 0) means[r.benchmark_name()] = r.real_accumulated_time / static_cast<double>(r.iterations);
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> means;
+};
+
+// The program folder with the map data: the build's, or a generated small one.
+std::string PrepareHome(std::string* generated) {
+    std::string root = NAVI_BENCH_ROOT;
+    if (std::filesystem::exists(root + "/MapData/navi_map.db")) return root;
+    std::string tmpl = (std::filesystem::temp_directory_path() / "search-bench-XXXXXX").string();
+    if (!mkdtemp(&tmpl[0])) return "";
+    std::filesystem::create_directories(tmpl + "/MapData");
+    MapGenOptions options;
+    options.dataDir = NAVI_SOURCE_DIR "/data/map";
+    options.outPath = tmpl + "/MapData/navi_map.db";
+    options.gridLines = 7;
+    std::string error;
+    if (MapGen_Generate(options, &error) != 0) {
+        std::fprintf(stderr, "map generation failed: %s\n", error.c_str());
+        return "";
+    }
+    *generated = tmpl;
+    return tmpl;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string generated;
+    std::string home = PrepareHome(&generated);
+    if (home.empty()) return 1;
+    setenv("NAVI_HOME", home.c_str(), 1);
+    std::printf("map data: %s/MapData/navi_map.db%s\n", home.c_str(), generated.empty() ? "" : " (generated)");
+
+    VKL_Fenrik_UIFW_Stubs_Set(nullptr, nullptr, OnModelEvent);
+    SP_InitModuleState();
+    SF_PT_Create();
+    proxy_SRH_Register();
+    SF_PT_Start();
+    IS_Search_Initialize(1);
+    IS_Search_RegisterResultCallback(SP_PutResult, 0);
+    int rc = IS_Search_Start();
+    if (rc != 0 || MapData_Open(nullptr) != 0 || SP_AllocUser(&g_user) != 0 || SP_Login(g_user) != 0) {
+        std::fprintf(stderr, "search service did not start\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    SP_Logout(g_user);
+    MapData_Close();
+    IS_Search_Terminate();
+    SF_PT_Stop();
+    proxy_SRH_Unregister();
+    SF_PT_Destroy();
+    SP_FreeModuleState();
+    VKL_Fenrik_UIFW_Stubs_Set(nullptr, nullptr, nullptr);
+    if (!generated.empty()) std::filesystem::remove_all(generated);
+
+    double query = reporter.means["NameQuery"], service = reporter.means["ServicePath"];
+    if (query > 0 && service > 0)
+        std::printf("name query %.1f us, service path %.1f us, ratio %.2f (goal <= 3)\n", query * 1e6, service * 1e6,
+                    service / query);
+    return 0;
+}
