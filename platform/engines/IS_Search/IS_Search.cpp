@@ -779,8 +779,9 @@ int IS_Search_Initialize(int32_t mode) { return mode >= 0 && mode <= 3 ? 0 : -1;
 int IS_Search_Start(void) {
     std::lock_guard<std::mutex> lock(g_mutex);
     if (g_running) return 0;
-    if (MapData_Open(nullptr) != 0) return -1;
-    g_mapOpen = true;
+    // Without usable map data the engine still runs (the map-data layer has reported
+    // why); every search then finds nothing.
+    g_mapOpen = MapData_Open(nullptr) == 0;
     const MapDataGraph* g = MapData_GetGraph();
     g_roadLinks.clear();
     g_nodeLinks.assign(g ? g->nodeCount : 0, {});

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -128,3 +129,35 @@ TEST(SearchEngineCodes, FullWidthKeywordsBecomeAscii) {
 }
 
 }  // namespace
+
+// A program folder without map data: the engine still starts, so the service layer
+// boots, and a search answers with an empty list instead of failing the start.
+TEST(SearchEngineWithoutMap, StartsAndFindsNothing) {
+    std::string home = (std::filesystem::temp_directory_path() / "search-nomap-XXXXXX").string();
+    ASSERT_NE(mkdtemp(&home[0]), nullptr);
+    setenv("NAVI_HOME", home.c_str(), 1);
+    setenv("NAVI_CARD", home.c_str(), 1);
+    g_got.clear();
+    ASSERT_EQ(IS_Search_Initialize(1), 0);
+    IS_Search_RegisterResultCallback(Collect, 0);
+    EXPECT_EQ(IS_Search_Start(), 0);
+
+    uint8_t frame[IS_SEARCH_FRAME_SIZE] = {};
+    int32_t kind = 17;
+    std::memcpy(frame, &kind, 4);
+    uint32_t bits = IS_Search_ListToBits(1);
+    std::memcpy(frame + 8, &bits, 4);
+    std::string kw = ToGbk("饭店");
+    std::memcpy(frame + 28, kw.data(), kw.size());
+    int32_t h = -1;
+    ASSERT_EQ(IS_Search_CreateRequest(&h), 0);
+    ASSERT_EQ(IS_Search_SetCondition(h, frame), 0);
+    IS_Search_RunRequest(h);
+    for (const Delivery& d : g_got) EXPECT_EQ(d.count, 0u);
+
+    IS_Search_Terminate();
+    unsetenv("NAVI_HOME");
+    unsetenv("NAVI_CARD");
+    std::error_code ec;
+    std::filesystem::remove_all(home, ec);
+}
