@@ -149,10 +149,6 @@ int TP_Proxy_Stop(void) {
     return 0;
 }
 
-int proxy_TP_AutoReroute_Inner(void) { return 0; }
-int proxy_TP_AutoCircuity_Inner(void) { return 0; }
-int proxy_TP_AutoRotary_Inner(void) { return 0; }
-int proxy_TP_ITSCircuity_Inner(void) { return 0; }
 
 // ---- Building blocks -----------------------------------------------------------------------------
 

@@ -6,11 +6,10 @@
 
 #include "Source/Library/SF_Records.h"
 #include "platform/edbs/EDBS_Records.h"
+#include "Source/TGProxy/UGProxy/RGProxy.h"
 
 // Map matching: the matched vehicle position.
 int32_t MM_GetCurrentPosition(int32_t* x, int32_t* y);
-// Guidance information: the three address texts (128 bytes each) at the vehicle.
-int RGP_GetAddressTexts(char texts[3][SF_TEXT_SIZE]);
 // Map view: show courses (0, 1 or 4); the road name at a point of the main view.
 int ISP_VIEW_SetCourse(uint32_t count, const CourseID* ids);
 int ISP_VIEW_GetRoadNameAtPoint(int32_t x, int32_t y, char* name, uint32_t size);

@@ -24,21 +24,5 @@ PENDING int DSP_IsCourseEndReached(void) { return 0; }
 PENDING int DSP_SetVehicleOffRoad(int32_t) { return 0; }
 // No map matching yet: taken as on the road.
 PENDING int RMP_IsVehicleOnRoad(void) { return 1; }
-// No guidance information yet: no guidance words, no prompt.
-PENDING int RGP_GetLinkGuidance(CourseID, int32_t, uint32_t, uint32_t* a, uint32_t* b) {
-    if (a) *a = 0;
-    if (b) *b = 0;
-    return -1;
-}
-PENDING int RGP_GetSectionEndGuidance(uint32_t* a, uint32_t* b) {
-    if (a) *a = 0;
-    if (b) *b = 0;
-    return -1;
-}
-PENDING int RGP_TouchSound(void) { return 0; }
-PENDING int RGP_SetUserCalcFlag(uint32_t) { return 0; }
 PENDING int32_t RoadDataService_Reset(int32_t) { return 0; }
 
-// No automatic-route update yet: the result is refused, so the failed update's
-// recovery drops the temporary course.
-PENDING int proxy_TP_AutoCalcUpdate(CourseID, CourseID, uint32_t) { return -1; }

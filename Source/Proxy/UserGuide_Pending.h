@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/edbs/EDBS_Records.h"
+#include "Source/TGProxy/UGProxy/RGProxy.h"
 
 // Map view: remove a map mark; reset the guidance display; one display flag of a view.
 int ISP_VIEW_ClearMarkItem(uint32_t mark, uint32_t value);
@@ -19,12 +20,5 @@ int DSP_IsCourseEndReached(void);
 int DSP_SetVehicleOffRoad(int32_t offRoad);
 // Map matching: 1 when the vehicle is matched to a road.
 int RMP_IsVehicleOnRoad(void);
-// Guidance information: the two guidance words of a link of the active course;
-// those of the last link of the section being travelled; the prompt repeat; the
-// user-calculation flag.
-int RGP_GetLinkGuidance(CourseID course, int32_t section, uint32_t link, uint32_t* a, uint32_t* b);
-int RGP_GetSectionEndGuidance(uint32_t* a, uint32_t* b);
-int RGP_TouchSound(void);
-int RGP_SetUserCalcFlag(uint32_t flag);
 // Road data ahead of the vehicle.
 int32_t RoadDataService_Reset(int32_t mode);
