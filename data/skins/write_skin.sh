@@ -16,6 +16,8 @@ cat > "$out" <<EOF
   <textstyle name="ButtonText" face="default" size="22" color="$text"/>
   <textstyle name="ButtonDisabled" face="default" size="22" color="#808080"/>
   <textstyle name="Fixed" face="builtin" size="16" color="$text"/>
+  <textstyle name="FixedDisabled" face="builtin" size="16" color="#808080"/>
+  <textstyle name="FixedMark" face="builtin" size="16" color="$accent"/>
 
   <align name="TopLeft" h="left" v="top"/>
   <align name="Center" h="center" v="center"/>
@@ -54,10 +56,12 @@ cat > "$out" <<EOF
 
   <threepart name="Bubble" orientation="horizontal" start="BubbleLeft" middle="BubbleMiddle" end="BubbleRight"/>
   <pattern name="PanelFill" color="Panel"/>
+  <pattern name="AccentFill" color="Accent"/>
 
   <valuelist name="ButtonBackgrounds" values="img:ButtonNormal img:ButtonPressed img:ButtonNormal img:ButtonPressed img:ButtonNormal img:ButtonPressed img:ButtonDisabled"/>
   <valuelist name="ButtonTextStyles" values="ts:ButtonText ts:ButtonText ts:ButtonText ts:ButtonText ts:ButtonText ts:ButtonText ts:ButtonDisabled"/>
   <valuelist name="ArrowIcons" values="img:ArrowUp img:ArrowDown img:ArrowLeft img:ArrowRight"/>
+  <valuelist name="FixedButtonStyles" values="ts:Fixed ts:Fixed ts:Fixed ts:Fixed ts:Fixed ts:Fixed ts:FixedDisabled"/>
 
   <form name="Boot" index="1" rect="0 0 800 480">
     <control name="Step" id="0x01000000" type="ImageBox" rect="217 403 12 12" image="BootStep" order="2"/>
@@ -78,6 +82,27 @@ cat > "$out" <<EOF
     <control name="Message" type="Label" rect="20 20 360 120" textstyle="Normal" align="Center" wrap="1" text="Message"/>
     <control name="Ok" type="Button" rect="30 164 160 56" textstyles="ButtonTextStyles" backgrounds="ButtonBackgrounds" textalign="Center" text="确定"/>
     <control name="Cancel" type="Button" rect="210 164 160 56" textstyles="ButtonTextStyles" backgrounds="ButtonBackgrounds" textalign="Center" text="取消"/>
+  </form>
+
+  <!-- Fixtures of the control and form tests: texts in the built-in font. -->
+  <form name="Controls" index="252" rect="0 0 800 480" pages="Common Arrows">
+    <control name="Button" type="Button" rect="20 20 160 56" textstyles="FixedButtonStyles" backgrounds="ButtonBackgrounds" textalign="Center" text="OK"/>
+    <control name="IconButton" type="Button" rect="200 20 160 56" backgrounds="ButtonBackgrounds" icons="ArrowIcons" iconalign="Center"/>
+    <control name="CutButton" type="Button" rect="380 20 120 56" textstyles="FixedButtonStyles" backgrounds="ButtonBackgrounds" textalign="TopLeft" text="ABCDEFGHIJKLMNOPQRST"/>
+    <control name="WrapButton" type="Button" rect="520 20 120 56" textstyles="FixedButtonStyles" backgrounds="ButtonBackgrounds" textalign="TopLeft" wrap="1" text="ABCDEFGHIJKLMNOPQRST"/>
+    <control name="Label" type="Label" rect="20 100 200 20" textstyle="Fixed" align="TopLeft" text="Hello"/>
+    <control name="RightLabel" type="Label" rect="20 130 200 20" textstyle="Fixed" align="Right" background="PanelFill" text="Right"/>
+    <control name="Image" type="ImageBox" rect="20 160 96 96" image="PanelFill" overlay="Marker" overlayalign="Center"/>
+    <control name="Bar" type="ScrollBar" rect="760 20 16 200" background="ScrollTrack" thumb="AccentFill" trackleft="0" tracktop="0" trackwidth="16" trackheight="200" minthumb="10"/>
+    <control name="Progress" type="ScrollBar" rect="300 300 200 16" background="PanelFill" thumb="AccentFill" trackleft="0" tracktop="0" trackwidth="200" trackheight="16" minthumb="0" orientation="0"/>
+    <control name="Picture" type="BmpImage" rect="300 100 64 64"/>
+    <control name="Plain" type="PlainComponent" rect="400 100 24 24" object="0" order="65535"/>
+  </form>
+
+  <form name="Overlay" index="253" rect="0 0 400 200" pages="Common">
+    <control name="Glass" type="ImageBox" rect="20 20 160 56" state="1"/>
+    <control name="Wall" type="ImageBox" rect="200 20 160 56" state="0"/>
+    <control name="Notice" type="Label" rect="20 120 360 40" textstyle="Fixed" align="Center" background="PanelFill" text="Notice"/>
   </form>
 
   <export as="logo.bmp" shape="rect" width="800" height="480" fill="$bg" fill2="$accent"/>

@@ -1,0 +1,50 @@
+#include "Form/Components/PendingDrawList.h"
+
+#include "Cell/UIMutexLock.h"
+#include "Form/Components/UIComponent.h"
+
+void PendingDrawList::Append(DrawList& entries) {
+    UIMutexLock lock(mutex_);
+    for (DrawEntry& e : entries) entries_.push_back(std::move(e));
+    entries.clear();
+}
+
+void PendingDrawList::AddClear(const UIRect& rect) {
+    if (rect.Empty()) return;
+    UIMutexLock lock(mutex_);
+    for (const UIRect& r : clears_)
+        if (r.Contains(rect)) return;
+    clears_.push_back(rect);
+}
+
+bool PendingDrawList::Empty() {
+    UIMutexLock lock(mutex_);
+    return entries_.empty() && clears_.empty();
+}
+
+void PendingDrawList::DrawAll(GFX_Context* context) {
+    DrawList local;
+    UIRectList clears;
+    {
+        UIMutexLock lock(mutex_);
+        local.swap(entries_);
+        clears.swap(clears_);
+    }
+    if (local.empty() && clears.empty()) return;
+    RECT saved{};
+    GFX_GetClipRect(context, &saved);
+    for (const UIRect& r : clears) {
+        // Colour 0 of the skin's palette is the transparent key; the clip cuts
+        // a fill of the whole surface down to the area.
+        if (GFX_SetClipRect(context, r.left, r.top, r.right - 1, r.bottom - 1) != 0) continue;
+        static const int16_t kAll[8] = {-1, -1, 0x3FFF, -1, 0x3FFF, 0x3FFF, -1, 0x3FFF};
+        GFX_FillPattern(context, kAll, 4, 0, 0, 0, 0, 0, 0);
+    }
+    for (const DrawEntry& e : local) {
+        for (const UIRect& r : e.rects) {
+            if (GFX_SetClipRect(context, r.left, r.top, r.right - 1, r.bottom - 1) != 0) continue;
+            e.control->Draw(context);
+        }
+    }
+    GFX_SetClipRect(context, saved.left, saved.top, saved.right - 1, saved.bottom - 1);
+}

@@ -1,0 +1,79 @@
+// Forms shown and hidden by layer, and what a screen update draws again.
+#include "FormsFixture.h"
+#include "Form/Components/Label.h"
+
+using namespace formtest;
+
+TEST_F(FormsTest, AHiddenPopupLeavesNoPixelsBehind) {
+    Show(SKIN_FORM_Controls, 301);
+    const uint16_t bare = Pixel(300, 140);          // covered by no control of form 252
+    const uint16_t labelGround = Pixel(30, 140);    // the right label's background
+    Show(SKIN_FORM_Overlay, 302);
+    EXPECT_TRUE(Near(Pixel(300, 140), kPanel1));    // the notice over it
+    EXPECT_TRUE(Near(Pixel(30, 140), kPanel1));
+    ASSERT_EQ(fm().HideForm(SKIN_FORM_Overlay, 1), 0);
+    fm().Flush();
+    EXPECT_EQ(Pixel(300, 140), bare);
+    EXPECT_EQ(Pixel(30, 140), labelGround);
+    EXPECT_EQ(fm().GetShownLayer(SKIN_FORM_Overlay), -1);
+}
+
+TEST_F(FormsTest, HidingTheLastFormClearsItsArea) {
+    const uint16_t bare = Pixel(790, 470);
+    Show(SKIN_FORM_Overlay, 302);
+    ASSERT_TRUE(Near(Pixel(100, 140), kPanel1));
+    fm().HideForm(SKIN_FORM_Overlay, 0);
+    fm().Flush();
+    EXPECT_EQ(Pixel(100, 140), bare);
+}
+
+TEST_F(FormsTest, AFlushRedrawsOnlyTheDirtyArea) {
+    Show(SKIN_FORM_Controls, 301);
+    // A mark put on the surface behind the framework's back, inside the button.
+    GFX_Context* c = GFX_GetContext(fm().GetSurface());
+    GFX_SetClipRect(c, 26, 48, 26, 48);
+    static const int16_t all[8] = {0, 0, 799, 0, 799, 479, 0, 479};
+    GFX_SetColor(c, 255, 0, 0, 255);
+    GFX_FillPolygon(c, 4, all);
+    GFX_SetClipRect(c, 0, 0, -1, -1);
+    Label* label = Control<UIComponent>(SKIN_FORM_Controls, SKIN_CTRL_Controls_Label)->AsLabel();
+    ASSERT_NE(label, nullptr);
+    const uint16_t bare = Pixel(790, 470);
+    ASSERT_FALSE(Inked(64, 140, 100, 116, bare));
+    label->SetText("HelloHelloHello", 1);
+    fm().Flush();
+    EXPECT_TRUE(Near(Pixel(26, 48), 0xFF0000));   // not dirty: not drawn again
+    EXPECT_TRUE(Inked(64, 140, 100, 116, bare));  // the label's new text
+    // The same text again makes nothing dirty.
+    label->SetText("HelloHelloHello", 1);
+    EXPECT_EQ(label->GetRedrawMode(), 0u);
+    EXPECT_EQ(form(SKIN_FORM_Controls)->GetRedrawMode(), 0u);
+}
+
+TEST_F(FormsTest, LayersShowHideAndTheirFailures) {
+    Show(SKIN_FORM_Controls, 301);
+    EXPECT_EQ(fm().ShowForm(SKIN_FORM_Controls, 305, 0), -1);   // already shown
+    EXPECT_EQ(fm().ShowForm(SKIN_FORM_Overlay, -1, 0), -1);
+    EXPECT_EQ(fm().ShowForm(9999, 302, 0), -1);
+    EXPECT_EQ(fm().GetShownLayer(SKIN_FORM_Controls), 301);
+    // A second form at the layer takes it over.
+    EXPECT_EQ(fm().ShowForm(SKIN_FORM_Overlay, 301, 0), 0);
+    EXPECT_EQ(fm().GetShownLayer(SKIN_FORM_Controls), -1);
+    EXPECT_EQ(fm().GetShownLayer(SKIN_FORM_Overlay), 301);
+    // With updates disabled an effect gives -1, the form being on the map all the same.
+    fm().SetUpdatesEnabled(0);
+    EXPECT_EQ(fm().ShowForm(SKIN_FORM_Controls, 302, 1), -1);
+    EXPECT_EQ(fm().GetShownLayer(SKIN_FORM_Controls), 302);
+}
+
+TEST_F(FormsTest, ShowWithEffectUpdatesWithTheEffectWord) {
+    fm().SetEffectFlagA(1);
+    EXPECT_EQ(fm().ShowForm(SKIN_FORM_Overlay, 302, 1), 0);
+    EXPECT_EQ(GFX_GetLastEffect(), 0x8400u);
+    EXPECT_TRUE(Near(Pixel(100, 140), kPanel1));
+    fm().SetEffectFlagA(0);
+    fm().SetEffectFlagB(0);
+    EXPECT_EQ(fm().PresentWithEffect(), 0);
+    EXPECT_EQ(GFX_GetLastEffect(), 0x480u);
+    fm().SetEffectFlagB(1);
+}
