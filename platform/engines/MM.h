@@ -1,14 +1,144 @@
 // Map-matching engine with the driving simulator.
+//
+// Real mode: GPS fixes (from the platform's fix source; tests and log playback feed them
+// through MM_Test_FeedFix) are snapped to the roads of the map data with a heading check and
+// a preference for the road already followed. Simulator: MM_DS_Start drives along the shapes
+// of a course's section results on a fixed 100 ms tick, at the speed of channel 0 (km/h).
+//
+// Every notice is called on the engine's own thread, never under a lock of the engine.
+// Positions are map positions (longitude, latitude in 1/2560 arc-second).
 #pragma once
 
 #include <cstdint>
 
-int32_t MM_Initialize(int32_t mode);   // -1 when refused
-int32_t MM_Start();
+#include "platform/edbs/EDBS_Records.h"
+
+// ---- Lifecycle --------------------------------------------------------------------------
+int32_t MM_Initialize(int32_t mode);   // mode 0..3; -1 when refused
+int32_t MM_Start();                    // opens the map data (absent data: fixes stay unmatched)
 int32_t MM_Stop();
 int32_t MM_Finalize();
 
-int32_t MM_DS_Stop();   // stop the simulated drive; -1 when refused
+// ---- Notices ------------------------------------------------------------------------------
+// MatchNotice(value): a new current position; value 1 when the vehicle went onto or off the
+// road network with it, else 0. CourseEnd: the simulated drive reached the end of its course.
+// Notice313(flag): positioning gained (1) or lost (0). The others carry no data; the demo
+// data never causes them (see MM_Test_FireNotice).
+typedef int32_t (*MM_ValueCallback)(uint32_t value);
+typedef int32_t (*MM_NoticeCallback)();
 
-// Tests: make MM_DS_Stop refuse (1) or work again (0).
+#define MM_NOTICES(X)                       \
+    X(1, MatchNotice, MM_ValueCallback)     \
+    X(2, Notice283, MM_NoticeCallback)      \
+    X(3, Notice288, MM_NoticeCallback)      \
+    X(4, CourseEnd, MM_NoticeCallback)      \
+    X(5, Notice293, MM_NoticeCallback)      \
+    X(6, Notice294, MM_NoticeCallback)      \
+    X(7, Notice296, MM_NoticeCallback)      \
+    X(8, Notice297, MM_NoticeCallback)      \
+    X(9, Notice313, MM_ValueCallback)       \
+    X(10, Notice320, MM_NoticeCallback)     \
+    X(11, Notice321, MM_NoticeCallback)
+
+#define MM_DECLARE_NOTICE(number, name, type) \
+    int32_t MM_Register##name(type callback);  \
+    int32_t MM_Unregister##name();
+MM_NOTICES(MM_DECLARE_NOTICE)
+#undef MM_DECLARE_NOTICE
+
+// ---- Queries ------------------------------------------------------------------------------
+enum {
+    MM_QUALITY_NONE = 0,        // no fix
+    MM_QUALITY_2D = 1,
+    MM_QUALITY_3D = 2,
+    MM_QUALITY_SIMULATED = 3,   // the simulator drives
+};
+enum {
+    MM_MATCH_OFF_ROAD = 0,        // no fix, or no road near it
+    MM_MATCH_ON_ROAD = 1,         // snapped to the nearest road (too slow for a heading)
+    MM_MATCH_ON_ROAD_HEADING = 2, // snapped to a road that agrees with the heading
+};
+
+// The matched (or simulated) position; -1 before the first position or outside Start..Stop.
+int32_t MM_GetCurrentPosition(int32_t* x, int32_t* y);
+int32_t MM_GetQuality(uint32_t* quality);
+int32_t MM_GetMatchState(uint32_t* state);
+
+// The last fix as received: position, heading (degrees clockwise from north), speed (km/h)
+// and the map link it was matched to (0xFFFF none).
+struct MM_PositionRecord {
+    int32_t x;
+    int32_t y;
+    uint16_t heading;
+    uint16_t speed;
+    uint16_t link;
+    uint16_t reserved;
+};
+static_assert(sizeof(MM_PositionRecord) == 16, "positioning record is 16 bytes");
+// state: '1' no fix, '2' 2D fix, '3' 3D fix (or simulated); bytes: quality, match state,
+// 1 while the simulator drives.
+int32_t MM_GetPositioningState(char* state, MM_PositionRecord* record, uint8_t bytes[3]);
+
+// Heading of the current position (degrees) and five bytes: speed (km/h, at most 255),
+// quality, match state, simulator state (MM_DS_*), simulation mode.
+struct MM_ShortRecord {
+    uint16_t heading;
+    uint8_t bytes[5];
+};
+int32_t MM_GetShortRecord(MM_ShortRecord* record, int32_t a, int32_t b);
+// values[0]: matched link (-1 none), [1]: metres along it, [2]: metres from the fix, [3]: match state.
+int32_t MM_GetMatchValue(int32_t values[4], int32_t a, int32_t b, int32_t c);
+int32_t MM_GetMatchFlag(uint32_t* flag);   // 1 while matched to a road
+int32_t MM_MatchCommand();                 // matches the last fix again
+int32_t MM_DatabaseCall();                 // -1 while the map data is absent
+int32_t MM_EngineReset();                  // forgets the fixes and the road followed
+
+// ---- Driving simulator --------------------------------------------------------------------
+enum { MM_DS_IDLE = 0, MM_DS_RUNNING = 1, MM_DS_PAUSED = 2, MM_DS_ENDED = 3 };
+enum { MM_DS_CHANNELS = 4, MM_DS_SPEED_LIMIT = 600 };
+
+int32_t MM_DS_Start(CourseID course);   // -1 when the course has no stored shape
+int32_t MM_DS_Stop();                   // 0 also when nothing drives
+int32_t MM_DS_Pause();                  // -1 unless running
+int32_t MM_DS_Continue();               // -1 unless paused
+// Speed of a channel in km/h (1..MM_DS_SPEED_LIMIT); channel 0 drives the vehicle.
+int32_t MM_DS_SetSpeed(int32_t channel, int16_t value);
+int32_t MM_DS_GetSpeed(int32_t channel, int16_t* value);
+
+// byte 0: 1 while a course is loaded; state: 0 running, 1 paused, 2 at the course end or idle.
+struct MM_DSInfo {
+    uint8_t loaded;
+    uint8_t reserved[3];
+    uint32_t state;
+};
+static_assert(sizeof(MM_DSInfo) == 8, "simulator info is 8 bytes");
+int32_t MM_DS_GetInfo(MM_DSInfo* info);
+int32_t MM_DS_PointOn();
+int32_t MM_DS_PointOff();
+int32_t MM_DS_SimModeOn();
+int32_t MM_DS_SimModeOff();
+int32_t MM_DS_GetState();   // MM_DS_*
+
+// ---- Tests ----------------------------------------------------------------------------------
+// A fix from the GPS; heading in degrees, speed in km/h, quality MM_QUALITY_NONE..3D. Returns
+// the fix number that MM_Test_WaitFix waits for (0 when the engine is not started).
+uint32_t MM_Test_FeedFix(int32_t x, int32_t y, uint16_t heading, uint16_t speed, uint32_t quality);
+int32_t MM_Test_WaitFix(uint32_t fix, uint32_t timeoutMs);   // 0, or -1 on timeout
+// Simulator ticks per 100 ms of real time (1: real time). 0 stops the clock: the simulator
+// then moves only through MM_Test_Step, which runs n ticks and waits for them.
+void MM_Test_SetClockScale(uint32_t scale);
+int32_t MM_Test_Step(uint32_t ticks, uint32_t timeoutMs);
+uint64_t MM_Test_GetTicks();   // simulator ticks run since the start
+double MM_Test_GetDriven();    // metres along the simulated course
+// Moves the vehicle `metres` to the right of the road it follows (0: back onto it); the
+// vehicle is then off the road network. Works while simulating and on the last fix.
+int32_t MM_Test_MoveOffRoute(int32_t metres);
+// Fires notice 1..11 (as in MM_NOTICES) with the value, on the engine's thread; waits until
+// it has been delivered. -1 for an unknown notice or when the engine is not started.
+int32_t MM_Test_FireNotice(int32_t notice, uint32_t value, uint32_t timeoutMs);
+// Answers the match-state and positioning queries with these (-1: real answers).
+void MM_Test_ForceAnswers(int32_t matchState, int32_t positioningState);
+// Make MM_DS_Stop refuse (1) or work again (0).
 void MM_Test_FailDSStop(int32_t fail);
+// Channels whose bit is set refuse MM_DS_SetSpeed.
+void MM_Test_RefuseSpeedChannels(uint32_t mask);

@@ -1,7 +1,43 @@
-// Map-matching proxy: the map-matching engine's notifications and match state.
+// Map-matching proxy: the map-matching engine's notifications, the vehicle's match state
+// and matched position.
 #pragma once
 
+#include <cstdint>
+
+#include "platform/engines/MM.h"
+
+// Match state as reported: the engine's 0, 1 or 2; 3 when it cannot be read.
+enum { RMP_MATCH_STATE_UNKNOWN = 3 };
+
+// Lifecycle of the map-matching group (the director's names, then the module's own).
 int SF_RMProxy_Initialize(void);
 int SF_RMProxy_Start(void);
 int SF_RMProxy_Stop(void);
 int SF_RMProxy_Finalize(void);
+int RMP_Initialize(void);   // registers the 11 notification handlers
+int RMP_Start(void);
+int RMP_Stop(void);
+int RMP_Finalize(void);     // removes them
+
+// Notification handlers, on the engine's thread; each returns 0.
+int RMP_OnMatchNotice(uint32_t value);   // 267; value not 0 also posts request 3
+int RMP_OnNotice283(void);
+int RMP_OnNotice288(void);
+int RMP_OnNotice296(void);   // travel-plan flag A, then 296
+int RMP_OnNotice297(void);   // travel-plan flag B (one full recalculation), then 297
+int RMP_OnNotice313(uint32_t flag);   // 313 when set, else 314
+int RMP_OnNotice320(void);
+int RMP_OnNotice321(void);
+
+// Queries.
+int RMP_GetMatchState(uint32_t* state);
+int RMP_IsVehicleOnRoad(void);   // 1 when the match state is 1 or 2
+int RMP_MatchCommand(void);
+// words 0, 1: the matched position; word 2: quality 0 none, 1 2D or 3D fix, 2 simulated.
+int RMP_GetCurrentPosition(int32_t record[3]);
+int RMP_GetMatchValue(int32_t* out, int32_t a, int32_t b, int32_t c);   // out: four words
+int RMP_GetMatchFlag(void);
+int RMP_DatabaseCall(void);
+// state: 0x31, 0x32 or 0x33 (no fix, 2D, 3D); the record and the bytes as the engine gives them.
+int RMP_GetPositioningState(uint32_t* state, MM_PositionRecord* record, uint8_t bytes[3]);
+int RMP_GetShortRecord(uint8_t record[7], int32_t a, int32_t b);

@@ -1,21 +1,611 @@
 #include "platform/engines/MM.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "platform/engines/EngineTrace.h"
+#include "platform/engines/MM/MMMatch.h"
+#include "platform/engines/MapData.h"
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+using Notice = std::function<void()>;
+
+constexpr double kTickSeconds = 0.1;   // the simulator's fixed tick
+constexpr uint32_t kNoLink = 0xFFFFFFFFu;
+
+struct Callbacks {
+#define MM_SLOT(number, name, type) std::atomic<type> name{nullptr};
+    MM_NOTICES(MM_SLOT)
+#undef MM_SLOT
+};
+
+Callbacks& Cb() {
+    static Callbacks* c = new Callbacks;
+    return *c;
+}
+
+struct Engine {
+    std::mutex m;
+    std::condition_variable wake;       // work for the engine thread
+    std::condition_variable progressed; // the engine thread finished some work
+    bool initialized = false;
+    bool started = false;
+    bool quit = false;
+    bool mapOpened = false;
+    std::thread worker;
+
+    // Current position.
+    bool havePosition = false;
+    int32_t x = 0, y = 0;
+    uint16_t heading = 0;
+    uint32_t quality = MM_QUALITY_NONE;
+    uint32_t matchState = MM_MATCH_OFF_ROAD;
+    mm::Matched matched;
+    double offRoute = 0;   // metres to the right of the road (test hook)
+
+    // Fixes.
+    bool haveFix = false;
+    mm::Fix lastFix{};
+    std::deque<std::pair<uint32_t, mm::Fix>> fixes;
+    uint32_t fixWanted = 0, fixDone = 0;
+    bool rematch = false;
+
+    // Simulator.
+    int32_t ds = MM_DS_IDLE;
+    std::vector<mm::Vertex> line;
+    double driven = 0;
+    int16_t speeds[MM_DS_CHANNELS] = {30, 30, 30, 30};
+    bool simMode = false;
+    bool pointOn = false;
+    uint32_t scale = 1;
+    uint64_t ticks = 0;
+    uint64_t stepsWanted = 0, stepsDone = 0;
+    Clock::time_point nextTick{};
+
+    // Notices fired through the test hook.
+    std::deque<std::pair<uint64_t, Notice>> work;
+    uint64_t workWanted = 0, workDone = 0;
+
+    // Test answers.
+    int32_t forcedMatch = -1, forcedPositioning = -1;
+    uint32_t refusedChannels = 0;
+};
+
+Engine& E() {
+    static Engine* e = new Engine;
+    return *e;
+}
+
 std::atomic<int32_t> g_failDSStop{0};
+
+void Call(MM_ValueCallback cb, uint32_t value) { cb(value); }
+void Call(MM_NoticeCallback cb, uint32_t) { cb(); }
+
+void Dispatch(const std::vector<Notice>& notices) {
+    for (const Notice& n : notices) n();
+}
+
+Notice MatchNoticeOf(uint32_t value) {
+    return [value] {
+        if (MM_ValueCallback cb = Cb().MatchNotice.load()) cb(value);
+    };
+}
+
+bool OnRoad(uint32_t state) { return state == MM_MATCH_ON_ROAD || state == MM_MATCH_ON_ROAD_HEADING; }
+
+// Sets the current position from a matched fix; the notices it causes go into `out`.
+void TakeFix(Engine& e, const mm::Fix& fix, std::vector<Notice>& out) {
+    const bool hadFix = e.haveFix && e.lastFix.quality != MM_QUALITY_NONE;
+    e.lastFix = fix;
+    e.haveFix = true;
+    const bool hasFix = fix.quality != MM_QUALITY_NONE;
+    if (hadFix != hasFix) {
+        const uint32_t flag = hasFix ? 1 : 0;
+        out.push_back([flag] {
+            if (MM_ValueCallback cb = Cb().Notice313.load()) cb(flag);
+        });
+    }
+    if (e.ds != MM_DS_IDLE) return;   // the simulator owns the position
+    const uint32_t before = e.matchState;
+    e.quality = fix.quality;
+    if (!hasFix) {
+        e.matchState = MM_MATCH_OFF_ROAD;
+    } else {
+        e.matched = mm::MatchFix(fix, e.matched.onRoad ? e.matched.link : kNoLink);
+        if (e.offRoute != 0) {
+            // Off the road on purpose: beside the road the fix was matched to.
+            e.matched.onRoad = false;
+            mm::Beside(e.matched.x, e.matched.y, e.matched.heading, e.offRoute, &e.x, &e.y);
+        } else {
+            e.x = e.matched.x, e.y = e.matched.y;
+        }
+        e.heading = e.matched.heading;
+        e.havePosition = true;
+        e.matchState = !e.matched.onRoad          ? MM_MATCH_OFF_ROAD
+                       : e.matched.headingChecked ? MM_MATCH_ON_ROAD_HEADING
+                                                  : MM_MATCH_ON_ROAD;
+    }
+    out.push_back(MatchNoticeOf(OnRoad(before) != OnRoad(e.matchState) ? 1 : 0));
+}
+
+// One simulator tick: the vehicle moves at the speed of channel 0.
+void Tick(Engine& e, std::vector<Notice>& out) {
+    ++e.ticks;
+    if (e.ds != MM_DS_RUNNING) return;
+    const uint32_t before = e.matchState;
+    const double length = e.line.back().pos;
+    e.driven = std::min(length, e.driven + e.speeds[0] / 3.6 * kTickSeconds);
+    const mm::LinePoint p = mm::PointAlong(e.line, e.driven, e.offRoute);
+    e.x = p.x, e.y = p.y, e.heading = p.heading;
+    e.havePosition = true;
+    e.quality = MM_QUALITY_SIMULATED;
+    e.matchState = e.offRoute != 0 ? MM_MATCH_OFF_ROAD : MM_MATCH_ON_ROAD_HEADING;
+    out.push_back(MatchNoticeOf(OnRoad(before) != OnRoad(e.matchState) ? 1 : 0));
+    if (e.driven >= length) {
+        e.ds = MM_DS_ENDED;
+        out.push_back([] {
+            if (MM_NoticeCallback cb = Cb().CourseEnd.load()) cb();
+        });
+    }
+}
+
+void Worker() {
+    Engine& e = E();
+    std::unique_lock<std::mutex> lock(e.m);
+    while (!e.quit) {
+        const bool clockRuns = e.ds == MM_DS_RUNNING && e.scale > 0;
+        const bool ready = !e.fixes.empty() || !e.work.empty() || e.rematch || e.stepsWanted > e.stepsDone ||
+                           (clockRuns && Clock::now() >= e.nextTick);
+        if (!ready) {
+            if (clockRuns) e.wake.wait_until(lock, e.nextTick);
+            else e.wake.wait(lock);
+            continue;
+        }
+        std::vector<Notice> notices;
+        uint32_t fixDone = e.fixDone;
+        while (!e.fixes.empty()) {
+            TakeFix(e, e.fixes.front().second, notices);
+            fixDone = e.fixes.front().first;
+            e.fixes.pop_front();
+        }
+        if (e.rematch) {
+            e.rematch = false;
+            if (e.haveFix) TakeFix(e, e.lastFix, notices);
+        }
+        uint64_t stepsDone = e.stepsDone;
+        if (e.stepsWanted > e.stepsDone) {
+            for (; stepsDone < e.stepsWanted; ++stepsDone) Tick(e, notices);
+        } else if (clockRuns && Clock::now() >= e.nextTick) {
+            Tick(e, notices);
+            e.nextTick += std::chrono::microseconds(static_cast<int64_t>(kTickSeconds * 1e6 / e.scale));
+            // A clock that fell far behind (a slow machine) does not race to catch up.
+            if (e.nextTick < Clock::now() - std::chrono::milliseconds(100)) e.nextTick = Clock::now();
+        }
+        uint64_t workDone = e.workDone;
+        while (!e.work.empty()) {
+            notices.push_back(std::move(e.work.front().second));
+            workDone = e.work.front().first;
+            e.work.pop_front();
+        }
+        lock.unlock();   // notices run without the engine's lock
+        Dispatch(notices);
+        lock.lock();
+        e.fixDone = fixDone;
+        e.stepsDone = stepsDone;
+        e.workDone = workDone;
+        e.progressed.notify_all();
+    }
+}
+
+void ResetPosition(Engine& e) {
+    e.havePosition = false;
+    e.haveFix = false;
+    e.quality = MM_QUALITY_NONE;
+    e.matchState = MM_MATCH_OFF_ROAD;
+    e.matched = mm::Matched{};
+    e.offRoute = 0;
+}
+
+bool WaitFor(std::unique_lock<std::mutex>& lock, uint32_t timeoutMs, const std::function<bool()>& done) {
+    return E().progressed.wait_for(lock, std::chrono::milliseconds(timeoutMs), done);
+}
+
 }  // namespace
 
-int32_t MM_Initialize(int32_t mode) { return EngineTrace_Call("MM_Initialize", mode); }
-int32_t MM_Start() { return EngineTrace_Call("MM_Start"); }
-int32_t MM_Stop() { return EngineTrace_Call("MM_Stop"); }
-int32_t MM_Finalize() { return EngineTrace_Call("MM_Finalize"); }
+// ---- Lifecycle ------------------------------------------------------------------------------
+
+int32_t MM_Initialize(int32_t mode) {
+    EngineTrace_Call("MM_Initialize", mode);
+    if (mode < 0 || mode > 3) return -1;
+    std::lock_guard<std::mutex> lock(E().m);
+    E().initialized = true;
+    return 0;
+}
+
+int32_t MM_Start() {
+    EngineTrace_Call("MM_Start");
+    Engine& e = E();
+    std::lock_guard<std::mutex> lock(e.m);
+    if (e.started) return 0;
+    // Without map data the engine still runs: fixes then stay unmatched.
+    e.mapOpened = MapData_Open(nullptr) == 0;
+    e.quit = false;
+    e.started = true;
+    ResetPosition(e);
+    e.worker = std::thread(Worker);
+    return 0;
+}
+
+int32_t MM_Stop() {
+    EngineTrace_Call("MM_Stop");
+    Engine& e = E();
+    std::thread worker;
+    {
+        std::lock_guard<std::mutex> lock(e.m);
+        if (!e.started) return 0;
+        e.started = false;
+        e.quit = true;
+        e.ds = MM_DS_IDLE;
+        e.line.clear();
+        e.fixes.clear();
+        e.work.clear();
+        e.fixDone = e.fixWanted;
+        e.stepsDone = e.stepsWanted;
+        e.workDone = e.workWanted;
+        worker = std::move(e.worker);
+        e.wake.notify_all();
+        e.progressed.notify_all();
+    }
+    // A notice in flight ends first; it never needs our lock.
+    if (worker.joinable() && worker.get_id() != std::this_thread::get_id()) worker.join();
+    else if (worker.joinable()) worker.detach();
+    std::lock_guard<std::mutex> lock(e.m);
+    if (e.mapOpened) MapData_Close();
+    e.mapOpened = false;
+    return 0;
+}
+
+int32_t MM_Finalize() {
+    EngineTrace_Call("MM_Finalize");
+    MM_Stop();
+    Engine& e = E();
+    std::lock_guard<std::mutex> lock(e.m);
+    e.initialized = false;
+    ResetPosition(e);
+    for (int16_t& s : e.speeds) s = 30;
+    e.simMode = e.pointOn = false;
+    return 0;
+}
+
+#define MM_DEFINE_NOTICE(number, name, type)   \
+    int32_t MM_Register##name(type callback) { \
+        if (!callback) return -1;              \
+        Cb().name = callback;                  \
+        return 0;                              \
+    }                                          \
+    int32_t MM_Unregister##name() {            \
+        Cb().name = nullptr;                   \
+        return 0;                              \
+    }
+MM_NOTICES(MM_DEFINE_NOTICE)
+#undef MM_DEFINE_NOTICE
+
+// ---- Queries --------------------------------------------------------------------------------
+
+int32_t MM_GetCurrentPosition(int32_t* x, int32_t* y) {
+    if (!x || !y) return -1;
+    Engine& e = E();
+    std::lock_guard<std::mutex> lock(e.m);
+    if (!e.started || !e.havePosition) return -1;
+    *x = e.x, *y = e.y;
+    return 0;
+}
+
+int32_t MM_GetQuality(uint32_t* quality) {
+    if (!quality) return -1;
+    std::lock_guard<std::mutex> lock(E().m);
+    if (!E().started) return -1;
+    *quality = E().quality;
+    return 0;
+}
+
+int32_t MM_GetMatchState(uint32_t* state) {
+    if (!state) return -1;
+    Engine& e = E();
+    std::lock_guard<std::mutex> lock(e.m);
+    if (!e.started) return -1;
+    *state = e.forcedMatch >= 0 ? static_cast<uint32_t>(e.forcedMatch) : e.matchState;
+    return 0;
+}
+
+int32_t MM_GetPositioningState(char* state, MM_PositionRecord* record, uint8_t bytes[3]) {
+    if (!state || !record || !bytes) return -1;
+    Engine& e = E();
+    std::lock_guard<std::mutex> lock(e.m);
+    if (!e.started) return -1;
+    std::memset(record, 0, sizeof *record);
+    const bool simulated = e.ds != MM_DS_IDLE;
+    const uint32_t quality = simulated ? uint32_t{MM_QUALITY_SIMULATED} : e.quality;
+    *state = quality == MM_QUALITY_NONE ? '1' : quality == MM_QUALITY_2D ? '2' : '3';
+    if (e.forcedPositioning >= 0) *state = static_cast<char>(e.forcedPositioning);
+    if (e.haveFix) {
+        record->x = e.lastFix.x, record->y = e.lastFix.y;
+        record->heading = e.lastFix.heading, record->speed = e.lastFix.speed;
+    }
+    record->link = e.matched.onRoad ? static_cast<uint16_t>(std::min<uint32_t>(e.matched.link, 0xFFFE)) : 0xFFFF;
+    bytes[0] = static_cast<uint8_t>(quality);
+    bytes[1] = static_cast<uint8_t>(e.matchState);
+    bytes[2] = simulated ? 1 : 0;
+    return 0;
+}
+
+int32_t MM_GetShortRecord(MM_ShortRecord* record, int32_t /*a*/, int32_t /*b*/) {
+    if (!record) return -1;
+    Engine& e = E();
+    std::lock_guard<std::mutex> lock(e.m);
+    if (!e.started) return -1;
+    const bool simulated = e.ds != MM_DS_IDLE;
+    const int32_t speed = simulated ? e.speeds[0] : (e.haveFix ? e.lastFix.speed : 0);
+    record->heading = e.heading;
+    record->bytes[0] = static_cast<uint8_t>(std::clamp<int32_t>(speed, 0, 255));
+    record->bytes[1] = static_cast<uint8_t>(simulated ? uint32_t{MM_QUALITY_SIMULATED} : e.quality);
+    record->bytes[2] = static_cast<uint8_t>(e.matchState);
+    record->bytes[3] = static_cast<uint8_t>(e.ds);
+    record->bytes[4] = e.simMode ? 1 : 0;
+    return 0;
+}
+
+int32_t MM_GetMatchValue(int32_t values[4], int32_t /*a*/, int32_t /*b*/, int32_t /*c*/) {
+    if (!values) return -1;
+    Engine& e = E();
+    std::lock_guard<std::mutex> lock(e.m);
+    if (!e.started) return -1;
+    values[0] = e.matched.onRoad ? static_cast<int32_t>(e.matched.link) : -1;
+    values[1] = static_cast<int32_t>(e.matched.along);
+    values[2] = static_cast<int32_t>(e.matched.distance);
+    values[3] = static_cast<int32_t>(e.matchState);
+    return 0;
+}
+
+int32_t MM_GetMatchFlag(uint32_t* flag) {
+    if (!flag) return -1;
+    std::lock_guard<std::mutex> lock(E().m);
+    if (!E().started) return -1;
+    *flag = OnRoad(E().matchState) ? 1 : 0;
+    return 0;
+}
+
+int32_t MM_MatchCommand() {
+    Engine& e = E();
+    std::lock_guard<std::mutex> lock(e.m);
+    if (!e.started) return -1;
+    e.rematch = true;
+    e.wake.notify_all();
+    return 0;
+}
+
+int32_t MM_DatabaseCall() {
+    std::lock_guard<std::mutex> lock(E().m);
+    return E().started && MapData_IsOpen() ? 0 : -1;
+}
+
+int32_t MM_EngineReset() {
+    Engine& e = E();
+    std::lock_guard<std::mutex> lock(e.m);
+    if (!e.started) return -1;
+    if (e.ds == MM_DS_IDLE) ResetPosition(e);
+    return 0;
+}
+
+// ---- Driving simulator ----------------------------------------------------------------------
+
+int32_t MM_DS_Start(CourseID course) {
+    std::vector<mm::Vertex> line = mm::ReadCourseLine(course);   // the database without our lock
+    Engine& e = E();
+    std::lock_guard<std::mutex> lock(e.m);
+    if (!e.started || line.empty()) return -1;
+    e.line = std::move(line);
+    e.driven = 0;
+    e.offRoute = 0;
+    e.ds = MM_DS_RUNNING;
+    const mm::LinePoint p = mm::PointAlong(e.line, 0, 0);
+    e.x = p.x, e.y = p.y, e.heading = p.heading;
+    e.havePosition = true;
+    e.quality = MM_QUALITY_SIMULATED;
+    e.matchState = MM_MATCH_ON_ROAD_HEADING;
+    e.nextTick = Clock::now();
+    e.wake.notify_all();
+    return 0;
+}
 
 int32_t MM_DS_Stop() {
     EngineTrace_Call("MM_DS_Stop");
-    return g_failDSStop ? -1 : 0;
+    if (g_failDSStop) return -1;
+    Engine& e = E();
+    std::lock_guard<std::mutex> lock(e.m);
+    e.ds = MM_DS_IDLE;
+    e.line.clear();
+    e.driven = 0;
+    e.offRoute = 0;
+    return 0;
+}
+
+int32_t MM_DS_Pause() {
+    std::lock_guard<std::mutex> lock(E().m);
+    if (E().ds != MM_DS_RUNNING) return -1;
+    E().ds = MM_DS_PAUSED;
+    return 0;
+}
+
+int32_t MM_DS_Continue() {
+    Engine& e = E();
+    std::lock_guard<std::mutex> lock(e.m);
+    if (e.ds != MM_DS_PAUSED) return -1;
+    e.ds = MM_DS_RUNNING;
+    e.nextTick = Clock::now();
+    e.wake.notify_all();
+    return 0;
+}
+
+int32_t MM_DS_SetSpeed(int32_t channel, int16_t value) {
+    if (channel < 0 || channel >= MM_DS_CHANNELS || value < 1 || value > MM_DS_SPEED_LIMIT) return -1;
+    std::lock_guard<std::mutex> lock(E().m);
+    if (E().refusedChannels & (1u << channel)) return -1;
+    E().speeds[channel] = value;
+    return 0;
+}
+
+int32_t MM_DS_GetSpeed(int32_t channel, int16_t* value) {
+    if (channel < 0 || channel >= MM_DS_CHANNELS || !value) return -1;
+    std::lock_guard<std::mutex> lock(E().m);
+    *value = E().speeds[channel];
+    return 0;
+}
+
+int32_t MM_DS_GetInfo(MM_DSInfo* info) {
+    if (!info) return -1;
+    std::memset(info, 0, sizeof *info);
+    std::lock_guard<std::mutex> lock(E().m);
+    const int32_t ds = E().ds;
+    info->loaded = ds != MM_DS_IDLE ? 1 : 0;
+    info->state = ds == MM_DS_RUNNING ? 0 : ds == MM_DS_PAUSED ? 1 : 2;
+    return 0;
+}
+
+int32_t MM_DS_PointOn() {
+    std::lock_guard<std::mutex> lock(E().m);
+    E().pointOn = true;
+    return 0;
+}
+
+int32_t MM_DS_PointOff() {
+    std::lock_guard<std::mutex> lock(E().m);
+    E().pointOn = false;
+    return 0;
+}
+
+int32_t MM_DS_SimModeOn() {
+    std::lock_guard<std::mutex> lock(E().m);
+    E().simMode = true;
+    return 0;
+}
+
+int32_t MM_DS_SimModeOff() {
+    std::lock_guard<std::mutex> lock(E().m);
+    E().simMode = false;
+    return 0;
+}
+
+int32_t MM_DS_GetState() {
+    std::lock_guard<std::mutex> lock(E().m);
+    return E().ds;
+}
+
+// ---- Tests ------------------------------------------------------------------------------------
+
+uint32_t MM_Test_FeedFix(int32_t x, int32_t y, uint16_t heading, uint16_t speed, uint32_t quality) {
+    Engine& e = E();
+    std::lock_guard<std::mutex> lock(e.m);
+    if (!e.started) return 0;
+    const uint32_t number = ++e.fixWanted;
+    e.fixes.push_back({number, mm::Fix{x, y, static_cast<uint16_t>(heading % 360), speed,
+                                       std::min<uint32_t>(quality, MM_QUALITY_3D)}});
+    e.wake.notify_all();
+    return number;
+}
+
+int32_t MM_Test_WaitFix(uint32_t fix, uint32_t timeoutMs) {
+    Engine& e = E();
+    std::unique_lock<std::mutex> lock(e.m);
+    return WaitFor(lock, timeoutMs, [&] { return e.fixDone >= fix; }) ? 0 : -1;
+}
+
+void MM_Test_SetClockScale(uint32_t scale) {
+    Engine& e = E();
+    std::lock_guard<std::mutex> lock(e.m);
+    e.scale = scale;
+    e.nextTick = Clock::now();
+    e.wake.notify_all();
+}
+
+int32_t MM_Test_Step(uint32_t ticks, uint32_t timeoutMs) {
+    Engine& e = E();
+    std::unique_lock<std::mutex> lock(e.m);
+    if (!e.started) return -1;
+    const uint64_t target = (e.stepsWanted += ticks);
+    e.wake.notify_all();
+    return WaitFor(lock, timeoutMs, [&] { return e.stepsDone >= target; }) ? 0 : -1;
+}
+
+uint64_t MM_Test_GetTicks() {
+    std::lock_guard<std::mutex> lock(E().m);
+    return E().ticks;
+}
+
+double MM_Test_GetDriven() {
+    std::lock_guard<std::mutex> lock(E().m);
+    return E().driven;
+}
+
+int32_t MM_Test_MoveOffRoute(int32_t metres) {
+    Engine& e = E();
+    std::lock_guard<std::mutex> lock(e.m);
+    if (!e.started) return -1;
+    e.offRoute = metres;
+    if (e.ds == MM_DS_IDLE) e.rematch = true;
+    else if (e.ds != MM_DS_RUNNING) {
+        // A paused drive moves at once; a running one with its next tick.
+        const mm::LinePoint p = mm::PointAlong(e.line, e.driven, e.offRoute);
+        e.x = p.x, e.y = p.y;
+        e.matchState = metres != 0 ? MM_MATCH_OFF_ROAD : MM_MATCH_ON_ROAD_HEADING;
+    }
+    e.wake.notify_all();
+    return 0;
+}
+
+int32_t MM_Test_FireNotice(int32_t notice, uint32_t value, uint32_t timeoutMs) {
+    Notice n;
+    switch (notice) {
+#define MM_FIRE_CASE(number, name, type)                     \
+    case number:                                             \
+        n = [value] {                                        \
+            if (type cb = Cb().name.load()) Call(cb, value); \
+        };                                                   \
+        break;
+        MM_NOTICES(MM_FIRE_CASE)
+#undef MM_FIRE_CASE
+    default:
+        return -1;
+    }
+    Engine& e = E();
+    std::unique_lock<std::mutex> lock(e.m);
+    if (!e.started) return -1;
+    const uint64_t number = ++e.workWanted;
+    e.work.push_back({number, std::move(n)});
+    e.wake.notify_all();
+    return WaitFor(lock, timeoutMs, [&] { return e.workDone >= number; }) ? 0 : -1;
+}
+
+void MM_Test_ForceAnswers(int32_t matchState, int32_t positioningState) {
+    std::lock_guard<std::mutex> lock(E().m);
+    E().forcedMatch = matchState;
+    E().forcedPositioning = positioningState;
 }
 
 void MM_Test_FailDSStop(int32_t fail) { g_failDSStop = fail; }
+
+void MM_Test_RefuseSpeedChannels(uint32_t mask) {
+    std::lock_guard<std::mutex> lock(E().m);
+    E().refusedChannels = mask;
+}

@@ -1,0 +1,215 @@
+// Map matching: GPS fixes with tens of metres of noise, fed along the roads of a tiny map.
+//
+//   A-------------------B     two-way street
+//   E>>>>>>>>>>>>>>>>>>>F     one-way street eastbound, one row (about 97 m) south
+//
+//   C---------G---------D     two-way street, two rows south of E-F
+//             |
+//             K               a side street south from G
+//
+// A column is about 45 m, a row about 97 m.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/engines/MM.h"
+#include "platform/engines/MapData.h"
+#include "tests/platform/edbs/EdbsTestCard.h"
+#include "tests/platform/rc/AsciiMap.h"
+
+namespace {
+
+const std::vector<std::string> kDrawing = {
+    "A-------------------B",
+    "E>>>>>>>>>>>>>>>>>>>F",
+    "                     ",
+    "C---------G---------D",
+    "          |          ",
+    "          K          ",
+};
+
+class Matching : public EdbsTestCard {
+protected:
+    void SetUp() override {
+        EdbsTestCard::SetUp();
+        std::string error;
+        ASSERT_TRUE(map_.Parse(kDrawing, &error)) << error;
+        ASSERT_TRUE(map_.Write(root_ + "/MapData/navi_map.db", &error)) << error;
+        ASSERT_EQ(MM_Initialize(1), 0);
+        ASSERT_EQ(MM_Start(), 0);
+        ASSERT_EQ(MM_DatabaseCall(), 0);
+        // Metres per map unit here, east and north.
+        const MapDataPoint a = map_.nodes.at('A'), east = map_.Near('A', 1, 0), south = map_.Near('A', 0, 1);
+        eastPerUnit_ = MapData_Distance(a.x, a.y, east.x, east.y) / (east.x - a.x);
+        northPerUnit_ = MapData_Distance(a.x, a.y, south.x, south.y) / (a.y - south.y);
+    }
+    void TearDown() override {
+        MM_Test_MoveOffRoute(0);
+        MM_Finalize();
+        EdbsTestCard::TearDown();
+    }
+    // `along` metres from node `from` towards node `to`, then `left` metres to the left.
+    MapDataPoint OnRoad(char from, char to, double along, double left) const {
+        const MapDataPoint a = map_.nodes.at(from), b = map_.nodes.at(to);
+        const double ex = (b.x - a.x) * eastPerUnit_, ny = (b.y - a.y) * northPerUnit_;
+        const double len = std::hypot(ex, ny);
+        const double ux = ex / len, uy = ny / len;   // unit vector of travel, metres
+        const double east = ux * along - uy * left, north = uy * along + ux * left;
+        return {a.x + static_cast<int32_t>(std::lround(east / eastPerUnit_)),
+                a.y + static_cast<int32_t>(std::lround(north / northPerUnit_))};
+    }
+    void Feed(const MapDataPoint& p, uint16_t heading, uint16_t speed, uint32_t quality = MM_QUALITY_3D) {
+        ASSERT_EQ(MM_Test_WaitFix(MM_Test_FeedFix(p.x, p.y, heading, speed, quality), 5000), 0);
+    }
+    std::string MatchedRoad() const {
+        int32_t values[4] = {};
+        EXPECT_EQ(MM_GetMatchValue(values, 0, 0, 0), 0);
+        for (const auto& l : map_.links)
+            if (static_cast<int32_t>(l.second) == values[0] && l.first[0] < l.first[1]) return l.first;
+        return "-";
+    }
+
+    AsciiMap map_;
+    double eastPerUnit_ = 1, northPerUnit_ = 1;
+};
+
+struct Leg {
+    char from, to;
+    double along, left;   // metres: the true position along the road, and the noise to the left
+};
+
+struct Case {
+    const char* name;
+    uint16_t heading, speed;   // degrees, km/h
+    std::vector<Leg> fixes;
+    std::set<std::string> roads;   // the road every fix must be matched to, its nodes in order
+    uint32_t state;
+};
+
+// Noise of tens of metres; the parallel road is about 97 m away.
+const Case kCases[] = {
+    {"eastbound with noise on both sides", 90, 50,
+     {{'A', 'B', 40, 30}, {'A', 'B', 90, -35}, {'A', 'B', 140, 20}, {'A', 'B', 190, -30}, {'A', 'B', 240, 35}},
+     {"AB"}, MM_MATCH_ON_ROAD_HEADING},
+    {"noise towards a parallel road of the same direction", 90, 50,
+     {{'A', 'B', 40, -10}, {'A', 'B', 90, -40}, {'A', 'B', 140, -55}, {'A', 'B', 190, -55}, {'A', 'B', 240, -20}},
+     {"AB"}, MM_MATCH_ON_ROAD_HEADING},
+    {"westbound beside a one-way road of the other direction", 270, 50,
+     {{'B', 'A', 100, 60}, {'B', 'A', 150, 55}, {'B', 'A', 200, 60}},
+     {"AB"}, MM_MATCH_ON_ROAD_HEADING},
+    {"past a side street that is nearer than the road", 90, 40,
+     {{'G', 'D', 12, -20}, {'G', 'D', 30, -25}},
+     {"DG", "CG"}, MM_MATCH_ON_ROAD_HEADING},
+    {"westbound with noise towards the parallel roads", 270, 60,
+     {{'D', 'C', 50, 45}, {'D', 'C', 100, -40}, {'D', 'C', 150, 45}, {'D', 'C', 250, 40}},
+     {"DG"}, MM_MATCH_ON_ROAD_HEADING},
+    {"too slow for a heading: the nearest road", 0, 3,
+     {{'A', 'B', 100, -30}, {'A', 'B', 110, -25}},
+     {"AB"}, MM_MATCH_ON_ROAD},
+};
+
+TEST_F(Matching, NoisyFixesStayOnTheirRoad) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(MM_EngineReset(), 0);
+        for (const Leg& leg : c.fixes) {
+            Feed(OnRoad(leg.from, leg.to, leg.along, leg.left), c.heading, c.speed);
+            EXPECT_EQ(c.roads.count(MatchedRoad()), 1u) << "fix " << leg.along << " m, " << leg.left << " m";
+            uint32_t state = 99;
+            ASSERT_EQ(MM_GetMatchState(&state), 0);
+            EXPECT_EQ(state, c.state);
+            // The matched position is on the road, where the vehicle really is.
+            const MapDataPoint truth = OnRoad(leg.from, leg.to, leg.along, 0);
+            int32_t x = 0, y = 0;
+            ASSERT_EQ(MM_GetCurrentPosition(&x, &y), 0);
+            EXPECT_LT(MapData_Distance(x, y, truth.x, truth.y), 2.0);
+        }
+    }
+}
+
+TEST_F(Matching, TurningIntoTheSideStreetFollowsIt) {
+    Feed(OnRoad('C', 'G', 300, 10), 90, 40);
+    Feed(OnRoad('C', 'G', 420, -15), 90, 40);
+    EXPECT_EQ(MatchedRoad(), "CG");
+    Feed(OnRoad('G', 'K', 40, 15), 180, 30);
+    EXPECT_EQ(MatchedRoad(), "GK");
+    Feed(OnRoad('G', 'K', 90, -20), 180, 30);
+    EXPECT_EQ(MatchedRoad(), "GK");
+}
+
+TEST_F(Matching, FarFromEveryRoadIsOffTheRoadNetwork) {
+    Feed(OnRoad('A', 'B', 100, 0), 90, 50);
+    const MapDataPoint field = OnRoad('C', 'D', 150, -300);
+    Feed(field, 90, 50);
+    uint32_t state = 99, flag = 9;
+    ASSERT_EQ(MM_GetMatchState(&state), 0);
+    EXPECT_EQ(state, uint32_t(MM_MATCH_OFF_ROAD));
+    ASSERT_EQ(MM_GetMatchFlag(&flag), 0);
+    EXPECT_EQ(flag, 0u);
+    int32_t x = 0, y = 0;
+    ASSERT_EQ(MM_GetCurrentPosition(&x, &y), 0);
+    EXPECT_EQ(x, field.x);
+    EXPECT_EQ(y, field.y);
+}
+
+TEST_F(Matching, QualityAndPositioningStateFollowTheFix) {
+    char state = 0;
+    MM_PositionRecord record{};
+    uint8_t bytes[3] = {};
+    ASSERT_EQ(MM_GetPositioningState(&state, &record, bytes), 0);
+    EXPECT_EQ(state, '1');
+    int32_t x = 0, y = 0;
+    EXPECT_EQ(MM_GetCurrentPosition(&x, &y), -1);   // nothing known yet
+
+    const MapDataPoint p = OnRoad('A', 'B', 100, 20);
+    Feed(p, 90, 50, MM_QUALITY_2D);
+    uint32_t quality = 9;
+    ASSERT_EQ(MM_GetQuality(&quality), 0);
+    EXPECT_EQ(quality, uint32_t(MM_QUALITY_2D));
+    ASSERT_EQ(MM_GetPositioningState(&state, &record, bytes), 0);
+    EXPECT_EQ(state, '2');
+    EXPECT_EQ(record.x, p.x);
+    EXPECT_EQ(record.heading, 90);
+    EXPECT_EQ(record.speed, 50);
+
+    Feed(p, 90, 50, MM_QUALITY_NONE);   // fix lost: the position stays, off the road network
+    ASSERT_EQ(MM_GetPositioningState(&state, &record, bytes), 0);
+    EXPECT_EQ(state, '1');
+    uint32_t match = 9;
+    ASSERT_EQ(MM_GetMatchState(&match), 0);
+    EXPECT_EQ(match, uint32_t(MM_MATCH_OFF_ROAD));
+    EXPECT_EQ(MM_GetCurrentPosition(&x, &y), 0);
+}
+
+TEST_F(Matching, MovedOffTheRouteTheVehicleLeavesTheRoad) {
+    Feed(OnRoad('A', 'B', 200, 0), 90, 50);
+    ASSERT_EQ(MM_Test_MoveOffRoute(60), 0);   // 60 m to the right: south
+    Feed(OnRoad('A', 'B', 250, 0), 90, 50);
+    int32_t x = 0, y = 0;
+    ASSERT_EQ(MM_GetCurrentPosition(&x, &y), 0);
+    const MapDataPoint beside = OnRoad('A', 'B', 250, -60);
+    EXPECT_LT(MapData_Distance(x, y, beside.x, beside.y), 2.0);
+    uint32_t state = 9;
+    ASSERT_EQ(MM_GetMatchState(&state), 0);
+    EXPECT_EQ(state, uint32_t(MM_MATCH_OFF_ROAD));
+}
+
+TEST(MatchingBadInput, RefusedClearly) {
+    EXPECT_EQ(MM_Initialize(7), -1);
+    EXPECT_EQ(MM_GetCurrentPosition(nullptr, nullptr), -1);
+    EXPECT_EQ(MM_GetMatchState(nullptr), -1);
+    uint32_t state = 0;
+    EXPECT_EQ(MM_GetMatchState(&state), -1);   // not started
+    EXPECT_EQ(MM_Test_FeedFix(1, 2, 3, 4, 2), 0u);
+    EXPECT_EQ(MM_DS_SetSpeed(4, 30), -1);
+    EXPECT_EQ(MM_DS_SetSpeed(0, 0), -1);
+    EXPECT_EQ(MM_DS_SetSpeed(0, 601), -1);
+    EXPECT_EQ(MM_DS_Pause(), -1);
+    EXPECT_EQ(MM_DS_Continue(), -1);
+    EXPECT_EQ(MM_Test_FireNotice(12, 0, 100), -1);
+}
+
+}  // namespace
