@@ -1,0 +1,75 @@
+// Inside of the map-view engine: the state of one view, its camera and the renderer.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/engines/IS_View.h"
+
+namespace isview {
+
+// What a frame is drawn from: a copy of the view's settings taken under its lock.
+struct Camera {
+    int32_t cx = 0, cy = 0;        // map point at the anchor
+    double metresPerPixel = 5.0;
+    uint16_t rotation = 0;         // compass bearing shown upwards
+    uint8_t mode = 1;              // 1 north-up, 2 heading-up, 3 3D
+    double pitch = 0;              // radians from straight down (3D)
+    int width = 0, height = 0;     // drawing surface
+    int anchorX = 0, anchorY = 0;  // screen point of (cx, cy)
+};
+
+// Projection between map units and screen pixels for one camera.
+class Projection {
+public:
+    explicit Projection(const Camera& c);
+    // Screen position of a map point; false behind the camera (3D).
+    bool ToScreen(int32_t x, int32_t y, double* sx, double* sy) const;
+    // Map point under a screen position; false above the horizon (3D).
+    bool ToMap(double sx, double sy, int32_t* x, int32_t* y) const;
+    // Bounding box of the ground that the screen shows.
+    void VisibleRect(int32_t* minX, int32_t* minY, int32_t* maxX, int32_t* maxY) const;
+    const Camera& camera() const { return c_; }
+    double unitsPerMetreX() const { return 1.0 / mx_; }
+    double unitsPerMetreY() const { return 1.0 / my_; }
+
+private:
+    Camera c_;
+    double mx_, my_;   // metres per map unit
+    double cosR_, sinR_, cosP_, sinP_, depth_;
+};
+
+// A frame's worth of settings besides the camera.
+struct Scene {
+    Camera camera;
+    uint8_t night = 0;          // palette day/night code 3
+    uint8_t scheme = 0;
+    uint32_t hide = 0;          // display property 1
+    uint32_t roadBits = 0x1F;   // display property 128
+    uint32_t poiMask[VIEW_POI_MASK_WORDS] = {};
+    std::vector<uint16_t> poiCategories;   // categories of the mask, level 2
+    std::vector<int32_t> courses;
+    std::vector<MapMarkItem> marks;
+    std::vector<IS_ViewIcon> icons;
+    bool vehicleKnown = false;
+    int32_t vehicleX = 0, vehicleY = 0;
+    uint16_t vehicleHeading = 0;   // compass, 16 bits
+    bool highlight = false;
+    int32_t highlightX = 0, highlightY = 0;
+    bool areaRect = false;
+    int32_t area[4] = {};
+    bool junction = false;         // draw the junction picture instead of the map
+    uint32_t junctionDistance = 0;
+};
+
+struct FrameResult {
+    uint32_t segments = 0;   // road segments that reached the screen
+};
+
+// Draws a scene into the surface (RGB565).
+FrameResult Render(GFX_Surface* surface, const Scene& scene, std::vector<uint16_t>* buffer);
+
+}  // namespace isview
