@@ -1,9 +1,10 @@
 #include "platform/engines/RC/Router.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
-#include <queue>
+#include <thread>
 
 namespace rc {
 
@@ -11,6 +12,8 @@ namespace {
 
 constexpr uint32_t kNoDistance = UINT32_MAX;
 constexpr int kLandmarkCount = 8;
+constexpr uint32_t kMaxLandmarkThreads = 4;
+constexpr uint32_t kMinLandmarkPart = 4;   // nodes; smaller parts are searched without bounds
 constexpr uint64_t kAvoidedFactor = 20;   // an avoided link driven anyway costs this much more
 
 // Tenths of a second to drive a link.
@@ -36,40 +39,75 @@ uint32_t TypeCost(int type, const MapDataLink& l) {
     return static_cast<uint32_t>(std::clamp<uint64_t>(c, 1, UINT32_MAX / 64));
 }
 
-struct HeapItem {
-    uint64_t key;
-    uint64_t g;
-    uint32_t item;
-    bool operator>(const HeapItem& o) const { return key > o.key; }
-};
-using MinHeap = std::priority_queue<HeapItem, std::vector<HeapItem>, std::greater<HeapItem>>;
+// A request's modifiers only ever raise a cost (or bar the link), which keeps the landmark
+// bounds, taken on the plain costs, valid for every request.
+inline uint64_t ModifiedCost(uint64_t c, uint32_t link, const LinkMods* mods) {
+    if (mods) {
+        if (mods->flags[link] & kLinkAvoided) {
+            if (!mods->allowAvoided) return kInfinity;
+            c *= kAvoidedFactor;
+        }
+        if (mods->penalty[link] > 10) c = c * mods->penalty[link] / 10;
+    }
+    return c;
+}
 
 }  // namespace
 
-// Distances from (forward) and to (backward) a few far-apart nodes, by route type, stored
-// node by node so that one bound reads one cache line.
+// Distances from (forward) and to (backward) a few far-apart nodes of each part of the
+// network, by route type, stored node by node so that the bound of a node reads one row.
 struct Router::Landmarks {
     int count = 0;
-    std::vector<uint32_t> forward;    // node * kLandmarkCount + k
-    std::vector<uint32_t> backward;
+    std::vector<uint32_t> dist;   // node * 2K + k: landmark k -> node; node * 2K + K + k: node -> landmark k
 };
 
 Router::Router(const MapDataGraph* graph) : graph_(graph) {
+    const uint32_t edges = graph_->outFirst[graph_->nodeCount];
+    edgeHead_.resize(edges);
+    edgeLink_.resize(edges);
+    for (uint32_t e = 0; e < edges; ++e) {
+        edgeHead_[e] = graph_->outEdges[e].node;
+        edgeLink_[e] = graph_->outEdges[e].link;
+    }
     for (int t = 0; t < kRouteTypeCount; ++t) {
         base_[t].resize(graph_->linkCount);
         for (uint32_t l = 0; l < graph_->linkCount; ++l) base_[t][l] = TypeCost(t, graph_->links[l]);
+        edgeCost_[t].resize(edges);
+        for (uint32_t e = 0; e < edges; ++e) edgeCost_[t][e] = base_[t][edgeLink_[e]];
     }
-    const uint32_t edges = graph_->outFirst[graph_->nodeCount];
     edgeOfLink_.assign(static_cast<size_t>(graph_->linkCount) * 2, -1);
     for (uint32_t e = 0; e < edges; ++e)
         edgeOfLink_[static_cast<size_t>(graph_->outEdges[e].link) * 2 + graph_->outEdges[e].reverse] = e;
-    dist_.assign(edges, kInfinity);
-    parent_.assign(edges, -1);
-    stamp_.assign(edges, 0);
+    label_.assign(edges, Label{kInfinity, kNoEdge, 0});
+    heapPos_.assign(edges, kNoEdge);
     targetRest_.assign(edges, kInfinity);
     targetStamp_.assign(edges, 0);
-    hCache_.assign(graph_->nodeCount, 0);
-    hStamp_.assign(graph_->nodeCount, 0);
+    mark_.assign(graph_->nodeCount, Mark{0, 0});
+    // Parts of the network, links taken either way: no route leaves its part.
+    component_.assign(graph_->nodeCount, kNoDistance);
+    {
+        uint32_t parts = 0;
+        std::vector<uint32_t> stack;
+        for (uint32_t s = 0; s < graph_->nodeCount; ++s) {
+            if (component_[s] != kNoDistance) continue;
+            component_[s] = parts;
+            stack.push_back(s);
+            while (!stack.empty()) {
+                const uint32_t v = stack.back();
+                stack.pop_back();
+                for (int side = 0; side < 2; ++side) {
+                    const uint32_t* first = side ? graph_->inFirst : graph_->outFirst;
+                    const MapDataEdge* e = side ? graph_->inEdges : graph_->outEdges;
+                    for (uint32_t k = first[v]; k < first[v + 1]; ++k)
+                        if (component_[e[k].node] == kNoDistance) {
+                            component_[e[k].node] = parts;
+                            stack.push_back(e[k].node);
+                        }
+                }
+            }
+            ++parts;
+        }
+    }
     // Turn restrictions, looked up once: the searches ask for every turn they make.
     restrictedNode_.assign(graph_->nodeCount, 0);
     for (uint32_t v = 0; v < graph_->nodeCount; ++v)
@@ -101,16 +139,7 @@ int64_t Router::EdgeOf(uint32_t link, bool reverse) const {
 }
 
 uint64_t Router::EdgeCost(int type, uint32_t edge, const LinkMods* mods) const {
-    const uint32_t link = graph_->outEdges[edge].link;
-    uint64_t c = base_[type][link];
-    if (mods) {
-        if (mods->flags[link] & kLinkAvoided) {
-            if (!mods->allowAvoided) return kInfinity;
-            c *= kAvoidedFactor;
-        }
-        if (mods->penalty[link] > 10) c = c * mods->penalty[link] / 10;
-    }
-    return c;
+    return ModifiedCost(edgeCost_[type][edge], edgeLink_[edge], mods);
 }
 
 uint64_t Router::Partial(uint64_t cost, double frac) const {
@@ -134,64 +163,105 @@ bool Router::Snap(int32_t x, int32_t y, RoadPoint* out) const {
     return true;
 }
 
-void Router::NodeDijkstra(int type, uint32_t source, bool backward, std::vector<uint32_t>& dist) const {
-    dist.assign(graph_->nodeCount, kNoDistance);
-    MinHeap heap;
+// Dijkstra over nodes on the unmodified costs, turns ignored: distances never longer than the
+// engine's, hence lower bounds for it. Heap entries pack distance and node into one word.
+void Router::NodeDijkstra(int type, uint32_t source, bool backward, std::vector<uint32_t>& dist,
+                          std::vector<uint32_t>& reached) const {
+    reached.clear();
+    std::vector<uint64_t> heap;
+    const auto later = std::greater<uint64_t>();
     dist[source] = 0;
-    heap.push({0, 0, source});
+    reached.push_back(source);
+    heap.push_back(source);
     const uint32_t* first = backward ? graph_->inFirst : graph_->outFirst;
     const MapDataEdge* edges = backward ? graph_->inEdges : graph_->outEdges;
+    const uint32_t* cost = base_[type].data();
     while (!heap.empty()) {
-        HeapItem top = heap.top();
-        heap.pop();
-        if (top.g != dist[top.item]) continue;
-        for (uint32_t k = first[top.item]; k < first[top.item + 1]; ++k) {
-            uint64_t d = top.g + base_[type][edges[k].link];
-            if (d < dist[edges[k].node]) {
-                dist[edges[k].node] = static_cast<uint32_t>(std::min<uint64_t>(d, kNoDistance - 1));
-                heap.push({d, d, edges[k].node});
+        std::pop_heap(heap.begin(), heap.end(), later);
+        const uint64_t top = heap.back();
+        heap.pop_back();
+        const uint32_t v = static_cast<uint32_t>(top), d = static_cast<uint32_t>(top >> 32);
+        if (d != dist[v]) continue;
+        for (uint32_t k = first[v]; k < first[v + 1]; ++k) {
+            const uint32_t w = edges[k].node;
+            const uint32_t nd = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{d} + cost[edges[k].link], kNoDistance - 1));
+            if (nd < dist[w]) {
+                if (dist[w] == kNoDistance) reached.push_back(w);
+                dist[w] = nd;
+                heap.push_back(uint64_t{nd} << 32 | w);
+                std::push_heap(heap.begin(), heap.end(), later);
             }
         }
     }
 }
 
+// Each part of the network gets its own landmarks, farthest-first: each new one is the node
+// of the part farthest from those chosen. A node's row holds the landmarks of its part.
 void Router::BuildLandmarks(int type) {
     auto lm = std::make_unique<Landmarks>();
     const uint32_t n = graph_->nodeCount;
-    lm->forward.assign(static_cast<size_t>(n) * kLandmarkCount, kNoDistance);
-    lm->backward.assign(static_cast<size_t>(n) * kLandmarkCount, kNoDistance);
-    if (n > 0) {
-        // Farthest-first choice: each new landmark is the node farthest from those chosen.
-        // Start from a node of the main network, not of some small island of it.
-        std::vector<uint32_t> nearest, fwd, bwd;
-        size_t bestReach = 0;
-        for (uint32_t probe = 1; probe <= 8; ++probe) {
-            NodeDijkstra(type, static_cast<uint32_t>(static_cast<uint64_t>(n) * probe / 9), false, fwd);
-            size_t reach = static_cast<size_t>(std::count_if(fwd.begin(), fwd.end(), [](uint32_t d) { return d != kNoDistance; }));
-            if (reach > bestReach) {
-                bestReach = reach;
-                nearest.swap(fwd);
-            }
-            if (bestReach * 2 > n) break;
-        }
-        for (int k = 0; k < kLandmarkCount; ++k) {
-            uint32_t pick = 0, far = 0;
-            for (uint32_t v = 0; v < n; ++v)
-                if (nearest[v] != kNoDistance && nearest[v] >= far) {
-                    far = nearest[v];
-                    pick = v;
-                }
-            if (k > 0 && far == 0) break;
-            NodeDijkstra(type, pick, false, fwd);
-            NodeDijkstra(type, pick, true, bwd);
-            for (uint32_t v = 0; v < n; ++v) {
-                lm->forward[static_cast<size_t>(v) * kLandmarkCount + k] = fwd[v];
-                lm->backward[static_cast<size_t>(v) * kLandmarkCount + k] = bwd[v];
-                if (k == 0 || fwd[v] < nearest[v]) nearest[v] = fwd[v];
-            }
-            lm->count = k + 1;
-        }
+    constexpr size_t K = kLandmarkCount;
+    lm->dist.assign(static_cast<size_t>(n) * 2 * K, kNoDistance);
+    // Nodes grouped by part.
+    uint32_t parts = 0;
+    for (uint32_t v = 0; v < n; ++v) parts = std::max(parts, component_[v] + 1);
+    std::vector<uint32_t> partFirst(parts + 1, 0), order(n);
+    for (uint32_t v = 0; v < n; ++v) ++partFirst[component_[v] + 1];
+    for (uint32_t c = 0; c < parts; ++c) partFirst[c + 1] += partFirst[c];
+    {
+        std::vector<uint32_t> fill(partFirst.begin(), partFirst.end() - 1);
+        for (uint32_t v = 0; v < n; ++v) order[fill[component_[v]]++] = v;
     }
+    // Parts are independent: a few threads take them in turn, each with its own work arrays.
+    std::atomic<uint32_t> nextPart{0};
+    auto work = [&](int* count) {
+        std::vector<uint32_t> nearest(n, kNoDistance), fwd(n, kNoDistance), bwd(n, kNoDistance), reachedF, reachedB;
+        auto both = [&](uint32_t node) {
+            NodeDijkstra(type, node, false, fwd, reachedF);
+            NodeDijkstra(type, node, true, bwd, reachedB);
+        };
+        auto clear = [&] {
+            for (uint32_t v : reachedF) fwd[v] = kNoDistance;
+            for (uint32_t v : reachedB) bwd[v] = kNoDistance;
+        };
+        for (uint32_t c = nextPart++; c < parts; c = nextPart++) {
+            const uint32_t* nodes = &order[partFirst[c]];
+            const uint32_t size = partFirst[c + 1] - partFirst[c];
+            if (size < kMinLandmarkPart) continue;   // too small to search far in
+            // Far from a node of the part, either way: a node may have no way out, or in.
+            both(nodes[size / 2]);
+            for (uint32_t i = 0; i < size; ++i) nearest[nodes[i]] = std::min(fwd[nodes[i]], bwd[nodes[i]]);
+            clear();
+            for (size_t k = 0; k < K; ++k) {
+                uint32_t pick = nodes[0], far = 0;
+                for (uint32_t i = 0; i < size; ++i)
+                    if (nearest[nodes[i]] != kNoDistance && nearest[nodes[i]] >= far) {
+                        far = nearest[nodes[i]];
+                        pick = nodes[i];
+                    }
+                if (k > 0 && far == 0) break;
+                both(pick);
+                for (uint32_t i = 0; i < size; ++i) {
+                    const uint32_t v = nodes[i];
+                    lm->dist[v * 2 * K + k] = fwd[v];
+                    lm->dist[v * 2 * K + K + k] = bwd[v];
+                    const uint32_t d = std::min(fwd[v], bwd[v]);
+                    if (k == 0 || d < nearest[v]) nearest[v] = d;
+                }
+                clear();
+                *count = std::max(*count, static_cast<int>(k + 1));
+            }
+        }
+    };
+    uint32_t bigParts = 0;
+    for (uint32_t c = 0; c < parts; ++c) bigParts += partFirst[c + 1] - partFirst[c] >= kMinLandmarkPart;
+    const uint32_t threads = std::clamp<uint32_t>(std::min(std::thread::hardware_concurrency(), bigParts), 1, kMaxLandmarkThreads);
+    std::vector<int> counts(threads, 0);
+    std::vector<std::thread> pool;
+    for (uint32_t t = 1; t < threads; ++t) pool.emplace_back(work, &counts[t]);
+    work(&counts[0]);
+    for (std::thread& t : pool) t.join();
+    lm->count = *std::max_element(counts.begin(), counts.end());
     landmarks_[type] = std::move(lm);
 }
 
@@ -199,52 +269,109 @@ void Router::PrepareType(int type) {
     if (type >= 0 && type < kRouteTypeCount && !landmarks_[type]) BuildLandmarks(type);
 }
 
-// Lower bound of the cost from `node` to the nearest of the target nodes, from the
-// landmarks chosen for this search.
-uint64_t Router::Bound(const Landmarks& lm, uint32_t node, const uint32_t* targets, int targetCount) {
-    if (hStamp_[node] == generation_) return hCache_[node];
-    const uint32_t* fv = &lm.forward[static_cast<size_t>(node) * kLandmarkCount];
-    const uint32_t* bv = &lm.backward[static_cast<size_t>(node) * kLandmarkCount];
-    uint64_t best = kInfinity;
-    for (int t = 0; t < targetCount; ++t) {
-        const uint32_t* ft = &lm.forward[static_cast<size_t>(targets[t]) * kLandmarkCount];
-        const uint32_t* bt = &lm.backward[static_cast<size_t>(targets[t]) * kLandmarkCount];
-        uint64_t b = 0;
+// Lower bound of the cost from `node` to the nearest end node, from the landmarks chosen for
+// this search; a landmark that does not reach a node, or is not reached from it, says nothing.
+uint32_t Router::Bound(uint32_t node) {
+    Mark& m = mark_[node];
+    if (m.stamp == generation_) return m.h;
+    constexpr size_t K = kLandmarkCount;
+    const uint32_t* row = &lm_->dist[static_cast<size_t>(node) * 2 * K];
+    int64_t best = INT64_MAX;
+    for (int t = 0; t < targetNodeCount_; ++t) {
+        int64_t b = 0;
         for (int a = 0; a < activeCount_; ++a) {
-            const int k = active_[a];
-            if (ft[k] != kNoDistance && fv[k] != kNoDistance && ft[k] > fv[k]) b = std::max<uint64_t>(b, ft[k] - fv[k]);
-            if (bv[k] != kNoDistance && bt[k] != kNoDistance && bv[k] > bt[k]) b = std::max<uint64_t>(b, bv[k] - bt[k]);
+            const uint32_t f = row[active_[a]], r = row[K + active_[a]];
+            if (f != kNoDistance) b = std::max<int64_t>(b, toEnd_[t][a] - f);
+            if (r != kNoDistance) b = std::max<int64_t>(b, int64_t{r} - fromEnd_[t][a]);
         }
         best = std::min(best, b);
     }
-    hStamp_[node] = generation_;
-    hCache_[node] = best;
-    return best;
+    m.stamp = generation_;
+    m.h = static_cast<uint32_t>(best);
+    return m.h;
 }
 
-// The landmarks that bound the distance between the two points best.
-void Router::ChooseLandmarks(const Landmarks& lm, uint32_t from, uint32_t to) {
-    std::pair<uint64_t, int> score[kLandmarkCount];
-    const uint32_t* ff = &lm.forward[static_cast<size_t>(from) * kLandmarkCount];
-    const uint32_t* bf = &lm.backward[static_cast<size_t>(from) * kLandmarkCount];
-    const uint32_t* ft = &lm.forward[static_cast<size_t>(to) * kLandmarkCount];
-    const uint32_t* bt = &lm.backward[static_cast<size_t>(to) * kLandmarkCount];
+// The landmarks that bound the distance between the start and the end best.
+void Router::ChooseLandmarks(const Landmarks& lm, uint32_t from, const uint32_t* targets, int targetCount) {
+    constexpr size_t K = kLandmarkCount;
+    std::pair<int64_t, int> score[K];
+    const uint32_t* rf = &lm.dist[static_cast<size_t>(from) * 2 * K];
     for (int k = 0; k < lm.count; ++k) {
-        uint64_t b = 0;
-        if (ft[k] != kNoDistance && ff[k] != kNoDistance && ft[k] > ff[k]) b = ft[k] - ff[k];
-        if (bf[k] != kNoDistance && bt[k] != kNoDistance && bf[k] > bt[k]) b = std::max<uint64_t>(b, bf[k] - bt[k]);
-        score[k] = {b, k};
+        int64_t worst = INT64_MAX;
+        for (int t = 0; t < targetCount; ++t) {
+            const uint32_t* rt = &lm.dist[static_cast<size_t>(targets[t]) * 2 * K];
+            int64_t b = 0;
+            if (rt[k] != kNoDistance && rf[k] != kNoDistance) b = std::max<int64_t>(b, int64_t{rt[k]} - rf[k]);
+            if (rf[K + k] != kNoDistance && rt[K + k] != kNoDistance)
+                b = std::max<int64_t>(b, int64_t{rf[K + k]} - rt[K + k]);
+            worst = std::min(worst, b);
+        }
+        score[k] = {worst, k};
     }
     // Insertion sort, best bound first: there are only a few.
     for (int k = 1; k < lm.count; ++k)
         for (int m = k; m > 0 && score[m].first > score[m - 1].first; --m) std::swap(score[m], score[m - 1]);
     activeCount_ = std::min(lm.count, kActiveLandmarks);
-    for (int a = 0; a < activeCount_; ++a) active_[a] = score[a].second;
+    targetNodeCount_ = targetCount;
+    for (int a = 0; a < activeCount_; ++a) {
+        const int k = active_[a] = score[a].second;
+        for (int t = 0; t < targetCount; ++t) {
+            const uint32_t* rt = &lm.dist[static_cast<size_t>(targets[t]) * 2 * K];
+            toEnd_[t][a] = rt[k] == kNoDistance ? -1 : int64_t{rt[k]};
+            fromEnd_[t][a] = rt[K + k] == kNoDistance ? INT64_MAX / 4 : int64_t{rt[K + k]};
+        }
+    }
 }
 
 bool Router::TurnAllowed(uint32_t fromEdge, uint32_t node, uint32_t toEdge) const {
     if (!restrictedNode_[node]) return true;
     return !std::binary_search(bannedTurns_.begin(), bannedTurns_.end(), std::make_pair(fromEdge, toEdge));
+}
+
+// 4-ary heap of edges by key; heapPos_ follows every move so that keys can be lowered.
+void Router::SiftUp(uint32_t i, HeapEntry e) {
+    while (i > 0) {
+        const uint32_t p = (i - 1) / 4;
+        if (!(e < heap_[p])) break;
+        heap_[i] = heap_[p];
+        heapPos_[heap_[i].item] = i;
+        i = p;
+    }
+    heap_[i] = e;
+    heapPos_[e.item] = i;
+}
+
+void Router::HeapPush(HeapEntry e) {
+    heap_.push_back(e);
+    SiftUp(static_cast<uint32_t>(heap_.size() - 1), e);
+}
+
+void Router::HeapDecrease(HeapEntry e) { SiftUp(heapPos_[e.item], e); }
+
+Router::HeapEntry Router::HeapPop() {
+    const HeapEntry top = heap_[0];
+    heapPos_[top.item] = kNoEdge;
+    const HeapEntry last = heap_.back();
+    heap_.pop_back();
+    const uint32_t size = static_cast<uint32_t>(heap_.size());
+    if (size > 0) {
+        uint32_t i = 0;
+        for (;;) {
+            const uint32_t c = 4 * i + 1;
+            if (c >= size) break;
+            uint32_t m = c;
+            const uint32_t end = std::min(c + 4, size);
+            for (uint32_t k = c + 1; k < end; ++k)
+                if (heap_[k] < heap_[m]) m = k;
+            if (!(heap_[m] < last)) break;
+            heap_[i] = heap_[m];
+            heapPos_[heap_[i].item] = i;
+            i = m;
+        }
+        heap_[i] = last;
+        heapPos_[last.item] = i;
+    }
+    return top;
 }
 
 RouteResult Router::Search(const RoadPoint& from, const RoadPoint& to, int type, const LinkMods* mods,
@@ -253,21 +380,21 @@ RouteResult Router::Search(const RoadPoint& from, const RoadPoint& to, int type,
     if (type < 0 || type >= kRouteTypeCount || from.link >= graph_->linkCount || to.link >= graph_->linkCount)
         return result;
     PrepareType(type);
-    const Landmarks& lm = *landmarks_[type];
+    lm_ = landmarks_[type].get();
     const MapDataLink& target = graph_->links[to.link];
 
     if (++generation_ == 0) {
-        std::fill(stamp_.begin(), stamp_.end(), 0);
+        for (Label& l : label_) l.stamp = 0;
         std::fill(targetStamp_.begin(), targetStamp_.end(), 0);
-        std::fill(hStamp_.begin(), hStamp_.end(), 0);
+        for (Mark& m : mark_) m.stamp = 0;
         generation_ = 1;
     }
-    auto dist = [&](uint32_t e) { return stamp_[e] == generation_ ? dist_[e] : kInfinity; };
+    heap_.clear();
 
     // Ways onto the end: the end link entered at either node, or, for an end right on a node,
     // every link into that node.
     targets_.clear();
-    uint32_t targetNodes[2];
+    uint32_t targetNodes[kMaxTargetNodes];
     int targetNodeCount = 0;
     const int endNode = AtNode(to);
     if (endNode >= 0) {
@@ -291,18 +418,29 @@ RouteResult Router::Search(const RoadPoint& from, const RoadPoint& to, int type,
         if (targetStamp_[t.edge] != generation_ || t.rest < targetRest_[t.edge]) targetRest_[t.edge] = t.rest;
         targetStamp_[t.edge] = generation_;
     }
-    if (targetNodeCount == 0) return result;
-    ChooseLandmarks(lm, graph_->links[from.link].fromNode, targetNodes[0]);
+    if (targetNodeCount == 0 || component_[graph_->links[from.link].fromNode] != component_[targetNodes[0]])
+        return result;
+    ChooseLandmarks(*lm_, graph_->links[from.link].fromNode, targetNodes, targetNodeCount);
 
     uint64_t best = kInfinity;
-    int64_t bestLast = -1, bestPrev = -1;
-    MinHeap heap;
-    auto seed = [&](uint32_t e, uint64_t g) {
-        if (g >= dist(e)) return;
-        stamp_[e] = generation_;
-        dist_[e] = g;
-        parent_[e] = -1;
-        heap.push({g + Bound(lm, graph_->outEdges[e].node, targetNodes, targetNodeCount), g, e});
+    uint32_t bestLast = kNoEdge, bestPrev = kNoEdge;
+    // Labels an edge with a cost from the start; false when it has a cheaper one already.
+    auto reach = [&](uint32_t e, uint64_t g, uint32_t parent) {
+        Label& l = label_[e];
+        if (l.stamp == generation_) {
+            if (g >= l.dist) return;
+            l.dist = g;
+            l.parent = parent;
+            const uint32_t h = Bound(edgeHead_[e]);
+            if (heapPos_[e] == kNoEdge) HeapPush({g + h, e, h});   // settled before: only with a bound that is not consistent
+            else HeapDecrease({g + h, e, h});
+            return;
+        }
+        l.stamp = generation_;
+        l.dist = g;
+        l.parent = parent;
+        const uint32_t h = Bound(edgeHead_[e]);
+        HeapPush({g + h, e, h});
     };
     for (int d = 0; d < 2; ++d) {
         int64_t e = EdgeOf(from.link, d == 1);
@@ -313,12 +451,12 @@ RouteResult Router::Search(const RoadPoint& from, const RoadPoint& to, int type,
             uint64_t direct = Partial(c, std::fabs(to.frac - from.frac));
             if (direct < best) {
                 best = direct;
-                bestLast = e;
-                bestPrev = -1;
+                bestLast = static_cast<uint32_t>(e);
+                bestPrev = kNoEdge;
                 result.sameLink = true;
             }
         }
-        seed(static_cast<uint32_t>(e), Partial(c, d == 0 ? 1.0 - from.frac : from.frac));
+        reach(static_cast<uint32_t>(e), Partial(c, d == 0 ? 1.0 - from.frac : from.frac), kNoEdge);
     }
     // A start right on a node may leave it by any link.
     const int startNode = AtNode(from);
@@ -329,50 +467,45 @@ RouteResult Router::Search(const RoadPoint& from, const RoadPoint& to, int type,
             if (targetStamp_[e] == generation_ && targetRest_[e] < best) {   // the end lies on this link
                 best = targetRest_[e];
                 bestLast = e;
-                bestPrev = -1;
+                bestPrev = kNoEdge;
                 result.sameLink = false;
             }
-            seed(e, c);
+            reach(e, c, kNoEdge);
         }
 
+    const uint32_t* cost = edgeCost_[type].data();
+    const uint32_t* outFirst = graph_->outFirst;
     uint32_t pops = 0;
-    while (!heap.empty()) {
-        HeapItem top = heap.top();
-        heap.pop();
-        if (top.key >= best) break;
-        if (top.g != dist(top.item)) continue;
+    while (!heap_.empty()) {
+        if (heap_[0].key >= best) break;
+        const uint32_t e = HeapPop().item;
         if ((++pops & 1023) == 0 && cancel && cancel->load(std::memory_order_relaxed)) {
             result.status = SearchStatus::kCancelled;
             return result;
         }
-        const MapDataEdge& in = graph_->outEdges[top.item];
-        const uint32_t v = in.node;
-        const uint32_t degree = graph_->outFirst[v + 1] - graph_->outFirst[v];
-        for (uint32_t j = graph_->outFirst[v]; j < graph_->outFirst[v + 1]; ++j) {
-            const MapDataEdge& out = graph_->outEdges[j];
-            if (out.link == in.link && degree > 1) continue;   // no turning back, except at a dead end
-            uint64_t c = EdgeCost(type, j, mods);
-            if (c == kInfinity || !TurnAllowed(top.item, v, j)) continue;
-            if (targetStamp_[j] == generation_ && top.g + targetRest_[j] < best) {
-                best = top.g + targetRest_[j];
+        const uint64_t g = label_[e].dist;
+        const uint32_t v = edgeHead_[e], inLink = edgeLink_[e];
+        const uint32_t first = outFirst[v], last = outFirst[v + 1];
+        const bool restricted = restrictedNode_[v] != 0;
+        for (uint32_t j = first; j < last; ++j) {
+            const uint32_t link = edgeLink_[j];
+            if (link == inLink && last - first > 1) continue;   // no turning back, except at a dead end
+            const uint64_t c = mods ? ModifiedCost(cost[j], link, mods) : cost[j];
+            if (c == kInfinity || (restricted && !TurnAllowed(e, v, j))) continue;
+            if (targetStamp_[j] == generation_ && g + targetRest_[j] < best) {
+                best = g + targetRest_[j];
                 bestLast = j;
-                bestPrev = top.item;
+                bestPrev = e;
                 result.sameLink = false;
             }
-            uint64_t g = top.g + c;
-            if (g >= dist(j)) continue;
-            uint64_t h = Bound(lm, out.node, targetNodes, targetNodeCount);
-            stamp_[j] = generation_;
-            dist_[j] = g;
-            parent_[j] = top.item;
-            heap.push({g + h, g, j});
+            reach(j, g + c, e);
         }
     }
     if (best == kInfinity) return result;
     result.status = SearchStatus::kFound;
     result.cost = best;
-    result.edges.push_back(static_cast<uint32_t>(bestLast));
-    for (int64_t e = bestPrev; e >= 0; e = parent_[e]) result.edges.push_back(static_cast<uint32_t>(e));
+    result.edges.push_back(bestLast);
+    for (uint32_t e = bestPrev; e != kNoEdge; e = label_[e].parent) result.edges.push_back(e);
     std::reverse(result.edges.begin(), result.edges.end());
     return result;
 }

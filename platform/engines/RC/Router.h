@@ -2,8 +2,9 @@
 //
 // The search runs over directed links rather than nodes, so that turn restrictions and the
 // ban on turning back on the same link hold exactly. It is A* with landmark lower bounds
-// (computed once per route type, on first use); avoided links and penalties only raise
-// costs, so the bounds stay valid for every request.
+// (computed once per route type, on first use, for each separate part of the network, so
+// that every city has landmarks of its own); avoided links and penalties only raise costs,
+// so the bounds stay valid for every request.
 #pragma once
 
 #include <atomic>
@@ -80,24 +81,53 @@ public:
 
 private:
     struct Landmarks;
+    struct Label {
+        uint64_t dist;
+        uint32_t parent;   // edge, or kNoEdge
+        uint32_t stamp;    // generation that wrote the label
+    };
+    struct Mark {
+        uint32_t stamp;
+        uint32_t h;        // lower bound from the node to the end, this search
+    };
+    struct HeapEntry {
+        uint64_t key;
+        uint32_t item;
+        uint32_t h;   // of equal keys, the one with the larger bound goes first
+        bool operator<(const HeapEntry& o) const { return key < o.key || (key == o.key && h > o.h); }
+    };
+    static constexpr uint32_t kNoEdge = UINT32_MAX;
+    static constexpr int kActiveLandmarks = 6;
+    static constexpr int kMaxTargetNodes = 2;
+
     uint64_t Partial(uint64_t cost, double frac) const;
     // The node a road point lies on, or -1 when it lies inside its link.
     int AtNode(const RoadPoint& p) const;
-    uint64_t Bound(const Landmarks& lm, uint32_t node, const uint32_t* targets, int targetCount);
+    uint32_t Bound(uint32_t node);
     void BuildLandmarks(int type);
-    void ChooseLandmarks(const Landmarks& lm, uint32_t from, uint32_t to);
+    void ChooseLandmarks(const Landmarks& lm, uint32_t from, const uint32_t* targets, int targetCount);
     bool TurnAllowed(uint32_t fromEdge, uint32_t node, uint32_t toEdge) const;
-    void NodeDijkstra(int type, uint32_t source, bool backward, std::vector<uint32_t>& dist) const;
+    // Distances from (or to) a node into `dist`, unreached (UINT32_MAX) everywhere on entry;
+    // `reached` lists the nodes written, so that the caller can clear just those.
+    void NodeDijkstra(int type, uint32_t source, bool backward, std::vector<uint32_t>& dist,
+                      std::vector<uint32_t>& reached) const;
+    void HeapPush(HeapEntry e);
+    void HeapDecrease(HeapEntry e);
+    HeapEntry HeapPop();
+    void SiftUp(uint32_t i, HeapEntry e);
 
     const MapDataGraph* graph_;
     std::vector<uint32_t> base_[kRouteTypeCount];
+    std::vector<uint32_t> edgeCost_[kRouteTypeCount];   // base cost by edge, read in the search
+    std::vector<uint32_t> edgeHead_;                     // the node an edge leads to
+    std::vector<uint32_t> edgeLink_;
     std::vector<int64_t> edgeOfLink_;   // link * 2 + reverse -> out edge
     std::unique_ptr<Landmarks> landmarks_[kRouteTypeCount];
 
     // Search labels, reused between searches (stamped instead of cleared).
-    std::vector<uint64_t> dist_;
-    std::vector<int64_t> parent_;
-    std::vector<uint32_t> stamp_;
+    std::vector<Label> label_;
+    std::vector<uint32_t> heapPos_;    // where a labelled edge sits in heap_, kNoEdge once settled
+    std::vector<HeapEntry> heap_;      // 4-ary min-heap by key
     struct Target {
         uint32_t edge;
         uint64_t rest;   // cost from the edge's start to the end point
@@ -106,11 +136,15 @@ private:
     std::vector<uint64_t> targetRest_;
     std::vector<uint32_t> targetStamp_;
     uint32_t generation_ = 0;
-    std::vector<uint64_t> hCache_;   // bound by node, for the current search
-    std::vector<uint32_t> hStamp_;
-    static constexpr int kActiveLandmarks = 4;
+    std::vector<Mark> mark_;   // bound by node, for the current search
+    // The landmarks of this search and their distances from and to each end node.
+    const Landmarks* lm_ = nullptr;
     int active_[kActiveLandmarks] = {};
     int activeCount_ = 0;
+    int targetNodeCount_ = 0;
+    int64_t toEnd_[kMaxTargetNodes][kActiveLandmarks] = {};     // landmark -> end node
+    int64_t fromEnd_[kMaxTargetNodes][kActiveLandmarks] = {};   // end node -> landmark
+    std::vector<uint32_t> component_;   // node -> its part of the network, links taken either way
     std::vector<uint8_t> restrictedNode_;
     std::vector<std::pair<uint32_t, uint32_t>> bannedTurns_;   // (edge in, edge out), sorted
 };

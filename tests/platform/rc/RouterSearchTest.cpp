@@ -1,0 +1,140 @@
+// The router's landmark search against a plain Dijkstra over link directions, on random
+// street grids with one-way streets, turn restrictions, a separate island, every route type
+// and the request modifiers (avoided links, penalties).
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <queue>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/engines/MapData.h"
+#include "platform/engines/RC/Router.h"
+#include "tests/platform/rc/AsciiMap.h"
+
+namespace {
+
+// A grid of `rows` x `cols` nodes named from `first`, with random roads between neighbours.
+void DrawGrid(std::mt19937& rng, char first, int rows, int cols, int top, std::vector<std::string>& art) {
+    static const char kAcross[] = {'-', '-', '=', '+', '%', '>', '<', '~', ' '};
+    static const char kDown[] = {'|', '|', '#', '/', '!', 'v', '^', ':', ' '};
+    std::uniform_int_distribution<int> kind(0, 8);
+    art.resize(std::max<size_t>(art.size(), static_cast<size_t>(top + rows * 2)), std::string(cols * 4, ' '));
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            const int row = top + r * 2, col = c * 4;
+            art[row][col] = static_cast<char>(first + r * cols + c);
+            if (c + 1 < cols) art[row].replace(col + 1, 3, 3, kAcross[kind(rng)]);
+            if (r + 1 < rows) art[row + 1][col] = kDown[kind(rng)];
+        }
+}
+
+rc::RoadPoint PointAt(const MapDataGraph& g, uint32_t node) {
+    rc::RoadPoint p;
+    const bool out = g.outFirst[node] < g.outFirst[node + 1];
+    const MapDataEdge& e = out ? g.outEdges[g.outFirst[node]] : g.inEdges[g.inFirst[node]];
+    const MapDataLink& l = g.links[e.link];
+    p.link = e.link;
+    p.point = g.nodes[node];
+    p.frac = l.fromNode == node ? 0.0 : 1.0;
+    p.segment = l.fromNode == node ? 0 : l.shapeCount - 2;
+    return p;
+}
+
+// Cheapest cost from node to node over link directions, under the router's own edge costs.
+uint64_t PlainCost(const rc::Router& router, int type, const rc::LinkMods* mods, uint32_t from, uint32_t to) {
+    const MapDataGraph& g = router.Graph();
+    const uint32_t edges = g.outFirst[g.nodeCount];
+    std::vector<uint64_t> dist(edges, rc::kInfinity);
+    using Item = std::pair<uint64_t, uint32_t>;
+    std::priority_queue<Item, std::vector<Item>, std::greater<Item>> heap;
+    for (uint32_t j = g.outFirst[from]; j < g.outFirst[from + 1]; ++j) {
+        const uint64_t c = router.EdgeCost(type, j, mods);
+        if (c != rc::kInfinity && c < dist[j]) heap.push({dist[j] = c, j});
+    }
+    while (!heap.empty()) {
+        const Item top = heap.top();
+        heap.pop();
+        if (top.first != dist[top.second]) continue;
+        const MapDataEdge& in = g.outEdges[top.second];
+        if (in.node == to) return top.first;
+        const uint32_t v = in.node, degree = g.outFirst[v + 1] - g.outFirst[v];
+        for (uint32_t j = g.outFirst[v]; j < g.outFirst[v + 1]; ++j) {
+            const MapDataEdge& out = g.outEdges[j];
+            if ((out.link == in.link && degree > 1) || !MapData_IsTurnAllowed(in.link, v, out.link)) continue;
+            const uint64_t c = router.EdgeCost(type, j, mods);
+            if (c == rc::kInfinity || top.first + c >= dist[j]) continue;
+            heap.push({dist[j] = top.first + c, j});
+        }
+    }
+    return rc::kInfinity;
+}
+
+TEST(RouterSearch, LandmarkSearchCostsMatchAPlainSearch) {
+    const std::string path = (std::filesystem::path(testing::TempDir()) /
+                              ("router_search_" + std::to_string(getpid()) + ".db"))
+                                 .string();
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+        std::mt19937 rng(seed);
+        // A town of 20 nodes and, apart from it, an island of 6.
+        std::vector<std::string> art;
+        DrawGrid(rng, 'A', 4, 5, 0, art);
+        DrawGrid(rng, 'U', 2, 3, 8, art);
+        AsciiMap map;
+        std::string error;
+        ASSERT_TRUE(map.Parse(art, &error)) << error;
+        // Random bans on turning from one road into the next.
+        std::uniform_int_distribution<int> pickNode(0, 25);
+        for (int k = 0; k < 12; ++k) {
+            const char via = static_cast<char>('A' + pickNode(rng));
+            std::string ends;
+            for (const auto& l : map.links)
+                if (l.first[1] == via) ends += l.first[0];
+            if (ends.size() < 2) continue;
+            std::shuffle(ends.begin(), ends.end(), rng);
+            map.restrictions.push_back(std::string{ends[0], via, ends[1]});
+        }
+        ASSERT_TRUE(map.Write(path, &error)) << error;
+        ASSERT_EQ(MapData_Open(path.c_str()), 0);
+        const MapDataGraph* g = MapData_GetGraph();
+        ASSERT_NE(g, nullptr);
+        rc::Router router(g);
+
+        rc::LinkMods mods[3];
+        for (rc::LinkMods& m : mods) m.Reset(g->linkCount);
+        static const uint8_t kPenalties[] = {0, 10, 15, 30, 120};
+        std::uniform_int_distribution<int> pickPenalty(0, 4), coin(0, 5);
+        for (uint32_t l = 0; l < g->linkCount; ++l) {
+            mods[1].penalty[l] = kPenalties[pickPenalty(rng)];
+            mods[2].flags[l] = coin(rng) == 0 ? rc::kLinkAvoided : 0;
+            mods[2].penalty[l] = kPenalties[pickPenalty(rng)];
+        }
+        mods[2].allowAvoided = seed % 2 == 0;
+
+        for (int type = 0; type < rc::kRouteTypeCount; ++type)
+            for (int m = -1; m < 3; ++m) {
+                const rc::LinkMods* mod = m < 0 ? nullptr : &mods[m];
+                for (uint32_t from = 0; from < g->nodeCount; ++from) {
+                    if (g->outFirst[from] == g->outFirst[from + 1]) continue;
+                    for (uint32_t to = 0; to < g->nodeCount; ++to) {
+                        if (to == from || (g->inFirst[to] == g->inFirst[to + 1] && g->outFirst[to] == g->outFirst[to + 1]))
+                            continue;
+                        const rc::RouteResult r = router.Search(PointAt(*g, from), PointAt(*g, to), type, mod, nullptr);
+                        const uint64_t expected = PlainCost(router, type, mod, from, to);
+                        ASSERT_EQ(r.status == rc::SearchStatus::kFound ? r.cost : rc::kInfinity, expected)
+                            << "seed " << seed << " type " << type << " mods " << m << " from " << from << " to " << to;
+                        if (expected != rc::kInfinity) {
+                            ASSERT_FALSE(r.edges.empty());
+                        }
+                    }
+                }
+            }
+        MapData_Close();
+    }
+    std::filesystem::remove(path);
+}
+
+}  // namespace
