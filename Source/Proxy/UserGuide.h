@@ -5,11 +5,11 @@
 
 #include <cstdint>
 
+#include "Source/TGProxy/UGProxy/RGProxy.h"
 #include "Source/TGProxy/UGProxy/UGData.h"
 
 enum {
-    ME_SF_DEST_ARRIVED = 260,
-    ME_SF_GUIDE_UPDATE = 277,
+    ME_SF_DEST_ARRIVED = 260,   // ME_SF_GUIDE_UPDATE (277) comes with the guidance information
 };
 
 int SF_UG_RegisterHandlers(void);     // request 0

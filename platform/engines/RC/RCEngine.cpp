@@ -222,7 +222,9 @@ private:
 
 void Calculation::Progress(int done, int total) {
     std::lock_guard<std::mutex> lock(e_.m);
-    e_.progress = static_cast<uint8_t>(total > 0 ? std::min(99, done * 100 / total) : 0);
+    // 100 only once every section is stored, and so before the last finished notice.
+    if (total <= 0) e_.progress = 0;
+    else e_.progress = static_cast<uint8_t>(done >= total ? 100 : std::min(99, done * 100 / total));
 }
 
 // The finished notice runs without any lock of the engine; a stop that comes meanwhile does
