@@ -203,6 +203,11 @@ int MapData_GetBrands(const MapDataBrand** list, uint32_t* count);
 // Points of interest; returns the number written (at most `max`), ascending ids unless nearest first.
 int MapData_QueryPois(const MapDataPoiQuery* query, MapDataPoi* out, int max);
 
+// Every point of interest a query can find, ascending ids, handed to `visit` one at a time
+// (the record lives only during the call), for a caller that keeps them in memory; a nonzero
+// return of `visit` stops. Returns the number visited.
+int MapData_ForEachPoi(int (*visit)(const MapDataPoi* poi, void* context), void* context);
+
 // Name index: ids of names that contain the GBK keyword as consecutive characters, in the
 // name text (field 0) or the pinyin initials (field 1); `kindMask` has bit (1 << kind) set for
 // the kinds wanted. Returns the number of ids written, ascending.

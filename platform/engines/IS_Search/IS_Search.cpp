@@ -57,6 +57,25 @@ uint32_t g_currentArea = 0;
 // Built at start from the road graph: links of each road name, links at each node.
 std::unordered_map<uint32_t, std::vector<uint32_t>> g_roadLinks;
 std::vector<std::vector<uint32_t>> g_nodeLinks;
+// Every place, loaded at start so that searches and records need no query per result: the
+// fields by ascending id, address and telephone in one text block, and the same fields again
+// in name order (g_poiByName[g_poiNameFirst[n]] .. up to g_poiNameFirst[n + 1] are the places
+// named n, ascending ids), read in one sweep by a name search.
+struct PoiEntry {
+    uint32_t id;
+    uint16_t category;
+    uint16_t brand;
+    uint32_t nameId;
+    uint32_t areaCode;
+    MapDataPoint position;
+    uint32_t text;           // into g_poiTexts: address, then telephone
+    uint8_t addressSize;     // both as cut to the sizes of MapDataPoi
+    uint8_t telephoneSize;
+};
+std::vector<PoiEntry> g_pois;
+std::string g_poiTexts;
+std::vector<PoiEntry> g_poiByName;
+std::vector<uint32_t> g_poiNameFirst;
 std::vector<std::string> g_initialChars;   // first characters of every place name (lazy)
 bool g_initialCharsBuilt = false;
 
@@ -128,12 +147,13 @@ uint16_t CategoryMask(uint16_t code) {
     return 0xFFFF;
 }
 
-IS_SearchIndexRecord PoiIndex(const MapDataPoi& p, uint32_t kind) {
+template <typename P>
+IS_SearchIndexRecord PoiIndex(const P& p, uint32_t distance, uint32_t kind) {
     IS_SearchIndexRecord r{};
     r.objectKind = IS_SEARCH_OBJ_POI;
     r.objectId = p.id;
     r.areaCode = p.areaCode;
-    r.distance = p.distance;
+    r.distance = distance;
     r.groupKey = static_cast<int8_t>(p.category >> 12);
     r.classCode = p.category;
     r.classCode32 = ClassCode32(p.category, p.brand);
@@ -200,12 +220,7 @@ void FillStation(IS_SearchDataRecord& d, const MapDataPoi& p) {
     PutWord(r, IS_SEARCH_STATION_BRAND, p.brand);
 }
 
-bool PoiRecord(uint32_t id, uint32_t distance, uint32_t kind, IS_SearchDataRecord& d) {
-    MapDataPoiQuery q{};
-    q.filters = MAPDATA_POI_ID;
-    q.id = id;
-    MapDataPoi p{};
-    if (MapData_QueryPois(&q, &p, 1) != 1) return false;
+void PoiRecord(const MapDataPoi& p, uint32_t distance, uint32_t kind, IS_SearchDataRecord& d) {
     std::memset(&d, 0, sizeof d);
     CopyText(d.name, sizeof d.name, p.name);
     CopyText(d.address, sizeof d.address, p.address);
@@ -228,6 +243,72 @@ bool PoiRecord(uint32_t id, uint32_t distance, uint32_t kind, IS_SearchDataRecor
         d.detail[1] = p.category;
         d.detail[2] = p.id;
     }
+}
+
+int KeepPoi(const MapDataPoi* p, void*) {
+    PoiEntry e{p->id, p->category, p->brand, p->nameId, p->areaCode, p->position,
+               static_cast<uint32_t>(g_poiTexts.size()), 0, 0};
+    size_t address = std::strlen(p->address), telephone = std::strlen(p->telephone);
+    e.addressSize = static_cast<uint8_t>(address);
+    e.telephoneSize = static_cast<uint8_t>(telephone);
+    g_poiTexts.append(p->address, address).append(p->telephone, telephone);
+    g_pois.push_back(e);
+    return 0;
+}
+
+void LoadPois() {
+    g_pois.clear();
+    g_poiTexts.clear();
+    g_poiByName.clear();
+    g_poiNameFirst.clear();
+    if (!g_mapOpen || MapData_ForEachPoi(KeepPoi, nullptr) < 0) {
+        g_pois.clear();
+        g_poiTexts.clear();
+        return;
+    }
+    uint32_t maxName = 0;
+    for (const PoiEntry& e : g_pois) maxName = std::max(maxName, e.nameId);
+    // Counting sort by name id keeps the ids ascending within a name.
+    g_poiNameFirst.assign(static_cast<size_t>(maxName) + 2, 0);
+    for (const PoiEntry& e : g_pois) ++g_poiNameFirst[e.nameId + 1];
+    for (size_t i = 1; i < g_poiNameFirst.size(); ++i) g_poiNameFirst[i] += g_poiNameFirst[i - 1];
+    std::vector<uint32_t> at(g_poiNameFirst.begin(), g_poiNameFirst.end() - 1);
+    g_poiByName.resize(g_pois.size());
+    for (const PoiEntry& e : g_pois) g_poiByName[at[e.nameId]++] = e;
+}
+
+// The place as the map data's query gives it (name, address and telephone cut alike).
+bool FindPoi(uint32_t id, MapDataPoi& p) {
+    if (g_pois.empty()) return false;
+    // Ids are usually dense: look there first, else search.
+    auto it = g_pois.begin();
+    uint32_t first = g_pois.front().id;
+    if (id >= first && id - first < g_pois.size() && g_pois[id - first].id == id)
+        it += id - first;
+    else
+        it = std::lower_bound(g_pois.begin(), g_pois.end(), id, [](const PoiEntry& e, uint32_t v) { return e.id < v; });
+    if (it == g_pois.end() || it->id != id) return false;
+    p.id = it->id;
+    p.category = it->category;
+    p.brand = it->brand;
+    p.nameId = it->nameId;
+    p.areaCode = it->areaCode;
+    p.position = it->position;
+    p.distance = 0;
+    MapDataName name{};
+    CopyText(p.name, sizeof p.name, MapData_GetName(it->nameId, &name) == 0 && name.text ? name.text : "");
+    const char* text = g_poiTexts.data() + it->text;
+    std::memcpy(p.address, text, it->addressSize);
+    p.address[it->addressSize] = '\0';
+    std::memcpy(p.telephone, text + it->addressSize, it->telephoneSize);
+    p.telephone[it->telephoneSize] = '\0';
+    return true;
+}
+
+bool PoiRecord(uint32_t id, uint32_t distance, uint32_t kind, IS_SearchDataRecord& d) {
+    MapDataPoi p;
+    if (!FindPoi(id, p)) return false;
+    PoiRecord(p, distance, kind, d);
     return true;
 }
 
@@ -292,16 +373,29 @@ bool ObjectRecord(const IS_SearchIndexRecord& r, IS_SearchDataRecord& d) {
 // Searches
 // ---------------------------------------------------------------------------
 
+// Division codes inside an area: a province or a city covers the codes below it.
+bool AreaRange(uint32_t code, uint32_t& lo, uint32_t& hi) {
+    if (code == 0) return false;
+    lo = hi = code;
+    if (code % 10000 == 0)
+        hi = code + 9999;
+    else if (code % 100 == 0)
+        hi = code + 99;
+    return true;
+}
+
 void PoisByName(const std::string& keyword, uint32_t area, uint32_t kind, Answer& a) {
     if (keyword.empty()) return;
+    uint32_t lo = 0, hi = UINT32_MAX;
+    AreaRange(area, lo, hi);
+    a.data.reserve(static_cast<size_t>(kMaxResults) * sizeof(IS_SearchIndexRecord));
     for (uint32_t nameId : FindNames(keyword, MAPDATA_NAME_POI)) {
-        MapDataPoiQuery q{};
-        q.filters = MAPDATA_POI_NAME | (area ? MAPDATA_POI_AREA : 0);
-        q.nameId = nameId;
-        q.areaCode = area;
-        for (const MapDataPoi& p : QueryPois(q)) {
+        if (nameId + 1 >= g_poiNameFirst.size()) continue;
+        for (uint32_t k = g_poiNameFirst[nameId]; k < g_poiNameFirst[nameId + 1]; ++k) {
+            const PoiEntry& p = g_poiByName[k];
+            if (p.areaCode < lo || p.areaCode > hi) continue;
             if (a.count >= static_cast<uint32_t>(kMaxResults)) return;
-            AppendIndex(a, PoiIndex(p, kind));
+            AppendIndex(a, PoiIndex(p, 0, kind));
         }
     }
 }
@@ -401,7 +495,7 @@ void PoisOfCategories(const uint16_t* codes, uint32_t n, uint32_t baseFilters, M
         std::stable_sort(all.begin(), all.end(), [](const MapDataPoi& x, const MapDataPoi& y) { return x.distance < y.distance; });
     std::set<uint32_t> seen;
     for (const MapDataPoi& p : all)
-        if (seen.insert(p.id).second && a.count < static_cast<uint32_t>(kMaxResults)) AppendIndex(a, PoiIndex(p, kind));
+        if (seen.insert(p.id).second && a.count < static_cast<uint32_t>(kMaxResults)) AppendIndex(a, PoiIndex(p, p.distance, kind));
 }
 
 void Menu(uint32_t kind, const uint8_t* cond, Answer& a) {
@@ -715,6 +809,7 @@ void Execute(const Request& r, std::vector<Answer>& answers) {
     if (indexCount > 0 || (list != 1 && list != 23 && list != 30 && list != 32 && list != 21 && list != 41 && list != 39 &&
                            !(list >= 4 && list <= 7))) {
         a.list = list;   // data fetch: one record per handed index record, same order
+        a.data.reserve(static_cast<size_t>(indexCount) * sizeof(IS_SearchDataRecord));
         for (uint32_t k = 0; k < indexCount; ++k) {
             IS_SearchDataRecord d;
             if (!ObjectRecord(index[k], d)) d = IS_SearchDataRecord{};
@@ -790,6 +885,7 @@ int IS_Search_Start(void) {
         g_nodeLinks[g->links[l].fromNode].push_back(l);
         g_nodeLinks[g->links[l].toNode].push_back(l);
     }
+    LoadPois();
     g_initialCharsBuilt = false;
     g_running = true;
     for (int k = 0; k < static_cast<int>(IS_SEARCH_WORKER_TASKS); ++k) g_workers.emplace_back(WorkerMain);
@@ -815,6 +911,10 @@ int IS_Search_Stop(void) {
     g_requests.clear();
     g_roadLinks.clear();
     g_nodeLinks.clear();
+    g_pois.clear();
+    g_poiTexts.clear();
+    g_poiByName.clear();
+    g_poiNameFirst.clear();
     if (g_mapOpen) MapData_Close();
     g_mapOpen = false;
     return 0;

@@ -697,6 +697,27 @@ int MapData_GetBrands(const MapDataBrand** list, uint32_t* count) {
 // Points of interest and names (read from the file)
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// Columns of a point-of-interest row: id, category, brand, name id, area, x, y, then name,
+// address, telephone.
+void ReadPoiKey(sqlite3_stmt* st, MapDataPoi& p) {
+    p.id = static_cast<uint32_t>(sqlite3_column_int64(st, 0));
+    p.category = static_cast<uint16_t>(sqlite3_column_int64(st, 1));
+    p.brand = static_cast<uint16_t>(sqlite3_column_int64(st, 2));
+    p.nameId = static_cast<uint32_t>(sqlite3_column_int64(st, 3));
+    p.areaCode = static_cast<uint32_t>(sqlite3_column_int64(st, 4));
+    p.position = {static_cast<int32_t>(sqlite3_column_int64(st, 5)), static_cast<int32_t>(sqlite3_column_int64(st, 6))};
+}
+
+void ReadPoiTexts(sqlite3_stmt* st, MapDataPoi& p) {
+    CopyText(p.name, sizeof p.name, sqlite3_column_blob(st, 7), sqlite3_column_bytes(st, 7));
+    CopyText(p.address, sizeof p.address, sqlite3_column_blob(st, 8), sqlite3_column_bytes(st, 8));
+    CopyText(p.telephone, sizeof p.telephone, sqlite3_column_text(st, 9), sqlite3_column_bytes(st, 9));
+}
+
+}  // namespace
+
 int MapData_QueryPois(const MapDataPoiQuery* query, MapDataPoi* out, int max) {
     if (!query || max < 0 || (max > 0 && !out)) return -1;
     sqlite3* db = ThreadDb();
@@ -745,20 +766,13 @@ int MapData_QueryPois(const MapDataPoiQuery* query, MapDataPoi* out, int max) {
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         MapDataPoi p{};
-        p.id = static_cast<uint32_t>(sqlite3_column_int64(st, 0));
-        p.category = static_cast<uint16_t>(sqlite3_column_int64(st, 1));
-        p.brand = static_cast<uint16_t>(sqlite3_column_int64(st, 2));
-        p.nameId = static_cast<uint32_t>(sqlite3_column_int64(st, 3));
-        p.areaCode = static_cast<uint32_t>(sqlite3_column_int64(st, 4));
-        p.position = {static_cast<int32_t>(sqlite3_column_int64(st, 5)), static_cast<int32_t>(sqlite3_column_int64(st, 6))};
+        ReadPoiKey(st, p);
         if (radius) {
             double dist = MapData_Distance(query->centre.x, query->centre.y, p.position.x, p.position.y);
             if (dist > query->radius) continue;
             p.distance = static_cast<uint32_t>(std::lround(dist));
         }
-        CopyText(p.name, sizeof p.name, sqlite3_column_blob(st, 7), sqlite3_column_bytes(st, 7));
-        CopyText(p.address, sizeof p.address, sqlite3_column_blob(st, 8), sqlite3_column_bytes(st, 8));
-        CopyText(p.telephone, sizeof p.telephone, sqlite3_column_text(st, 9), sqlite3_column_bytes(st, 9));
+        ReadPoiTexts(st, p);
         found.push_back(p);
     }
     sqlite3_finalize(st);
@@ -769,6 +783,30 @@ int MapData_QueryPois(const MapDataPoiQuery* query, MapDataPoi* out, int max) {
     size_t n = std::min(found.size(), static_cast<size_t>(max));
     std::copy(found.begin(), found.begin() + n, out);
     return static_cast<int>(n);
+}
+
+int MapData_ForEachPoi(int (*visit)(const MapDataPoi* poi, void* context), void* context) {
+    if (!visit) return -1;
+    sqlite3* db = ThreadDb();
+    if (!db) return -1;
+    sqlite3_stmt* st = nullptr;
+    const char* sql =
+        "SELECT p.id, p.category, p.brand, p.name_id, p.area_code, p.x, p.y, n.gbk, p.address, p.telephone"
+        " FROM poi p JOIN name n ON n.id = p.name_id ORDER BY p.id";
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) return -1;
+    int count = 0, rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        MapDataPoi p{};
+        ReadPoiKey(st, p);
+        ReadPoiTexts(st, p);
+        ++count;
+        if (visit(&p, context) != 0) {
+            rc = SQLITE_DONE;
+            break;
+        }
+    }
+    sqlite3_finalize(st);
+    return rc == SQLITE_DONE ? count : -1;
 }
 
 int MapData_SearchNames(const char* keyword, int field, uint32_t kindMask, uint32_t* nameIds, int max) {

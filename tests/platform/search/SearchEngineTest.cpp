@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -106,6 +107,93 @@ TEST_F(SearchEngine, NoAnswerComesAfterACancelReturns) {
 TEST_F(SearchEngine, FreeTasksCountQueuedWork) {
     EXPECT_EQ(IS_Search_HasFreeTasks(IS_SEARCH_WORKER_TASKS), 1);
     EXPECT_EQ(IS_Search_HasFreeTasks(IS_SEARCH_WORKER_TASKS + 1), 0);
+}
+
+// The engine answers a name search from places it keeps in memory: the same places, in the
+// same order (name ids ascending, ids ascending within a name), as the map data's queries.
+std::vector<MapDataPoi> PoisNamed(const std::string& keyword, uint32_t area) {
+    std::vector<uint32_t> names(4000);
+    int n = MapData_SearchNames(keyword.c_str(), MAPDATA_FIELD_TEXT, 1u << MAPDATA_NAME_POI, names.data(), 4000);
+    std::vector<MapDataPoi> out;
+    for (int k = 0; k < n && out.size() < 2000; ++k) {
+        MapDataPoiQuery q{};
+        q.filters = MAPDATA_POI_NAME | (area ? MAPDATA_POI_AREA : 0);
+        q.nameId = names[k];
+        q.areaCode = area;
+        std::vector<MapDataPoi> part(2000);
+        int m = MapData_QueryPois(&q, part.data(), 2000);
+        for (int j = 0; j < m && out.size() < 2000; ++j) out.push_back(part[j]);
+    }
+    return out;
+}
+
+TEST_F(SearchEngine, NameSearchFindsWhatTheMapDataQueriesFind) {
+    std::string kw = ToGbk("饭店");
+    std::vector<MapDataPoi> all = PoisNamed(kw, 0);
+    ASSERT_FALSE(all.empty());
+    uint32_t city = all.front().areaCode / 100 * 100;
+    for (uint32_t area : {0u, city, all.front().areaCode}) {
+        std::vector<MapDataPoi> want = PoisNamed(kw, area);
+        uint8_t cond[204] = {};
+        std::memcpy(cond, kw.data(), kw.size());
+        std::memcpy(cond + 100, &area, 4);
+        g_got.clear();
+        ASSERT_EQ(IS_Search_RunRequest(Request(17, 1, cond, sizeof cond)), 0);
+        ASSERT_EQ(g_got.size(), 1u);
+        ASSERT_EQ(g_got[0].count, want.size()) << area;
+        const IS_SearchIndexRecord* got = reinterpret_cast<const IS_SearchIndexRecord*>(g_got[0].data.data());
+        for (size_t k = 0; k < want.size(); ++k) {
+            EXPECT_EQ(got[k].objectKind, static_cast<uint32_t>(IS_SEARCH_OBJ_POI));
+            EXPECT_EQ(got[k].objectId, want[k].id) << k;
+            EXPECT_EQ(got[k].nameId, want[k].nameId);
+            EXPECT_EQ(got[k].areaCode, want[k].areaCode);
+            EXPECT_EQ(got[k].classCode, want[k].category);
+            EXPECT_EQ(got[k].groupKey, static_cast<int8_t>(want[k].category >> 12));
+            EXPECT_EQ(got[k].classCode32 & 0xFFFF, want[k].brand);
+            EXPECT_EQ(got[k].x, want[k].position.x);
+            EXPECT_EQ(got[k].y, want[k].position.y);
+            EXPECT_EQ(got[k].searchKind, 17u);
+        }
+    }
+}
+
+TEST_F(SearchEngine, DataRecordsCarryTheTextsOfTheMapData) {
+    std::vector<MapDataPoi> want = PoisNamed(ToGbk("饭店"), 0);
+    ASSERT_FALSE(want.empty());
+    want.resize(std::min<size_t>(want.size(), 30));
+    std::vector<IS_SearchIndexRecord> index(want.size() + 1);
+    for (size_t k = 0; k < want.size(); ++k) {
+        index[k].objectKind = IS_SEARCH_OBJ_POI;
+        index[k].objectId = want[k].id;
+        index[k].distance = static_cast<uint32_t>(k);
+        index[k].searchKind = 17;
+    }
+    index.back().objectKind = IS_SEARCH_OBJ_POI;   // no such place: a zeroed record in its place
+    index.back().objectId = 0xFFFFFF;
+    uint8_t cond[204] = {};
+    int32_t h = Request(17, 13, cond, sizeof cond);
+    IS_SearchIndexList list{1, index.data(), static_cast<uint32_t>(index.size() * sizeof index[0]),
+                            static_cast<uint32_t>(index.size()), 0, 0, 0};
+    ASSERT_EQ(IS_Search_SetIndexList(h, &list), 0);
+    ASSERT_EQ(IS_Search_RunRequest(h), 0);
+    ASSERT_EQ(g_got.size(), 1u);
+    ASSERT_EQ(g_got[0].count, index.size());
+    const IS_SearchDataRecord* got = reinterpret_cast<const IS_SearchDataRecord*>(g_got[0].data.data());
+    for (size_t k = 0; k < want.size(); ++k) {
+        EXPECT_STREQ(got[k].name, want[k].name) << k;
+        EXPECT_STREQ(got[k].address, want[k].address);
+        EXPECT_STREQ(got[k].telephone, want[k].telephone);
+        EXPECT_EQ(got[k].objectId, want[k].id);
+        EXPECT_EQ(got[k].nameId, want[k].nameId);
+        EXPECT_EQ(got[k].category, want[k].category);
+        EXPECT_EQ(got[k].brand, want[k].brand);
+        EXPECT_EQ(got[k].areaCode, want[k].areaCode);
+        EXPECT_EQ(got[k].x, want[k].position.x);
+        EXPECT_EQ(got[k].distance, static_cast<uint32_t>(k));
+        EXPECT_EQ(got[k].flag, 1);
+    }
+    EXPECT_EQ(got[want.size()].objectId, 0u);
+    EXPECT_EQ(got[want.size()].flag, 0);
 }
 
 TEST(SearchEngineCodes, ListBitsRoundTripAndLeaveTheTopBitsFree) {
