@@ -23,6 +23,8 @@ cat > "$out" <<EOF
   <align name="Center" h="center" v="center"/>
   <align name="Right" h="right" v="center" right="8"/>
   <align name="LeftPadded" h="left" v="center" left="12"/>
+  <align name="EditLeft" h="left" v="center" left="4" right="4"/>
+  <align name="EditRight" h="right" v="center" left="4" right="4"/>
 
   <param name="ScreenSize" index="0" i16="0 0 800 480"/>
 
@@ -62,6 +64,9 @@ cat > "$out" <<EOF
   <valuelist name="ButtonTextStyles" values="ts:ButtonText ts:ButtonText ts:ButtonText ts:ButtonText ts:ButtonText ts:ButtonText ts:ButtonDisabled"/>
   <valuelist name="ArrowIcons" values="img:ArrowUp img:ArrowDown img:ArrowLeft img:ArrowRight"/>
   <valuelist name="FixedButtonStyles" values="ts:Fixed ts:Fixed ts:Fixed ts:Fixed ts:Fixed ts:Fixed ts:FixedDisabled"/>
+  <valuelist name="LaneFrames" values="img:ButtonNormal img:ButtonNormal img:ButtonNormal"/>
+  <valuelist name="LaneArrows" values="img:ArrowUp img:ArrowUp img:ArrowUp img:ArrowUp img:ArrowLeft img:ArrowUp img:ArrowUp img:ArrowUp img:ArrowLeft img:ArrowRight img:ArrowRight"/>
+  <valuelist name="LaneTaken" values="img:ArrowDown img:ArrowDown img:ArrowDown img:ArrowDown img:ArrowDown img:ArrowDown img:ArrowDown img:ArrowDown img:ArrowDown img:ArrowDown img:ArrowDown"/>
 
   <form name="Boot" index="1" rect="0 0 800 480">
     <control name="Step" id="0x01000000" type="ImageBox" rect="217 403 12 12" image="BootStep" order="2"/>
@@ -103,6 +108,15 @@ cat > "$out" <<EOF
     <control name="Glass" type="ImageBox" rect="20 20 160 56" state="1"/>
     <control name="Wall" type="ImageBox" rect="200 20 160 56" state="0"/>
     <control name="Notice" type="Label" rect="20 120 360 40" textstyle="Fixed" align="Center" background="PanelFill" text="Notice"/>
+  </form>
+
+  <!-- Fixture of the lane, sky plot, edit box and handwriting tests. -->
+  <form name="Rich" index="255" rect="0 0 800 480" pages="Common Arrows">
+    <control name="Lane" type="Lane" rect="0 0 800 56" frames="LaneFrames" arrows="LaneArrows" recommended="LaneTaken" align="TopLeft" maxlanes="4"/>
+    <control name="WideLane" type="Lane" rect="0 60 480 56" frames="LaneFrames" arrows="LaneArrows" recommended="LaneTaken" align="TopLeft" maxlanes="8"/>
+    <control name="Sky" type="SkyPlot" rect="480 120 300 300" background="PanelFill" textstyle="Fixed" marker0="Marker" marker1="Marker" marker2="Marker" radius="100" markerwidth="24" markerheight="24"/>
+    <control name="Edit" type="EditBox" rect="20 130 200 32" textstyle="Fixed" align="EditLeft" overflowalign="EditRight" caret="AccentFill" caretwidth="2" caretheight="20" background="PanelFill"/>
+    <control name="Pad" type="HandwritingPad" rect="20 200 400 200" capacity="100" penstyle="0x802" penwidth="3"/>
   </form>
 
   <export as="logo.bmp" shape="rect" width="800" height="480" fill="$bg" fill2="$accent"/>
