@@ -8,8 +8,6 @@
 
 // No map matching yet: no position.
 PENDING int32_t MM_GetCurrentPosition(int32_t*, int32_t*) { return -1; }
-PENDING int ISP_VIEW_SetCourse(uint32_t, const CourseID*) { return 0; }
-PENDING int ISP_VIEW_GetRoadNameAtPoint(int32_t, int32_t, char*, uint32_t) { return -1; }
 PENDING int32_t RoadDataService_QueryArea(int32_t, int32_t, int32_t, int32_t, int32_t*, int32_t* count) {
     if (count) *count = 0;
     return -1;

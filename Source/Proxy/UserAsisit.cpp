@@ -1,5 +1,6 @@
 #include "Source/Proxy/UserAsisit.h"
 
+#include "Source/ISProxy/ViewProxy/ViewProxy.h"
 #include "Source/Library/SF_Assert.h"
 #include "Source/Library/SF_Save.h"
 #include "Source/Proxy/SF_HandlerTable.h"
@@ -16,11 +17,6 @@
 #include "platform/engines/UG.h"
 #include "platform/vkl/VKL.h"
 
-// The map view's mark of the simulator's point; neutral until the view proxy offers it.
-int ISP_VIEW_SetMarkItem64(int32_t x, int32_t y);
-int ISP_VIEW_ClearMarkItem64(void);
-__attribute__((weak)) int ISP_VIEW_SetMarkItem64(int32_t, int32_t) { return 0; }
-__attribute__((weak)) int ISP_VIEW_ClearMarkItem64(void) { return 0; }
 
 namespace {
 

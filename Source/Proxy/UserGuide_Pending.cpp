@@ -8,15 +8,6 @@
 
 #define PENDING __attribute__((weak))
 
-// No map view yet: nothing drawn, nothing to clear.
-PENDING int ISP_VIEW_ClearMarkItem(uint32_t, uint32_t) { return 0; }
-PENDING int ISP_VIEW_ResetGuideInfo(void) { return 0; }
-PENDING int ISP_VIEW_SetDispFlags(int32_t, uint32_t, int32_t) { return 0; }
-PENDING int ISP_VIEW_CheckDispFlags(int32_t, uint32_t, int32_t* set) {
-    if (!set) return -1;
-    *set = 0;
-    return 0;
-}
 // The simulator's running flag is the driving-simulator proxy's; it never reaches
 // the course end while it does not drive.
 PENDING int DSP_GetRunning(void) { return DSP_IsRunning(); }

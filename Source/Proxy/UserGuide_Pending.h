@@ -6,14 +6,17 @@
 
 #include <cstdint>
 
+#include "Source/ISProxy/ViewProxy/ViewProxy.h"
 #include "platform/edbs/EDBS_Records.h"
 #include "Source/TGProxy/UGProxy/RGProxy.h"
 
-// Map view: remove a map mark; reset the guidance display; one display flag of a view.
-int ISP_VIEW_ClearMarkItem(uint32_t mark, uint32_t value);
-int ISP_VIEW_ResetGuideInfo(void);
-int ISP_VIEW_SetDispFlags(int32_t view, uint32_t flags, int32_t on);
-int ISP_VIEW_CheckDispFlags(int32_t view, uint32_t flags, int32_t* set);
+// Map view: the guidance interface asks whether all of `flags` are set through an
+// out-parameter; the view proxy answers 1 or 0.
+inline int ISP_VIEW_CheckDispFlags(int32_t view, uint32_t flags, int32_t* set) {
+    if (!set) return -1;
+    *set = ISP_VIEW_CheckDispFlags(static_cast<uint32_t>(view), flags);
+    return 0;
+}
 // Driving simulator: running flag, course end reached, vehicle off the road.
 int DSP_GetRunning(void);
 int DSP_IsCourseEndReached(void);

@@ -136,6 +136,8 @@ int GFX_Blit16(GFX_Context* context, const void* pixels, int x, int y, int width
 int GFX_Blit24(GFX_Context* context, const void* pixels, int x, int y, int width, int height);
 int GFX_Blit32(GFX_Context* context, const void* pixels, int x, int y, int width, int height,
                int extra);
+// Opaque copy of RGB565 pixels (the surface's own format, no key), clipped like the others.
+int GFX_Blit565(GFX_Context* context, const uint16_t* pixels, int x, int y, int width, int height);
 int GFX_ScaleImage16(const void* src, int srcWidth, int srcHeight, void* dst, int dstWidth,
                      int dstHeight);
 int GFX_ScaleImage24(const void* src, int srcWidth, int srcHeight, void* dst, int dstWidth,
@@ -167,6 +169,18 @@ int GFX_MeasureText(const GFX_TextAttributes* attributes, const char* text, int 
                     int flags, GFX_TextExtent* extent);
 int GFX_DrawText(GFX_Context* context, const GFX_TextAttributes* attributes, const char* text,
                  int length, int x, int y, int flags);
+// A text laid out and rasterised once, effects included, for drawing many times into an
+// RGB565 image (rows of `width` pixels): the pixels come out as those of GFX_DrawText with
+// the same attributes at the same place, within rounding where several partial writes meet.
+// Null on bad input; free with GFX_ReleasePreparedText.
+struct GFX_PreparedText;
+GFX_PreparedText* GFX_PrepareText(const GFX_TextAttributes* attributes, const char* text,
+                                  int length);
+int GFX_GetPreparedTextExtent(const GFX_PreparedText* text, GFX_TextExtent* extent);
+// Top left at (x, y), clipped to the image.
+int GFX_DrawPreparedText(const GFX_PreparedText* text, uint16_t* pixels, int width, int height,
+                         int x, int y);
+void GFX_ReleasePreparedText(GFX_PreparedText* text);
 
 // ---------------------------------------------------------------------------
 // Screen update and capture

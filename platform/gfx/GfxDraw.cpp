@@ -245,6 +245,19 @@ int GFX_Blit32(GFX_Context* context, const void* pixels, int x, int y, int width
     });
 }
 
+int GFX_Blit565(GFX_Context* context, const uint16_t* pixels, int x, int y, int width, int height) {
+    Guard guard(Lock());
+    GFX_Surface* s = SurfaceOf(context);
+    if (!s || !pixels || !SizeOk(width, height)) return -1;
+    RECT box;
+    if (!ClipBox(context->clip, x, y, width, height, &box)) return 0;
+    for (int row = box.top; row < box.bottom; ++row)
+        std::memcpy(&s->pixels[(size_t)row * s->width + box.left],
+                    pixels + (size_t)(row - y) * width + (box.left - x),
+                    (size_t)(box.right - box.left) * sizeof(uint16_t));
+    return 0;
+}
+
 int GFX_ScaleImage16(const void* src, int sw, int sh, void* dst, int dw, int dh) {
     return Scale(src, sw, sh, dst, dw, dh, 2);
 }

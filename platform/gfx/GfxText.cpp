@@ -6,6 +6,7 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <unordered_map>
@@ -301,3 +302,136 @@ int GFX_DrawText(GFX_Context* context, const GFX_TextAttributes* attributes, con
     for (const Placed& p : placed) Paint(s, box, x + p.x, y + p.y, GlyphOf(font, p.ch), color, 255);
     return 0;
 }
+
+// ---- Prepared text -----------------------------------------------------------------------
+// Every pixel GFX_DrawText would touch, reduced to one step: a colour where its writes end in
+// a known one, else "keep `weight`/255 of the destination and add `add`" per channel. A single
+// blend comes out exactly as GFX_DrawText's; a run of them within rounding of it.
+struct GFX_PreparedText {
+    struct Pixel {
+        uint16_t x, y;
+        uint16_t color;     // the result when weight is 0
+        uint8_t weight;     // share of the destination kept, 0-255
+        uint16_t add[3];    // r5, g6, b5 times 255, what the writes add
+    };
+    GFX_TextExtent extent{0, 0};
+    std::vector<Pixel> pixels;
+};
+
+GFX_PreparedText* GFX_PrepareText(const GFX_TextAttributes* attributes, const char* text,
+                                  int length) {
+    if (!TextOk(attributes, text, length)) return nullptr;
+    Guard guard(Lock());
+    Font font = Select(attributes);
+    std::vector<Placed> placed;
+    auto* out = new GFX_PreparedText;
+    const GFX_TextExtent e = Layout(font, attributes, Decode(text, length), &placed);
+    out->extent = e;
+    if (e.width <= 0 || e.height <= 0 || e.width > 0xFFFF || e.height > 0xFFFF) return out;
+    const uint16_t color = From1555(attributes->color);
+    const uint32_t ec = attributes->effectColor;
+    const uint16_t effect = Pack565(ec >> 16 & 255, ec >> 8 & 255, ec & 255);
+    const unsigned effectAlpha = ec >> 24;
+
+    // The writes in the order GFX_DrawText makes them.
+    struct Write {
+        uint32_t at;
+        uint16_t color;
+        uint8_t alpha;   // 255 opaque
+    };
+    std::vector<Write> writes;
+    auto paint = [&](int px, int py, const Glyph& g, uint16_t c, unsigned alpha) {
+        for (int gy = 0; gy < g.height; ++gy)
+            for (int gx = 0; gx < g.width; ++gx) {
+                const unsigned cov = g.coverage[(size_t)gy * g.width + gx];
+                const int x = px + g.left + gx, y = py + g.top + gy;
+                const unsigned a = cov * alpha / 255;
+                if (!cov || a == 0 || x < 0 || y < 0 || x >= e.width || y >= e.height) continue;
+                writes.push_back({(uint32_t)y * (uint32_t)e.width + (uint32_t)x, c,
+                                  (uint8_t)std::min(a, 255u)});
+            }
+    };
+    for (const Placed& p : placed) {
+        const Glyph& g = GlyphOf(font, p.ch);
+        if (attributes->effects & GFX_TEXT_EFFECT_SHADOW) paint(p.x + 1, p.y + 1, g, effect, effectAlpha);
+        if (attributes->effects & GFX_TEXT_EFFECT_OUTLINE)
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (dx || dy) paint(p.x + dx, p.y + dy, g, effect, effectAlpha);
+    }
+    for (const Placed& p : placed) paint(p.x, p.y, GlyphOf(font, p.ch), color, 255);
+
+    // Per pixel: a known colour after an opaque write (then blended on exactly), or the
+    // destination's weight and what is added to it.
+    struct Acc {
+        bool touched = false, known = false;
+        uint16_t color = 0;
+        double weight = 1, add[3] = {0, 0, 0};
+    };
+    std::vector<Acc> acc((size_t)e.width * e.height);
+    for (const Write& w : writes) {
+        Acc& a = acc[w.at];
+        a.touched = true;
+        if (w.alpha >= 255 || a.known) {
+            a.color = w.alpha >= 255 ? w.color : Blend565(a.color, w.color, w.alpha);
+            a.known = true;
+            continue;
+        }
+        const double k = w.alpha / 255.0;
+        const double src[3] = {(double)(w.color >> 11), (double)((w.color >> 5) & 63), (double)(w.color & 31)};
+        a.weight *= 1 - k;
+        for (int c = 0; c < 3; ++c) a.add[c] = a.add[c] * (1 - k) + src[c] * k;
+    }
+    for (size_t i = 0; i < acc.size(); ++i) {
+        const Acc& a = acc[i];
+        if (!a.touched) continue;
+        GFX_PreparedText::Pixel px{};
+        px.x = (uint16_t)(i % (size_t)e.width), px.y = (uint16_t)(i / (size_t)e.width);
+        if (a.known) {
+            px.color = a.color;
+        } else {
+            px.weight = (uint8_t)std::max(1L, std::lround(a.weight * 255));
+            for (int c = 0; c < 3; ++c) px.add[c] = (uint16_t)std::lround(a.add[c] * 255);
+        }
+        out->pixels.push_back(px);
+    }
+    return out;
+}
+
+int GFX_GetPreparedTextExtent(const GFX_PreparedText* text, GFX_TextExtent* extent) {
+    if (!text || !extent) return -1;
+    *extent = text->extent;
+    return 0;
+}
+
+int GFX_DrawPreparedText(const GFX_PreparedText* text, uint16_t* pixels, int width, int height,
+                         int x, int y) {
+    if (!text || !pixels || width <= 0 || height <= 0) return -1;
+    const bool inside = x >= 0 && y >= 0 && (int64_t)x + text->extent.width <= width &&
+                        (int64_t)y + text->extent.height <= height;
+    auto put = [](uint16_t& d, const GFX_PreparedText::Pixel& p) {
+        if (p.weight == 0) {
+            d = p.color;
+            return;
+        }
+        const unsigned w = p.weight;
+        const unsigned r = ((d >> 11) * w + p.add[0] + 127) / 255;
+        const unsigned g = (((d >> 5) & 63) * w + p.add[1] + 127) / 255;
+        const unsigned b = ((d & 31) * w + p.add[2] + 127) / 255;
+        const uint16_t v = (uint16_t)((r << 11) | (g << 5) | b);
+        d = v ? v : 1;
+    };
+    if (inside) {
+        uint16_t* const origin = pixels + (size_t)y * width + x;
+        for (const GFX_PreparedText::Pixel& p : text->pixels) put(origin[(size_t)p.y * width + p.x], p);
+        return 0;
+    }
+    for (const GFX_PreparedText::Pixel& p : text->pixels) {
+        const int64_t px = (int64_t)x + p.x, py = (int64_t)y + p.y;
+        if (px < 0 || py < 0 || px >= width || py >= height) continue;
+        put(pixels[(size_t)py * width + (size_t)px], p);
+    }
+    return 0;
+}
+
+void GFX_ReleasePreparedText(GFX_PreparedText* text) { delete text; }

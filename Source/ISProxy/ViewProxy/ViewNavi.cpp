@@ -91,7 +91,10 @@ int ISP_VIEW_SetScreenMode(uint32_t mode) {
     return 0;
 }
 
-int ISP_VIEW_ApplyViewRect(uint32_t view, const uint16_t* rect) {
+// Stores the screen rectangle; a created view whose rectangle changed takes the position
+// through `push` (the map or its sub-view), grown ones with flag 1. No redraw is requested.
+static int ApplyRect(uint32_t view, const uint16_t* rect,
+                     int (*push)(uint32_t, const ViewPosition*, uint32_t)) {
     ViewRecord* r = ISP_VIEW_FindRecord(view);
     if (!r || !rect) return -1;
     ViewPosition old{};
@@ -104,12 +107,15 @@ int ISP_VIEW_ApplyViewRect(uint32_t view, const uint16_t* rect) {
     if (changed) {
         r->redrawFlag = 1;
         r->flagLock = 1;
-        ISP_VIEW_PushPosition(r, rect[2] > old.screenW || rect[3] > old.screenH ? 1 : 0);
+        ViewPosition pos{};
+        ViewProp_GetPosition((int32_t)view, &pos);
+        push(r->engineView, &pos, rect[2] > old.screenW || rect[3] > old.screenH ? 1 : 0);
     }
     return 0;
 }
 
-int ISP_VIEW_SetViewRect(uint32_t view, const uint16_t* rect) {
+// The given rectangle, or the whole surface of the view when its width or height is 0.
+static int SetRect(uint32_t view, const uint16_t* rect, int (*apply)(uint32_t, const uint16_t*)) {
     ViewLock lock;
     ViewRecord* r = ISP_VIEW_FindRecord(view);
     uint16_t use[4];
@@ -120,8 +126,35 @@ int ISP_VIEW_SetViewRect(uint32_t view, const uint16_t* rect) {
         if (!r || !r->surface || GFX_GetSurfaceInfo(r->surface, &x, &y, &w, &h) != 0) return -1;
         use[0] = (uint16_t)x, use[1] = (uint16_t)y, use[2] = (uint16_t)w, use[3] = (uint16_t)h;
     }
-    return ISP_VIEW_ApplyViewRect(view, use);
+    return apply(view, use);
 }
+
+int ISP_VIEW_ApplyViewRect(uint32_t view, const uint16_t* rect) { return ApplyRect(view, rect, IS_View_SetPosition); }
+
+int ISP_VIEW_ApplySubViewRect(uint32_t view, const uint16_t* rect) {
+    return ApplyRect(view, rect, IS_View_SetSubViewPosition);
+}
+
+int ISP_VIEW_SetViewRect(uint32_t view, const uint16_t* rect) { return SetRect(view, rect, ISP_VIEW_ApplyViewRect); }
+
+int ISP_VIEW_SetSubViewRect(uint32_t view, const uint16_t* rect) {
+    return SetRect(view, rect, ISP_VIEW_ApplySubViewRect);
+}
+
+int ISP_VIEW_InitGuideSubView(uint32_t view, const uint16_t* rect) {
+    if (view != 2 || !rect) {
+        SF_ASSERT_FAIL();
+        return 0;
+    }
+    ViewLock lock;
+    s_guideSubView = view;
+    ViewProp_SetGuideSubViewMark((int32_t)view, 1);
+    ISP_VIEW_ApplyViewRect(view, rect);
+    ISP_VIEW_FollowVehicle(view, 0);
+    return 0;
+}
+
+uint32_t ISP_VIEW_GetGuideSubView(void) { return s_guideSubView; }
 
 int ISP_VIEW_MoveViewWindow(uint32_t view, int32_t x, int32_t y) {
     ViewLock lock;
@@ -588,6 +621,29 @@ int ISP_VIEW_HasDataAtScale(int32_t x, int32_t y, int32_t index) {
     return IS_View_HasData(x, y, ViewProp_ScaleValueAt(index), ViewProp_ScaleZoomAt(index));
 }
 
+int ISP_VIEW_SetSpecialView(uint32_t view, const uint8_t* block84) {
+    if (!block84) return -1;
+    ViewSpecialView block;
+    std::memcpy(&block, block84, sizeof block);
+    ViewLock lock;
+    if (!ISP_VIEW_FindRecord(view)) return -1;
+    ViewProp_SetSpecialView((int32_t)view, &block);
+    if (ViewRecord* r = CreatedRecord(view)) {
+        ISP_VIEW_PushViewState(r);
+        ISP_VIEW_RequestRedraw(r, 8, nullptr);
+    }
+    return 0;
+}
+
+int ISP_VIEW_GetSpecialView(uint32_t view, uint8_t* block84) {
+    if (!block84) return -1;
+    ViewLock lock;
+    ViewSpecialView block;
+    if (ViewProp_GetSpecialView((int32_t)view, &block) != 0) return -1;
+    std::memcpy(block84, &block, sizeof block);
+    return 0;
+}
+
 int ISP_VIEW_Redraw(uint32_t view) {
     ViewLock lock;
     if (ViewRecord* r = CreatedRecord(view)) ISP_VIEW_RequestRedrawFixed(r, 7, nullptr, 1);
@@ -629,6 +685,27 @@ int ISP_VIEW_GetHighlightID(uint32_t view, uint16_t* id) {
     ViewRecord* r = ISP_VIEW_FindRecord(view);
     if (r && id) *id = r->highlightId;
     return 0;
+}
+
+// The route item under the highlight: two course values and the link index (the first
+// 16 bits of the engine's local block).
+static int GetRouteItem(uint32_t view, int32_t* out2, uint16_t* index,
+                        int (*get)(uint32_t, int32_t*, uint16_t*)) {
+    ViewLock lock;
+    ViewRecord* r = CreatedRecord(view);
+    if (!r || !out2) return 0;
+    uint16_t local[8] = {};
+    get(r->engineView, out2, local);
+    if (index) *index = local[0];
+    return 0;
+}
+
+int ISP_VIEW_GetRouteItemA(uint32_t view, int32_t* out2, uint16_t* index) {
+    return GetRouteItem(view, out2, index, IS_View_GetRouteItemA);
+}
+
+int ISP_VIEW_GetRouteItemB(uint32_t view, int32_t* out2, uint16_t* index) {
+    return GetRouteItem(view, out2, index, IS_View_GetRouteItemB);
 }
 
 int ISP_VIEW_PickObjects(uint32_t view, const IS_ViewPoint* point, uint32_t flags) {

@@ -4,6 +4,7 @@
 // the navigation (ViewNavi.cpp) and display (ViewDisplay.cpp) workers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/engines/IS_View.h"
@@ -148,23 +149,104 @@ int ISP_VIEW_HighlightRouteItem(uint32_t view, int32_t a, int32_t b, int16_t ind
                                 uint8_t id);
 int ISP_VIEW_HideHighlight(uint32_t view);
 int ISP_VIEW_GetHighlightID(uint32_t view, uint16_t* id);
+int ISP_VIEW_GetRouteItemA(uint32_t view, int32_t* out2, uint16_t* index);
+int ISP_VIEW_GetRouteItemB(uint32_t view, int32_t* out2, uint16_t* index);
 int ISP_VIEW_PickObjects(uint32_t view, const IS_ViewPoint* point, uint32_t flags);
 int ISP_VIEW_GetPickedObjects(uint32_t view, int32_t* count, PickedObject* out);
 int ISP_VIEW_EndPick(uint32_t view);
 int ISP_VIEW_ScreenToMap(uint32_t view, int32_t x, int32_t y, int32_t* mx, int32_t* my);
 int ISP_VIEW_MapToScreen(uint32_t view, int32_t x, int32_t y, int32_t* sx, int32_t* sy);
+int ISP_VIEW_SetSubViewRect(uint32_t view, const uint16_t* rect4);
+int ISP_VIEW_ApplySubViewRect(uint32_t view, const uint16_t* rect4);
+int ISP_VIEW_InitGuideSubView(uint32_t view, const uint16_t* rect4);
+uint32_t ISP_VIEW_GetGuideSubView(void);
+// The 84-byte special view block (ViewSpecialView).
+int ISP_VIEW_SetSpecialView(uint32_t view, const uint8_t* block84);
+int ISP_VIEW_GetSpecialView(uint32_t view, uint8_t* block84);
 
 // ---- Display workers ------------------------------------------------------------------------
+
+// Settings block of ISP_VIEW_ApplySettings: view mode, scale index (low byte), then the
+// states of display flags and the POI-mark mask.
+struct ViewSettingsBlock {
+    uint16_t viewMode;
+    uint16_t scaleIndex;
+    uint32_t spare4;
+    uint32_t flag20;      // 8
+    uint32_t flag200;     // 12
+    uint32_t flag8;       // 16
+    uint32_t flag10;      // 20
+    uint32_t flag1;       // 24
+    uint32_t spare28;
+    uint32_t flag400;     // 32
+    uint32_t spare36;
+    uint32_t flag40;      // 40
+    uint32_t spare44;
+    uint32_t poiMarkMask; // 48
+};
+static_assert(sizeof(ViewSettingsBlock) == 52 && offsetof(ViewSettingsBlock, poiMarkMask) == 48, "settings block");
+
+// Mark lists of masks 0x10000 (count up to 4, value A only) and 0x20000 (count up to 6).
+enum { VIEW_MARK_LIST_ROOM = 6 };
+struct ViewMarkEntry {
+    int32_t x;
+    int32_t y;
+    uint32_t valueA;
+    uint32_t valueB;   // mask 0x20000 only
+};
+struct ViewMarkList {
+    uint32_t count;
+    ViewMarkEntry entries[VIEW_MARK_LIST_ROOM];
+};
+static_assert(sizeof(ViewMarkEntry) == 16 && offsetof(ViewMarkList, entries) == 4, "mark list");
+
 int ISP_VIEW_ChangeDispFlags(uint32_t view, uint32_t mask, uint32_t on);
 int ISP_VIEW_SetDispFlags(uint32_t view, uint32_t mask, uint32_t on);
 int ISP_VIEW_CheckDispFlags(uint32_t view, uint32_t mask);
 int ISP_VIEW_GetPOIMarkMask(uint32_t view, uint32_t* mask);
 int ISP_VIEW_SetPOIMarkMask(uint32_t view, uint32_t mask);
+int ISP_VIEW_SetDispFlag512(uint32_t view, uint32_t on);
+int ISP_VIEW_CheckDispFlag512(uint32_t view);
+int ISP_VIEW_CheckDispFlag1024(uint32_t view);
+int ISP_VIEW_StoreDispFlag1024(uint32_t view, uint32_t on);
+int ISP_VIEW_ApplySettings(uint32_t view, const uint8_t* block);   // a ViewSettingsBlock
+int ISP_VIEW_RestoreDefaults(uint32_t view);
+// data: the mark's position {x, y}; label: the text of a mask 0x2 item, or null.
+int ISP_VIEW_StoreMarkItem(ViewRecord* record, uint32_t mask, const int32_t* data, uint32_t extra,
+                           const char* label = nullptr);
+int ISP_VIEW_SetMarkItem(uint32_t mask, const int32_t* data, uint32_t extra);
+int ISP_VIEW_ClearMarkItem(uint32_t mask, uint32_t extra);
+int ISP_VIEW_SetMarkItem64(const int32_t* data);
+int ISP_VIEW_SetMarkItem64(int32_t x, int32_t y);   // the same with the position as two words
+int ISP_VIEW_ClearMarkItem64(void);
+// The item at data {x, y} is shown when either extra word is nonzero, else its slot is emptied.
+int ISP_VIEW_SetMarkItem2(const int32_t* data, uint32_t extra1, uint32_t extra2);
+int ISP_VIEW_ClearMarkItem2(void);
+int ISP_VIEW_SetMarkItem10000(const void* list);   // a ViewMarkList
+int ISP_VIEW_ClearMarkItem10000(void);
+int ISP_VIEW_SetMarkItem20000(const void* list);   // a ViewMarkList
+int ISP_VIEW_ClearMarkItem20000(void);
 int ISP_VIEW_SetMarkPoints(int32_t count, const ViewMarkPoint* points, const uint32_t* flags);
 int ISP_VIEW_ClearMarkPoints(void);
 int ISP_VIEW_SetCourse(uint32_t count, const int32_t* ids);
 int ISP_VIEW_SetResultIcons(uint32_t view, const IS_ViewIconList* list);
 int ISP_VIEW_ClearResultIcons(uint32_t view);
+int ISP_VIEW_ResetGuideInfo(void);
+int ISP_VIEW_ShowAreaRect(const int32_t* rect4);
+int ISP_VIEW_HideAreaRect(void);
+int ISP_VIEW_ShowItems(const void* data, const uint32_t* list);
+int ISP_VIEW_HideItems(void);
+int ISP_VIEW_SetLayerSwitch(uint32_t on);
+int ISP_VIEW_SetEngineSwitch(uint32_t view, uint32_t value);
+int ISP_VIEW_SetEngineOption(uint32_t view, uint32_t on);
+int ISP_VIEW_Probe(uint32_t a, uint32_t b, uint32_t c, uint32_t d);
+int ISP_VIEW_SetColorScheme(uint32_t view, uint32_t scheme);
+int ISP_VIEW_GetColorScheme(uint32_t view, uint32_t* scheme);
+int ISP_VIEW_SetColorOverride(uint32_t view, uint32_t flag, uint32_t scheme);
+int ISP_VIEW_GetDayNightTimes(uint32_t view, uint8_t* day3, uint8_t* night3);
+int ISP_VIEW_GetSharedOption(uint32_t* a, uint32_t* b);
+int ISP_VIEW_QueryAround(uint32_t view, const IS_ViewPoint* point, uint32_t radius, uint32_t kind, uint32_t a,
+                         uint32_t b, uint32_t flag);
 int ISP_VIEW_ApplyPalette(uint32_t view, uint32_t scheme, uint32_t code);
 int ISP_VIEW_DecideDayNight(uint32_t view, uint8_t* scheme, uint8_t* code, int32_t* changed);
 int ISP_VIEW_CheckAutoDayNight(void);

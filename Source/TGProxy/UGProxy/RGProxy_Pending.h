@@ -6,15 +6,10 @@
 
 #include <cstdint>
 
+#include "Source/ISProxy/ViewProxy/GuideViewProxy.h"
+#include "Source/ISProxy/ViewProxy/ViewProxy.h"
 #include "platform/engines/UG.h"
 
-// Map view: show a map mark at a position (extra: the mark's value word).
-int ISP_VIEW_SetMarkItem(uint32_t mark, const int32_t position[2], uint32_t extra);
-// Guide-view overlays: the engine's progress, display and picture notices.
-int32_t GVP_OnProgressNotice(CourseID course, int32_t routePosition, const uint32_t* positionA,
-                             const uint32_t* positionB, int16_t value);
-int32_t GVP_OnDisplayNotice(const UG_GuideDisplayItem* item);
-int32_t UG_NotifyMVGuideInfo(const UG_MVGuideInfo* info);
 // Road data service: the data log.
 int32_t RoadDataService_StartDataLog(uint32_t a, uint32_t b, uint32_t c, uint32_t d);
 int32_t RoadDataService_DataLogOn(uint32_t a, uint32_t b, uint32_t c, uint32_t d);

@@ -75,7 +75,7 @@ struct View {
     uint16_t kind = 0, direction = 0, itemId = 0, roadKind = 0;
     uint32_t frames = 0, segments = 0;
     std::vector<IS_ViewPickItem> picks;
-    std::vector<uint16_t> buffer;
+    RenderCache cache;   // the view thread's own
 };
 
 struct Engine {
@@ -258,12 +258,9 @@ void ThreadMain(View* vp) {
         scene.junction = v.junction;
         scene.junctionDistance = v.junctionDistance;
         GFX_Surface* surface = v.surface;
-        std::vector<uint16_t> buffer;
-        buffer.swap(v.buffer);
         lk.unlock();
-        FrameResult r = Render(surface, scene, &buffer);
+        FrameResult r = Render(surface, scene, &v.cache);
         lk.lock();
-        buffer.swap(v.buffer);
         ++v.frames;
         v.segments = r.segments;
         v.kind = v.lastReason;

@@ -1,15 +1,21 @@
-// The view's camera and renderer: our own rasteriser on an RGB565 frame (clipped polylines
-// with widths, filled polygons), copied into the surface in one blit; text goes through the
-// graphics library on top.
+// The view's camera and renderer: our own rasteriser straight on an RGB565 frame (clipped
+// polylines with widths as spans, filled polygons), labels rasterised once and kept, the
+// finished frame copied into the surface in one blit. Roads come from a grid of the links
+// built once per map data set.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <unordered_set>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 
 #include "platform/edbs/EDBS.h"
 #include "platform/engines/IS_View/ViewEngine.h"
 #include "platform/engines/MapData.h"
 #include "platform/gfx/GFX.h"
+
 
 namespace isview {
 namespace {
@@ -83,15 +89,43 @@ Colours MakeColours(bool night, uint8_t scheme) {
 
 // ---- Rasteriser ------------------------------------------------------------------------------
 
+// floor and ceil for pixel positions (well inside the int range).
+inline int Floor(double v) {
+    const int i = (int)v;
+    return i - (v < i);
+}
+inline int Ceil(double v) {
+    const int i = (int)v;
+    return i + (v > i);
+}
+
+// n pixels of colour c from p on, four at a time.
+void Fill16(uint16_t* p, size_t n, uint16_t c) {
+    for (; n && ((uintptr_t)p & 7); --n) *p++ = c;
+    const uint64_t four = 0x0001000100010001ull * c;
+    for (; n >= 4; n -= 4, p += 4) std::memcpy(p, &four, sizeof four);
+    for (; n; --n) *p++ = c;
+}
+
 class Frame {
 public:
-    Frame(std::vector<uint16_t>* pixels, int w, int h) : p_(*pixels), w_(w), h_(h) {
-        p_.assign((size_t)w * h, 0);
+    Frame(std::vector<uint16_t>* pixels, int w, int h) : w_(w), h_(h) {
+        pixels->resize((size_t)w * h);
+        p_ = pixels->data();
     }
-    void Clear(uint16_t c) { std::fill(p_.begin(), p_.end(), c); }
+    // The first row, then copies of what is done, doubling.
+    void Clear(uint16_t c) {
+        const size_t n = (size_t)w_ * h_, row = std::min<size_t>(n, (size_t)w_);
+        Fill16(p_, row, c);
+        for (size_t done = row; done < n;) {
+            const size_t k = std::min(done, n - done);
+            std::memcpy(p_ + done, p_, k * sizeof(uint16_t));
+            done += k;
+        }
+    }
     void FillRect(int x0, int y0, int x1, int y1, uint16_t c) {   // exclusive right/bottom
         x0 = std::max(x0, 0), y0 = std::max(y0, 0), x1 = std::min(x1, w_), y1 = std::min(y1, h_);
-        for (int y = y0; y < y1; ++y) std::fill(&p_[(size_t)y * w_ + x0], &p_[(size_t)y * w_ + x1], c);
+        for (int y = y0; y < y1; ++y) Span(y, x0, x1 - 1, c);
     }
     // Even-odd scanline fill of a polygon given in doubles.
     void FillPolygon(const double* xs, const double* ys, int n, uint16_t c) {
@@ -108,11 +142,8 @@ public:
                     cross[k++] = xs[i] + (sy - ys[i]) * (xs[j] - xs[i]) / (ys[j] - ys[i]);
             }
             std::sort(cross, cross + k);
-            for (int m = 0; m + 1 < k; m += 2) {
-                int a = std::max(0, (int)std::ceil(cross[m] - 0.5));
-                int b = std::min(w_ - 1, (int)std::floor(cross[m + 1] - 0.5));
-                if (a <= b) std::fill(&p_[(size_t)y * w_ + a], &p_[(size_t)y * w_ + b + 1], c);
-            }
+            for (int m = 0; m + 1 < k; m += 2)
+                Span(y, (int)std::ceil(cross[m] - 0.5), (int)std::floor(cross[m + 1] - 0.5), c);
         }
     }
     void Disc(double x, double y, double r, uint16_t c) {
@@ -121,31 +152,28 @@ public:
             double dy = yy + 0.5 - y, s = r * r - dy * dy;
             if (s < 0) continue;
             s = std::sqrt(s);
-            int a = std::max(0, (int)std::ceil(x - s - 0.5)), b = std::min(w_ - 1, (int)std::floor(x + s - 0.5));
-            if (a <= b) std::fill(&p_[(size_t)yy * w_ + a], &p_[(size_t)yy * w_ + b + 1], c);
+            Span(yy, Ceil(x - s - 0.5), Floor(x + s - 0.5), c);
         }
     }
     // A segment of the given width, clipped to the frame; false when nothing was on it.
     bool Segment(double x0, double y0, double x1, double y1, double width, uint16_t c) {
-        const double m = width + 2;
-        if (!Clip(&x0, &y0, &x1, &y1, -m, -m, w_ + m, h_ + m)) return false;
-        const double dx = x1 - x0, dy = y1 - y0, len = std::sqrt(dx * dx + dy * dy);
+        const double m = width + 2, l = -m, t = -m, r = w_ + m, b = h_ + m;
+        const bool inside = x0 >= l && x0 <= r && x1 >= l && x1 <= r && y0 >= t && y0 <= b && y1 >= t && y1 <= b;
+        if (!inside && !Clip(&x0, &y0, &x1, &y1, l, t, r, b)) return false;
         if (width <= 1.5) {
             Thin(x0, y0, x1, y1, c);
             return true;
         }
+        const double dx = x1 - x0, dy = y1 - y0, len = std::sqrt(dx * dx + dy * dy);
         if (len < 1e-6) {
             Disc(x0, y0, width / 2, c);
             return true;
         }
-        const double nx = -dy / len * width / 2, ny = dx / len * width / 2;
-        const double xs[4] = {x0 + nx, x1 + nx, x1 - nx, x0 - nx};
-        const double ys[4] = {y0 + ny, y1 + ny, y1 - ny, y0 - ny};
-        FillPolygon(xs, ys, 4, c);
+        Band(x0, y0, y1, dx / len, dy / len, len, width / 2, c);
         return true;
     }
-    void Polyline(const std::vector<double>& pts, double width, uint16_t c, uint32_t* drawn) {
-        const size_t n = pts.size() / 2;
+    // pts: n points as x, y pairs.
+    void Polyline(const double* pts, size_t n, double width, uint16_t c, uint32_t* drawn) {
         for (size_t i = 0; i + 1 < n; ++i) {
             if (Segment(pts[2 * i], pts[2 * i + 1], pts[2 * i + 2], pts[2 * i + 3], width, c)) {
                 if (drawn) ++*drawn;
@@ -153,16 +181,68 @@ public:
             }
         }
     }
+    void Polyline(const std::vector<double>& pts, double width, uint16_t c, uint32_t* drawn) {
+        Polyline(pts.data(), pts.size() / 2, width, c, drawn);
+    }
     int width() const { return w_; }
     int height() const { return h_; }
-    std::vector<uint16_t>& pixels() { return p_; }
+    uint16_t* pixels() { return p_; }
 
 private:
+    // Pixels a..b of row y (inclusive), clipped to the frame.
+    void Span(int y, int a, int b, uint16_t c) {
+        a = std::max(a, 0), b = std::min(b, w_ - 1);
+        if (a > b) return;
+        uint16_t* row = p_ + (size_t)y * w_;
+        if (b - a < 16) std::fill(row + a, row + b + 1, c);
+        else Fill16(row + a, (size_t)(b - a + 1), c);
+    }
+    // One-pixel line: the points x0 + i (x1 - x0) / steps, i = 0..steps, in 16.16 fixed point
+    // (the ends are clipped to a few pixels around the frame).
     void Thin(double x0, double y0, double x1, double y1, uint16_t c) {
-        int steps = (int)std::max(std::fabs(x1 - x0), std::fabs(y1 - y0)) + 1;
-        for (int i = 0; i <= steps; ++i) {
-            int x = (int)(x0 + (x1 - x0) * i / steps), y = (int)(y0 + (y1 - y0) * i / steps);
-            if (x >= 0 && y >= 0 && x < w_ && y < h_) p_[(size_t)y * w_ + x] = c;
+        const int steps = (int)std::max(std::fabs(x1 - x0), std::fabs(y1 - y0)) + 1;
+        int32_t fx = (int32_t)(x0 * 65536.0), fy = (int32_t)(y0 * 65536.0);
+        const double k = 65536.0 / steps;
+        const int32_t sx = (int32_t)((x1 - x0) * k), sy = (int32_t)((y1 - y0) * k);
+        const unsigned w = (unsigned)w_, h = (unsigned)h_;
+        uint16_t* const p = p_;
+        for (int i = 0; i <= steps; ++i, fx += sx, fy += sy) {
+            const unsigned x = (unsigned)(fx >> 16), y = (unsigned)(fy >> 16);
+            if (x < w && y < h) p[(size_t)y * w + x] = c;
+        }
+    }
+    // The rectangle around the segment with half width hw, row by row: a pixel centre is in
+    // it when its distance along the segment is within 0..len and across it within +-hw.
+    void Band(double x0, double y0, double y1, double ux, double uy, double len, double hw, uint16_t c) {
+        const double ey = std::fabs(ux) * hw;
+        const double minY = std::min(y0, y1) - ey, maxY = std::max(y0, y1) + ey;
+        const int ya = std::max(0, Ceil(minY - 0.5)), yb = std::min(h_ - 1, Floor(maxY - 0.5));
+        const double inf = std::numeric_limits<double>::infinity();
+        const bool alongX = std::fabs(ux) > 1e-12, acrossX = std::fabs(uy) > 1e-12;
+        const double ia = alongX ? 1.0 / ux : 0, ic = acrossX ? -1.0 / uy : 0;
+        for (int y = ya; y <= yb; ++y) {
+            const double ry = y + 0.5 - y0;
+            double lo = -inf, hi = inf;
+            // along: X ux + ry uy in [0, len]
+            const double b1 = ry * uy;
+            if (alongX) {
+                double t1 = (0 - b1) * ia, t2 = (len - b1) * ia;
+                if (t1 > t2) std::swap(t1, t2);
+                lo = std::max(lo, t1), hi = std::min(hi, t2);
+            } else if (b1 < 0 || b1 > len) {
+                continue;
+            }
+            // across: -X uy + ry ux in [-hw, hw]
+            const double b2 = ry * ux;
+            if (acrossX) {
+                double t1 = (-hw - b2) * ic, t2 = (hw - b2) * ic;
+                if (t1 > t2) std::swap(t1, t2);
+                lo = std::max(lo, t1), hi = std::min(hi, t2);
+            } else if (b2 < -hw || b2 > hw) {
+                continue;
+            }
+            if (lo > hi) continue;
+            Span(y, Ceil(x0 + lo - 0.5), Floor(x0 + hi - 0.5), c);
         }
     }
     // Liang-Barsky.
@@ -183,7 +263,7 @@ private:
         *x0 = ax + u0 * dx, *y0 = ay + u0 * dy, *x1 = ax + u1 * dx, *y1 = ay + u1 * dy;
         return true;
     }
-    std::vector<uint16_t>& p_;
+    uint16_t* p_;
     int w_, h_;
 };
 
@@ -194,45 +274,224 @@ double RoadWidth(int roadClass, double mpp) {
     return std::min(14.0, std::max(kMin[k], kMetres[k] / mpp));
 }
 
+// ---- Link grid ---------------------------------------------------------------------------------
+// The links of the map data by grid cell, built once per data set and shared by the views. A
+// link is in every cell its bounds meet (the very long ones in a list of their own); a query
+// gives what MapData_GetLinksInRect gives, marked in a bit set by link id.
+
+uint64_t Fingerprint(const MapDataGraph* g) {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const void* p, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    };
+    mix(&g->linkCount, sizeof g->linkCount), mix(&g->nodeCount, sizeof g->nodeCount);
+    if (g->linkCount) {
+        mix(&g->links[0], sizeof g->links[0]), mix(&g->links[g->linkCount - 1], sizeof g->links[0]);
+        mix(&g->links[g->linkCount / 2], sizeof g->links[0]);
+        mix(&g->shapePoints[g->links[0].shapeFirst], sizeof g->shapePoints[0]);
+    }
+    if (g->nodeCount) mix(&g->nodes[g->nodeCount - 1], sizeof g->nodes[0]);
+    return h;
+}
+
+class LinkGrid {
+public:
+    static constexpr int kShift = 16;            // cell side in map units: 2^16 (about 700 m)
+    static constexpr int64_t kMaxCells = 64;     // links meeting more cells go to the wide list
+
+    explicit LinkGrid(const MapDataGraph* g) : graph_(g), fingerprint_(Fingerprint(g)) {
+        const uint32_t n = g->linkCount;
+        bounds_.resize(n);
+        std::vector<std::pair<uint64_t, uint32_t>> entries;
+        entries.reserve((size_t)n * 2);
+        for (uint32_t id = 0; id < n; ++id) {
+            const MapDataLink& l = g->links[id];
+            MapDataRect b{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+            for (uint32_t k = 0; k < l.shapeCount; ++k) {
+                const MapDataPoint& p = g->shapePoints[l.shapeFirst + k];
+                b.minX = std::min(b.minX, p.x), b.minY = std::min(b.minY, p.y);
+                b.maxX = std::max(b.maxX, p.x), b.maxY = std::max(b.maxY, p.y);
+            }
+            bounds_[id] = b;
+            if (b.minX > b.maxX) continue;
+            const int64_t cells = ((int64_t)Cell(b.maxX) - Cell(b.minX) + 1) * ((int64_t)Cell(b.maxY) - Cell(b.minY) + 1);
+            if (cells > kMaxCells) {
+                wide_.push_back(id);
+                continue;
+            }
+            for (int32_t cy = Cell(b.minY); cy <= Cell(b.maxY); ++cy)
+                for (int32_t cx = Cell(b.minX); cx <= Cell(b.maxX); ++cx) entries.emplace_back(Key(cx, cy), id);
+        }
+        std::sort(entries.begin(), entries.end());
+        ids_.resize(entries.size());
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (i == 0 || entries[i].first != entries[i - 1].first) {
+                keys_.push_back(entries[i].first);
+                first_.push_back((uint32_t)i);
+            }
+            ids_[i] = entries[i].second;
+        }
+        first_.push_back((uint32_t)entries.size());
+    }
+    bool Serves(const MapDataGraph* g) const { return g == graph_ && Fingerprint(g) == fingerprint_; }
+
+    // Marks the links whose bounds meet the rectangle; the words touched lie in [*lo, *hi).
+    void Query(const MapDataRect& r, std::vector<uint64_t>* bits, size_t* lo, size_t* hi) const {
+        bits->resize((bounds_.size() + 63) / 64);
+        uint64_t* w = bits->data();
+        size_t a = bits->size(), b = 0;
+        auto mark = [&](uint32_t id) {
+            const size_t k = id >> 6;
+            w[k] |= 1ull << (id & 63);
+            a = std::min(a, k), b = std::max(b, k + 1);
+        };
+        auto meets = [&](uint32_t id) {
+            const MapDataRect& o = bounds_[id];
+            return o.minX <= r.maxX && o.maxX >= r.minX && o.minY <= r.maxY && o.maxY >= r.minY;
+        };
+        if (r.minX <= r.maxX && r.minY <= r.maxY) {
+            const int32_t cx0 = Cell(r.minX), cx1 = Cell(r.maxX), cy0 = Cell(r.minY), cy1 = Cell(r.maxY);
+            for (int32_t cy = cy0; cy <= cy1; ++cy) {
+                const bool rowInside = (int64_t)cy * (1 << kShift) >= r.minY &&
+                                       ((int64_t)cy + 1) * (1 << kShift) - 1 <= r.maxY;
+                auto it = std::lower_bound(keys_.begin(), keys_.end(), Key(cx0, cy));
+                const uint64_t end = Key(cx1, cy);
+                for (; it != keys_.end() && *it <= end; ++it) {
+                    const int32_t cx = (int32_t)((uint32_t)*it ^ 0x80000000u);
+                    const bool inside = rowInside && (int64_t)cx * (1 << kShift) >= r.minX &&
+                                        ((int64_t)cx + 1) * (1 << kShift) - 1 <= r.maxX;
+                    const size_t k = (size_t)(it - keys_.begin());
+                    for (uint32_t i = first_[k]; i < first_[k + 1]; ++i)
+                        if (inside || meets(ids_[i])) mark(ids_[i]);
+                }
+            }
+            for (uint32_t id : wide_)
+                if (meets(id)) mark(id);
+        }
+        *lo = a, *hi = std::max(a, b);
+    }
+
+private:
+    static int32_t Cell(int32_t v) { return v >> kShift; }
+    static uint64_t Key(int32_t cx, int32_t cy) {
+        return ((uint64_t)((uint32_t)cy ^ 0x80000000u) << 32) | ((uint32_t)cx ^ 0x80000000u);
+    }
+    const MapDataGraph* graph_;
+    uint64_t fingerprint_;
+    std::vector<MapDataRect> bounds_;
+    std::vector<uint64_t> keys_;    // cells that hold links, ascending (row, column)
+    std::vector<uint32_t> first_;   // their first entry in ids_, one more at the end
+    std::vector<uint32_t> ids_;
+    std::vector<uint32_t> wide_;
+};
+
+std::shared_ptr<const LinkGrid> GridOf(const MapDataGraph* g) {
+    static std::mutex m;
+    static std::shared_ptr<const LinkGrid> grid;
+    std::lock_guard<std::mutex> lk(m);
+    if (!grid || !grid->Serves(g)) {
+        grid.reset();   // before building: one at a time in memory
+        grid = std::make_shared<const LinkGrid>(g);
+    }
+    return grid;
+}
+
+}  // namespace
+
+// ---- Per-view state ----------------------------------------------------------------------------
+
+struct RenderCache::State {
+    std::vector<uint16_t> pixels;
+    std::vector<uint64_t> linkBits;   // all clear between frames
+    struct Batch {                    // links of one road class shown, ascending ids
+        std::vector<uint32_t> links;
+        std::vector<uint32_t> at, count;   // their projected points in `shapes`
+    } batches[5];
+    std::vector<double> shapes;
+    // Rasterised labels in the colours they were made for, by name id (roads) and by text.
+    uint16_t labelColor = 0;
+    uint32_t labelOutline = 0;
+    uint64_t labelData = 0;
+    std::unordered_map<uint32_t, GFX_PreparedText*> roadLabels;
+    std::unordered_map<std::string, GFX_PreparedText*> textLabels;
+
+    void DropLabels() {
+        for (auto& e : roadLabels) GFX_ReleasePreparedText(e.second);
+        for (auto& e : textLabels) GFX_ReleasePreparedText(e.second);
+        roadLabels.clear();
+        textLabels.clear();
+    }
+    ~State() { DropLabels(); }
+};
+
+RenderCache::RenderCache() : state_(new State) {}
+RenderCache::~RenderCache() { delete state_; }
+
+namespace {
+
 struct Label {
     int x, y, w, h;
+    const GFX_PreparedText* text;
 };
 
 class Labeller {
 public:
-    explicit Labeller(GFX_Context* context, uint32_t colour, uint32_t outline) : ctx_(context) {
+    Labeller(RenderCache::State* st, uint16_t colour, uint32_t outline, uint64_t data) : st_(st) {
         GFX_FontDescriptor font{GFX_FACE_DEFAULT, 14, {0, 0, 0}};
         GFX_GetFontAttributes(&font, &attr_);
         attr_.flags = GFX_TEXT_FLAGS_DRAW;
-        attr_.color = (uint16_t)colour;
+        attr_.color = colour;
         attr_.effects = GFX_TEXT_EFFECT_OUTLINE;
         attr_.effectColor = 0xFF000000u | outline;
+        constexpr size_t kKept = 4096;
+        if (st->labelColor != colour || st->labelOutline != outline || st->labelData != data ||
+            st->roadLabels.size() + st->textLabels.size() > kKept) {
+            st->DropLabels();
+            st->labelColor = colour, st->labelOutline = outline, st->labelData = data;
+        }
+        placed_.reserve(kMaxLabels);
+    }
+    bool Full() const { return placed_.size() >= kMaxLabels; }
+    // The name of a road link, made once per name id.
+    const GFX_PreparedText* RoadName(uint32_t link, uint32_t nameId) {
+        auto it = st_->roadLabels.find(nameId);
+        if (it != st_->roadLabels.end()) return it->second;
+        char name[128];
+        GFX_PreparedText* t = nullptr;
+        if (MapData_GetLinkName(link, name, sizeof name) == 0 && *name)
+            t = GFX_PrepareText(&attr_, name, (int)std::strlen(name));
+        st_->roadLabels.emplace(nameId, t);
+        return t;
+    }
+    const GFX_PreparedText* Text(const char* text) {
+        auto it = st_->textLabels.find(text);
+        if (it != st_->textLabels.end()) return it->second;
+        GFX_PreparedText* t = *text ? GFX_PrepareText(&attr_, text, (int)std::strlen(text)) : nullptr;
+        st_->textLabels.emplace(text, t);
+        return t;
     }
     // Places the text centred on (x, y) unless it overlaps a placed one.
-    bool Place(const char* text, double x, double y, int width, int height) {
-        if (placed_.size() >= kMaxLabels || !*text) return false;
-        const int len = (int)std::strlen(text);
+    bool Place(const GFX_PreparedText* text, double x, double y, int width, int height) {
+        if (Full() || !text) return false;
         GFX_TextExtent e{0, 0};
-        if (GFX_MeasureText(&attr_, text, len, 0, &e) != 0 || e.width <= 0) return false;
-        Label l{(int)x - e.width / 2, (int)y - e.height / 2, e.width, e.height};
+        if (GFX_GetPreparedTextExtent(text, &e) != 0 || e.width <= 0) return false;
+        Label l{(int)x - e.width / 2, (int)y - e.height / 2, e.width, e.height, text};
         if (l.x < 0 || l.y < 0 || l.x + l.w > width || l.y + l.h > height) return false;
         for (const Label& o : placed_)
             if (l.x < o.x + o.w + 4 && o.x < l.x + l.w + 4 && l.y < o.y + o.h + 2 && o.y < l.y + l.h + 2) return false;
         placed_.push_back(l);
-        texts_.emplace_back(text);
         return true;
     }
-    void Draw() {
-        for (size_t i = 0; i < placed_.size(); ++i)
-            GFX_DrawText(ctx_, &attr_, texts_[i].c_str(), (int)texts_[i].size(), placed_[i].x, placed_[i].y, 0);
+    void Draw(Frame& f) {
+        for (const Label& l : placed_) GFX_DrawPreparedText(l.text, f.pixels(), f.width(), f.height(), l.x, l.y);
     }
 
 private:
     static constexpr size_t kMaxLabels = 48;
-    GFX_Context* ctx_;
+    RenderCache::State* st_;
     GFX_TextAttributes attr_{};
     std::vector<Label> placed_;
-    std::vector<std::string> texts_;
 };
 
 void CourseShape(int32_t course, std::vector<IS_ViewPoint>* out) {
@@ -286,14 +545,9 @@ void DrawJunction(Frame& f, const Colours& col, uint32_t distance) {
     f.FillRect(4, (int)(h - 8 - part * (h - 16)), 12, h - 8, col.vehicle);
 }
 
-// The surface takes 1-5-5-5 blits: the frame is converted in place and copied in one call.
+// The surface keeps RGB565 like the frame: one copy.
 void BlitFrame(Frame& f, GFX_Surface* surface) {
-    std::vector<uint16_t>& px = f.pixels();
-    for (uint16_t& p : px) {
-        const unsigned r5 = p >> 11, g5 = (p >> 6) & 31, b5 = p & 31;
-        p = (uint16_t)(0x8000 | (r5 << 10) | (g5 << 5) | b5);
-    }
-    GFX_Blit16(GFX_GetContext(surface), px.data(), 0, 0, f.width(), f.height());
+    GFX_Blit565(GFX_GetContext(surface), f.pixels(), 0, 0, f.width(), f.height());
 }
 
 }  // namespace
@@ -359,13 +613,15 @@ void Projection::VisibleRect(int32_t* minX, int32_t* minY, int32_t* maxX, int32_
     if (*minX > *maxX) *minX = *maxX = c_.cx, *minY = *maxY = c_.cy;
 }
 
+
 // ---- Renderer -------------------------------------------------------------------------------------
 
-FrameResult Render(GFX_Surface* surface, const Scene& scene, std::vector<uint16_t>* buffer) {
+FrameResult Render(GFX_Surface* surface, const Scene& scene, RenderCache* cache) {
     FrameResult result;
     const Camera& cam = scene.camera;
-    if (!surface || cam.width <= 0 || cam.height <= 0) return result;
-    Frame f(buffer, cam.width, cam.height);
+    if (!surface || !cache || cam.width <= 0 || cam.height <= 0) return result;
+    RenderCache::State& st = cache->state();
+    Frame f(&st.pixels, cam.width, cam.height);
     const Colours col = MakeColours(scene.night, scene.scheme);
     const Projection proj(cam);
     std::vector<double> pts;
@@ -382,170 +638,184 @@ FrameResult Render(GFX_Surface* surface, const Scene& scene, std::vector<uint16_
     };
     if (scene.junction) {
         DrawJunction(f, col, scene.junctionDistance);
-    } else {
-        f.Clear(col.land);
-        if (cam.mode == 3 && cam.pitch > 0) {
-            const double horizon = cam.anchorY - cam.height * 1.5 * std::cos(cam.pitch) / std::sin(cam.pitch) * 0.8;
-            if (horizon > 0) f.FillRect(0, 0, cam.width, (int)horizon, col.sky);
-        }
-        int32_t minX, minY, maxX, maxY;
-        proj.VisibleRect(&minX, &minY, &maxX, &maxY);
-        const MapDataRect view{minX, minY, maxX, maxY};
-
-        // Districts as tinted blocks.
-        const MapDataArea* areas = nullptr;
-        uint32_t areaCount = 0;
-        if ((scene.hide & 0x2000000) == 0 && MapData_GetAreas(&areas, &areaCount) == 0) {
-            for (uint32_t i = 0; i < areaCount; ++i) {
-                const MapDataArea& a = areas[i];
-                if (a.level != 3 || a.bounds.maxX < minX || a.bounds.minX > maxX || a.bounds.maxY < minY ||
-                    a.bounds.minY > maxY)
-                    continue;
-                const IS_ViewPoint corners[5] = {{a.bounds.minX, a.bounds.minY}, {a.bounds.maxX, a.bounds.minY},
-                                                 {a.bounds.maxX, a.bounds.maxY}, {a.bounds.minX, a.bounds.maxY},
-                                                 {a.bounds.minX, a.bounds.minY}};
-                project(corners, 5);
-                if (pts.size() < 10) continue;
-                double xs[4], ys[4];
-                for (int k = 0; k < 4; ++k) xs[k] = pts[2 * k], ys[k] = pts[2 * k + 1];
-                f.FillPolygon(xs, ys, 4, col.area[a.code % 4]);
-                f.Polyline(pts, 1, col.areaEdge, nullptr);
-            }
-        }
-
-        // Roads, minor classes first so that major ones lie on top.
-        const MapDataGraph* graph = MapData_GetGraph();
-        std::vector<uint32_t> links;
-        if (graph) {
-            links.resize(8192);
-            int n = MapData_GetLinksInRect(&view, links.data(), (int)links.size());
-            if (n > (int)links.size()) {
-                links.resize((size_t)n);
-                n = MapData_GetLinksInRect(&view, links.data(), n);
-            }
-            links.resize((size_t)std::max(0, n));
-        }
-        std::vector<double> shapeCache;
-        std::vector<size_t> shapeAt(links.size() + 1, 0);
-        for (size_t i = 0; i < links.size(); ++i) {
-            const MapDataLink& l = graph->links[links[i]];
-            shapeAt[i] = shapeCache.size();
-            if (l.roadClass > 4 || !(scene.roadBits & (1u << l.roadClass))) continue;
-            project(graph->shapePoints + l.shapeFirst, l.shapeCount);
-            shapeCache.insert(shapeCache.end(), pts.begin(), pts.end());
-        }
-        shapeAt[links.size()] = shapeCache.size();
-        auto shapeOf = [&](size_t i, std::vector<double>* out) {
-            out->assign(shapeCache.begin() + shapeAt[i], shapeCache.begin() + shapeAt[i + 1]);
-        };
-        std::vector<double> shape;
-        for (int cls = 4; cls >= 0; --cls) {
-            const double w = RoadWidth(cls, cam.metresPerPixel);
-            if (w >= 3)
-                for (size_t i = 0; i < links.size(); ++i)
-                    if (graph->links[links[i]].roadClass == cls) {
-                        shapeOf(i, &shape);
-                        f.Polyline(shape, w + 2, col.casing, nullptr);
-                    }
-            for (size_t i = 0; i < links.size(); ++i)
-                if (graph->links[links[i]].roadClass == cls) {
-                    shapeOf(i, &shape);
-                    f.Polyline(shape, w, col.road[cls], &result.segments);
-                }
-        }
-
-        // Displayed courses.
-        for (int32_t id : scene.courses) {
-            std::vector<IS_ViewPoint> course;
-            CourseShape(id, &course);
-            project(course.data(), course.size());
-            f.Polyline(pts, std::max(4.0, 10.0 / cam.metresPerPixel), col.course, nullptr);
-        }
-
-        // Points of interest of the categories the mask shows.
-        std::vector<MapDataPoi> pois;
-        if (!scene.poiCategories.empty()) {
-            MapDataPoiQuery q{};
-            q.filters = MAPDATA_POI_RECT;
-            q.rect = view;
-            pois.resize(400);
-            pois.resize((size_t)std::max(0, MapData_QueryPois(&q, pois.data(), (int)pois.size())));
-            pois.erase(std::remove_if(pois.begin(), pois.end(),
-                                      [&](const MapDataPoi& p) {
-                                          return std::find(scene.poiCategories.begin(), scene.poiCategories.end(),
-                                                           (uint16_t)(p.category & 0xFFE0)) ==
-                                                 scene.poiCategories.end();
-                                      }),
-                       pois.end());
-            for (const MapDataPoi& p : pois) {
-                double sx, sy;
-                if (!proj.ToScreen(p.position.x, p.position.y, &sx, &sy)) continue;
-                f.FillRect((int)sx - 5, (int)sy - 5, (int)sx + 6, (int)sy + 6, col.vehicleEdge);
-                f.FillRect((int)sx - 4, (int)sy - 4, (int)sx + 5, (int)sy + 5, col.poi);
-            }
-        }
-
-        // Search result icons, marks, the area rectangle, the highlight.
-        for (const IS_ViewIcon& icon : scene.icons) {
-            double sx, sy;
-            if (proj.ToScreen(icon.x, icon.y, &sx, &sy)) {
-                f.Disc(sx, sy, 8, col.vehicleEdge);
-                f.Disc(sx, sy, 6, col.icon);
-            }
-        }
-        for (const MapMarkItem& m : scene.marks) {
-            double sx, sy;
-            if (proj.ToScreen(m.x, m.y, &sx, &sy)) {
-                Diamond(f, sx, sy, 10, col.vehicleEdge);
-                Diamond(f, sx, sy, 8, (uint16_t)(col.mark ^ ((m.symbol & 7) << 2)));
-            }
-        }
-        if (scene.areaRect) {
-            const IS_ViewPoint r[5] = {{scene.area[0], scene.area[1]}, {scene.area[2], scene.area[1]},
-                                       {scene.area[2], scene.area[3]}, {scene.area[0], scene.area[3]},
-                                       {scene.area[0], scene.area[1]}};
-            project(r, 5);
-            f.Polyline(pts, 3, col.rect, nullptr);
-        }
-        if (scene.highlight) {
-            double sx, sy;
-            if (proj.ToScreen(scene.highlightX, scene.highlightY, &sx, &sy)) f.Disc(sx, sy, 9, col.highlight);
-        }
-        if (scene.vehicleKnown) {
-            double sx, sy;
-            if (proj.ToScreen(scene.vehicleX, scene.vehicleY, &sx, &sy)) {
-                const double a = (uint16_t)(scene.vehicleHeading - cam.rotation) / 65536.0 * 2 * kPi;
-                Arrow(f, sx, sy, a, 12, col.vehicle, col.vehicleEdge);
-            }
-        }
-
-        // Copy the frame, then the labels on top: road names, then place names.
         BlitFrame(f, surface);
-        GFX_Context* ctx = GFX_GetContext(surface);
-        Labeller labels(ctx, col.text, col.textOutline);
-        if (!(scene.hide & 0x2) && graph) {
-            std::unordered_set<uint32_t> named;
-            char name[128];
-            for (int cls = 0; cls <= 4; ++cls)
-                for (size_t i = 0; i < links.size(); ++i) {
-                    const MapDataLink& l = graph->links[links[i]];
-                    if (l.roadClass != cls || l.nameId == 0 || named.count(l.nameId)) continue;
-                    shapeOf(i, &shape);
-                    if (shape.size() < 4) continue;
-                    const size_t mid = (shape.size() / 4) * 2;
-                    const double x = (shape[mid - 2 + 0] + shape[mid]) / 2, y = (shape[mid - 1] + shape[mid + 1]) / 2;
-                    if (MapData_GetLinkName(links[i], name, sizeof name) != 0) continue;
-                    if (labels.Place(name, x, y, cam.width, cam.height)) named.insert(l.nameId);
-                }
-        }
-        if (!(scene.hide & 0x1))
-            for (const MapDataPoi& p : pois) {
-                double sx, sy;
-                if (proj.ToScreen(p.position.x, p.position.y, &sx, &sy)) labels.Place(p.name, sx, sy - 14, cam.width, cam.height);
-            }
-        labels.Draw();
         return result;
     }
+    f.Clear(col.land);
+    if (cam.mode == 3 && cam.pitch > 0) {
+        const double horizon = cam.anchorY - cam.height * 1.5 * std::cos(cam.pitch) / std::sin(cam.pitch) * 0.8;
+        if (horizon > 0) f.FillRect(0, 0, cam.width, (int)horizon, col.sky);
+    }
+    int32_t minX, minY, maxX, maxY;
+    proj.VisibleRect(&minX, &minY, &maxX, &maxY);
+    const MapDataRect view{minX, minY, maxX, maxY};
+
+    // Districts as tinted blocks.
+    const MapDataArea* areas = nullptr;
+    uint32_t areaCount = 0;
+    if ((scene.hide & 0x2000000) == 0 && MapData_GetAreas(&areas, &areaCount) == 0) {
+        for (uint32_t i = 0; i < areaCount; ++i) {
+            const MapDataArea& a = areas[i];
+            if (a.level != 3 || a.bounds.maxX < minX || a.bounds.minX > maxX || a.bounds.maxY < minY ||
+                a.bounds.minY > maxY)
+                continue;
+            const IS_ViewPoint corners[5] = {{a.bounds.minX, a.bounds.minY}, {a.bounds.maxX, a.bounds.minY},
+                                             {a.bounds.maxX, a.bounds.maxY}, {a.bounds.minX, a.bounds.maxY},
+                                             {a.bounds.minX, a.bounds.minY}};
+            project(corners, 5);
+            if (pts.size() < 10) continue;
+            double xs[4], ys[4];
+            for (int k = 0; k < 4; ++k) xs[k] = pts[2 * k], ys[k] = pts[2 * k + 1];
+            f.FillPolygon(xs, ys, 4, col.area[a.code % 4]);
+            f.Polyline(pts, 1, col.areaEdge, nullptr);
+        }
+    }
+
+    // The links on screen by road class (the classes shown), each projected once.
+    const MapDataGraph* graph = MapData_GetGraph();
+    std::shared_ptr<const LinkGrid> grid = graph ? GridOf(graph) : nullptr;
+    for (auto& b : st.batches) b.links.clear(), b.at.clear(), b.count.clear();
+    size_t used = 0;   // of st.shapes
+    if (grid) {
+        size_t lo = 0, hi = 0;
+        grid->Query(view, &st.linkBits, &lo, &hi);
+        uint64_t* bits = st.linkBits.data();
+        for (size_t k = lo; k < hi; ++k) {
+            for (uint64_t w = bits[k]; w; w &= w - 1) {
+                const uint32_t id = (uint32_t)(k * 64 + (unsigned)__builtin_ctzll(w));
+                const MapDataLink& l = graph->links[id];
+                if (l.roadClass > 4 || !(scene.roadBits & (1u << l.roadClass))) continue;
+                RenderCache::State::Batch& b = st.batches[l.roadClass];
+                b.links.push_back(id);
+                b.at.push_back((uint32_t)(used / 2));
+                const MapDataPoint* p = graph->shapePoints + l.shapeFirst;
+                if (st.shapes.size() < used + 2 * (size_t)l.shapeCount)
+                    st.shapes.resize(std::max(2 * st.shapes.size(), used + 2 * (size_t)l.shapeCount));
+                double* out = st.shapes.data() + used;
+                uint16_t i = 0;
+                for (; i < l.shapeCount; ++i)
+                    if (!proj.ToScreen(p[i].x, p[i].y, &out[2 * i], &out[2 * i + 1])) break;
+                const uint32_t count = i == l.shapeCount ? i : 0;   // a part behind the camera: drop the piece
+                b.count.push_back(count);
+                used += 2 * (size_t)count;
+            }
+            bits[k] = 0;
+        }
+    }
+    // The projected points of link i of a batch, and their count.
+    auto shapeOf = [&](const RenderCache::State::Batch& b, size_t i, size_t* n) {
+        *n = b.count[i];
+        return st.shapes.data() + 2 * (size_t)b.at[i];
+    };
+
+    // Roads, minor classes first so that major ones lie on top.
+    for (int cls = 4; cls >= 0; --cls) {
+        const RenderCache::State::Batch& b = st.batches[cls];
+        const double w = RoadWidth(cls, cam.metresPerPixel);
+        size_t n;
+        if (w >= 3)
+            for (size_t i = 0; i < b.links.size(); ++i) {
+                const double* s = shapeOf(b, i, &n);
+                f.Polyline(s, n, w + 2, col.casing, nullptr);
+            }
+        for (size_t i = 0; i < b.links.size(); ++i) {
+            const double* s = shapeOf(b, i, &n);
+            f.Polyline(s, n, w, col.road[cls], &result.segments);
+        }
+    }
+
+    // Displayed courses.
+    for (int32_t id : scene.courses) {
+        std::vector<IS_ViewPoint> course;
+        CourseShape(id, &course);
+        project(course.data(), course.size());
+        f.Polyline(pts, std::max(4.0, 10.0 / cam.metresPerPixel), col.course, nullptr);
+    }
+
+    // Points of interest of the categories the mask shows.
+    std::vector<MapDataPoi> pois;
+    if (!scene.poiCategories.empty()) {
+        MapDataPoiQuery q{};
+        q.filters = MAPDATA_POI_RECT;
+        q.rect = view;
+        pois.resize(400);
+        pois.resize((size_t)std::max(0, MapData_QueryPois(&q, pois.data(), (int)pois.size())));
+        pois.erase(std::remove_if(pois.begin(), pois.end(),
+                                  [&](const MapDataPoi& p) {
+                                      return std::find(scene.poiCategories.begin(), scene.poiCategories.end(),
+                                                       (uint16_t)(p.category & 0xFFE0)) == scene.poiCategories.end();
+                                  }),
+                   pois.end());
+        for (const MapDataPoi& p : pois) {
+            double sx, sy;
+            if (!proj.ToScreen(p.position.x, p.position.y, &sx, &sy)) continue;
+            f.FillRect((int)sx - 5, (int)sy - 5, (int)sx + 6, (int)sy + 6, col.vehicleEdge);
+            f.FillRect((int)sx - 4, (int)sy - 4, (int)sx + 5, (int)sy + 5, col.poi);
+        }
+    }
+
+    // Search result icons, marks, the area rectangle, the highlight.
+    for (const IS_ViewIcon& icon : scene.icons) {
+        double sx, sy;
+        if (proj.ToScreen(icon.x, icon.y, &sx, &sy)) {
+            f.Disc(sx, sy, 8, col.vehicleEdge);
+            f.Disc(sx, sy, 6, col.icon);
+        }
+    }
+    for (const MapMarkItem& m : scene.marks) {
+        double sx, sy;
+        if (proj.ToScreen(m.x, m.y, &sx, &sy)) {
+            Diamond(f, sx, sy, 10, col.vehicleEdge);
+            Diamond(f, sx, sy, 8, (uint16_t)(col.mark ^ ((m.symbol & 7) << 2)));
+        }
+    }
+    if (scene.areaRect) {
+        const IS_ViewPoint r[5] = {{scene.area[0], scene.area[1]}, {scene.area[2], scene.area[1]},
+                                   {scene.area[2], scene.area[3]}, {scene.area[0], scene.area[3]},
+                                   {scene.area[0], scene.area[1]}};
+        project(r, 5);
+        f.Polyline(pts, 3, col.rect, nullptr);
+    }
+    if (scene.highlight) {
+        double sx, sy;
+        if (proj.ToScreen(scene.highlightX, scene.highlightY, &sx, &sy)) f.Disc(sx, sy, 9, col.highlight);
+    }
+    if (scene.vehicleKnown) {
+        double sx, sy;
+        if (proj.ToScreen(scene.vehicleX, scene.vehicleY, &sx, &sy)) {
+            const double a = (uint16_t)(scene.vehicleHeading - cam.rotation) / 65536.0 * 2 * kPi;
+            Arrow(f, sx, sy, a, 12, col.vehicle, col.vehicleEdge);
+        }
+    }
+
+    // Labels on top: road names (major classes first), then place names.
+    Labeller labels(&st, col.text, col.textOutline, graph ? Fingerprint(graph) : 0);
+    if (!(scene.hide & 0x2) && graph) {
+        uint32_t named[64];
+        size_t namedCount = 0;
+        for (int cls = 0; cls <= 4 && !labels.Full(); ++cls) {
+            const RenderCache::State::Batch& b = st.batches[cls];
+            for (size_t i = 0; i < b.links.size() && !labels.Full(); ++i) {
+                const uint32_t nameId = graph->links[b.links[i]].nameId;
+                if (nameId == 0 || std::find(named, named + namedCount, nameId) != named + namedCount) continue;
+                size_t n;
+                const double* s = shapeOf(b, i, &n);
+                if (n < 2) continue;
+                const size_t mid = (n / 2) * 2;
+                const double x = (s[mid - 2] + s[mid]) / 2, y = (s[mid - 1] + s[mid + 1]) / 2;
+                if (x < 0 || y < 0 || x > cam.width || y > cam.height) continue;   // no label fits there
+                if (labels.Place(labels.RoadName(b.links[i], nameId), x, y, cam.width, cam.height))
+                    named[namedCount++] = nameId;
+            }
+        }
+    }
+    if (!(scene.hide & 0x1))
+        for (const MapDataPoi& p : pois) {
+            double sx, sy;
+            if (proj.ToScreen(p.position.x, p.position.y, &sx, &sy))
+                labels.Place(labels.Text(p.name), sx, sy - 14, cam.width, cam.height);
+        }
+    labels.Draw(f);
     BlitFrame(f, surface);
     return result;
 }

@@ -69,7 +69,22 @@ struct FrameResult {
     uint32_t segments = 0;   // road segments that reached the screen
 };
 
+// What one view keeps between its frames: the frame buffer, the scratch of the link query and
+// the projected shapes, the rasterised labels. Used by the view's thread only.
+class RenderCache {
+public:
+    RenderCache();
+    ~RenderCache();
+    RenderCache(const RenderCache&) = delete;
+    RenderCache& operator=(const RenderCache&) = delete;
+    struct State;
+    State& state() { return *state_; }
+
+private:
+    State* state_;
+};
+
 // Draws a scene into the surface (RGB565).
-FrameResult Render(GFX_Surface* surface, const Scene& scene, std::vector<uint16_t>* buffer);
+FrameResult Render(GFX_Surface* surface, const Scene& scene, RenderCache* cache);
 
 }  // namespace isview

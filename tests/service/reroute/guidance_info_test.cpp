@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "Source/ISProxy/ViewProxy/GuideViewProxy.h"
+#include "Source/ISProxy/ViewProxy/ViewProxy.h"
 #include "Source/TGProxy/UGProxy/RGProxy.h"
 #include "Source/TGProxy/UGProxy/UGData.h"
 #include "platform/engines/UG.h"
@@ -60,6 +62,16 @@ int ISP_VIEW_ClearMarkItem(uint32_t mark, uint32_t) {
     Record("clear " + Hex(mark));
     return 0;
 }
+
+// The rest of the map view stays still in these tests.
+int ISP_VIEW_SetCourse(uint32_t, const int32_t*) { return 0; }
+int ISP_VIEW_ResetGuideInfo(void) { return 0; }
+int ISP_VIEW_SetDispFlags(uint32_t, uint32_t, uint32_t) { return 0; }
+int ISP_VIEW_CheckDispFlags(uint32_t, uint32_t) { return 0; }
+int ISP_VIEW_GetRoadNameAtPoint(uint32_t, const IS_ViewPoint*, uint16_t, uint8_t*, uint8_t*, int8_t) { return -1; }
+int32_t GVP_OnProgressNotice(CourseID, int32_t, const uint32_t*, const uint32_t*, int16_t) { return 0; }
+int32_t GVP_OnDisplayNotice(const UG_GuideDisplayItem*) { return 0; }
+int32_t UG_NotifyMVGuideInfo(const UG_MVGuideInfo*) { return 0; }
 
 extern "C" int32_t __wrap__Z19UG_GetGuideListHeadiiPj(CourseID, int32_t, uint32_t* value) {
     if (g_chain.noData) return UG_NO_DATA;

@@ -1,5 +1,6 @@
 #include "tests/service/simulator/SimulatorFakes.h"
 
+#include "Source/ISProxy/ViewProxy/ViewProxy.h"
 #include "Source/Library/SF_Records.h"
 #include "Source/TGProxy/TPProxy/RCProxy.h"
 #include "Source/TGProxy/TPProxy/TPData.h"
@@ -104,6 +105,11 @@ int RCP_GetCalcStatus(CourseID, int32_t* status) {
     *status = 2;
     return 0;
 }
+
+// ---- Map view: the simulator only marks the simulated position and shows the course ---------
+int ISP_VIEW_SetMarkItem64(int32_t, int32_t) { return 0; }
+int ISP_VIEW_ClearMarkItem64(void) { return 0; }
+int ISP_VIEW_SetCourse(uint32_t, const int32_t*) { return 0; }
 
 // ---- Guidance engine and map data --------------------------------------------------------------
 int32_t UG_SetSimulationMode(int32_t on) {

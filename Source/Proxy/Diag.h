@@ -1,0 +1,36 @@
+// Diagnosis interface: the map-matching engine's positioning state and travel
+// counter, coordinate conversion, and the switches of the engine's recording and
+// data log together with the road data service's data log. Every operation is a
+// forward to the map-matching proxy or to the guidance information's road-data
+// switches; none keeps state or takes a lock.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/engines/MM.h"
+
+int PIF_DIAG_StartRecord(void);
+int PIF_DIAG_StopRecord(void);
+// state: 0x31, 0x32 or 0x33; record: coordinate pair and three u16; bytes: three bytes.
+int PIF_DIAG_GetMatchedPosition(uint32_t* state, MM_PositionRecord* record, uint8_t* bytes3);
+// The engine's counter divided by 100 (also when the query failed); the engine's result.
+int PIF_DIAG_GetTravelCounter(uint32_t* value);
+int PIF_DIAG_StartDataLog(uint32_t first, uint32_t second);
+int PIF_DIAG_DataLogOn(void);
+int PIF_DIAG_DataLogOff(void);
+// pair: x, y in tenths of the map unit, rewritten in place; the engine's result.
+int PIF_DIAG_TransformPoint(int32_t* pair, int32_t value);
+int PIF_DIAG_GetShortRecord(uint8_t* record7, int32_t a, int32_t b);
+int PIF_DIAG_Nop(void);
+uint8_t PIF_DIAG_GetTPDValueA(void);
+uint8_t PIF_DIAG_GetTPDValueB(void);
+
+// ---- Map-matching operations these forward to that are not built yet ----------------------
+// Each has a neutral weak definition in Diag.cpp until the map-matching proxy or the
+// engine defines it.
+int RMP_StartRecord(uint32_t a, uint32_t b);                          // 0 / -1
+int RMP_StopRecord(uint32_t a, uint32_t b, uint32_t c, uint32_t d);   // 0 / -1
+int RMP_StartDataLog(uint32_t first, uint32_t second);               // 0 / -1
+int RMP_SetDataLog(uint32_t on, uint32_t spare);                     // 0 / -1
+int32_t MM_GetTravelCounter(uint32_t* value);
+int32_t MM_TransformPoint(int32_t* pair, int32_t value);

@@ -1,0 +1,177 @@
+// What the map view puts on screen: labels made once give the pixels of the text calls, and
+// every road on the screen is drawn where the projection puts it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <set>
+#include <vector>
+
+#include "platform/engines/IS_View.h"
+#include "platform/engines/MapData.h"
+#include "platform/gfx/GFX.h"
+#include "tests/platform/search/SearchTestMap.h"
+
+namespace {
+
+uint16_t Rgb(unsigned r, unsigned g, unsigned b) {
+    uint16_t v = (uint16_t)(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+    return v ? v : 1;
+}
+
+// Channel differences of two RGB565 pixels, the largest of the three.
+int Difference(uint16_t a, uint16_t b) {
+    const int dr = std::abs((a >> 11) - (b >> 11)), dg = std::abs(((a >> 5) & 63) - ((b >> 5) & 63)),
+              db = std::abs((a & 31) - (b & 31));
+    return std::max(dr, std::max(dg, db));
+}
+
+TEST(MapViewLabels, PreparedTextGivesThePixelsOfDrawText) {
+    setenv("NAVI_HEADLESS", "1", 1);
+    constexpr int kW = 160, kH = 40;
+    GFX_Surface* s = GFX_CreateSurface(0, 0, kW, kH, 0);
+    ASSERT_NE(s, nullptr);
+    // A background of many colours, the same in the surface and in the image.
+    std::vector<uint16_t> image((size_t)kW * kH);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) image[(size_t)y * kW + x] = Rgb(x * 3 % 256, (x + y) * 5 % 256, y * 6 % 256);
+    GFX_FontDescriptor font{GFX_FACE_DEFAULT, 14, {0, 0, 0}};
+    GFX_TextAttributes a{};
+    ASSERT_EQ(GFX_GetFontAttributes(&font, &a), 0);
+    a.flags = GFX_TEXT_FLAGS_DRAW;
+    a.color = 0x8000 | (5 << 10) | (5 << 5) | 5;
+    a.effects = GFX_TEXT_EFFECT_OUTLINE;
+    a.effectColor = 0xFFFFFFFF;
+    const char text[] = "\xB5\xBC\xBA\xBD Navi Rd";   // GBK
+    const int len = (int)sizeof text - 1;
+    GFX_PreparedText* t = GFX_PrepareText(&a, text, len);
+    ASSERT_NE(t, nullptr);
+    GFX_TextExtent e{}, m{};
+    ASSERT_EQ(GFX_GetPreparedTextExtent(t, &e), 0);
+    ASSERT_EQ(GFX_MeasureText(&a, text, len, 0, &m), 0);
+    EXPECT_EQ(e.width, m.width);
+    EXPECT_EQ(e.height, m.height);
+    for (int x0 : {7, -9}) {   // inside, and cut by the left edge
+        ASSERT_EQ(GFX_Blit565(GFX_GetContext(s), image.data(), 0, 0, kW, kH), 0);
+        ASSERT_EQ(GFX_DrawText(GFX_GetContext(s), &a, text, len, x0, 5, 0), 0);
+        std::vector<uint16_t> mine(image);
+        ASSERT_EQ(GFX_DrawPreparedText(t, mine.data(), kW, kH, x0, 5), 0);
+        int changed = 0, exact = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                uint16_t v = 0;
+                ASSERT_EQ(GFX_ReadPixel(s, x, y, &v), 0);
+                const uint16_t p = mine[(size_t)y * kW + x];
+                EXPECT_LE(Difference(v, p), 1) << x << "," << y;
+                changed += v != image[(size_t)y * kW + x];
+                exact += v == p;
+            }
+        EXPECT_GT(changed, 100);
+        EXPECT_GE(exact, kW * kH - changed / 3) << x0;   // rounding differs only where writes pile up
+    }
+    GFX_ReleasePreparedText(t);
+    GFX_DestroySurface(s);
+}
+
+TEST(MapViewLabels, Blit565CopiesAndClips) {
+    GFX_Surface* s = GFX_CreateSurface(0, 0, 8, 4, 0);
+    ASSERT_NE(s, nullptr);
+    std::vector<uint16_t> px(4 * 2);
+    for (size_t i = 0; i < px.size(); ++i) px[i] = (uint16_t)(0x1000 + i);
+    px[0] = 0;   // no key: copied as it is
+    ASSERT_EQ(GFX_Blit565(GFX_GetContext(s), px.data(), 6, 3, 4, 2), 0);
+    uint16_t v = 0xDEAD;
+    ASSERT_EQ(GFX_ReadPixel(s, 6, 3, &v), 0);
+    EXPECT_EQ(v, 0);
+    ASSERT_EQ(GFX_ReadPixel(s, 7, 3, &v), 0);
+    EXPECT_EQ(v, 0x1001);
+    EXPECT_EQ(GFX_Blit565(GFX_GetContext(s), nullptr, 0, 0, 4, 2), -1);
+    GFX_DestroySurface(s);
+}
+
+class MapViewDrawing : public ::testing::Test {
+protected:
+    static constexpr int kW = 400, kH = 240;
+    void SetUp() override {
+        setenv("NAVI_HEADLESS", "1", 1);
+        ASSERT_TRUE(map_.ok()) << map_.error();
+        ASSERT_EQ(IS_View_Initialize(1, nullptr), 0);
+        ASSERT_EQ(IS_View_Start(), 0);
+        surface_ = GFX_CreateSurface(0, 0, kW, kH, 0);
+        ASSERT_NE(surface_, nullptr);
+        ASSERT_EQ(IS_View_AttachSurface(1, surface_), 0);
+    }
+    void TearDown() override {
+        IS_View_Stop();
+        IS_View_Uninitialize();
+        GFX_DestroySurface(surface_);
+    }
+    SearchTestMap map_;
+    GFX_Surface* surface_ = nullptr;
+};
+
+TEST_F(MapViewDrawing, EveryRoadOnScreenIsDrawnWhereItLies) {
+    const MapDataGraph* g = MapData_GetGraph();
+    ASSERT_NE(g, nullptr);
+    MapDataPoint centre = g->nodes[g->links[0].fromNode];
+    // Land and district tints: what is there without a road.
+    std::set<uint16_t> ground = {Rgb(238, 234, 222), Rgb(226, 232, 214), Rgb(232, 224, 226), Rgb(222, 228, 236),
+                                 Rgb(236, 232, 210), Rgb(190, 180, 200)};
+    for (uint32_t scale : {10000u, 20000u, 150000u}) {
+        ViewStateBlock st{};
+        st.viewMode = 1, st.scaleValue = scale, st.tilt = 13835;
+        ASSERT_EQ(IS_View_SetViewState(1, &st), 0);
+        // The zoom runs over a few frames: once it is done, one more at the scale itself.
+        for (int round = 0; round < 2; ++round) {
+            const uint32_t frames = IS_View_Test_GetFrames(1);
+            ASSERT_EQ(IS_View_Redraw(1, 2, &centre, 1), 0);
+            ASSERT_EQ(IS_View_Test_WaitFrames(1, frames, 5000), 0);
+            if (round == 0) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        int checked = 0;
+        for (uint32_t id = 0; id < g->linkCount; ++id) {
+            const MapDataLink& l = g->links[id];
+            if (l.roadClass > 4) continue;
+            for (uint16_t k = 0; k + 1 < l.shapeCount; ++k) {
+                const MapDataPoint& a = g->shapePoints[l.shapeFirst + k];
+                const MapDataPoint& b = g->shapePoints[l.shapeFirst + k + 1];
+                IS_ViewPoint mid{(int32_t)(((int64_t)a.x + b.x) / 2), (int32_t)(((int64_t)a.y + b.y) / 2)}, s{};
+                if (IS_View_MapToScreen(1, &mid, &s) != 0) continue;   // off the screen
+                if (s.x < 2 || s.y < 2 || s.x >= kW - 2 || s.y >= kH - 2) continue;
+                bool road = false;
+                for (int dy = -1; dy <= 1 && !road; ++dy)
+                    for (int dx = -1; dx <= 1 && !road; ++dx) {
+                        uint16_t v = 0;
+                        ASSERT_EQ(GFX_ReadPixel(surface_, s.x + dx, s.y + dy, &v), 0);
+                        road = ground.count(v) == 0;
+                    }
+                EXPECT_TRUE(road) << "link " << id << " segment " << k << " at " << s.x << "," << s.y << " scale "
+                                  << scale;
+                ++checked;
+            }
+        }
+        EXPECT_GT(checked, 4) << scale;
+    }
+}
+
+TEST_F(MapViewDrawing, TheSameSceneGivesTheSamePixels) {
+    const MapDataGraph* g = MapData_GetGraph();
+    ASSERT_NE(g, nullptr);
+    MapDataPoint centre = g->nodes[g->links[0].fromNode];
+    ViewStateBlock st{};
+    st.viewMode = 1, st.scaleValue = 10000, st.tilt = 13835;
+    ASSERT_EQ(IS_View_SetViewState(1, &st), 0);
+    std::vector<uint16_t> first, px((size_t)kW * kH);
+    for (int round = 0; round < 2; ++round) {
+        const uint32_t frames = IS_View_Test_GetFrames(1);
+        ASSERT_EQ(IS_View_Redraw(1, 2, &centre, 1), 0);
+        ASSERT_EQ(IS_View_Test_WaitFrames(1, frames, 5000), 0);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) GFX_ReadPixel(surface_, x, y, &px[(size_t)y * kW + x]);
+        if (round == 0) first = px;
+    }
+    EXPECT_EQ(px, first);
+}
+
+}  // namespace
