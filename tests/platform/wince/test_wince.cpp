@@ -156,9 +156,10 @@ TEST_F(WinCE, TimerWakesTheLoopAtItsPeriod) {
     auto ms = [](Clock::duration d) {
         return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
     };
-    EXPECT_GE(ms(ticks[0] - start), 45);
-    for (size_t i = 1; i < ticks.size(); ++i) {
-        EXPECT_GE(ms(ticks[i] - ticks[i - 1]), 40);
+    // A tick may come late on a busy machine, and the timer keeps its phase, so the
+    // gap after a late tick is shorter; what never happens is a tick before its time.
+    for (size_t i = 0; i < ticks.size(); ++i) {
+        EXPECT_GE(ms(ticks[i] - start), static_cast<long long>(50 * (i + 1) - 5)) << "tick " << i;
     }
 }
 
