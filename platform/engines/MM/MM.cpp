@@ -438,6 +438,16 @@ int32_t MM_DS_Stop() {
     e.line.clear();
     e.driven = 0;
     e.offRoute = 0;
+    // The simulated vehicle goes away with the drive: the position is the GPS's again, or
+    // none without a fix (else the guidance would take the end of the drive for real).
+    e.havePosition = false;
+    e.quality = MM_QUALITY_NONE;
+    e.matchState = MM_MATCH_OFF_ROAD;
+    e.matched = mm::Matched{};
+    if (e.haveFix) {
+        e.rematch = true;
+        e.wake.notify_all();
+    }
     return 0;
 }
 

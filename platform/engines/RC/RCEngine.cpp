@@ -19,6 +19,9 @@
 #include "platform/engines/RC/RouteResultWriter.h"
 #include "platform/vkl/VKL.h"
 
+// The vehicle's matched position, when the map-matching engine is there.
+int32_t MM_GetCurrentPosition(int32_t* x, int32_t* y) __attribute__((weak));
+
 namespace {
 
 // Tenths: links of earlier alternatives cost 1.5 times, more when that gives the same route.
@@ -309,6 +312,15 @@ void Calculation::Run() {
 void Calculation::Regular() {
     rc::RoadPoint from{};
     bool fromOk = SnapPoint(start_, &from);
+    // The automatic route changes happen while driving: they start where the vehicle is.
+    const uint32_t t = job_.type;
+    int32_t x = 0, y = 0;
+    if ((t == RC_CALC_REROUTE_FULL || t == RC_CALC_REROUTE || t == RC_CALC_AUTO_DETOUR || t == RC_CALC_ROUNDABOUT ||
+         t == RC_CALC_TRAFFIC_DETOUR) &&
+        MM_GetCurrentPosition && MM_GetCurrentPosition(&x, &y) == 0) {
+        rc::RoadPoint vehicle{};
+        if (router_.Snap(x, y, &vehicle)) from = vehicle, fromOk = true;
+    }
     uint32_t distance = 0, time = 0, toll = 0;
     for (size_t k = 0; k < targets_.size(); ++k) {
         if (Cancelled()) return;
