@@ -347,7 +347,9 @@ int proxy_UG_DSEnding(void) {
     if (GCP_GetCourseID(&simulated) != 0) return Refuse();
     int32_t reached = 0;
     if (GCP_IsLastDestReached(simulated, &reached) != 0) return Refuse();
-    if (!reached) {
+    // A destination marked reached whose arrival request is still on its way counts as not
+    // reached yet: ending the drive now would stop it before the arrival is handled.
+    if (!reached || UGD_IsArrivalPending()) {
         // The arrival notification posts request 15 again.
         VKL_Fenrik_DebugPrintf("[UG]-[SF]:DS先接收到到达路线终端通知,然后才接收到到达通知CourseID[%d]\n", simulated);
         return 0;

@@ -81,6 +81,7 @@ int proxy_UG_ArrivalDest(void) {
     CourseID guided = EDBA_INVALID_COURSEID;
     UGD_ArrivalRecord record;
     std::memset(&record, 0, sizeof record);
+    UGD_SetArrivalPending(0);
     if (GCP_GetCourseID(&guided) != 0 || GCP_GetArrivalRecord(&record) != 0) return Refuse();
     // An arrival of a course that is no longer guided.
     if (record.course != guided) return 0;

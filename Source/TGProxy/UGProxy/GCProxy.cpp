@@ -274,6 +274,7 @@ int32_t GCP_OnArrival(CourseID course, uint32_t pointIndex) {
     record.endX = end[0];
     record.endY = end[1];
 
+    UGD_SetArrivalPending(1);
     if (EDBS_UpdateCourseStatus(course, index, 2) != EDBS_OK) SF_ASSERT_FAIL();
     if (EDBS_SetPointArrived(course, index, 1) != EDBS_OK) SF_ASSERT_FAIL();
     UGD_PutArrivalRecord(&record);

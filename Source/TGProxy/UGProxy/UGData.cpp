@@ -1,5 +1,6 @@
 #include "Source/TGProxy/UGProxy/UGData.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "Source/Library/SF_Assert.h"
@@ -275,6 +276,14 @@ int UGD_PutArrivalRecord(const UGD_ArrivalRecord* record) {
     s_ugd.arrival = *record;
     return 0;
 }
+
+namespace {
+std::atomic<int> s_arrivalPending{0};
+}
+
+void UGD_SetArrivalPending(int pending) { s_arrivalPending.store(pending != 0 ? 1 : 0); }
+
+int UGD_IsArrivalPending(void) { return s_arrivalPending.load(); }
 
 int UGD_GetArrivalRecord(UGD_ArrivalRecord* record) {
     if (!record) return Refuse();

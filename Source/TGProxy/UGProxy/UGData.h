@@ -135,6 +135,10 @@ int UGD_PutZoneRecord(const UG_ZoneNotice* notice);
 int UGD_GetZoneRecord(UGD_ZoneRecord* record);
 int UGD_PutArrivalRecord(const UGD_ArrivalRecord* record);
 int UGD_GetArrivalRecord(UGD_ArrivalRecord* record);
+// Set from the engine's arrival notice until the arrival handler has taken the record:
+// the simulator's course-end handler must not end the drive in between.
+void UGD_SetArrivalPending(int pending);
+int UGD_IsArrivalPending(void);
 int UGD_PutPassInfo(uint32_t a, uint32_t b);
 int UGD_GetPassInfo(uint32_t* a, uint32_t* b);
 int UGD_PutValuePair(uint32_t a, uint32_t b);

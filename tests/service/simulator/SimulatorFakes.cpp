@@ -74,6 +74,7 @@ int GCP_SetRerouteFlag(CourseID course, uint32_t flag) {
     Fakes().Record("reroute " + std::to_string(course) + " " + std::to_string(flag));
     return 0;
 }
+int UGD_IsArrivalPending(void) { return 0; }
 int UGD_GetAuxRecord(GuideNoticeRecord* record) {
     *record = GuideNoticeRecord{};
     return 0;
