@@ -17,7 +17,7 @@ struct VKL_AllocatorRec {
     int pool = 0;             // top-level index: 0 persistent, 1 transient
     size_t ownLimit = 0;      // 0 = none
     std::atomic<size_t> inUse{0};
-    bool deleted = false;
+    std::atomic<bool> deleted{false};
 };
 
 namespace {
@@ -32,13 +32,16 @@ struct alignas(16) BlockHeader {
 };
 static_assert(sizeof(BlockHeader) == 16, "block header keeps 16-byte alignment");
 
+// Guards the allocator list, and every allocation that a limit applies to, so
+// that a limit is checked and the bytes counted in one step. Allocations without
+// a limit and every free only touch the atomic counts.
 std::mutex g_mutex;
 // Records live until the process ends: a block may be freed after its
 // allocator was deleted, and must still find a valid owner.
 std::vector<std::unique_ptr<VKL_AllocatorRec>> g_allocators;
-int32_t g_quotaMiB[kPools] = {-1, -1};
-bool g_reclaimed[kPools] = {false, false};
-size_t g_poolInUse[kPools] = {0, 0};
+std::atomic<int32_t> g_quotaMiB[kPools] = {{-1}, {-1}};
+std::atomic<bool> g_reclaimed[kPools] = {{false}, {false}};
+std::atomic<size_t> g_poolInUse[kPools] = {{0}, {0}};
 std::atomic<int64_t> g_testFreeMemory{-1};
 
 VKL_AllocatorRec* NewAllocator(const char* name, int pool, int32_t ownMiB) {
@@ -69,18 +72,22 @@ void DeleteAllocator(VKL_AllocatorRec* rec) {
 
 void* Allocate(VKL_AllocatorRec* rec, size_t size) {
     if (!rec || size > UINT32_MAX - sizeof(BlockHeader)) return nullptr;
-    {
+    if (rec->deleted.load() || g_reclaimed[rec->pool].load()) return nullptr;
+    const int32_t quota = g_quotaMiB[rec->pool].load();
+    if (rec->ownLimit || quota > 0) {
         std::lock_guard<std::mutex> lock(g_mutex);
-        if (rec->deleted || g_reclaimed[rec->pool]) return nullptr;
+        if (rec->deleted.load() || g_reclaimed[rec->pool].load()) return nullptr;
         if (rec->ownLimit && rec->inUse.load() + size > rec->ownLimit) return nullptr;
-        int32_t quota = g_quotaMiB[rec->pool];
-        if (quota > 0 && g_poolInUse[rec->pool] + size > (static_cast<size_t>(quota) << 20)) return nullptr;
+        const int32_t limit = g_quotaMiB[rec->pool].load();
+        if (limit > 0 && g_poolInUse[rec->pool].load() + size > (static_cast<size_t>(limit) << 20)) return nullptr;
+        g_poolInUse[rec->pool] += size;
+        rec->inUse += size;
+    } else {
         g_poolInUse[rec->pool] += size;
         rec->inUse += size;
     }
     auto* h = static_cast<BlockHeader*>(malloc(sizeof(BlockHeader) + (size ? size : 1)));
     if (!h) {
-        std::lock_guard<std::mutex> lock(g_mutex);
         g_poolInUse[rec->pool] -= size;
         rec->inUse -= size;
         return nullptr;
@@ -104,11 +111,8 @@ void Release(VKL_AllocatorRec* rec, void* block) {
         snprintf(text, sizeof text, "block of %s freed on %s", owner->name.c_str(), rec->name.c_str());
         VKL_REPORT(text);
     }
-    {
-        std::lock_guard<std::mutex> lock(g_mutex);
-        g_poolInUse[owner->pool] -= h->size;
-        owner->inUse -= h->size;
-    }
+    g_poolInUse[owner->pool] -= h->size;
+    owner->inUse -= h->size;
     h->magic = 0;
     free(h);
 }

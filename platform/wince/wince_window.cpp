@@ -4,11 +4,15 @@
 
 #include <unistd.h>
 
+#include <pthread.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
+#include <initializer_list>
 #include <map>
 #include <mutex>
 
@@ -30,7 +34,14 @@ struct Timer {
     Clock::time_point due;
 };
 
+// Posters append to `posted` under `lock`. The owner thread moves all of it to
+// `taken` at once and takes messages from there under `takenLock`, which nobody
+// else needs but a destroy: owner and posters meet on `lock` once a batch, not
+// once a message. Every message in `taken` is older than those in `posted`.
+// Lock order: takenLock, then lock.
 struct Queue {
+    std::mutex takenLock;
+    std::deque<MSG> taken;
     std::mutex lock;
     std::condition_variable wake;
     std::deque<MSG> posted;
@@ -39,6 +50,8 @@ struct Queue {
     bool quit = false;
     int quitCode = 0;
     DWORD threadId = 0;
+    // Set while the owner sleeps in GetMessageW; a post wakes it only then.
+    bool waiting = false;
 };
 
 struct Window {
@@ -66,8 +79,9 @@ struct State {
     HWND capture = nullptr;
     HWND foreground = nullptr;
     std::map<std::string, UINT> registered;
-    int (*pump)(void) = nullptr;
-    DWORD pumpThread = 0;
+    // Read on every GetMessageW; atomics keep the state lock off that path.
+    std::atomic<int (*)(void)> pump{nullptr};
+    std::atomic<DWORD> pumpThread{0};
     int (*captureHandler)(const char*) = nullptr;
     uintptr_t nextTimerId = 0x10000;
 };
@@ -76,6 +90,16 @@ State& S() {
     static State* s = new State;   // outlives exit(): other threads may still post
     return *s;
 }
+
+// What posting and dispatching need of a window, by window id, readable without
+// the state lock. Written under the state lock when the window is created (the
+// procedure first) and cleared when it is destroyed (before its queue is purged,
+// see PostLocal). Queues live for the process, so a stale pointer stays valid.
+struct WindowSlot {
+    std::atomic<Queue*> queue{nullptr};
+    std::atomic<WNDPROC> proc{nullptr};
+};
+WindowSlot g_slots[0x10000];
 
 thread_local Queue* t_queue = nullptr;
 
@@ -90,8 +114,22 @@ Queue* ThisQueue() {
     return t_queue;
 }
 
+// getpid() is a system call; the pid is kept and forgotten in a forked child.
+std::atomic<uint32_t> g_pid{0};
+
+void ForgetPid() {
+    g_pid.store(0, std::memory_order_relaxed);
+}
+
 uint32_t Pid() {
-    return (uint32_t)getpid();
+    uint32_t pid = g_pid.load(std::memory_order_relaxed);
+    if (!pid) {
+        static const int registered = pthread_atfork(nullptr, nullptr, ForgetPid);
+        (void)registered;
+        pid = (uint32_t)getpid();
+        g_pid.store(pid, std::memory_order_relaxed);
+    }
+    return pid;
 }
 
 HWND MakeHwnd(uint32_t pid, uint32_t id) {
@@ -137,27 +175,45 @@ void Publish(const Window& w) {
     wince::StationPublish(sw);
 }
 
-void PostTo(Queue* q, const MSG& m) {
-    {
-        std::lock_guard<std::mutex> g(q->lock);
-        q->posted.push_back(m);
+// The slot of a window of this process (it may be empty), or null.
+WindowSlot* LocalSlot(HWND h) {
+    uint32_t pid, id;
+    if (!SplitHwnd(h, &pid, &id) || pid != Pid()) {
+        return nullptr;
     }
-    q->wake.notify_all();
+    return &g_slots[id];
 }
 
-bool PostLocal(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    Queue* q;
+// Appends under the queue lock, unless `slot` no longer leads to the queue (its
+// window went meanwhile). Only the owner thread waits on a queue, so one
+// notification is enough, and none while it is not waiting.
+bool PostTo(Queue* q, const MSG& m, const WindowSlot* slot = nullptr) {
+    bool wake;
     {
-        std::lock_guard<std::recursive_mutex> g(S().lock);
-        Window* w = LocalWindow(window);
-        if (!w) {
+        std::lock_guard<std::mutex> g(q->lock);
+        if (slot && slot->queue.load(std::memory_order_relaxed) != q) {
             return false;
         }
-        q = w->queue;
+        q->posted.push_back(m);
+        wake = q->waiting;
+    }
+    if (wake) {
+        q->wake.notify_one();
+    }
+    return true;
+}
+
+// Without the state lock. DestroyWindow empties the slot before it purges the
+// queue under the queue lock, and PostTo looks at the slot again under that lock:
+// a post racing with the destroy is either purged or refused, never left behind.
+bool PostLocal(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    WindowSlot* slot = LocalSlot(window);
+    Queue* q = slot ? slot->queue.load(std::memory_order_acquire) : nullptr;
+    if (!q) {
+        return false;
     }
     MSG m = {window, message, wParam, lParam, GetTickCount(), {0, 0}};
-    PostTo(q, m);
-    return true;
+    return PostTo(q, m, slot);
 }
 
 std::vector<HWND> LocalTopLevel() {
@@ -207,18 +263,40 @@ void HandleRequest(Queue* q, const MSG& m) {
     }
 }
 
-// One step of the queue under its lock: a posted message, the quit flag or a due
-// timer. Returns 1 with *out filled, 0 when nothing is there.
-int TakeOne(Queue* q, HWND window, UINT lo, UINT hi, bool remove, MSG* out,
-            Clock::time_point* nextDue) {
-    for (auto it = q->posted.begin(); it != q->posted.end(); ++it) {
+// The first message of `taken` for the filter (caller holds takenLock).
+bool TakeTaken(Queue* q, HWND window, UINT lo, UINT hi, bool remove, MSG* out) {
+    for (auto it = q->taken.begin(); it != q->taken.end(); ++it) {
         if (Matches(*it, window, lo, hi)) {
             *out = *it;
             if (remove) {
-                q->posted.erase(it);
+                q->taken.erase(it);
             }
-            return 1;
+            return true;
         }
+    }
+    return false;
+}
+
+// Moves what was posted behind what the owner has taken (caller holds both locks).
+void Collect(Queue* q) {
+    if (q->posted.empty()) {
+        return;
+    }
+    if (q->taken.empty()) {
+        q->taken.swap(q->posted);
+    } else {
+        q->taken.insert(q->taken.end(), q->posted.begin(), q->posted.end());
+        q->posted.clear();
+    }
+}
+
+// One step of the queue under both locks: a posted message, the quit flag or a
+// due timer. Returns 1 with *out filled, 0 when nothing is there.
+int TakeOne(Queue* q, HWND window, UINT lo, UINT hi, bool remove, MSG* out,
+            Clock::time_point* nextDue) {
+    Collect(q);
+    if (TakeTaken(q, window, lo, hi, remove, out)) {
+        return 1;
     }
     if (q->quit) {
         *out = MSG{nullptr, WM_QUIT, (WPARAM)q->quitCode, 0, GetTickCount(), {0, 0}};
@@ -227,8 +305,11 @@ int TakeOne(Queue* q, HWND window, UINT lo, UINT hi, bool remove, MSG* out,
         }
         return 1;
     }
-    Clock::time_point now = Clock::now();
     *nextDue = Clock::time_point::max();
+    if (q->timers.empty()) {
+        return 0;
+    }
+    Clock::time_point now = Clock::now();
     for (Timer& t : q->timers) {
         if (window && t.window != window) {
             continue;
@@ -342,6 +423,8 @@ HWND CreateWindowExW(DWORD, LPCWSTR className, LPCWSTR windowName, DWORD style, 
     w.rect.bottom = w.rect.top + (height == CW_USEDEFAULT ? 0 : std::max(height, 0));
     w.queue = q;
     s.windows[id] = w;
+    g_slots[id].proc.store(w.proc, std::memory_order_relaxed);
+    g_slots[id].queue.store(q, std::memory_order_release);
     Publish(w);
     return MakeHwnd(Pid(), id);
 }
@@ -358,7 +441,7 @@ BOOL DestroyWindow(HWND window) {
         proc = w->proc;
     }
     proc(window, WM_DESTROY, 0, 0);
-    uint32_t pid, id;
+    uint32_t pid = 0, id = 0;
     SplitHwnd(window, &pid, &id);
     Queue* q = nullptr;
     {
@@ -369,6 +452,8 @@ BOOL DestroyWindow(HWND window) {
         }
         q = w->queue;
         S().windows.erase(id);
+        g_slots[id].queue.store(nullptr);
+        g_slots[id].proc.store(nullptr);
         if (S().capture == window) {
             S().capture = nullptr;
         }
@@ -378,10 +463,12 @@ BOOL DestroyWindow(HWND window) {
     }
     {
         // What was still posted or timed for the window goes with it.
+        std::lock_guard<std::mutex> gt(q->takenLock);
         std::lock_guard<std::mutex> g(q->lock);
-        auto& p = q->posted;
-        p.erase(std::remove_if(p.begin(), p.end(), [&](const MSG& m) { return m.hwnd == window; }),
-                p.end());
+        auto ofWindow = [&](const MSG& m) { return m.hwnd == window; };
+        for (std::deque<MSG>* list : {&q->taken, &q->posted}) {
+            list->erase(std::remove_if(list->begin(), list->end(), ofWindow), list->end());
+        }
         auto& t = q->timers;
         t.erase(std::remove_if(t.begin(), t.end(), [&](const Timer& x) { return x.window == window; }),
                 t.end());
@@ -539,7 +626,7 @@ HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
 }
 
 BOOL SetForegroundWindow(HWND window) {
-    uint32_t pid, id;
+    uint32_t pid = 0, id = 0;
     wince::StationWindow rw;
     if (!IsWindow(window) && !RemoteWindow(window, &rw)) {
         return FALSE;
@@ -697,36 +784,47 @@ BOOL GetMessageW(MSG* msg, HWND window, UINT filterMin, UINT filterMax) {
         return -1;
     }
     Queue* q = ThisQueue();
-    Clock::time_point lastPump = Clock::now() - kPumpSlice;
+    bool pumped = false;   // the pump runs on entry, then once a slice
+    Clock::time_point lastPump;
     for (;;) {
-        int (*pump)(void);
-        {
-            std::lock_guard<std::recursive_mutex> g(S().lock);
-            pump = S().pumpThread == q->threadId ? S().pump : nullptr;
-        }
-        if (pump && Clock::now() - lastPump >= kPumpSlice) {
+        int (*pump)(void) = S().pumpThread.load() == q->threadId ? S().pump.load() : nullptr;
+        if (pump && (!pumped || Clock::now() - lastPump >= kPumpSlice)) {
             pump();
+            pumped = true;
             lastPump = Clock::now();
         }
-        std::unique_lock<std::mutex> g(q->lock);
-        Clock::time_point nextDue;
-        if (TakeOne(q, window, filterMin, filterMax, true, msg, &nextDue)) {
+        std::unique_lock<std::mutex> t(q->takenLock);
+        std::unique_lock<std::mutex> g(q->lock, std::defer_lock);
+        Clock::time_point nextDue = Clock::time_point::max();
+        // Mostly served from what was collected before, without meeting the posters.
+        bool got = TakeTaken(q, window, filterMin, filterMax, true, msg);
+        if (!got) {
+            g.lock();
+            got = TakeOne(q, window, filterMin, filterMax, true, msg, &nextDue) != 0;
+        }
+        if (got) {
             if (msg->message == kShowRequest || msg->message == kCaptureRequest) {
-                g.unlock();
+                if (g.owns_lock()) {
+                    g.unlock();
+                }
+                t.unlock();
                 HandleRequest(q, *msg);
                 continue;
             }
             return msg->message == WM_QUIT ? 0 : 1;
         }
+        t.unlock();   // a destroy on another thread may purge while this one sleeps
         Clock::time_point until = nextDue;
         if (pump) {
             until = std::min(until, Clock::now() + kPumpSlice);
         }
+        q->waiting = true;
         if (until == Clock::time_point::max()) {
             q->wake.wait(g);
         } else {
             q->wake.wait_until(g, until);
         }
+        q->waiting = false;
     }
 }
 
@@ -735,24 +833,28 @@ BOOL PeekMessageW(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT re
         return FALSE;
     }
     Queue* q = ThisQueue();
+    const bool remove = (removeFlags & PM_REMOVE) != 0;
     for (;;) {
-        std::unique_lock<std::mutex> g(q->lock);
-        Clock::time_point nextDue;
-        if (!TakeOne(q, window, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0, msg,
-                     &nextDue)) {
-            return FALSE;
+        std::unique_lock<std::mutex> t(q->takenLock);
+        if (!TakeTaken(q, window, filterMin, filterMax, remove, msg)) {
+            std::lock_guard<std::mutex> g(q->lock);
+            Clock::time_point nextDue;
+            if (!TakeOne(q, window, filterMin, filterMax, remove, msg, &nextDue)) {
+                return FALSE;
+            }
         }
         if (msg->message == kShowRequest || msg->message == kCaptureRequest) {
-            if (!(removeFlags & PM_REMOVE)) {
+            if (!remove) {
                 // Requests are handled when removed; take it now so peeking stays cheap.
-                for (auto it = q->posted.begin(); it != q->posted.end(); ++it) {
+                // A request is never a timer or the quit: it came from `taken`.
+                for (auto it = q->taken.begin(); it != q->taken.end(); ++it) {
                     if (it->message == msg->message && it->hwnd == msg->hwnd) {
-                        q->posted.erase(it);
+                        q->taken.erase(it);
                         break;
                     }
                 }
             }
-            g.unlock();
+            t.unlock();
             HandleRequest(q, *msg);
             continue;
         }
@@ -769,13 +871,9 @@ LRESULT DispatchMessageW(const MSG* msg) {
         cb(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
         return 0;
     }
-    WNDPROC proc = nullptr;
-    {
-        std::lock_guard<std::recursive_mutex> g(S().lock);
-        if (Window* w = LocalWindow(msg->hwnd)) {
-            proc = w->proc;
-        }
-    }
+    // A window's procedure never changes; the slot has it without the state lock.
+    const WindowSlot* slot = LocalSlot(msg->hwnd);
+    WNDPROC proc = slot ? slot->proc.load(std::memory_order_acquire) : nullptr;
     return proc ? proc(msg->hwnd, msg->message, msg->wParam, msg->lParam) : 0;
 }
 
@@ -863,8 +961,8 @@ UINT RegisterWindowMessageW(LPCWSTR name) {
 // ---------------------------------------------------------------------------
 void WinCE_SetInputPump(int (*pump)(void)) {
     std::lock_guard<std::recursive_mutex> g(S().lock);
-    S().pump = pump;
     S().pumpThread = GetCurrentThreadId();
+    S().pump = pump;
 }
 
 void WinCE_SetCaptureHandler(int (*handler)(const char* name)) {
