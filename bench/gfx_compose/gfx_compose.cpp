@@ -2,6 +2,8 @@
 // plain copy of one frame measured in the same run. Goal: at most 10 x the copy.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchTimes.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -48,32 +50,16 @@ void CopyFrame(benchmark::State& state) {
 BENCHMARK(Compose)->Name("compose_present_800x480")->Unit(benchmark::kMicrosecond);
 BENCHMARK(CopyFrame)->Name("baseline_memcpy_frame")->Unit(benchmark::kMicrosecond);
 
-// Prints the ratio of the two after the usual table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (!r.error_occurred) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        auto c = times_.find("compose_present_800x480"), b = times_.find("baseline_memcpy_frame");
-        if (c != times_.end() && b != times_.end() && b->second > 0)
-            std::printf("compose/copy ratio: %.2f (goal: at most 10)\n", c->second / b->second);
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
     setenv("NAVI_HEADLESS", "1", 1);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double compose = reporter.Time("compose_present_800x480"), copy = reporter.Time("baseline_memcpy_frame");
+    if (compose > 0 && copy > 0) std::printf("compose/copy ratio: %.2f (goal: at most 10)\n", compose / copy);
     benchmark::Shutdown();
     return 0;
 }

@@ -2,6 +2,8 @@
 // compose of the graphics layer measured in the same run. Goal: the redraw within 5 x the compose.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchTimes.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -67,23 +69,6 @@ void Compose(benchmark::State& state) {
 BENCHMARK(Redraw)->Name("mapview_redraw_800x480_city")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Compose)->Name("baseline_compose_800x480")->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (!r.error_occurred) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        auto a = times_.find("mapview_redraw_800x480_city/real_time"), b = times_.find("baseline_compose_800x480");
-        if (a != times_.end() && b != times_.end() && b->second > 0)
-            std::printf("redraw/compose ratio: %.2f (goal: at most 5)\n", a->second / b->second);
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
 
 }  // namespace
 
@@ -91,8 +76,11 @@ int main(int argc, char** argv) {
     setenv("NAVI_HEADLESS", "1", 1);
     if (!getenv("NAVI_HOME")) setenv("NAVI_HOME", NAVI_ROOT_DIR, 1);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double redraw = reporter.Time("mapview_redraw_800x480_city/real_time");
+    const double compose = reporter.Time("baseline_compose_800x480");
+    if (redraw > 0 && compose > 0) std::printf("redraw/compose ratio: %.2f (goal: at most 5)\n", redraw / compose);
     benchmark::Shutdown();
     return 0;
 }

@@ -15,6 +15,8 @@
 #include "tools/mapgen/MapGen.h"
 
 #include <benchmark/benchmark.h>
+
+#include "bench/BenchTimes.h"
 #include <iconv.h>
 
 #include <chrono>
@@ -117,15 +119,6 @@ BENCHMARK(ServicePath)->Unit(benchmark::kMicrosecond);
 BENCHMARK(EngineIndexSearch)->Unit(benchmark::kMicrosecond);
 
 // Keeps the mean real time of each run to print the ratio at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.iterations > 0) means[r.benchmark_name()] = r.real_accumulated_time / static_cast<double>(r.iterations);
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> means;
-};
 
 // The program folder with the map data: the build's, or a generated small one.
 std::string PrepareHome(std::string* generated) {
@@ -169,7 +162,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     SP_Logout(g_user);
@@ -182,9 +175,10 @@ int main(int argc, char** argv) {
     VKL_Fenrik_UIFW_Stubs_Set(nullptr, nullptr, nullptr);
     if (!generated.empty()) std::filesystem::remove_all(generated);
 
-    double query = reporter.means["NameQuery"], service = reporter.means["ServicePath"];
+    // Both run in microseconds.
+    const double query = reporter.Time("NameQuery"), service = reporter.Time("ServicePath");
     if (query > 0 && service > 0)
-        std::printf("name query %.1f us, service path %.1f us, ratio %.2f (goal <= 3)\n", query * 1e6, service * 1e6,
+        std::printf("name query %.1f us, service path %.1f us, ratio %.2f (goal <= 3)\n", query, service,
                     service / query);
     return 0;
 }

@@ -3,6 +3,8 @@
 // in the same run; prints both and their ratio.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchTimes.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -79,32 +81,17 @@ void FullCompose(benchmark::State& state) {
 BENCHMARK(Click)->Name("click_touch_up_to_screen_update")->Unit(benchmark::kMicrosecond);
 BENCHMARK(FullCompose)->Name("baseline_full_screen_compose")->Unit(benchmark::kMicrosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (!r.error_occurred) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        const double click = times_["click_touch_up_to_screen_update"];
-        const double compose = times_["baseline_full_screen_compose"];
-        if (click > 0 && compose > 0)
-            std::printf("click %.1f us, full-screen compose %.1f us, ratio %.2f\n", click, compose,
-                        click / compose);
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double click = reporter.Time("click_touch_up_to_screen_update");
+    const double compose = reporter.Time("baseline_full_screen_compose");
+    if (click > 0 && compose > 0)
+        std::printf("click %.1f us, full-screen compose %.1f us, ratio %.2f\n", click, compose, click / compose);
     benchmark::Shutdown();
     return 0;
 }

@@ -3,6 +3,8 @@
 // and condition hand-off of the same payload. Goal: at most twice the hand-off.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchTimes.h"
+
 #include <stdlib.h>
 
 #include <condition_variable>
@@ -100,17 +102,6 @@ void BM_MutexConditionHandOff(benchmark::State& state) {
 }
 BENCHMARK(BM_MutexConditionHandOff)->UseRealTime();
 
-// Prints as usual and keeps the time per event of each benchmark.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            if (r.run_type == Run::RT_Iteration) nsPerEvent[r.benchmark_name()] = r.GetAdjustedRealTime();
-        }
-    }
-    std::map<std::string, double> nsPerEvent;
-};
 
 }  // namespace
 
@@ -118,10 +109,10 @@ int main(int argc, char** argv) {
     char station[] = "/tmp/navi-bench-XXXXXX";
     if (mkdtemp(station)) setenv("NAVI_STATION", station, 1);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    double queue = reporter.nsPerEvent["BM_UIEventThroughWindow/real_time"];
-    double bare = reporter.nsPerEvent["BM_MutexConditionHandOff/real_time"];
+    const double queue = reporter.Time("BM_UIEventThroughWindow/real_time");
+    const double bare = reporter.Time("BM_MutexConditionHandOff/real_time");
     if (queue > 0 && bare > 0) {
         std::printf("UI event through the window queue: %.0f ns; bare hand-off (baseline): %.0f ns; "
                     "ratio %.2f (goal <= 2.00)\n",
