@@ -7,7 +7,6 @@
 #define PENDING __attribute__((weak))
 
 // No map matching yet: no position.
-PENDING int32_t MM_GetCurrentPosition(int32_t*, int32_t*) { return -1; }
 PENDING int32_t RoadDataService_QueryArea(int32_t, int32_t, int32_t, int32_t, int32_t*, int32_t* count) {
     if (count) *count = 0;
     return -1;

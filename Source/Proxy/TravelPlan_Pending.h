@@ -8,9 +8,8 @@
 #include "Source/Library/SF_Records.h"
 #include "platform/edbs/EDBS_Records.h"
 #include "Source/TGProxy/UGProxy/RGProxy.h"
+#include "platform/engines/MM.h"
 
-// Map matching: the matched vehicle position.
-int32_t MM_GetCurrentPosition(int32_t* x, int32_t* y);
 // Map view: the road name at a point of the main view as a zero-terminated text of at
 // most size - 1 bytes (any road within 20 metres).
 inline int ISP_VIEW_GetRoadNameAtPoint(int32_t x, int32_t y, char* name, uint32_t size) {

@@ -7,6 +7,8 @@
 #include <cstdint>
 
 #include "Source/ISProxy/ViewProxy/ViewProxy.h"
+#include "Source/TGProxy/MMProxy/DSProxy.h"
+#include "Source/TGProxy/MMProxy/RMProxy.h"
 #include "platform/edbs/EDBS_Records.h"
 #include "Source/TGProxy/UGProxy/RGProxy.h"
 
@@ -17,11 +19,5 @@ inline int ISP_VIEW_CheckDispFlags(int32_t view, uint32_t flags, int32_t* set) {
     *set = ISP_VIEW_CheckDispFlags(static_cast<uint32_t>(view), flags);
     return 0;
 }
-// Driving simulator: running flag, course end reached, vehicle off the road.
-int DSP_GetRunning(void);
-int DSP_IsCourseEndReached(void);
-int DSP_SetVehicleOffRoad(int32_t offRoad);
-// Map matching: 1 when the vehicle is matched to a road.
-int RMP_IsVehicleOnRoad(void);
 // Road data ahead of the vehicle.
 int32_t RoadDataService_Reset(int32_t mode);
