@@ -345,12 +345,3 @@ int PIF_VIEW_GetRouteValuesB(uint32_t view, int32_t* out1, int32_t* out2) {
     const int ret = ISP_VIEW_GetRouteItemB(view, item, &index);
     return RouteValuesAt(ret, item, index, out1, out2);
 }
-
-// ---- Stand-ins until the map-view engine offers these --------------------------------------------
-// Weak, so that the engine's own definition takes over.
-
-#define PENDING __attribute__((weak))
-
-PENDING int IS_View_AuxA(uint32_t, uint32_t, uint32_t, uint32_t) { return -1; }
-PENDING int IS_View_AuxB(uint32_t, uint32_t, uint32_t, uint32_t) { return -1; }
-PENDING int IS_View_AuxC(uint32_t, uint32_t, uint32_t, uint32_t) { return -1; }

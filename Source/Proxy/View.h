@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Source/ISProxy/ViewProxy/ViewProxy.h"
+#include "platform/engines/IS_View.h"
 #include "platform/edbs/EDBS_Records.h"
 
 struct GFX_Surface;
@@ -158,9 +159,3 @@ int PIF_VIEW_ForwardC(uint32_t a, uint32_t b, uint32_t c, uint32_t d);
 int SF_VIEW_ExtendBounds(uint32_t view, const uint16_t* outer4, const uint16_t* inner4, int32_t* bounds4);
 // out = count - index - 1 of the course's links; -1 (out 0) when the index is not below the count.
 int SF_VIEW_ReverseLinkIndex(const EDBS_ResultPair* course, uint32_t index, int32_t flag, uint32_t* out);
-
-// ---- Engine calls these operations use that the map-view engine does not offer yet -------
-// Each has a neutral weak definition in View.cpp until the engine defines it.
-int IS_View_AuxA(uint32_t a, uint32_t b, uint32_t c, uint32_t d);
-int IS_View_AuxB(uint32_t a, uint32_t b, uint32_t c, uint32_t d);
-int IS_View_AuxC(uint32_t a, uint32_t b, uint32_t c, uint32_t d);

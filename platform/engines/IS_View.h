@@ -39,8 +39,15 @@ enum : uint32_t {
     IS_VIEW_ST_ROUTE_POINT = 0x400,    // a route scroll stopped at a route point
     IS_VIEW_ST_ROTATED = 0x200,        // the map direction changed while following
     IS_VIEW_ST_SCALE_STEP = 0x800,     // a frame at a new scale was drawn while zooming
+    IS_VIEW_ST_ROAD_KIND = 0x2000,     // following: the vehicle is on a road of another kind
     IS_VIEW_ST_GUIDE_DATA = 0x8000,    // junction picture data became ready
     IS_VIEW_ST_ZOOM_END = 0x20000,     // the zoom animation was stopped
+    // Following, on a road: a crossing (a node where three or more links meet) came within
+    // reach ahead (the reach grows with the road kind), or the vehicle appeared that close to
+    // it already; back on the road once the vehicle is clear of that crossing again.
+    IS_VIEW_ST_CROSSING_AHEAD = 0x40000,
+    IS_VIEW_ST_BACK_ON_ROAD = 0x80000,
+    IS_VIEW_ST_AT_CROSSING = 0x100000,
 };
 
 // Handed once before IS_View_Initialize (52 bytes). The POI code list travels as a handle
@@ -70,7 +77,7 @@ struct ViewStatus {
     uint16_t spare26;
     uint32_t drawnCounter;   // 28: frames drawn
     uint32_t guideCounter;   // 32: frames drawn, as the overlays record it
-    uint16_t roadKind;       // 36
+    uint16_t roadKind;       // 36: road class of the road the followed vehicle is on (0 highway..4 local)
     uint16_t spare38;
 };
 static_assert(sizeof(ViewStatus) == 40 && offsetof(ViewStatus, direction) == 22 &&
@@ -159,6 +166,10 @@ int IS_View_SetGuideDisplay(uint32_t mask);
 int IS_View_SetSwitch(uint32_t ev, uint32_t value);
 int IS_View_SetOption(uint32_t ev, uint32_t value);
 int IS_View_Probe(uint32_t a, uint32_t b, uint32_t c, uint32_t d);   // nonzero while started
+// Spare operations without effect: each refuses (-1), whatever the words.
+int IS_View_AuxA(uint32_t a, uint32_t b, uint32_t c, uint32_t d);
+int IS_View_AuxB(uint32_t a, uint32_t b, uint32_t c, uint32_t d);
+int IS_View_AuxC(uint32_t a, uint32_t b, uint32_t c, uint32_t d);
 
 // ---- Queries (on the caller's thread) ---------------------------------------------------------
 int IS_View_GetCenter(uint32_t ev, IS_ViewPoint* point);

@@ -1,7 +1,11 @@
 // Blits, scaling, fills, lines, symbol boxes and the palette.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/gfx/GfxInternal.h"
 
@@ -245,6 +249,25 @@ int GFX_Blit32(GFX_Context* context, const void* pixels, int x, int y, int width
     });
 }
 
+namespace {
+
+// A row of a whole-frame copy: long rows go straight to memory past the caches, which the
+// image copied from (drawn again for the next frame) keeps for itself.
+void CopyRow(uint16_t* dst, const uint16_t* src, size_t n) {
+#if defined(__SSE2__)
+    if (n >= 128) {
+        for (; n && ((uintptr_t)dst & 15); --n) *dst++ = *src++;
+        for (; n >= 8; n -= 8, dst += 8, src += 8)
+            _mm_stream_si128(reinterpret_cast<__m128i*>(dst), _mm_loadu_si128(reinterpret_cast<const __m128i*>(src)));
+        for (; n; --n) *dst++ = *src++;
+        return;
+    }
+#endif
+    std::memcpy(dst, src, n * sizeof(uint16_t));
+}
+
+}  // namespace
+
 int GFX_Blit565(GFX_Context* context, const uint16_t* pixels, int x, int y, int width, int height) {
     Guard guard(Lock());
     GFX_Surface* s = SurfaceOf(context);
@@ -252,9 +275,11 @@ int GFX_Blit565(GFX_Context* context, const uint16_t* pixels, int x, int y, int 
     RECT box;
     if (!ClipBox(context->clip, x, y, width, height, &box)) return 0;
     for (int row = box.top; row < box.bottom; ++row)
-        std::memcpy(&s->pixels[(size_t)row * s->width + box.left],
-                    pixels + (size_t)(row - y) * width + (box.left - x),
-                    (size_t)(box.right - box.left) * sizeof(uint16_t));
+        CopyRow(&s->pixels[(size_t)row * s->width + box.left], pixels + (size_t)(row - y) * width + (box.left - x),
+                (size_t)(box.right - box.left));
+#if defined(__SSE2__)
+    _mm_sfence();   // the streamed rows are visible before the lock is released
+#endif
     return 0;
 }
 

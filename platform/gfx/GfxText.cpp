@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <unordered_map>
@@ -314,9 +315,63 @@ struct GFX_PreparedText {
         uint8_t weight;     // share of the destination kept, 0-255
         uint16_t add[3];    // r5, g6, b5 times 255, what the writes add
     };
+    // Pixels next to each other in a row and of one kind (a known colour, or a blend) as
+    // one run: the known colours are copied, the blends computed pixel by pixel.
+    struct Run {
+        uint16_t x, y, count;
+        uint16_t blend;     // 1 for blends
+        uint32_t first;     // into colors, or into the blend arrays
+    };
     GFX_TextExtent extent{0, 0};
-    std::vector<Pixel> pixels;
+    std::vector<Pixel> pixels;   // while it is made; emptied once the runs hold it
+    std::vector<Run> runs;
+    std::vector<uint16_t> colors;
+    // The blends of the runs, one array per term: weight, then r5, g6, b5 added (times 255),
+    // each with the 127 of the rounding.
+    std::vector<uint16_t> weight, add0, add1, add2;
 };
+
+namespace {
+
+void BuildRuns(GFX_PreparedText* t) {
+    const std::vector<GFX_PreparedText::Pixel>& px = t->pixels;
+    for (size_t i = 0; i < px.size();) {
+        const bool blend = px[i].weight != 0;
+        size_t j = i + 1;
+        while (j < px.size() && px[j].y == px[i].y && px[j].x == px[j - 1].x + 1 && (px[j].weight != 0) == blend &&
+               j - i < 0xFFFF)
+            ++j;
+        GFX_PreparedText::Run r{px[i].x, px[i].y, (uint16_t)(j - i), (uint16_t)(blend ? 1 : 0),
+                                (uint32_t)(blend ? t->weight.size() : t->colors.size())};
+        for (size_t k = i; k < j; ++k) {
+            if (!blend) {
+                t->colors.push_back(px[k].color);
+                continue;
+            }
+            t->weight.push_back(px[k].weight);
+            t->add0.push_back((uint16_t)(px[k].add[0] + 127));
+            t->add1.push_back((uint16_t)(px[k].add[1] + 127));
+            t->add2.push_back((uint16_t)(px[k].add[2] + 127));
+        }
+        t->runs.push_back(r);
+        i = j;
+    }
+}
+
+// d = d x weight / 255 + add / 255 per channel, rounded (add holds the 127): every term stays
+// below 65535, where (v + 1 + (v >> 8)) >> 8 is v / 255; a loop the compiler can widen.
+void BlendRun(uint16_t* d, const uint16_t* w, const uint16_t* a0, const uint16_t* a1, const uint16_t* a2,
+              size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned v = d[i];
+        unsigned r = (v >> 11) * w[i] + a0[i], g = ((v >> 5) & 63) * w[i] + a1[i], b = (v & 31) * w[i] + a2[i];
+        r = (r + 1 + (r >> 8)) >> 8, g = (g + 1 + (g >> 8)) >> 8, b = (b + 1 + (b >> 8)) >> 8;
+        const uint16_t o = (uint16_t)((r << 11) | (g << 5) | b);
+        d[i] = o ? o : 1;
+    }
+}
+
+}  // namespace
 
 GFX_PreparedText* GFX_PrepareText(const GFX_TextAttributes* attributes, const char* text,
                                   int length) {
@@ -395,6 +450,8 @@ GFX_PreparedText* GFX_PrepareText(const GFX_TextAttributes* attributes, const ch
         }
         out->pixels.push_back(px);
     }
+    BuildRuns(out);
+    out->pixels = std::vector<GFX_PreparedText::Pixel>();   // the runs hold all that is drawn
     return out;
 }
 
@@ -407,29 +464,21 @@ int GFX_GetPreparedTextExtent(const GFX_PreparedText* text, GFX_TextExtent* exte
 int GFX_DrawPreparedText(const GFX_PreparedText* text, uint16_t* pixels, int width, int height,
                          int x, int y) {
     if (!text || !pixels || width <= 0 || height <= 0) return -1;
-    const bool inside = x >= 0 && y >= 0 && (int64_t)x + text->extent.width <= width &&
-                        (int64_t)y + text->extent.height <= height;
-    auto put = [](uint16_t& d, const GFX_PreparedText::Pixel& p) {
-        if (p.weight == 0) {
-            d = p.color;
-            return;
+    const uint16_t* const colors = text->colors.data();
+    for (const GFX_PreparedText::Run& r : text->runs) {
+        const int64_t py = (int64_t)y + r.y;
+        if (py < 0 || py >= height) continue;
+        // The part of the run inside the image.
+        const int64_t x0 = (int64_t)x + r.x, a = std::max<int64_t>(0, -x0), b = std::min<int64_t>(r.count, width - x0);
+        if (a >= b) continue;
+        uint16_t* d = pixels + (size_t)py * (size_t)width + (size_t)(x0 + a);
+        if (!r.blend) {
+            std::memcpy(d, colors + r.first + a, (size_t)(b - a) * sizeof(uint16_t));
+            continue;
         }
-        const unsigned w = p.weight;
-        const unsigned r = ((d >> 11) * w + p.add[0] + 127) / 255;
-        const unsigned g = (((d >> 5) & 63) * w + p.add[1] + 127) / 255;
-        const unsigned b = ((d & 31) * w + p.add[2] + 127) / 255;
-        const uint16_t v = (uint16_t)((r << 11) | (g << 5) | b);
-        d = v ? v : 1;
-    };
-    if (inside) {
-        uint16_t* const origin = pixels + (size_t)y * width + x;
-        for (const GFX_PreparedText::Pixel& p : text->pixels) put(origin[(size_t)p.y * width + p.x], p);
-        return 0;
-    }
-    for (const GFX_PreparedText::Pixel& p : text->pixels) {
-        const int64_t px = (int64_t)x + p.x, py = (int64_t)y + p.y;
-        if (px < 0 || py < 0 || px >= width || py >= height) continue;
-        put(pixels[(size_t)py * width + (size_t)px], p);
+        const size_t at = r.first + (size_t)a;
+        BlendRun(d, text->weight.data() + at, text->add0.data() + at, text->add1.data() + at,
+                 text->add2.data() + at, (size_t)(b - a));
     }
     return 0;
 }

@@ -59,6 +59,10 @@ struct View {
     bool vehicleKnown = false;
     int32_t vx = 0, vy = 0;
     uint16_t vheading = 0;
+    // The road the followed vehicle is on, and the crossing it is at or coming to.
+    bool roadKnown = false;
+    bool nearCrossing = false;
+    uint32_t crossingNode = 0;
 
     Motion motion = kNone;
     double scrollDx = 0, scrollDy = 0;   // pixels per second, screen axes
@@ -69,6 +73,7 @@ struct View {
     bool zoomRunning = false;
 
     bool dirty = false;
+    bool drawing = false;   // a frame is being drawn, the lock released
     uint8_t lastReason = 0;
     uint32_t bits = 0;
     bool movingNotified = false;
@@ -137,6 +142,90 @@ uint16_t U16(const void* data, size_t offset) {
     uint16_t v;
     std::memcpy(&v, static_cast<const uint8_t*>(data) + offset, 2);
     return v;
+}
+
+// Where the vehicle is on the road network, from the map data (no lock of the view held).
+struct RoadAhead {
+    bool onRoad = false;
+    uint8_t roadClass = 0;
+    uint32_t node = 0;       // the node the vehicle drives to
+    double distance = 0;     // metres along the link to it
+    bool crossing = false;   // three or more links meet there
+};
+
+constexpr double kOnRoadMetres = 30;      // a position farther from every road is off the network
+constexpr double kAtCrossingMetres = 30;
+constexpr double kClearMetres = 50;       // past a crossing: back on the road beyond this
+
+double CrossingReach(uint8_t roadClass) {
+    static const double kReach[5] = {1000, 600, 300, 200, 100};
+    return kReach[std::min<uint8_t>(roadClass, 4)];
+}
+
+bool IsCrossing(const MapDataGraph* g, uint32_t node) {
+    uint32_t seen[3];
+    int n = 0;
+    auto note = [&](uint32_t link) {
+        for (int i = 0; i < n; ++i)
+            if (seen[i] == link) return;
+        if (n < 3) seen[n++] = link;
+    };
+    for (uint32_t e = g->outFirst[node]; e < g->outFirst[node + 1] && n < 3; ++e) note(g->outEdges[e].link);
+    for (uint32_t e = g->inFirst[node]; e < g->inFirst[node + 1] && n < 3; ++e) note(g->inEdges[e].link);
+    return n >= 3;
+}
+
+RoadAhead RoadAt(int32_t x, int32_t y, uint16_t heading) {
+    RoadAhead r;
+    const MapDataGraph* g = MapData_GetGraph();
+    MapDataSnap snap{};
+    if (!g || MapData_SnapToRoad(x, y, &snap) != 0 || snap.link >= g->linkCount || snap.distance > kOnRoadMetres)
+        return r;
+    const MapDataLink& l = g->links[snap.link];
+    if (l.shapeCount < 2) return r;
+    const MapDataPoint* p = g->shapePoints + l.shapeFirst;
+    const uint32_t seg = std::min<uint32_t>(snap.segment, l.shapeCount - 2u);
+    const double lat = p[seg].y / (double)MAPDATA_UNITS_PER_DEGREE * kPi / 180.0;
+    const double east = (double)(p[seg + 1].x - p[seg].x) * std::cos(lat), north = (double)(p[seg + 1].y - p[seg].y);
+    // Compass bearing of the shape segment from the link's from node on, against the heading.
+    const uint16_t bearing = (uint16_t)std::lround(std::atan2(east, north) / (2 * kPi) * 65536.0);
+    const bool forward = std::abs((int16_t)(uint16_t)(heading - bearing)) <= 16384;
+    r.onRoad = true;
+    r.roadClass = l.roadClass;
+    r.node = forward ? l.toNode : l.fromNode;
+    r.distance = forward ? std::max(0.0, (double)l.length - snap.offset) : snap.offset;
+    r.crossing = r.node < g->nodeCount && IsCrossing(g, r.node);
+    return r;
+}
+
+// Status bits of the road kind and the crossings while following; the view's lock is held.
+void TrackRoad(View& v, const RoadAhead& r) {
+    if (!r.onRoad) return;
+    const uint32_t before = v.bits;
+    if (!v.roadKnown || r.roadClass != v.roadKind) {
+        v.roadKnown = true;
+        v.roadKind = r.roadClass;
+        v.bits |= IS_VIEW_ST_ROAD_KIND;
+    }
+    const bool near = r.crossing && r.distance <= CrossingReach(r.roadClass);
+    if (!v.nearCrossing) {
+        if (near) {
+            v.bits |= r.distance <= kAtCrossingMetres ? IS_VIEW_ST_AT_CROSSING : IS_VIEW_ST_CROSSING_AHEAD;
+            v.nearCrossing = true;
+            v.crossingNode = r.node;
+        }
+    } else if (near) {
+        v.crossingNode = r.node;   // the next crossing follows right after: still at one
+    } else {
+        const MapDataGraph* g = MapData_GetGraph();
+        const bool known = g && v.crossingNode < g->nodeCount;
+        const MapDataPoint c = known ? g->nodes[v.crossingNode] : MapDataPoint{v.vx, v.vy};
+        if (!known || MapData_Distance(v.vx, v.vy, c.x, c.y) > kClearMetres) {
+            v.nearCrossing = false;
+            v.bits |= IS_VIEW_ST_BACK_ON_ROAD;
+        }
+    }
+    if (v.bits != before) v.dirty = true;
 }
 
 void StartRoute(View& v, double speed) {
@@ -212,11 +301,16 @@ void ThreadMain(View* vp) {
         if (v.paused) continue;
         if (v.following) {
             // The engine follows the matched position by itself.
+            const bool fresh = !v.roadKnown || !v.vehicleKnown;
+            const int32_t lastX = v.vx, lastY = v.vy;
+            const uint16_t lastHeading = v.vheading;
             lk.unlock();
             int32_t x = 0, y = 0;
             uint16_t heading = 0;
             bool known = false;
             ReadVehicle(&x, &y, &heading, &known);
+            const bool moved = known && (fresh || x != lastX || y != lastY || heading != lastHeading);
+            const RoadAhead road = moved ? RoadAt(x, y, heading) : RoadAhead{};
             lk.lock();
             if (v.quit) return;
             if (v.following && known && (x != v.cx || y != v.cy || heading != v.vheading || !v.vehicleKnown)) {
@@ -229,6 +323,7 @@ void ThreadMain(View* vp) {
                 }
                 v.dirty = true;
             }
+            if (v.following && moved) TrackRoad(v, road);
         }
         Animate(v, dt);
         if (!v.dirty) continue;
@@ -258,19 +353,22 @@ void ThreadMain(View* vp) {
         scene.junction = v.junction;
         scene.junctionDistance = v.junctionDistance;
         GFX_Surface* surface = v.surface;
+        v.drawing = true;
         lk.unlock();
         FrameResult r = Render(surface, scene, &v.cache);
         lk.lock();
+        v.drawing = false;
         ++v.frames;
         v.segments = r.segments;
         v.kind = v.lastReason;
         const bool moving = Moving(v);
-        const bool notify = v.bits != 0 || moving != v.movingNotified;
+        // A junction picture's frame is reported too: its drawn counter tells that it is on screen.
+        const bool notify = v.bits != 0 || moving != v.movingNotified || scene.junction;
         v.movingNotified = moving;
         IS_View_NotifyCallback cb = v.callback;
         const uint32_t message = v.message;
-        v.cv.notify_all();
         lk.unlock();
+        v.cv.notify_all();   // a waiter for the frame finds the lock free
         if (notify && cb) cb(message);   // no lock held
     }
 }
@@ -471,6 +569,7 @@ int IS_View_Redraw(uint32_t ev, uint8_t reason, const void* data, uint32_t /*fla
             case 1:
                 v.following = true;
                 v.motion = kNone;
+                v.roadKnown = v.nearCrossing = false;   // the road is reported afresh
                 if (known) {
                     v.vehicleKnown = true, v.vx = vx, v.vy = vy, v.vheading = heading;
                     v.cx = vx, v.cy = vy;
@@ -533,7 +632,11 @@ int IS_View_Redraw(uint32_t ev, uint8_t reason, const void* data, uint32_t /*fla
             case 19:
             case 20:
                 v.junction = true;
-                if (data) v.junctionDistance = U32(data, 0);
+                // The block: point id, sequence value, remaining distance (signed), ...
+                if (data) {
+                    const int32_t remaining = static_cast<int32_t>(U32(data, 8));
+                    v.junctionDistance = remaining > 0 ? static_cast<uint32_t>(remaining) : 0;
+                }
                 break;
             default:
                 break;
@@ -924,22 +1027,105 @@ int IS_View_QueryArea(uint32_t ev, const uint8_t* block36, uint32_t, uint32_t) {
 }
 
 // ---- Junction pictures ------------------------------------------------------------------------
+// The sub-view (engine view 3) prepares the junction pictures of several points at a time:
+// each is kept under its point id and sequence value from its request (command 18) until it
+// is released (command 21). Preparing is quick: the picture is ready at once and the sub-view
+// reports it with status bit 0x8000. When all slots are taken, the picture prepared longest
+// ago gives way (its owner then finds it failed). The guide roads handed for a view stay with
+// it until cleared.
+
+namespace {
+
+// States as GetGuideDataState gives them (1, pending, does not last here: preparing is quick).
+enum : int32_t { kPictureUnknown = 0, kPictureReady = 2 };
+enum : size_t {
+    kPictureSlots = 16,           // as many points as the overlays can hold
+    kPictureRequestBytes = 1272,
+    kPictureRoadsBehind = 15,
+    kPictureRoadsAhead = 5,
+    kPictureRoadBytes = 36,       // one road entry of a request; its road id at offset 20
+};
+
+struct JunctionPicture {
+    uint32_t pointId = 0, sequence = 0;
+    int32_t state = kPictureUnknown;   // kPictureUnknown: the slot is free
+    uint64_t order = 0;                // when it was prepared
+    uint32_t type = 0;
+    int32_t remaining = 0;
+    std::vector<uint32_t> behind, ahead;   // road ids of the request, up to the first 0
+};
+
+struct GuideRoads {
+    bool set = false;
+    bool is3D = false;
+    std::vector<uint32_t> behind, ahead;
+};
+
+struct JunctionPictures {
+    std::mutex m;   // never held while a view's lock is taken
+    JunctionPicture slots[kPictureSlots];
+    uint64_t prepared = 0;
+    GuideRoads roads[IS_VIEW_COUNT];
+};
+
+JunctionPictures& Pictures() {
+    static JunctionPictures* p = new JunctionPictures;
+    return *p;
+}
+
+JunctionPicture* FindPicture(JunctionPictures& p, uint32_t pointId, uint32_t sequence) {
+    for (JunctionPicture& s : p.slots)
+        if (s.state != kPictureUnknown && s.pointId == pointId && s.sequence == sequence) return &s;
+    return nullptr;
+}
+
+std::vector<uint32_t> RoadIds(const void* request, size_t offset, size_t count) {
+    std::vector<uint32_t> ids;
+    for (size_t k = 0; k < count; ++k) {
+        const uint32_t id = U32(request, offset + k * kPictureRoadBytes + 20);
+        if (id == 0) break;
+        ids.push_back(id);
+    }
+    return ids;
+}
+
+void PreparePicture(const void* request) {
+    JunctionPictures& p = Pictures();
+    std::lock_guard<std::mutex> g(p.m);
+    const uint32_t pointId = U32(request, 0), sequence = U32(request, 4);
+    JunctionPicture* slot = FindPicture(p, pointId, sequence);   // asked again: prepared afresh
+    for (JunctionPicture& s : p.slots)
+        if (!slot && s.state == kPictureUnknown) slot = &s;
+    if (!slot) {
+        slot = &p.slots[0];
+        for (JunctionPicture& s : p.slots)
+            if (s.order < slot->order) slot = &s;
+    }
+    *slot = JunctionPicture{};
+    slot->pointId = pointId, slot->sequence = sequence;
+    slot->order = ++p.prepared;
+    slot->type = U32(request, 8);
+    slot->remaining = (int32_t)U32(request, 20);
+    slot->behind = RoadIds(request, 32, kPictureRoadsBehind);
+    slot->ahead = RoadIds(request, 572, kPictureRoadsAhead);
+    slot->state = kPictureReady;
+}
+
+}  // namespace
 
 int IS_View_GuideDataCommand(uint32_t command, const void* request) {
     if (!request) return -1;
-    {
-        std::lock_guard<std::mutex> g(E().m);
-        if (command == 18) {
-            E().guidePoint = U32(request, 0), E().guideSequence = U32(request, 4);
-            E().guideState = 2;
-        } else if (command == 21) {
-            E().guideState = 0;
-        } else {
-            return -1;
-        }
+    if (command == 21) {
+        JunctionPictures& p = Pictures();
+        std::lock_guard<std::mutex> g(p.m);
+        JunctionPicture* s = FindPicture(p, U32(request, 0), U32(request, 4));
+        if (!s) return -1;
+        *s = JunctionPicture{};
+        return 0;
     }
-    if (command != 18) return 0;
-    // The picture is ready at once; the sub-view reports it with its next notification.
+    if (command != 18) return -1;
+    PreparePicture(request);
+    // The sub-view reports the ready picture with its next notification.
     IS_View_NotifyCallback cb = nullptr;
     uint32_t message = 0;
     WithView(3, false, [&](View& v) {
@@ -953,16 +1139,36 @@ int IS_View_GuideDataCommand(uint32_t command, const void* request) {
 
 int IS_View_GetGuideDataState(void* /*block*/, int32_t* state, uint32_t sequence, uint32_t pointId) {
     if (!state) return -1;
-    std::lock_guard<std::mutex> g(E().m);
-    *state = E().guidePoint == pointId && E().guideSequence == sequence ? E().guideState : 0;
+    JunctionPictures& p = Pictures();
+    std::lock_guard<std::mutex> g(p.m);
+    const JunctionPicture* s = FindPicture(p, pointId, sequence);
+    *state = s ? s->state : kPictureUnknown;
     return 0;
 }
 
+// list92: u32 roads behind (up to 15), u32 roads ahead (up to 5), 15 + 5 road ids, u32 3D flag.
 int IS_View_SetGuideRoads(uint32_t ev, const void* list92, uint32_t, uint32_t) {
-    return list92 && ViewOf(ev) ? 0 : -1;
+    if (!list92 || !ViewOf(ev)) return -1;
+    const uint32_t behind = U32(list92, 0), ahead = U32(list92, 4);
+    if (behind > kPictureRoadsBehind || ahead > kPictureRoadsAhead) return -1;
+    GuideRoads roads;
+    roads.set = true;
+    for (uint32_t k = 0; k < behind; ++k) roads.behind.push_back(U32(list92, 8 + 4 * k));
+    for (uint32_t k = 0; k < ahead; ++k) roads.ahead.push_back(U32(list92, 8 + 4 * (kPictureRoadsBehind + k)));
+    roads.is3D = U32(list92, 88) != 0;
+    JunctionPictures& p = Pictures();
+    std::lock_guard<std::mutex> g(p.m);
+    p.roads[ev - 1] = std::move(roads);
+    return 0;
 }
 
-int IS_View_ClearGuideRoads(uint32_t ev) { return ViewOf(ev) ? 0 : -1; }
+int IS_View_ClearGuideRoads(uint32_t ev) {
+    if (!ViewOf(ev)) return -1;
+    JunctionPictures& p = Pictures();
+    std::lock_guard<std::mutex> g(p.m);
+    p.roads[ev - 1] = GuideRoads{};
+    return 0;
+}
 
 // ---- Tests ------------------------------------------------------------------------------------
 
@@ -985,7 +1191,7 @@ int IS_View_Test_WaitFrames(uint32_t ev, uint32_t frames, uint32_t timeoutMs) {
     if (!v) return -1;
     std::unique_lock<std::mutex> lk(v->m);
     const bool ok = v->cv.wait_for(lk, std::chrono::milliseconds(timeoutMs), [&] {
-        return v->frames > frames && !v->dirty && !Moving(*v);
+        return v->frames > frames && !v->dirty && !Moving(*v) && !v->drawing;
     });
     return ok ? 0 : -1;
 }

@@ -130,6 +130,16 @@ public:
     // Even-odd scanline fill of a polygon given in doubles.
     void FillPolygon(const double* xs, const double* ys, int n, uint16_t c) {
         if (n < 3) return;
+        if (n == 4 && ((xs[0] == xs[1] && ys[1] == ys[2] && xs[2] == xs[3] && ys[3] == ys[0]) ||
+                       (ys[0] == ys[1] && xs[1] == xs[2] && ys[2] == ys[3] && xs[3] == xs[0]))) {
+            // A rectangle along the axes: the pixels whose centres lie inside, row by row.
+            const double l = std::min(xs[0], xs[2]), r = std::max(xs[0], xs[2]);
+            const double t = std::min(ys[0], ys[2]), b = std::max(ys[0], ys[2]);
+            auto px = [](double v, double lim) { return std::min(std::max(v, -1.0), lim + 1); };
+            FillRect(Ceil(px(l, w_) - 0.5), Ceil(px(t, h_) - 0.5), Floor(px(r, w_) - 0.5) + 1,
+                     Floor(px(b, h_) - 0.5) + 1, c);
+            return;
+        }
         double minY = ys[0], maxY = ys[0];
         for (int i = 1; i < n; ++i) minY = std::min(minY, ys[i]), maxY = std::max(maxY, ys[i]);
         int y0 = std::max(0, (int)std::ceil(minY - 0.5)), y1 = std::min(h_ - 1, (int)std::floor(maxY - 0.5));
@@ -155,25 +165,108 @@ public:
             Span(yy, Ceil(x - s - 0.5), Floor(x + s - 0.5), c);
         }
     }
-    // A segment of the given width, clipped to the frame; false when nothing was on it.
+    // A segment of the given width, clipped to the frame; false when nothing was on it. Drawn
+    // as runs across its major axis, one per column (mostly horizontal) or row (mostly
+    // vertical), as long as the width measured along that axis: a one-pixel run is the thin
+    // line, and a road along the grid is written in whole spans or short columns.
     bool Segment(double x0, double y0, double x1, double y1, double width, uint16_t c) {
-        const double m = width + 2, l = -m, t = -m, r = w_ + m, b = h_ + m;
-        const bool inside = x0 >= l && x0 <= r && x1 >= l && x1 <= r && y0 >= t && y0 <= b && y1 >= t && y1 <= b;
-        if (!inside && !Clip(&x0, &y0, &x1, &y1, l, t, r, b)) return false;
-        if (width <= 1.5) {
-            Thin(x0, y0, x1, y1, c);
+        const double m = width + 2;
+        if ((x0 < -m && x1 < -m) || (x0 > w_ + m && x1 > w_ + m) || (y0 < -m && y1 < -m) ||
+            (y0 > h_ + m && y1 > h_ + m))
+            return false;
+        const double dx = x1 - x0, dy = y1 - y0, adx = std::fabs(dx), ady = std::fabs(dy);
+        if (adx < 1e-9 && ady < 1e-9) {
+            if (width > 1.5) Disc(x0, y0, width / 2, c);
+            else if (x0 >= 0 && y0 >= 0 && x0 < w_ && y0 < h_) p_[(size_t)Floor(y0) * w_ + Floor(x0)] = c;
             return true;
         }
-        const double dx = x1 - x0, dy = y1 - y0, len = std::sqrt(dx * dx + dy * dy);
-        if (len < 1e-6) {
-            Disc(x0, y0, width / 2, c);
+        // Up to one pixel wide the run is a single pixel whatever the slope.
+        const double stretch = width <= 1.05 ? 1 : std::sqrt(dx * dx + dy * dy) / std::max(adx, ady);
+        if (std::fabs(x0) < kNear && std::fabs(y0) < kNear && std::fabs(x1) < kNear && std::fabs(y1) < kNear)
+            return Line(x0, y0, x1, y1, std::max(1, (int)(width * stretch + 0.5)), c);
+        if (adx >= ady) {
+            if (dx < 0) std::swap(x0, x1), std::swap(y0, y1);
+            return Runs(x0, y0, x1, y1, width * stretch, w_, h_, 1, w_, c);
+        }
+        if (dy < 0) std::swap(x0, x1), std::swap(y0, y1);
+        return Runs(y0, x0, y1, x1, width * stretch, h_, w_, w_, 1, c);
+    }
+    // A segment drawn as runs of n pixels across its major axis (as Runs does), in 16.16 fixed
+    // point: for ends near the frame (within kNear pixels), where that cannot overflow.
+    static constexpr double kNear = 8192;
+    bool Line(double x0, double y0, double x1, double y1, int n, uint16_t c) {
+        const double m = n + 1;
+        if ((x0 < -m && x1 < -m) || (x0 >= w_ + m && x1 >= w_ + m) || (y0 < -m && y1 < -m) ||
+            (y0 >= h_ + m && y1 >= h_ + m))
+            return false;
+        // Pixel positions offset by a whole number of pixels so that they stay positive.
+        const double k = 65536.0, bias = 16384.0, half = 0.5 - n * 0.5;
+        const int32_t origin = 16384;
+        const int32_t ax = ((int32_t)((x0 + bias) * k) >> 16) - origin, ay = ((int32_t)((y0 + bias) * k) >> 16) - origin;
+        const int32_t bx = ((int32_t)((x1 + bias) * k) >> 16) - origin, by = ((int32_t)((y1 + bias) * k) >> 16) - origin;
+        const int32_t adx = std::abs(bx - ax), ady = std::abs(by - ay);
+        uint16_t* const p = p_;
+        const int w = w_;
+        if (adx >= ady) {   // a run per column
+            if (n == 1 && adx == 0) {
+                if (ay < 0 || ay >= h_ || ax < 0 || ax >= w_) return false;
+                p[(size_t)ay * w + ax] = c;
+                return true;
+            }
+            const double slope = adx == 0 ? 0 : (y1 - y0) / (x1 - x0);
+            const int32_t step = (int32_t)(slope * k);
+            const double ox = ax <= bx ? x0 : x1, oy = ax <= bx ? y0 : y1;
+            const int32_t ka = std::max(std::min(ax, bx), 0), kb = std::min(std::max(ax, bx), w_ - 1);
+            if (ka > kb) return false;
+            int32_t f = (int32_t)((oy + (ka + 0.5 - ox) * slope + half + bias) * k);
+            if (n == 1 && ady == 0 && ay >= 0 && ay < h_) {
+                Span(ay, ka, kb, c);
+                return true;
+            }
+            const uint32_t h = (uint32_t)h_;
+            for (int32_t x = ka; x <= kb; ++x, f += step) {
+                const int32_t top = (f >> 16) - origin;
+                for (int32_t j = 0; j < n; ++j) {
+                    const uint32_t y = (uint32_t)(top + j);
+                    if (y < h) p[(size_t)y * w + x] = c;
+                }
+            }
             return true;
         }
-        Band(x0, y0, y1, dx / len, dy / len, len, width / 2, c);
+        const double slope = (x1 - x0) / (y1 - y0);   // a run per row
+        const int32_t step = (int32_t)(slope * k);
+        const double ox = ay <= by ? x0 : x1, oy = ay <= by ? y0 : y1;
+        const int32_t ka = std::max(std::min(ay, by), 0), kb = std::min(std::max(ay, by), h_ - 1);
+        if (ka > kb) return false;
+        int32_t f = (int32_t)((ox + (ka + 0.5 - oy) * slope + half + bias) * k);
+        uint16_t* row = p + (size_t)ka * w;
+        if (n == 1 && adx == 0 && ax >= 0 && ax < w_) {
+            for (int32_t y = ka; y <= kb; ++y, row += w) row[ax] = c;
+            return true;
+        }
+        for (int32_t y = ka; y <= kb; ++y, f += step, row += w) {
+            const int32_t left = (f >> 16) - origin;
+            if (left >= 0 && left + n <= w) {
+                for (int32_t j = 0; j < n; ++j) row[left + j] = c;
+                continue;
+            }
+            for (int32_t j = 0; j < n; ++j)
+                if ((uint32_t)(left + j) < (uint32_t)w) row[left + j] = c;
+        }
         return true;
+    }
+    bool Thin(double x0, double y0, double x1, double y1, uint16_t c) {
+        if (!(std::fabs(x0) < kNear && std::fabs(y0) < kNear && std::fabs(x1) < kNear && std::fabs(y1) < kNear))
+            return Segment(x0, y0, x1, y1, 1, c);
+        return Line(x0, y0, x1, y1, 1, c);
     }
     // pts: n points as x, y pairs.
     void Polyline(const double* pts, size_t n, double width, uint16_t c, uint32_t* drawn) {
+        if (width <= 1.05) {
+            for (size_t i = 0; i + 1 < n; ++i)
+                if (Thin(pts[2 * i], pts[2 * i + 1], pts[2 * i + 2], pts[2 * i + 3], c) && drawn) ++*drawn;
+            return;
+        }
         for (size_t i = 0; i + 1 < n; ++i) {
             if (Segment(pts[2 * i], pts[2 * i + 1], pts[2 * i + 2], pts[2 * i + 3], width, c)) {
                 if (drawn) ++*drawn;
@@ -197,70 +290,49 @@ private:
         if (b - a < 16) std::fill(row + a, row + b + 1, c);
         else Fill16(row + a, (size_t)(b - a + 1), c);
     }
-    // One-pixel line: the points x0 + i (x1 - x0) / steps, i = 0..steps, in 16.16 fixed point
-    // (the ends are clipped to a few pixels around the frame).
-    void Thin(double x0, double y0, double x1, double y1, uint16_t c) {
-        const int steps = (int)std::max(std::fabs(x1 - x0), std::fabs(y1 - y0)) + 1;
-        int32_t fx = (int32_t)(x0 * 65536.0), fy = (int32_t)(y0 * 65536.0);
-        const double k = 65536.0 / steps;
-        const int32_t sx = (int32_t)((x1 - x0) * k), sy = (int32_t)((y1 - y0) * k);
-        const unsigned w = (unsigned)w_, h = (unsigned)h_;
-        uint16_t* const p = p_;
-        for (int i = 0; i <= steps; ++i, fx += sx, fy += sy) {
-            const unsigned x = (unsigned)(fx >> 16), y = (unsigned)(fy >> 16);
-            if (x < w && y < h) p[(size_t)y * w + x] = c;
+    // The same in floating point for ends far off the frame: the runs of a segment from
+    // (a0, b0) to (a1, b1), a0 <= a1, in axes where a is the major
+    // one: `along` pixels on it (columns or rows), `across` on the other; aStride and bStride
+    // are the pixel steps of one a and one b. Run k covers the pixel centres a = k + 0.5 with
+    // `extent` pixels centred on the segment there.
+    bool Runs(double a0, double b0, double a1, double b1, double extent, int along, int across, size_t aStride,
+              size_t bStride, uint16_t c) {
+        const int n = std::max(1, (int)(extent + 0.5));
+        const double slope = (b1 - b0) / (a1 - a0);
+        double lo = a0, hi = a1;
+        // Only where the run reaches the frame across the axis.
+        const bool inside = b0 >= 0 && b1 >= 0 && b0 < across && b1 < across;
+        if (inside) {
+        } else if (b1 != b0) {
+            const double inv = (a1 - a0) / (b1 - b0);
+            const double e0 = a0 + (-n - 1 - b0) * inv - 0.5, e1 = a0 + (across + n + 1 - b0) * inv - 0.5;
+            lo = std::max(lo, std::min(e0, e1)), hi = std::min(hi, std::max(e0, e1) + 1);
+        } else if (b0 < -n - 1 || b0 > across + n + 1) {
+            return false;
         }
-    }
-    // The rectangle around the segment with half width hw, row by row: a pixel centre is in
-    // it when its distance along the segment is within 0..len and across it within +-hw.
-    void Band(double x0, double y0, double y1, double ux, double uy, double len, double hw, uint16_t c) {
-        const double ey = std::fabs(ux) * hw;
-        const double minY = std::min(y0, y1) - ey, maxY = std::max(y0, y1) + ey;
-        const int ya = std::max(0, Ceil(minY - 0.5)), yb = std::min(h_ - 1, Floor(maxY - 0.5));
-        const double inf = std::numeric_limits<double>::infinity();
-        const bool alongX = std::fabs(ux) > 1e-12, acrossX = std::fabs(uy) > 1e-12;
-        const double ia = alongX ? 1.0 / ux : 0, ic = acrossX ? -1.0 / uy : 0;
-        for (int y = ya; y <= yb; ++y) {
-            const double ry = y + 0.5 - y0;
-            double lo = -inf, hi = inf;
-            // along: X ux + ry uy in [0, len]
-            const double b1 = ry * uy;
-            if (alongX) {
-                double t1 = (0 - b1) * ia, t2 = (len - b1) * ia;
-                if (t1 > t2) std::swap(t1, t2);
-                lo = std::max(lo, t1), hi = std::min(hi, t2);
-            } else if (b1 < 0 || b1 > len) {
-                continue;
+        lo = std::max(lo, 0.0), hi = std::min(hi, along - 0.5);
+        if (lo > hi) return false;
+        const int ka = (int)lo, kb = (int)hi;   // both at least 0: truncation is the floor
+        // Start of each run in 16.16 fixed point: the centre less half the extent, rounded (the
+        // start lies within a few pixels of the frame, far inside the fixed-point range).
+        const double start = b0 + (ka + 0.5 - a0) * slope - n * 0.5 + 0.5;
+        int32_t f = (int32_t)((start + 1024.0) * 65536.0) - (1024 << 16);
+        const int32_t step = (int32_t)(slope * 65536.0);
+        uint16_t* at = p_ + (size_t)ka * aStride;
+        const int last = across - 1;
+        if (bStride == 1) {   // runs along rows
+            for (int k = ka; k <= kb; ++k, f += step, at += aStride) {
+                int b = f >> 16, e = b + n - 1;
+                b = std::max(b, 0), e = std::min(e, last);
+                if (b <= e) std::fill(at + b, at + e + 1, c);
             }
-            // across: -X uy + ry ux in [-hw, hw]
-            const double b2 = ry * ux;
-            if (acrossX) {
-                double t1 = (-hw - b2) * ic, t2 = (hw - b2) * ic;
-                if (t1 > t2) std::swap(t1, t2);
-                lo = std::max(lo, t1), hi = std::min(hi, t2);
-            } else if (b2 < -hw || b2 > hw) {
-                continue;
+        } else {
+            for (int k = ka; k <= kb; ++k, f += step, at += aStride) {
+                int b = f >> 16, e = b + n - 1;
+                b = std::max(b, 0), e = std::min(e, last);
+                for (uint16_t* q = at + (size_t)b * bStride; b <= e; ++b, q += bStride) *q = c;
             }
-            if (lo > hi) continue;
-            Span(y, Ceil(x0 + lo - 0.5), Floor(x0 + hi - 0.5), c);
         }
-    }
-    // Liang-Barsky.
-    static bool Clip(double* x0, double* y0, double* x1, double* y1, double l, double t, double r, double b) {
-        double u0 = 0, u1 = 1, dx = *x1 - *x0, dy = *y1 - *y0;
-        const double p[4] = {-dx, dx, -dy, dy}, q[4] = {*x0 - l, r - *x0, *y0 - t, b - *y0};
-        for (int i = 0; i < 4; ++i) {
-            if (p[i] == 0) {
-                if (q[i] < 0) return false;
-                continue;
-            }
-            double u = q[i] / p[i];
-            if (p[i] < 0) u0 = std::max(u0, u);
-            else u1 = std::min(u1, u);
-            if (u0 > u1) return false;
-        }
-        const double ax = *x0, ay = *y0;
-        *x0 = ax + u0 * dx, *y0 = ay + u0 * dy, *x1 = ax + u1 * dx, *y1 = ay + u1 * dy;
         return true;
     }
     uint16_t* p_;
@@ -407,8 +479,14 @@ struct RenderCache::State {
     struct Batch {                    // links of one road class shown, ascending ids
         std::vector<uint32_t> links;
         std::vector<uint32_t> at, count;   // their projected points in `shapes`
+        std::vector<uint32_t> names;       // their name ids
     } batches[5];
     std::vector<double> shapes;
+    struct Block {   // a district as drawn: its corners, its outline, its tint
+        double xs[4], ys[4], edge[10];
+        uint16_t colour;
+    };
+    std::vector<Block> blocks;
     // Rasterised labels in the colours they were made for, by name id (roads) and by text.
     uint16_t labelColor = 0;
     uint32_t labelOutline = 0;
@@ -478,9 +556,23 @@ public:
         if (GFX_GetPreparedTextExtent(text, &e) != 0 || e.width <= 0) return false;
         Label l{(int)x - e.width / 2, (int)y - e.height / 2, e.width, e.height, text};
         if (l.x < 0 || l.y < 0 || l.x + l.w > width || l.y + l.h > height) return false;
-        for (const Label& o : placed_)
-            if (l.x < o.x + o.w + 4 && o.x < l.x + l.w + 4 && l.y < o.y + o.h + 2 && o.y < l.y + l.h + 2) return false;
+        // Cells of kCell pixels that a placed label with its margin touches: a label that
+        // touches none of them overlaps none.
+        const int cell = std::max(kCell, (width + 63) / 64);
+        const int cx0 = l.x / cell, cx1 = std::min(63, (l.x + l.w) / cell);
+        const int cy0 = l.y / kCell, cy1 = std::min(kRows - 1, (l.y + l.h) / kCell);
+        const uint64_t cols = (cx1 >= 63 ? ~0ull : (2ull << cx1) - 1) & ~((1ull << cx0) - 1);
+        bool busy = false;
+        for (int r = cy0; r <= cy1 && !busy; ++r) busy = (cells_[r] & cols) != 0;
+        if (busy)
+            for (const Label& o : placed_)
+                if (l.x < o.x + o.w + 4 && o.x < l.x + l.w + 4 && l.y < o.y + o.h + 2 && o.y < l.y + l.h + 2)
+                    return false;
         placed_.push_back(l);
+        const int mx0 = std::max(0, l.x - 4) / cell, mx1 = std::min(63, (l.x + l.w + 4) / cell);
+        const int my0 = std::max(0, l.y - 2) / kCell, my1 = std::min(kRows - 1, (l.y + l.h + 2) / kCell);
+        const uint64_t mark = (mx1 >= 63 ? ~0ull : (2ull << mx1) - 1) & ~((1ull << mx0) - 1);
+        for (int r = my0; r <= my1; ++r) cells_[r] |= mark;
         return true;
     }
     void Draw(Frame& f) {
@@ -489,6 +581,8 @@ public:
 
 private:
     static constexpr size_t kMaxLabels = 48;
+    static constexpr int kCell = 16, kRows = 64;   // rows beyond the last take its cells
+    uint64_t cells_[kRows] = {};
     RenderCache::State* st_;
     GFX_TextAttributes attr_{};
     std::vector<Label> placed_;
@@ -545,6 +639,19 @@ void DrawJunction(Frame& f, const Colours& col, uint32_t distance) {
     f.FillRect(4, (int)(h - 8 - part * (h - 16)), 12, h - 8, col.vehicle);
 }
 
+// Points of a flat map to the screen, x and y pairs, in a loop the compiler can widen.
+void ProjectFlat(const Projection& proj, const MapDataPoint* __restrict p, size_t n, double* __restrict out) {
+    double ax, bx, ay, by;
+    proj.FlatCoefficients(&ax, &bx, &ay, &by);
+    const Camera& c = proj.camera();
+    const double cx = c.cx, cy = c.cy, ox = c.anchorX, oy = c.anchorY;
+    for (size_t i = 0; i < n; ++i) {
+        const double x = p[i].x - cx, y = p[i].y - cy;
+        out[2 * i] = ox + x * ax + y * bx;
+        out[2 * i + 1] = oy + x * ay + y * by;
+    }
+}
+
 // The surface keeps RGB565 like the frame: one copy.
 void BlitFrame(Frame& f, GFX_Surface* surface) {
     GFX_Blit565(GFX_GetContext(surface), f.pixels(), 0, 0, f.width(), f.height());
@@ -562,6 +669,8 @@ Projection::Projection(const Camera& c) : c_(c) {
     cosR_ = std::cos(r), sinR_ = std::sin(r);
     cosP_ = std::cos(c.pitch), sinP_ = std::sin(c.pitch);
     depth_ = std::max(1, c.height) * 1.5;
+    const double kx = mx_ / c.metresPerPixel, ky = my_ / c.metresPerPixel;
+    ax_ = kx * cosR_, bx_ = -ky * sinR_, ay_ = -kx * sinR_, by_ = -ky * cosR_;
 }
 
 bool Projection::ToScreen(int32_t x, int32_t y, double* sx, double* sy) const {
@@ -624,6 +733,7 @@ FrameResult Render(GFX_Surface* surface, const Scene& scene, RenderCache* cache)
     Frame f(&st.pixels, cam.width, cam.height);
     const Colours col = MakeColours(scene.night, scene.scheme);
     const Projection proj(cam);
+    const bool flat = proj.Flat();
     std::vector<double> pts;
     auto project = [&](const auto* p, size_t n) {
         pts.clear();
@@ -641,16 +751,17 @@ FrameResult Render(GFX_Surface* surface, const Scene& scene, RenderCache* cache)
         BlitFrame(f, surface);
         return result;
     }
-    f.Clear(col.land);
-    if (cam.mode == 3 && cam.pitch > 0) {
-        const double horizon = cam.anchorY - cam.height * 1.5 * std::cos(cam.pitch) / std::sin(cam.pitch) * 0.8;
-        if (horizon > 0) f.FillRect(0, 0, cam.width, (int)horizon, col.sky);
-    }
     int32_t minX, minY, maxX, maxY;
     proj.VisibleRect(&minX, &minY, &maxX, &maxY);
     const MapDataRect view{minX, minY, maxX, maxY};
 
-    // Districts as tinted blocks.
+    // Districts as tinted blocks. On a flat map one of them often covers the whole frame: what
+    // lies under it (the land, the districts before it) is not drawn.
+    using Block = RenderCache::State::Block;
+    std::vector<Block>& blocks = st.blocks;
+    blocks.clear();
+    size_t firstBlock = 0;
+    bool covered = false;
     const MapDataArea* areas = nullptr;
     uint32_t areaCount = 0;
     if ((scene.hide & 0x2000000) == 0 && MapData_GetAreas(&areas, &areaCount) == 0) {
@@ -664,17 +775,33 @@ FrameResult Render(GFX_Surface* surface, const Scene& scene, RenderCache* cache)
                                              {a.bounds.minX, a.bounds.minY}};
             project(corners, 5);
             if (pts.size() < 10) continue;
-            double xs[4], ys[4];
-            for (int k = 0; k < 4; ++k) xs[k] = pts[2 * k], ys[k] = pts[2 * k + 1];
-            f.FillPolygon(xs, ys, 4, col.area[a.code % 4]);
-            f.Polyline(pts, 1, col.areaEdge, nullptr);
+            Block b;
+            for (int k = 0; k < 4; ++k) b.xs[k] = pts[2 * k], b.ys[k] = pts[2 * k + 1];
+            std::copy(pts.begin(), pts.begin() + 10, b.edge);
+            b.colour = col.area[a.code % 4];
+            const bool axes = (b.xs[0] == b.xs[1] && b.ys[1] == b.ys[2] && b.xs[2] == b.xs[3] && b.ys[3] == b.ys[0]) ||
+                              (b.ys[0] == b.ys[1] && b.xs[1] == b.xs[2] && b.ys[2] == b.ys[3] && b.xs[3] == b.xs[0]);
+            const double l = std::min(b.xs[0], b.xs[2]), r = std::max(b.xs[0], b.xs[2]);
+            const double t = std::min(b.ys[0], b.ys[2]), bo = std::max(b.ys[0], b.ys[2]);
+            if (flat && axes && l < -2 && t < -2 && r > cam.width + 2 && bo > cam.height + 2)
+                firstBlock = blocks.size(), covered = true;
+            blocks.push_back(b);
         }
+    }
+    if (!covered) f.Clear(col.land);
+    if (cam.mode == 3 && cam.pitch > 0) {
+        const double horizon = cam.anchorY - cam.height * 1.5 * std::cos(cam.pitch) / std::sin(cam.pitch) * 0.8;
+        if (horizon > 0) f.FillRect(0, 0, cam.width, (int)horizon, col.sky);
+    }
+    for (size_t i = firstBlock; i < blocks.size(); ++i) {
+        f.FillPolygon(blocks[i].xs, blocks[i].ys, 4, blocks[i].colour);
+        f.Polyline(blocks[i].edge, 5, 1, col.areaEdge, nullptr);
     }
 
     // The links on screen by road class (the classes shown), each projected once.
     const MapDataGraph* graph = MapData_GetGraph();
     std::shared_ptr<const LinkGrid> grid = graph ? GridOf(graph) : nullptr;
-    for (auto& b : st.batches) b.links.clear(), b.at.clear(), b.count.clear();
+    for (auto& b : st.batches) b.links.clear(), b.at.clear(), b.count.clear(), b.names.clear();
     size_t used = 0;   // of st.shapes
     if (grid) {
         size_t lo = 0, hi = 0;
@@ -687,14 +814,18 @@ FrameResult Render(GFX_Surface* surface, const Scene& scene, RenderCache* cache)
                 if (l.roadClass > 4 || !(scene.roadBits & (1u << l.roadClass))) continue;
                 RenderCache::State::Batch& b = st.batches[l.roadClass];
                 b.links.push_back(id);
+                b.names.push_back(l.nameId);
                 b.at.push_back((uint32_t)(used / 2));
                 const MapDataPoint* p = graph->shapePoints + l.shapeFirst;
                 if (st.shapes.size() < used + 2 * (size_t)l.shapeCount)
                     st.shapes.resize(std::max(2 * st.shapes.size(), used + 2 * (size_t)l.shapeCount));
                 double* out = st.shapes.data() + used;
                 uint16_t i = 0;
-                for (; i < l.shapeCount; ++i)
-                    if (!proj.ToScreen(p[i].x, p[i].y, &out[2 * i], &out[2 * i + 1])) break;
+                if (flat)
+                    ProjectFlat(proj, p, l.shapeCount, out), i = l.shapeCount;
+                else
+                    for (; i < l.shapeCount; ++i)
+                        if (!proj.ToScreen(p[i].x, p[i].y, &out[2 * i], &out[2 * i + 1])) break;
                 const uint32_t count = i == l.shapeCount ? i : 0;   // a part behind the camera: drop the piece
                 b.count.push_back(count);
                 used += 2 * (size_t)count;
@@ -791,21 +922,27 @@ FrameResult Render(GFX_Surface* surface, const Scene& scene, RenderCache* cache)
     // Labels on top: road names (major classes first), then place names.
     Labeller labels(&st, col.text, col.textOutline, graph ? Fingerprint(graph) : 0);
     if (!(scene.hide & 0x2) && graph) {
-        uint32_t named[64];
-        size_t namedCount = 0;
+        // The names placed, in a small open hash (nameId 0 is no name).
+        uint32_t named[128] = {};
+        auto slot = [&named](uint32_t id) {
+            uint32_t k = (id * 2654435761u) >> 25;
+            while (named[k] != 0 && named[k] != id) k = (k + 1) & 127;
+            return k;
+        };
         for (int cls = 0; cls <= 4 && !labels.Full(); ++cls) {
             const RenderCache::State::Batch& b = st.batches[cls];
             for (size_t i = 0; i < b.links.size() && !labels.Full(); ++i) {
-                const uint32_t nameId = graph->links[b.links[i]].nameId;
-                if (nameId == 0 || std::find(named, named + namedCount, nameId) != named + namedCount) continue;
+                const uint32_t nameId = b.names[i];
+                if (nameId == 0) continue;
                 size_t n;
                 const double* s = shapeOf(b, i, &n);
                 if (n < 2) continue;
                 const size_t mid = (n / 2) * 2;
                 const double x = (s[mid - 2] + s[mid]) / 2, y = (s[mid - 1] + s[mid + 1]) / 2;
                 if (x < 0 || y < 0 || x > cam.width || y > cam.height) continue;   // no label fits there
-                if (labels.Place(labels.RoadName(b.links[i], nameId), x, y, cam.width, cam.height))
-                    named[namedCount++] = nameId;
+                const uint32_t k = slot(nameId);
+                if (named[k] == nameId) continue;
+                if (labels.Place(labels.RoadName(b.links[i], nameId), x, y, cam.width, cam.height)) named[k] = nameId;
             }
         }
     }

@@ -32,6 +32,16 @@ public:
     bool ToMap(double sx, double sy, int32_t* x, int32_t* y) const;
     // Bounding box of the ground that the screen shows.
     void VisibleRect(int32_t* minX, int32_t* minY, int32_t* maxX, int32_t* maxY) const;
+    // 2D cameras (no perspective): ToScreen is the affine map below, for many points at once.
+    bool Flat() const { return c_.mode != 3 || c_.pitch <= 0; }
+    void ToScreenFlat(int32_t x, int32_t y, double* sx, double* sy) const {
+        const double dx = (double)x - c_.cx, dy = (double)y - c_.cy;
+        *sx = c_.anchorX + dx * ax_ + dy * bx_;
+        *sy = c_.anchorY + dx * ay_ + dy * by_;
+    }
+    void FlatCoefficients(double* ax, double* bx, double* ay, double* by) const {
+        *ax = ax_, *bx = bx_, *ay = ay_, *by = by_;
+    }
     const Camera& camera() const { return c_; }
     double unitsPerMetreX() const { return 1.0 / mx_; }
     double unitsPerMetreY() const { return 1.0 / my_; }
@@ -40,6 +50,7 @@ private:
     Camera c_;
     double mx_, my_;   // metres per map unit
     double cosR_, sinR_, cosP_, sinP_, depth_;
+    double ax_, bx_, ay_, by_;   // screen pixels per map unit of the flat map
 };
 
 // A frame's worth of settings besides the camera.

@@ -129,6 +129,10 @@ TEST_F(MapViewEngine, BadInputIsRefused) {
     if (empty) GFX_DestroySurface(empty);
     EXPECT_EQ(IS_View_HasData(node_.x, node_.y, 10000, 10), 1);
     EXPECT_EQ(IS_View_HasData(node_.x + 9216000 * 20, node_.y, 10000, 10), 0);
+    // The spare operations do nothing and refuse.
+    EXPECT_EQ(IS_View_AuxA(1, 2, 3, 4), -1);
+    EXPECT_EQ(IS_View_AuxB(0, 0, 0, 0), -1);
+    EXPECT_EQ(IS_View_AuxC(1, 0, 0, 1), -1);
 }
 
 }  // namespace
