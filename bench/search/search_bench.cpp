@@ -9,6 +9,7 @@
 #include "Source/ISProxy/SearchProxy/UserManager.h"
 #include "Source/Proxy/SF_ProxyThread.h"
 #include "Source/Proxy/Search.h"
+#include "Source/TGProxy/UGProxy/UGData.h"
 #include "platform/engines/IS_Search.h"
 #include "platform/engines/MapData.h"
 #include "platform/vkl/VKL.h"
@@ -30,8 +31,13 @@
 #include <string>
 #include <vector>
 
-// The guidance information is not part of this program: no vehicle area.
+// The guidance side is not part of this program: no vehicle area, no guided course.
 int RGP_GetAreaCode(uint32_t*) { return -1; }
+int UGD_GetCourseID(CourseID* id) {
+    if (!id) return -1;
+    *id = EDBA_INVALID_COURSEID;
+    return 0;
+}
 
 namespace {
 

@@ -9,6 +9,13 @@
 // registered callback; no engine lock is held while it runs, and the callback may call the
 // engine's query functions. After CancelRequest returns, no answer of that request comes.
 // Texts are GBK. Positions are map positions (longitude, latitude in 1/2560 arc-second).
+// Area codes, in records, menus, conditions and the area operations, go by bytes: province in
+// the top byte, city in the second, district in the low byte, each byte the two digits of its
+// level in the division code (440305 -> 0x44030005); the municipalities have no city byte
+// (110105 -> 0x11000005). The nearby detail search (kind 6) and the charging stations (29)
+// read the guided course from the engine database: the detail search without a point of its
+// own looks around where the course ends, the stations are those along the course in the
+// order it passes them.
 #pragma once
 
 #include <cstddef>

@@ -2,12 +2,25 @@
 
 #include "Source/ISProxy/SearchProxy/UserManager.h"
 #include "Source/Library/SF_Assert.h"
-#include "platform/wince/wince.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 
 namespace {
+
+// A page read that waits for a piece on its way is woken as soon as a piece lands in a
+// window, instead of sleeping out its step.
+std::mutex g_pieceMutex;
+std::condition_variable g_pieceLanded;
+uint64_t g_piecesLanded = 0;
+
+uint64_t PiecesLanded() {
+    std::lock_guard<std::mutex> lock(g_pieceMutex);
+    return g_piecesLanded;
+}
 
 const int32_t kDataToIndex[][2] = {{13, 1}, {17, 4}, {18, 5}, {19, 6}, {20, 7}, {21, 8}, {13, 9},
                                    {22, 10}, {41, 41}, {33, 32}, {31, 30}, {39, 39}, {13, 13}, {10, 10}};
@@ -123,6 +136,7 @@ int CM_MergeWindow(int32_t id, int32_t list, const SearchCacheSlot* image, uint3
             SF_ASSERT_FAIL();
             return -1;
         }
+        s->capacity = r * SP_WINDOW_RECORDS;
         s->count = s->byteSize = 0;
     }
     n = std::min<uint32_t>(n, SP_WINDOW_RECORDS);
@@ -183,6 +197,7 @@ int CM_MergePartialLists(int32_t id, uint32_t* count) {
     CM_FreeList(id, 2);
     CM_FreeList(id, 1);
     image.data = out;
+    image.capacity = *count * SP_INDEX_RECORD_SIZE;
     image.byteSize = *count * SP_INDEX_RECORD_SIZE;
     image.count = *count;
     image.state = CM_SLOT_COMPLETE;
@@ -397,13 +412,28 @@ int SP_GetListReqFrm(int32_t id, int32_t list, uint32_t* windowStart, uint32_t* 
 
 int SP_StoreList(int32_t id, int32_t list, uint32_t slotState, const IS_SearchResult* descriptor) {
     if (!SP_ValidUser(id) || !descriptor) return -1;
-    CM_FreeList(id, list);
-    SearchCacheSlot image{};
-    if (descriptor->count > 0 && descriptor->data && descriptor->byteSize > 0) {
-        size_t size = descriptor->byteSize;
+    const bool records = descriptor->count > 0 && descriptor->data && descriptor->byteSize > 0;
+    size_t size = 0;
+    if (records) {
+        size = descriptor->byteSize;
         if (list == 13) size = static_cast<size_t>(descriptor->byteSize / descriptor->count) * SP_WINDOW_RECORDS;
         size = std::max<size_t>(size, descriptor->byteSize);
-        image.data = SP_Alloc(size);
+    }
+    // The buffer of the list this one replaces is used again when it is large enough: a new
+    // search stores lists of much the same sizes as the last one.
+    void* reuse = nullptr;
+    uint32_t reuseCapacity = 0;
+    SearchCacheSlot* old = SlotOf(id, list);
+    if (records && old && old->data && old->capacity >= size) {
+        reuse = old->data;
+        reuseCapacity = old->capacity;
+        old->data = nullptr;
+    }
+    CM_FreeList(id, list);
+    SearchCacheSlot image{};
+    if (records) {
+        image.data = reuse ? reuse : SP_Alloc(size);
+        image.capacity = reuse ? reuseCapacity : static_cast<uint32_t>(size);
         if (!image.data) {
             SF_ASSERT_FAIL();
             return -1;
@@ -430,9 +460,12 @@ int SP_StoreDataList(int32_t id, int32_t list, const IS_SearchResult* descriptor
     // A windowed list other than list 13 still needs room for a whole window.
     SearchCacheSlot* s = SlotOf(id, list);
     if (s && state == CM_SLOT_WINDOWED && list != 13 && s->data && s->count < SP_WINDOW_RECORDS) {
-        void* grown = SP_Realloc(s->data, s->byteSize, SP_WINDOW_RECORDS * SP_DATA_RECORD_SIZE);
-        if (!grown) return -1;
-        s->data = grown;
+        if (s->capacity < SP_WINDOW_RECORDS * SP_DATA_RECORD_SIZE) {
+            void* grown = SP_Realloc(s->data, s->byteSize, SP_WINDOW_RECORDS * SP_DATA_RECORD_SIZE);
+            if (!grown) return -1;
+            s->data = grown;
+            s->capacity = SP_WINDOW_RECORDS * SP_DATA_RECORD_SIZE;
+        }
     }
     return 0;
 }
@@ -447,6 +480,11 @@ int SP_MergeIntoWindow(int32_t id, int32_t list, const IS_SearchResult* descript
     SearchCacheSlot* s = SlotOf(id, list);
     s->reqWindowStart = s->reqFirst = s->reqCount = 0;
     s->reqMode = CM_MODE_REPLACE;
+    {
+        std::lock_guard<std::mutex> lock(g_pieceMutex);
+        ++g_piecesLanded;
+    }
+    g_pieceLanded.notify_all();
     return 0;
 }
 
@@ -574,8 +612,14 @@ int SP_GetListData(int32_t id, int32_t list, int32_t kind, uint32_t start, uint3
                 rc = -1;
                 break;
             }
+            // Taken under the search lock: a piece merged after it is not missed.
+            const uint64_t seen = PiecesLanded();
             SP_Unlock();
-            Sleep(100);
+            {
+                std::unique_lock<std::mutex> lock(g_pieceMutex);
+                g_pieceLanded.wait_for(lock, std::chrono::milliseconds(SP_PAGE_WAIT_STEP_MS),
+                                       [seen] { return g_piecesLanded != seen; });
+            }
             SP_Lock();
         }
     } else {

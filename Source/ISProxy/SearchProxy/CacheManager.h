@@ -63,4 +63,4 @@ int SP_ReadPageDirect(int32_t id, int32_t list, uint32_t start, uint32_t count, 
 int SP_FetchListRange(int32_t id, int32_t dataList, uint32_t first, uint32_t count, int async);
 
 // How long a page read waits for a piece on its way (in 100 ms steps) before it gives up.
-enum { SP_PAGE_WAIT_STEPS = 30 };
+enum { SP_PAGE_WAIT_STEPS = 30, SP_PAGE_WAIT_STEP_MS = 100 };

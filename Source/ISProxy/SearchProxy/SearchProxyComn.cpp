@@ -32,7 +32,8 @@ T* CollectCodes(const IS_SearchResult* d, size_t offset, uint32_t* n, int (*comp
     for (uint32_t k = 0; k < d->count; ++k) {
         T code;
         std::memcpy(&code, recs + static_cast<size_t>(k) * SP_INDEX_RECORD_SIZE + offset, sizeof code);
-        if (code == 0 || std::find(codes, codes + *n, code) != codes + *n) continue;
+        // neighbouring records mostly share their code: the last one found is checked first
+        if (code == 0 || (*n && codes[*n - 1] == code) || std::find(codes, codes + *n, code) != codes + *n) continue;
         if (*n == room) {
             T* grown = static_cast<T*>(SP_Realloc(codes, room * sizeof(T), (room + 10) * sizeof(T)));
             if (!grown) {

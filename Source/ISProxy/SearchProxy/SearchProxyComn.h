@@ -70,6 +70,7 @@ struct SearchCacheSlot {
     uint32_t state;
     uint32_t sortKind;
     uint32_t value3;
+    uint32_t capacity;   // bytes allocated at data (0: not known), for reuse by the next store
 };
 
 struct SearchUserRecord {

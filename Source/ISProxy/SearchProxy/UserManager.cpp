@@ -2,6 +2,7 @@
 
 #include "Source/ISProxy/SearchProxy/CacheManager.h"
 #include "Source/Library/SF_Assert.h"
+#include "Source/TGProxy/UGProxy/UGData.h"
 #include "platform/edbs/EDBS.h"
 #include "platform/wince/wince.h"
 
@@ -10,8 +11,16 @@
 
 namespace {
 
-// The guided course is not known to the search service yet: the engine gets "none".
-const int32_t kNoCourse = -1;
+// The guided course for the search kinds that carry it (nearby detail 6, charging stations
+// 29), "none" for the others. Read before the search lock is taken, so that the guidance
+// store's lock is never taken inside it.
+CourseID GuidedCourse(int32_t kind) {
+    CourseID course = EDBA_INVALID_COURSEID;
+    if ((kind == 6 || kind == 29) && UGD_GetCourseID(&course) != 0) course = EDBA_INVALID_COURSEID;
+    return course;
+}
+
+void ConvertCondition(int32_t kind, const uint8_t* source, uint8_t* destination, CourseID course);
 
 void Put32(uint8_t* p, size_t offset, uint32_t v) { std::memcpy(p + offset, &v, 4); }
 uint32_t Get32(const uint8_t* p, size_t offset) {
@@ -48,6 +57,7 @@ enum SearchFlavour { FLAVOUR_SEARCH, FLAVOUR_SYNC, FLAVOUR_CANDIDATES };
 
 int RunSearch(SearchFlavour flavour, int32_t id, uint32_t uiValue, int32_t listKind, int32_t kind,
               const void* condition, uint32_t option, int async, void* out52) {
+    const CourseID course = GuidedCourse(kind);
     SP_Lock();
     SearchUserRecord* u = SP_ValidUser(id);
     if (!u || !condition) {
@@ -65,7 +75,7 @@ int RunSearch(SearchFlavour flavour, int32_t id, uint32_t uiValue, int32_t listK
     frame.uiValue = uiValue;
     frame.listBits = SP_ListToBits(listKind);
     frame.option = option;
-    SP_ConvertCondition(kind, static_cast<const uint8_t*>(condition), frame.condition);
+    ConvertCondition(kind, static_cast<const uint8_t*>(condition), frame.condition, course);
     u->frame = frame;
     int32_t handle = -1;
     int rc = -1;
@@ -276,7 +286,13 @@ int32_t SP_BitsToList(uint32_t bits) {
     return list;
 }
 
-void SP_ConvertCondition(int32_t kind, const uint8_t* s, uint8_t* d) {
+void SP_ConvertCondition(int32_t kind, const uint8_t* source, uint8_t* destination) {
+    ConvertCondition(kind, source, destination, GuidedCourse(kind));
+}
+
+namespace {
+
+void ConvertCondition(int32_t kind, const uint8_t* s, uint8_t* d, CourseID course) {
     if (!s || !d) {
         SF_ASSERT_FAIL();
         return;
@@ -293,7 +309,7 @@ void SP_ConvertCondition(int32_t kind, const uint8_t* s, uint8_t* d) {
         Put32(d, 0, n);
         std::memcpy(d + 4, s + 4, n * 2);
         if (n > 0) copy(24, 16);
-        Put32(d, 40, static_cast<uint32_t>(kNoCourse));
+        Put32(d, 40, static_cast<uint32_t>(course));
         break;
     }
     case 7: copy(0, 44); break;
@@ -320,12 +336,14 @@ void SP_ConvertCondition(int32_t kind, const uint8_t* s, uint8_t* d) {
     case 22: CopyKeyword(s, d); break;
     case 23: copy(14, 100); break;
     case 29:
-        Put32(d, 128, static_cast<uint32_t>(kNoCourse));
+        Put32(d, 128, static_cast<uint32_t>(course));
         copy(124, 4); copy(100, 4); copy(104, 4); copy(108, 4); copy(112, 2); copy(116, 4); copy(120, 4);
         break;
     default: break;   // 8, 9, 16, 26, 27, 28 and anything above 29: nothing
     }
 }
+
+}  // namespace
 
 int SP_Search(int32_t id, uint32_t uiValue, int32_t listKind, int32_t kind, const void* condition, uint32_t option,
               int async) {

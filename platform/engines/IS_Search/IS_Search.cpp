@@ -1,10 +1,12 @@
 // Search engine over the shared map data: requests, worker tasks and the search kinds.
 #include "platform/engines/IS_Search.h"
 
+#include "platform/edbs/EDBS.h"
 #include "platform/engines/MapData.h"
 #include "platform/vkl/VKL.h"
 
 #include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -41,13 +43,21 @@ struct Answer {
     uint32_t sortKind = 0;
 };
 
+// A worker task. A started request goes straight to the task that parked last (its caches
+// are the warmest) and wakes only that one; with every task busy it waits in the queue.
+struct Worker {
+    std::thread thread;
+    std::condition_variable wake;
+    std::shared_ptr<Request> job;
+};
+
 std::mutex g_mutex;
-std::condition_variable g_work;
 std::condition_variable g_delivered;
 std::map<int32_t, std::shared_ptr<Request>> g_requests;
 std::deque<std::shared_ptr<Request>> g_queue;
-std::vector<std::thread> g_workers;
-int g_busy = 0;
+std::vector<std::unique_ptr<Worker>> g_workers;
+std::vector<Worker*> g_parked;   // idle tasks, the most recently parked last
+int g_busy = 0;                  // tasks with a request handed to them
 bool g_running = false;
 bool g_mapOpen = false;
 int32_t g_nextHandle = 1;
@@ -58,9 +68,10 @@ uint32_t g_currentArea = 0;
 std::unordered_map<uint32_t, std::vector<uint32_t>> g_roadLinks;
 std::vector<std::vector<uint32_t>> g_nodeLinks;
 // Every place, loaded at start so that searches and records need no query per result: the
-// fields by ascending id, address and telephone in one text block, and the same fields again
-// in name order (g_poiByName[g_poiNameFirst[n]] .. up to g_poiNameFirst[n + 1] are the places
-// named n, ascending ids), read in one sweep by a name search.
+// fields by ascending id, address and telephone in one text block, and the places' index
+// records (search kind 0) in name order (g_indexByName[g_poiNameFirst[n]] .. up to
+// g_poiNameFirst[n + 1] are the places named n, ascending ids), which a name search copies a
+// name at a time.
 struct PoiEntry {
     uint32_t id;
     uint16_t category;
@@ -74,7 +85,7 @@ struct PoiEntry {
 };
 std::vector<PoiEntry> g_pois;
 std::string g_poiTexts;
-std::vector<PoiEntry> g_poiByName;
+std::vector<IS_SearchIndexRecord> g_indexByName;
 std::vector<uint32_t> g_poiNameFirst;
 std::vector<std::string> g_initialChars;   // first characters of every place name (lazy)
 bool g_initialCharsBuilt = false;
@@ -147,12 +158,54 @@ uint16_t CategoryMask(uint16_t code) {
     return 0xFFFF;
 }
 
+// Area codes of the search: the province in the top byte, the city in the second and the
+// district in the low byte, each byte the two digits of its level in the map's division
+// code. The municipalities and the other provinces without cities fold their city into the
+// province: 440305 -> 0x44030005, 110105 -> 0x11000005, 110100 and 110000 -> 0x11000000.
+bool IsFlatProvince(uint32_t province) {
+    switch (province) {
+    case 0x11: case 0x12: case 0x31: case 0x50: case 0x72: case 0x73: return true;
+    default: return false;
+    }
+}
+
+uint32_t SearchArea(uint32_t division) {
+    if (division == 0) return 0;
+    auto digits = [](uint32_t v) { return ((v / 10 % 10) << 4) | (v % 10); };
+    uint32_t province = digits(division / 10000), city = digits(division / 100), district = digits(division);
+    if (IsFlatProvince(province)) city = 0;
+    return (province << 24) | (city << 16) | district;
+}
+
+// The search codes an area covers: a district itself, a city or a province everything below.
+uint32_t SearchAreaMask(uint32_t code) {
+    if (code & 0xFFu) return 0xFFFFFFFFu;
+    if (code & 0x00FF0000u) return 0xFFFF0000u;
+    return code ? 0xFF000000u : 0u;
+}
+bool InSearchArea(uint32_t division, uint32_t area) {
+    return area == 0 || (SearchArea(division) & SearchAreaMask(area)) == area;
+}
+
+// The map area of a search code (the higher level where a city folds into its province).
+bool DivisionOf(uint32_t code, MapDataArea* out) {
+    const MapDataArea* areas = nullptr;
+    uint32_t count = 0;
+    if (code == 0 || MapData_GetAreas(&areas, &count) != 0) return false;
+    for (uint32_t k = 0; k < count; ++k)
+        if (SearchArea(areas[k].code) == code) {
+            *out = areas[k];
+            return true;
+        }
+    return false;
+}
+
 template <typename P>
 IS_SearchIndexRecord PoiIndex(const P& p, uint32_t distance, uint32_t kind) {
     IS_SearchIndexRecord r{};
     r.objectKind = IS_SEARCH_OBJ_POI;
     r.objectId = p.id;
-    r.areaCode = p.areaCode;
+    r.areaCode = SearchArea(p.areaCode);
     r.distance = distance;
     r.groupKey = static_cast<int8_t>(p.category >> 12);
     r.classCode = p.category;
@@ -183,9 +236,9 @@ std::vector<MapDataPoi> QueryPois(const MapDataPoiQuery& q) {
     return out;
 }
 
-std::string AreaFullName(uint32_t code) {
+std::string AreaFullName(uint32_t searchArea) {
     char names[240] = {};
-    IS_Search_GetAreaNames(code, names);
+    IS_Search_GetAreaNames(searchArea, names);
     std::string s;
     for (int k = 0; k < 3; ++k) {
         std::string level(names + 80 * k);
@@ -230,7 +283,7 @@ void PoiRecord(const MapDataPoi& p, uint32_t distance, uint32_t kind, IS_SearchD
     d.y = p.position.y;
     d.category = p.category;
     d.brand = p.brand;
-    d.areaCode = p.areaCode;
+    d.areaCode = SearchArea(p.areaCode);
     d.objectKind = IS_SEARCH_OBJ_POI;
     d.objectId = p.id;
     d.distance = distance;
@@ -259,7 +312,7 @@ int KeepPoi(const MapDataPoi* p, void*) {
 void LoadPois() {
     g_pois.clear();
     g_poiTexts.clear();
-    g_poiByName.clear();
+    g_indexByName.clear();
     g_poiNameFirst.clear();
     if (!g_mapOpen || MapData_ForEachPoi(KeepPoi, nullptr) < 0) {
         g_pois.clear();
@@ -273,8 +326,8 @@ void LoadPois() {
     for (const PoiEntry& e : g_pois) ++g_poiNameFirst[e.nameId + 1];
     for (size_t i = 1; i < g_poiNameFirst.size(); ++i) g_poiNameFirst[i] += g_poiNameFirst[i - 1];
     std::vector<uint32_t> at(g_poiNameFirst.begin(), g_poiNameFirst.end() - 1);
-    g_poiByName.resize(g_pois.size());
-    for (const PoiEntry& e : g_pois) g_poiByName[at[e.nameId]++] = e;
+    g_indexByName.resize(g_pois.size());
+    for (const PoiEntry& e : g_pois) g_indexByName[at[e.nameId]++] = PoiIndex(e, 0, 0);
 }
 
 // The place as the map data's query gives it (name, address and telephone cut alike).
@@ -318,17 +371,17 @@ bool RoadRecord(uint32_t nameId, uint32_t area, uint32_t kind, IS_SearchDataReco
     if (!g || it == g_roadLinks.end()) return false;
     uint32_t link = it->second.front();
     for (uint32_t l : it->second)
-        if (g->links[l].areaCode == area) {
+        if (SearchArea(g->links[l].areaCode) == area) {
             link = l;
             break;
         }
     std::memset(&d, 0, sizeof d);
     CopyText(d.name, sizeof d.name, NameText(nameId));
-    CopyText(d.address, sizeof d.address, AreaFullName(g->links[link].areaCode));
+    CopyText(d.address, sizeof d.address, AreaFullName(SearchArea(g->links[link].areaCode)));
     d.flag = 1;
     d.x = g->nodes[g->links[link].fromNode].x;
     d.y = g->nodes[g->links[link].fromNode].y;
-    d.areaCode = g->links[link].areaCode;
+    d.areaCode = SearchArea(g->links[link].areaCode);
     d.objectKind = IS_SEARCH_OBJ_ROAD;
     d.objectId = nameId;
     d.nameId = nameId;
@@ -344,7 +397,7 @@ bool CrossingRecord(uint32_t node, uint32_t road, uint32_t other, uint32_t kind,
     if (!g || node >= g->nodeCount) return false;
     std::memset(&d, 0, sizeof d);
     CopyText(d.name, sizeof d.name, NameText(other));
-    uint32_t area = g_nodeLinks[node].empty() ? 0u : g->links[g_nodeLinks[node].front()].areaCode;
+    uint32_t area = g_nodeLinks[node].empty() ? 0u : SearchArea(g->links[g_nodeLinks[node].front()].areaCode);
     CopyText(d.address, sizeof d.address, AreaFullName(area));
     d.flag = 1;
     d.x = g->nodes[node].x;
@@ -373,38 +426,38 @@ bool ObjectRecord(const IS_SearchIndexRecord& r, IS_SearchDataRecord& d) {
 // Searches
 // ---------------------------------------------------------------------------
 
-// Division codes inside an area: a province or a city covers the codes below it.
-bool AreaRange(uint32_t code, uint32_t& lo, uint32_t& hi) {
-    if (code == 0) return false;
-    lo = hi = code;
-    if (code % 10000 == 0)
-        hi = code + 9999;
-    else if (code % 100 == 0)
-        hi = code + 99;
-    return true;
-}
-
 void PoisByName(const std::string& keyword, uint32_t area, uint32_t kind, Answer& a) {
     if (keyword.empty()) return;
-    uint32_t lo = 0, hi = UINT32_MAX;
-    AreaRange(area, lo, hi);
-    a.data.reserve(static_cast<size_t>(kMaxResults) * sizeof(IS_SearchIndexRecord));
+    // The records go straight into a buffer of the most the answer can hold: a name's places
+    // at once, or those of them inside the area.
+    a.data.resize(static_cast<size_t>(kMaxResults) * sizeof(IS_SearchIndexRecord));
+    IS_SearchIndexRecord* out = reinterpret_cast<IS_SearchIndexRecord*>(a.data.data());
+    const uint32_t most = static_cast<uint32_t>(kMaxResults), mask = SearchAreaMask(area);
+    uint32_t n = 0;
     for (uint32_t nameId : FindNames(keyword, MAPDATA_NAME_POI)) {
         if (nameId + 1 >= g_poiNameFirst.size()) continue;
-        for (uint32_t k = g_poiNameFirst[nameId]; k < g_poiNameFirst[nameId + 1]; ++k) {
-            const PoiEntry& p = g_poiByName[k];
-            if (p.areaCode < lo || p.areaCode > hi) continue;
-            if (a.count >= static_cast<uint32_t>(kMaxResults)) return;
-            AppendIndex(a, PoiIndex(p, 0, kind));
+        const IS_SearchIndexRecord* named = g_indexByName.data() + g_poiNameFirst[nameId];
+        const uint32_t places = g_poiNameFirst[nameId + 1] - g_poiNameFirst[nameId];
+        if (area == 0) {
+            const uint32_t take = std::min(places, most - n);
+            std::memcpy(out + n, named, static_cast<size_t>(take) * sizeof *named);
+            n += take;
+        } else {
+            for (uint32_t k = 0; k < places && n < most; ++k)
+                if ((named[k].areaCode & mask) == area) out[n++] = named[k];
         }
+        if (n >= most) break;
     }
+    for (uint32_t k = 0; k < n; ++k) out[k].searchKind = kind;
+    a.data.resize(static_cast<size_t>(n) * sizeof(IS_SearchIndexRecord));
+    a.count = n;
 }
 
 IS_SearchIndexRecord RoadIndex(uint32_t nameId, uint32_t area, uint32_t kind, const MapDataPoint& at) {
     IS_SearchIndexRecord r{};
     r.objectKind = IS_SEARCH_OBJ_ROAD;
     r.objectId = nameId;
-    r.areaCode = area;
+    r.areaCode = SearchArea(area);
     r.x = at.x;
     r.y = at.y;
     r.nameId = nameId;
@@ -422,8 +475,7 @@ void RoadsByName(const std::string& keyword, uint32_t area, uint32_t kind, Answe
         std::set<uint32_t> areas;
         for (uint32_t l : it->second) {
             const MapDataLink& link = g->links[l];
-            if (area && link.areaCode != area && link.areaCode / 100 != area / 100 && link.areaCode / 10000 != area / 10000)
-                continue;
+            if (!InSearchArea(link.areaCode, area)) continue;
             if (!areas.insert(link.areaCode).second) continue;
             if (a.count >= static_cast<uint32_t>(kMaxResults)) return;
             AppendIndex(a, RoadIndex(nameId, link.areaCode, kind, g->nodes[link.fromNode]));
@@ -477,8 +529,50 @@ void AddCrossings(uint32_t road, const std::string& filter, uint32_t kind, Answe
     }
 }
 
+// The points of a course in route order (start, via points, destination), as the engine
+// database keeps them; empty for "no course" or a course it does not know.
+std::vector<MapDataPoint> CoursePoints(int32_t course) {
+    std::vector<MapDataPoint> points;
+    CoursePointList list{};
+    if (course < 0 || EDBS_GetCoursePoints(course, &list) != EDBS_OK) return points;
+    for (const CoursePoint& p : list.points)
+        if (p.kind != 0) points.push_back({p.x, p.y});
+    return points;
+}
+
+// Where a place lies against a course: its distance from the course's legs and how far along
+// the course it comes, both in metres (the legs are short enough to be taken as flat).
+struct AlongCourse {
+    double off;
+    double along;
+};
+AlongCourse PlaceOnCourse(const std::vector<MapDataPoint>& legs, const MapDataPoint& at) {
+    AlongCourse best{MapData_Distance(legs[0].x, legs[0].y, at.x, at.y), 0};
+    double before = 0;
+    const double kRadPerUnit = 3.14159265358979323846 / 180.0 / MAPDATA_UNITS_PER_DEGREE;
+    const double my = 6371000.0 * kRadPerUnit, mx = my * std::cos(at.y * kRadPerUnit);   // metres per unit
+    for (size_t k = 1; k < legs.size(); ++k) {
+        double ax = (legs[k - 1].x - at.x) * mx, ay = (legs[k - 1].y - at.y) * my;
+        double bx = (legs[k].x - at.x) * mx, by = (legs[k].y - at.y) * my;
+        double dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
+        double t = len2 > 0 ? std::clamp(-(ax * dx + ay * dy) / len2, 0.0, 1.0) : 0.0;
+        double off = std::hypot(ax + t * dx, ay + t * dy), len = std::sqrt(len2);
+        if (off < best.off) best = {off, before + t * len};
+        before += len;
+    }
+    return best;
+}
+
+// Charging stations farther than this from the guided course are not "along" it.
+constexpr double kCourseCorridor = 3000;
+
 void PoisOfCategories(const uint16_t* codes, uint32_t n, uint32_t baseFilters, MapDataPoiQuery q, uint32_t kind,
                       Answer& a) {
+    if (baseFilters & MAPDATA_POI_AREA) {   // the condition names a search area
+        MapDataArea area{};
+        if (!DivisionOf(q.areaCode, &area)) return;   // an area the map does not have: nothing
+        q.areaCode = area.code;
+    }
     std::vector<MapDataPoi> all;
     if (n == 0) {
         q.filters = baseFilters;
@@ -516,18 +610,23 @@ void Menu(uint32_t kind, const uint8_t* cond, Answer& a) {
             AppendRecord(a, e, sizeof e);
         }
     } else if (kind == 1) {
+        // The areas one level below the given search area (0: the provinces); a city that
+        // folds into its province is not a level of its own.
         uint32_t parent = Word(cond, 0);
         const MapDataArea* areas = nullptr;
         uint32_t count = 0;
         if (MapData_GetAreas(&areas, &count) != 0) return;
+        auto above = [](uint32_t code) { return code & 0xFFu ? code & 0xFFFF0000u : code & 0x00FF0000u ? code & 0xFF000000u : 0u; };
+        std::set<uint32_t> listed;
         for (uint32_t k = 0; k < count; ++k) {
-            if (areas[k].parent != parent) continue;
+            uint32_t code = SearchArea(areas[k].code);
+            if (above(code) != parent || !listed.insert(code).second) continue;
             uint8_t e[420] = {};
-            PutWord(e, 4, areas[k].code);
+            PutWord(e, 4, code);
             CopyText(reinterpret_cast<char*>(e + 8), 400, areas[k].name);
             uint32_t sub = 0;
             for (uint32_t j = 0; j < count; ++j)
-                if (areas[j].parent == areas[k].code) sub = 1;
+                if (SearchArea(areas[j].code) != code && above(SearchArea(areas[j].code)) == code) sub = 1;
             PutWord(e, 416, sub);
             AppendRecord(a, e, sizeof e);
         }
@@ -627,6 +726,15 @@ bool Search(uint32_t kind, const uint8_t* cond, Answer& a) {
         uint16_t codes[10];
         std::memcpy(codes, cond + 4, sizeof codes);
         q.centre = {static_cast<int32_t>(Word(cond, 24)), static_cast<int32_t>(Word(cond, 32))};
+        // Without a point of its own the search looks around where the guided course ends.
+        if (q.centre.x == 0 && q.centre.y == 0) {
+            std::vector<MapDataPoint> course = CoursePoints(static_cast<int32_t>(Word(cond, 40)));
+            if (course.empty()) {
+                a.list = 41;
+                return true;
+            }
+            q.centre = course.back();
+        }
         q.radius = Word(cond, 28) ? Word(cond, 28) : 150;
         Answer index;
         PoisOfCategories(codes, std::min<uint32_t>(Word(cond, 0), 10), MAPDATA_POI_RADIUS, q, kind, index);
@@ -702,6 +810,21 @@ bool Search(uint32_t kind, const uint8_t* cond, Answer& a) {
         q.areaCode = Word(cond, 100);
         q.brand = Half(cond, 112);
         PoisOfCategories(codes, 1, (q.areaCode ? MAPDATA_POI_AREA : 0) | (q.brand ? MAPDATA_POI_BRAND : 0), q, kind, a);
+        // With a guided course: the stations along it, in the order the course passes them.
+        std::vector<MapDataPoint> course = CoursePoints(static_cast<int32_t>(Word(cond, 128)));
+        if (!course.empty()) {
+            const IS_SearchIndexRecord* recs = reinterpret_cast<const IS_SearchIndexRecord*>(a.data.data());
+            std::vector<std::pair<double, IS_SearchIndexRecord>> along;
+            for (uint32_t k = 0; k < a.count; ++k) {
+                AlongCourse on = PlaceOnCourse(course, {recs[k].x, recs[k].y});
+                if (on.off <= kCourseCorridor) along.emplace_back(on.along, recs[k]);
+            }
+            std::stable_sort(along.begin(), along.end(),
+                             [](const auto& x, const auto& y) { return x.first < y.first; });
+            a.data.clear();
+            a.count = 0;
+            for (const auto& p : along) AppendIndex(a, p.second);
+        }
         return true;
     }
     case 4: case 5: case 8: case 9: case 16: case 27: case 28:
@@ -716,6 +839,11 @@ bool NameHas(uint32_t nameId, const std::string& keyword) {
     return NameText(nameId, IsInitials(keyword)).find(keyword) != std::string::npos;
 }
 
+// Each thread keeps the buffer of its last answer for the next one: the lists of a search
+// come in the same sizes again and again, and a fresh buffer of that size costs more to get
+// from the system than to fill.
+thread_local std::vector<uint8_t> t_answerBuffer;
+
 void Execute(const Request& r, std::vector<Answer>& answers) {
     const uint8_t* f = r.frame;
     const uint8_t* cond = f + 28;
@@ -723,6 +851,8 @@ void Execute(const Request& r, std::vector<Answer>& answers) {
     const IS_SearchIndexRecord* index = reinterpret_cast<const IS_SearchIndexRecord*>(r.index.data());
     uint32_t indexCount = static_cast<uint32_t>(r.index.size() / sizeof(IS_SearchIndexRecord));
     Answer a;
+    a.data.swap(t_answerBuffer);
+    a.data.clear();
     if (bits & IS_SEARCH_BITS_DETAIL) {
         a.list = 37;
         IS_SearchIndexRecord key{};
@@ -809,12 +939,11 @@ void Execute(const Request& r, std::vector<Answer>& answers) {
     if (indexCount > 0 || (list != 1 && list != 23 && list != 30 && list != 32 && list != 21 && list != 41 && list != 39 &&
                            !(list >= 4 && list <= 7))) {
         a.list = list;   // data fetch: one record per handed index record, same order
-        a.data.reserve(static_cast<size_t>(indexCount) * sizeof(IS_SearchDataRecord));
-        for (uint32_t k = 0; k < indexCount; ++k) {
-            IS_SearchDataRecord d;
-            if (!ObjectRecord(index[k], d)) d = IS_SearchDataRecord{};
-            AppendRecord(a, &d, sizeof d);
-        }
+        a.data.resize(static_cast<size_t>(indexCount) * sizeof(IS_SearchDataRecord));
+        IS_SearchDataRecord* out = reinterpret_cast<IS_SearchDataRecord*>(a.data.data());
+        for (uint32_t k = 0; k < indexCount; ++k)
+            if (!ObjectRecord(index[k], out[k])) out[k] = IS_SearchDataRecord{};
+        a.count = indexCount;
         answers.push_back(std::move(a));
         return;
     }
@@ -823,6 +952,13 @@ void Execute(const Request& r, std::vector<Answer>& answers) {
 
 void Deliver(const std::shared_ptr<Request>& r) {
     std::vector<Answer> answers;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        if (r->cancelled) {
+            g_requests.erase(r->handle);
+            return;
+        }
+    }
     Execute(*r, answers);
     for (const Answer& a : answers) {
         IS_Search_ResultCallback callback;
@@ -840,18 +976,28 @@ void Deliver(const std::shared_ptr<Request>& r) {
         r->delivering = false;
         g_delivered.notify_all();
     }
+    for (Answer& a : answers)
+        if (a.data.capacity() > t_answerBuffer.capacity()) t_answerBuffer.swap(a.data);
     std::lock_guard<std::mutex> lock(g_mutex);
     g_requests.erase(r->handle);
 }
 
-void WorkerMain() {
+void WorkerMain(Worker* self) {
     std::unique_lock<std::mutex> lock(g_mutex);
     for (;;) {
-        g_work.wait(lock, [] { return !g_running || !g_queue.empty(); });
-        if (!g_running) return;
-        std::shared_ptr<Request> r = g_queue.front();
-        g_queue.pop_front();
-        ++g_busy;
+        if (!self->job && g_running && !g_queue.empty()) {
+            self->job = std::move(g_queue.front());
+            g_queue.pop_front();
+            ++g_busy;
+        }
+        if (!self->job) {
+            if (!g_running) return;
+            g_parked.push_back(self);
+            self->wake.wait(lock, [self] { return self->job || !g_running; });
+            continue;
+        }
+        std::shared_ptr<Request> r = std::move(self->job);
+        self->job.reset();
         lock.unlock();
         Deliver(r);
         lock.lock();
@@ -888,12 +1034,15 @@ int IS_Search_Start(void) {
     LoadPois();
     g_initialCharsBuilt = false;
     g_running = true;
-    for (int k = 0; k < static_cast<int>(IS_SEARCH_WORKER_TASKS); ++k) g_workers.emplace_back(WorkerMain);
+    for (int k = 0; k < static_cast<int>(IS_SEARCH_WORKER_TASKS); ++k) {
+        g_workers.push_back(std::make_unique<Worker>());
+        g_workers.back()->thread = std::thread(WorkerMain, g_workers.back().get());
+    }
     return 0;
 }
 
 int IS_Search_Stop(void) {
-    std::vector<std::thread> workers;
+    std::vector<std::unique_ptr<Worker>> workers;
     {
         std::lock_guard<std::mutex> lock(g_mutex);
         if (!g_running) return 0;
@@ -903,17 +1052,21 @@ int IS_Search_Stop(void) {
             g_requests.erase(r->handle);
         }
         g_queue.clear();
+        // a request handed to a task that has not begun it is dropped as well
+        for (auto& w : g_workers)
+            if (w->job) w->job->cancelled = true;
+        g_parked.clear();
         workers.swap(g_workers);
     }
-    g_work.notify_all();
-    for (auto& t : workers) t.join();
+    for (auto& w : workers) w->wake.notify_one();
+    for (auto& w : workers) w->thread.join();
     std::lock_guard<std::mutex> lock(g_mutex);
     g_requests.clear();
     g_roadLinks.clear();
     g_nodeLinks.clear();
     g_pois.clear();
     g_poiTexts.clear();
-    g_poiByName.clear();
+    g_indexByName.clear();
     g_poiNameFirst.clear();
     if (g_mapOpen) MapData_Close();
     g_mapOpen = false;
@@ -977,13 +1130,21 @@ int IS_Search_RunRequest(int32_t handle) {
 }
 
 int IS_Search_StartRequest(int32_t handle) {
+    Worker* w = nullptr;
     {
         std::lock_guard<std::mutex> lock(g_mutex);
         auto r = Find(handle);
         if (!r || !g_running) return -1;
-        g_queue.push_back(r);
+        if (g_parked.empty()) {
+            g_queue.push_back(r);
+            return 0;
+        }
+        w = g_parked.back();
+        g_parked.pop_back();
+        w->job = r;
+        ++g_busy;
     }
-    g_work.notify_one();
+    w->wake.notify_one();   // the task object lives until the stop has joined it
     return 0;
 }
 
@@ -1116,7 +1277,7 @@ int IS_Search_GetAreaNames(uint32_t code, char* names3x80) {
     if (!names3x80) return -1;
     std::memset(names3x80, 0, 240);
     MapDataArea area{};
-    if (MapData_GetAreaByCode(code, &area) != 0) return -1;
+    if (!DivisionOf(code, &area)) return -1;
     for (int guard = 0; guard < 4; ++guard) {
         if (area.level >= 1 && area.level <= 3) CopyText(names3x80 + 80 * (area.level - 1), 80, area.name ? area.name : "");
         if (area.parent == 0 || MapData_GetAreaByCode(area.parent, &area) != 0) break;

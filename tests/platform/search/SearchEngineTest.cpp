@@ -1,3 +1,4 @@
+#include "platform/edbs/EDBS.h"
 #include "platform/engines/IS_Search.h"
 #include "platform/engines/MapData.h"
 #include "tests/platform/search/SearchTestMap.h"
@@ -9,6 +10,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -109,6 +111,15 @@ TEST_F(SearchEngine, FreeTasksCountQueuedWork) {
     EXPECT_EQ(IS_Search_HasFreeTasks(IS_SEARCH_WORKER_TASKS + 1), 0);
 }
 
+// The search's form of a division code of the map: two digits a byte, province, city, 0,
+// district; the municipalities have no city byte.
+uint32_t SearchArea(uint32_t division) {
+    auto bcd = [](uint32_t v) { return ((v / 10 % 10) << 4) | (v % 10); };
+    uint32_t province = bcd(division / 10000), city = bcd(division / 100), district = bcd(division);
+    if (province == 0x11 || province == 0x12 || province == 0x31 || province == 0x50) city = 0;
+    return (province << 24) | (city << 16) | district;
+}
+
 // The engine answers a name search from places it keeps in memory: the same places, in the
 // same order (name ids ascending, ids ascending within a name), as the map data's queries.
 std::vector<MapDataPoi> PoisNamed(const std::string& keyword, uint32_t area) {
@@ -136,7 +147,8 @@ TEST_F(SearchEngine, NameSearchFindsWhatTheMapDataQueriesFind) {
         std::vector<MapDataPoi> want = PoisNamed(kw, area);
         uint8_t cond[204] = {};
         std::memcpy(cond, kw.data(), kw.size());
-        std::memcpy(cond + 100, &area, 4);
+        uint32_t searchArea = area ? SearchArea(area) : 0;
+        std::memcpy(cond + 100, &searchArea, 4);
         g_got.clear();
         ASSERT_EQ(IS_Search_RunRequest(Request(17, 1, cond, sizeof cond)), 0);
         ASSERT_EQ(g_got.size(), 1u);
@@ -146,7 +158,7 @@ TEST_F(SearchEngine, NameSearchFindsWhatTheMapDataQueriesFind) {
             EXPECT_EQ(got[k].objectKind, static_cast<uint32_t>(IS_SEARCH_OBJ_POI));
             EXPECT_EQ(got[k].objectId, want[k].id) << k;
             EXPECT_EQ(got[k].nameId, want[k].nameId);
-            EXPECT_EQ(got[k].areaCode, want[k].areaCode);
+            EXPECT_EQ(got[k].areaCode, SearchArea(want[k].areaCode));
             EXPECT_EQ(got[k].classCode, want[k].category);
             EXPECT_EQ(got[k].groupKey, static_cast<int8_t>(want[k].category >> 12));
             EXPECT_EQ(got[k].classCode32 & 0xFFFF, want[k].brand);
@@ -187,13 +199,132 @@ TEST_F(SearchEngine, DataRecordsCarryTheTextsOfTheMapData) {
         EXPECT_EQ(got[k].nameId, want[k].nameId);
         EXPECT_EQ(got[k].category, want[k].category);
         EXPECT_EQ(got[k].brand, want[k].brand);
-        EXPECT_EQ(got[k].areaCode, want[k].areaCode);
+        EXPECT_EQ(got[k].areaCode, SearchArea(want[k].areaCode));
         EXPECT_EQ(got[k].x, want[k].position.x);
         EXPECT_EQ(got[k].distance, static_cast<uint32_t>(k));
         EXPECT_EQ(got[k].flag, 1);
     }
     EXPECT_EQ(got[want.size()].objectId, 0u);
     EXPECT_EQ(got[want.size()].flag, 0);
+}
+
+// A guided course handed with the search: the charging stations along it, in the order the
+// course passes them, and the nearby detail search, when it has no point of its own, around
+// where the course ends.
+TEST_F(SearchEngine, GuidedCourseLeadsTheStationsAndTheDetailSearch) {
+    ASSERT_EQ(EDBS_Prepare(1), 0);
+    ASSERT_EQ(EDBS_StartService(), 0);
+    auto stations = [&](int32_t course) {
+        uint8_t cond[204] = {};
+        std::memcpy(cond + 128, &course, 4);
+        g_got.clear();
+        EXPECT_EQ(IS_Search_RunRequest(Request(29, 1, cond, sizeof cond)), 0);
+        const IS_SearchIndexRecord* r = reinterpret_cast<const IS_SearchIndexRecord*>(g_got.at(0).data.data());
+        return std::vector<IS_SearchIndexRecord>(r, r + g_got[0].count);
+    };
+    std::vector<IS_SearchIndexRecord> all = stations(-1);
+    ASSERT_GE(all.size(), 2u);
+    const IS_SearchIndexRecord a = all[0], b = all.back();
+    const double ab = MapData_Distance(a.x, a.y, b.x, b.y);
+    ASSERT_GT(ab, 3000.0);
+    auto makeCourse = [](std::vector<std::pair<int32_t, int32_t>> points) {
+        CourseID id = -1;
+        EXPECT_EQ(EDBS_CreateCourse(&id), 0);
+        for (size_t k = 0; k < points.size(); ++k) {
+            CoursePoint p{};
+            p.kind = 1;
+            p.x = points[k].first, p.y = points[k].second;
+            EXPECT_EQ(EDBS_PutCoursePoint(id, static_cast<int32_t>(k), &p), 0);
+        }
+        return id;
+    };
+    // From b to a: both, in that order. From a away from b: a only.
+    std::vector<IS_SearchIndexRecord> along = stations(makeCourse({{b.x, b.y}, {a.x, a.y}}));
+    ASSERT_EQ(along.size(), 2u);
+    EXPECT_EQ(along[0].objectId, b.objectId);
+    EXPECT_EQ(along[1].objectId, a.objectId);
+    const double away = 5000 / ab;
+    CourseID course = makeCourse({{a.x, a.y}, {static_cast<int32_t>(a.x - (b.x - a.x) * away),
+                                                 static_cast<int32_t>(a.y - (b.y - a.y) * away)}});
+    along = stations(course);
+    ASSERT_EQ(along.size(), 1u);
+    EXPECT_EQ(along[0].objectId, a.objectId);
+    EXPECT_EQ(stations(course + 1000).size(), all.size());   // a course the database does not know
+
+    // Nearby detail around where the course b -> a ends: no point, no codes, a range of 500 m.
+    course = makeCourse({{b.x, b.y}, {a.x, a.y}});
+    uint8_t six[204] = {};
+    uint32_t range = 500;
+    std::memcpy(six + 28, &range, 4);
+    std::memcpy(six + 40, &course, 4);
+    g_got.clear();
+    ASSERT_EQ(IS_Search_RunRequest(Request(6, 41, six, sizeof six)), 0);
+    ASSERT_EQ(g_got.size(), 1u);
+    EXPECT_EQ(g_got[0].list, 41);
+    ASSERT_GT(g_got[0].count, 0u);   // the station at the destination at least
+    const IS_SearchDataRecord* near = reinterpret_cast<const IS_SearchDataRecord*>(g_got[0].data.data());
+    for (uint32_t k = 0; k < g_got[0].count; ++k)
+        EXPECT_LE(MapData_Distance(a.x, a.y, near[k].x, near[k].y), range + 1.0);
+    int32_t none = -1;
+    std::memcpy(six + 40, &none, 4);
+    g_got.clear();
+    ASSERT_EQ(IS_Search_RunRequest(Request(6, 41, six, sizeof six)), 0);
+    EXPECT_EQ(g_got.at(0).count, 0u);   // no point and no course: nothing to look around
+    EDBS_Finalize();
+}
+
+// Area codes go by bytes, province, city, district: the area menu, the area names and the
+// area filter of a search all read and hand out that form, the municipalities without a city.
+TEST_F(SearchEngine, AreaCodesFollowTheByteRule) {
+    auto menu = [&](uint32_t parent) {
+        uint8_t cond[204] = {};
+        std::memcpy(cond, &parent, 4);
+        g_got.clear();
+        EXPECT_EQ(IS_Search_RunRequest(Request(1, 23, cond, sizeof cond)), 0);
+        std::map<uint32_t, uint32_t> codes;   // code -> has areas below
+        for (uint32_t k = 0; k < g_got.at(0).count; ++k) {
+            uint32_t code, sub;
+            std::memcpy(&code, &g_got[0].data[k * 420 + 4], 4);
+            std::memcpy(&sub, &g_got[0].data[k * 420 + 416], 4);
+            codes[code] = sub;
+        }
+        return codes;
+    };
+    std::map<uint32_t, uint32_t> provinces = menu(0);
+    EXPECT_EQ(provinces.count(0x11000000), 1u);
+    EXPECT_EQ(provinces.count(0x44000000), 1u);
+    for (const auto& p : provinces) EXPECT_EQ(p.first & 0x00FFFFFFu, 0u) << std::hex << p.first;
+    std::map<uint32_t, uint32_t> beijing = menu(0x11000000), guangdong = menu(0x44000000);
+    EXPECT_EQ(beijing.count(0x11000005), 1u);    // 110105: the districts straight below
+    for (const auto& d : beijing) EXPECT_EQ(d.second, 0u);
+    EXPECT_EQ(guangdong.count(0x44030000), 1u);  // 440300: a city, with districts below
+    EXPECT_EQ(guangdong[0x44030000], 1u);
+    EXPECT_EQ(menu(0x44030000).count(0x44030005), 1u);
+
+    char names[240];
+    ASSERT_EQ(IS_Search_GetAreaNames(0x44030005, names), 0);
+    EXPECT_EQ(FromGbk(names), "广东省");
+    EXPECT_EQ(FromGbk(names + 80), "深圳市");
+    EXPECT_EQ(IS_Search_GetAreaNames(440305, names), -1);   // a division code is not a search code
+
+    // Hotels by category in Shenzhen: every one of them there, none in an area the map lacks.
+    for (uint32_t area : {0x44030000u, 0x45000000u}) {
+        uint8_t cat[204] = {};
+        uint32_t one = 1;
+        uint16_t hotel = 0x3020;
+        std::memcpy(cat, &one, 4);
+        std::memcpy(cat + 4, &hotel, 2);
+        std::memcpy(cat + 24, &area, 4);
+        g_got.clear();
+        ASSERT_EQ(IS_Search_RunRequest(Request(2, 1, cat, sizeof cat)), 0);
+        const IS_SearchIndexRecord* r = reinterpret_cast<const IS_SearchIndexRecord*>(g_got.at(0).data.data());
+        if (area == 0x45000000u) {
+            EXPECT_EQ(g_got[0].count, 0u);
+        } else {
+            EXPECT_GT(g_got[0].count, 0u);
+        }
+        for (uint32_t k = 0; k < g_got[0].count; ++k) EXPECT_EQ(r[k].areaCode & 0xFFFF0000u, area);
+    }
 }
 
 TEST(SearchEngineCodes, ListBitsRoundTripAndLeaveTheTopBitsFree) {

@@ -1,7 +1,8 @@
-// The area code of the vehicle position that the search interface reads from the guidance
-// information, set by the tests.
+// What the search service reads from the guidance side, set by the tests: the area code of
+// the vehicle position (guidance information) and the guided course (guidance state store).
 #pragma once
 #include <cstdint>
 
 extern uint32_t g_carArea;
-extern int g_carAreaResult;   // what the read answers (0 success)
+extern int g_carAreaResult;      // what the read answers (0 success)
+extern int32_t g_guidedCourse;   // -1: no course is guided

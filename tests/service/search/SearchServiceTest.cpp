@@ -2,6 +2,7 @@
 #include "platform/engines/IS_Search.h"
 #include "platform/engines/MapData.h"
 #include "tests/platform/search/SearchTestMap.h"
+#include "tests/service/search/AreaDouble.h"
 #include "tests/service/search/SearchServiceEnv.h"
 
 #include <gtest/gtest.h>
@@ -112,14 +113,14 @@ TEST_F(SearchService, NearbyKeepsInsideTheRadiusNearestFirst) {
 TEST_F(SearchService, CategoryInAnAreaCrossroadsDealersAndChargingStations) {
     // Hotels in Beijing.
     uint8_t cat[28] = {};
-    uint32_t one = 1, beijing = 110100;
+    uint32_t one = 1, beijing = 0x11000000;
     uint16_t hotel = 0x3020;
     std::memcpy(cat, &one, 4);
     std::memcpy(cat + 4, &hotel, 2);
     std::memcpy(cat + 24, &beijing, 4);
     for (const auto& r : SearchAndRead(1, 2, cat, 1, 13)) {
         EXPECT_EQ(r.category, 0x3020);
-        EXPECT_EQ(r.areaCode / 100, 1101u);
+        EXPECT_EQ(r.areaCode >> 24, 0x11u);
     }
     // Crossings of the road of the first road search result.
     ModelEvents::Get().Clear();
@@ -156,6 +157,29 @@ TEST_F(SearchService, CategoryInAnAreaCrossroadsDealersAndChargingStations) {
         const uint8_t* b = reinterpret_cast<const uint8_t*>(&r);
         EXPECT_GT(std::strlen(reinterpret_cast<const char*>(b + IS_SEARCH_STATION_OPERATOR)), 0u);
     }
+}
+
+// The guidance's area of the vehicle (three bytes, province, city, district) reaches the engine
+// as the same code the engine gives that district's places and names.
+TEST_F(SearchService, CarAreaIsTheEnginesCodeOfTheDistrict) {
+    struct Case {
+        uint32_t car, engine;
+        const char* city;
+    };
+    for (Case c : {Case{0x440305, 0x44030005, "深圳市"}, Case{0x110105, 0x11000005, nullptr}}) {
+        g_carArea = c.car;
+        g_carAreaResult = 0;
+        uint32_t area = 0;
+        ASSERT_EQ(PIF_SRH_SetAreaFromCarPosition(&area), 0);
+        EXPECT_EQ(area, c.engine);
+        char names[240];
+        ASSERT_EQ(PIF_SRH_GetAreaNames(area, names), 0) << std::hex << area;
+        EXPECT_GT(std::strlen(names + 160), 0u);   // the district
+        if (c.city) {
+            EXPECT_EQ(FromGbk(names + 80), c.city);
+        }
+    }
+    g_carArea = 0;
 }
 
 TEST_F(SearchService, MenusAreReadSynchronously) {

@@ -361,6 +361,23 @@ TEST_F(ScriptedInterface, CategorySearchesTakeTheWidestRangeOfTheirClasses) {
     EXPECT_EQ(Word(c.frame + 28, 132), 1000u);    // taken unchanged
 }
 
+// The nearby detail search and the charging stations hand the engine the guided course (none
+// when nothing is guided); a search of another kind never carries it.
+TEST_F(ScriptedInterface, GuidedCourseGoesWithTheKindsThatCarryIt) {
+    uint8_t six[40] = {}, power[128] = {}, name[104] = {};
+    for (int32_t course : {-1, 7}) {
+        SCOPED_TRACE(course);
+        g_guidedCourse = course;
+        ScriptedCall c = Request([&] { return PIF_SRH_NearbySearch6(user_, 4, six, 2); }, ME_SF_SEARCH_DONE);
+        EXPECT_EQ(static_cast<int32_t>(Word(c.frame + 28, 40)), course);
+        c = Request([&] { return PIF_SRH_PowerSearch(user_, 4, power, 0); }, ME_SF_SEARCH_DONE);
+        EXPECT_EQ(static_cast<int32_t>(Word(c.frame + 28, 128)), course);
+        c = Request([&] { return PIF_SRH_NameSearch(user_, 4, name, 0); }, ME_SF_SEARCH_DONE);
+        for (size_t at : {40, 128}) EXPECT_EQ(Word(c.frame + 28, at), 0u);
+    }
+    g_guidedCourse = -1;
+}
+
 TEST_F(ScriptedInterface, AreaOfTheCarPositionIsSpreadForTheEngine) {
     struct Case {
         uint32_t car, engine;
