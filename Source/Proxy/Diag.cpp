@@ -86,13 +86,3 @@ uint8_t PIF_DIAG_GetTPDValueB(void) {
     SF_PifTrace trace(kTraceBase, 11);
     return TPD_GetTPDValueB();
 }
-
-// ---- Stand-ins until the map-matching side has these ------------------------------------------
-#define PENDING __attribute__((weak))
-
-PENDING int RMP_StartRecord(uint32_t, uint32_t) { return -1; }
-PENDING int RMP_StopRecord(uint32_t, uint32_t, uint32_t, uint32_t) { return -1; }
-PENDING int RMP_StartDataLog(uint32_t, uint32_t) { return -1; }
-PENDING int RMP_SetDataLog(uint32_t, uint32_t) { return -1; }
-PENDING int32_t MM_GetTravelCounter(uint32_t*) { return -1; }
-PENDING int32_t MM_TransformPoint(int32_t*, int32_t) { return -1; }

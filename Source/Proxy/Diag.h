@@ -24,13 +24,3 @@ int PIF_DIAG_GetShortRecord(uint8_t* record7, int32_t a, int32_t b);
 int PIF_DIAG_Nop(void);
 uint8_t PIF_DIAG_GetTPDValueA(void);
 uint8_t PIF_DIAG_GetTPDValueB(void);
-
-// ---- Map-matching operations these forward to that are not built yet ----------------------
-// Each has a neutral weak definition in Diag.cpp until the map-matching proxy or the
-// engine defines it.
-int RMP_StartRecord(uint32_t a, uint32_t b);                          // 0 / -1
-int RMP_StopRecord(uint32_t a, uint32_t b, uint32_t c, uint32_t d);   // 0 / -1
-int RMP_StartDataLog(uint32_t first, uint32_t second);               // 0 / -1
-int RMP_SetDataLog(uint32_t on, uint32_t spare);                     // 0 / -1
-int32_t MM_GetTravelCounter(uint32_t* value);
-int32_t MM_TransformPoint(int32_t* pair, int32_t value);

@@ -93,6 +93,39 @@ int32_t MM_MatchCommand();                 // matches the last fix again
 int32_t MM_DatabaseCall();                 // -1 while the map data is absent
 int32_t MM_EngineReset();                  // forgets the fixes and the road followed
 
+// ---- Diagnosis ----------------------------------------------------------------------------
+// Both files sit in the storage card's folder under these fixed names; a session appends.
+#define MM_RECORD_FILE "MMRecord.log"
+#define MM_DATA_LOG_FILE "MMDataLog.log"
+
+// Recording: every fix received ("F x y heading speed quality") and every position the engine
+// then gives ("P x y heading match-state link", link -1 off the road or simulated), between
+// "R start a b" and "R stop". -1 when the engine is not started, while already recording, or
+// when the file cannot be opened; the stop gives -1 when nothing records. The words are
+// written into the start line and otherwise not used. Stopping the engine ends the recording.
+int32_t MM_StartRecord(uint32_t a, uint32_t b);
+int32_t MM_StopRecord(uint32_t a, uint32_t b, uint32_t c, uint32_t d);
+
+// Data log of the matching decisions (the road chosen for each fix and why, or why none; the
+// simulator's progress). The start opens it and writes "D start first second" (the caller's
+// tags for the session); MM_SetDataLog(1, 0) then logs, MM_SetDataLog(0, 0) pauses it, which is
+// harmless when the log was never started. -1 when the engine is not started, for on without
+// a start, or for another switch value. Stopping the engine closes the log.
+int32_t MM_StartDataLog(uint32_t first, uint32_t second);
+int32_t MM_SetDataLog(uint32_t on, uint32_t spare);
+
+// Distance driven since MM_Start, GPS or simulated, in centimetres (so that value / 100 is in
+// metres), counted modulo 2^32 (differences of two readings stay right). GPS fixes count from
+// one fix to the next while the reported speed is above 0; the simulator counts what it drives.
+// -1 outside Start..Stop.
+int32_t MM_GetTravelCounter(uint32_t* value);
+
+// Coordinate transformation of a position in tenths of a map unit (degrees x 921,600) from
+// the datum `datum` to the map data's. The map data are in the GPS datum: the pair stays as
+// it is. -1 (pair untouched) for a null pair, a longitude beyond +-180 degrees or a latitude
+// beyond +-90 degrees. Needs no started engine.
+int32_t MM_TransformPoint(int32_t* pair, int32_t datum);
+
 // ---- Driving simulator --------------------------------------------------------------------
 enum { MM_DS_IDLE = 0, MM_DS_RUNNING = 1, MM_DS_PAUSED = 2, MM_DS_ENDED = 3 };
 enum { MM_DS_CHANNELS = 4, MM_DS_SPEED_LIMIT = 600 };

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "Source/ISProxy/ViewProxy/GuideViewProxy.h"
 #include "Source/ISProxy/ViewProxy/ViewProxyInternal.h"
 #include "Source/Library/SF_Assert.h"
 #include "Source/Proxy/SF_ProxyThread.h"
@@ -358,8 +359,15 @@ void ISP_VIEW_HandleNotify(uint32_t engineView) {
     ViewStatus st{};
     if (!r || !(r->state & VIEW_ST_CREATED) || IS_View_GetStatus(engineView, &st) == -1) return;
     const uint32_t bits = st.bits;
-    // Junction pictures drawn since the overlays asked: their redraw is complete.
-    if (r->guideRedrawPending && st.drawnCounter > r->guideRedrawCounter) r->guideRedrawPending = 0;
+    // Junction picture drawn since the overlays asked: its redraw is complete. The flag is
+    // cleared first: the overlays may ask for the next picture's redraw from inside the step.
+    // Both overlay steps run under this lock, which they take again (it is recursive); they
+    // must not take "C_SF_UGD": the guidance store holds that one when it takes this lock.
+    if (r->guideRedrawPending && st.drawnCounter > r->guideRedrawCounter) {
+        r->guideRedrawPending = 0;
+        GVP_OnRedrawComplete();
+    }
+    if (bits & IS_VIEW_ST_GUIDE_DATA) ViewGuideDataCHG();
     if (bits & (0x40000 | 0x100000)) AutoZoom(r, st.roadKind, true);
     if (bits & 0x80000) AutoZoom(r, st.roadKind, false);
     if ((bits & 0x2000) && r->viewId == 0) AutoZoom(r, st.roadKind, s_atCrossing != 0);

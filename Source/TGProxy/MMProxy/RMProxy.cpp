@@ -184,3 +184,25 @@ int RMP_GetShortRecord(uint8_t record[7], int32_t a, int32_t b) {
     std::memcpy(record + 2, engine.bytes, sizeof engine.bytes);
     return 0;
 }
+
+// ---- Diagnosis forwarders -------------------------------------------------------------------------
+
+int RMP_StartRecord(uint32_t a, uint32_t b) {
+    if (MM_StartRecord(a, b) != 0) {
+        SF_ASSERT_FAIL();
+        return -1;
+    }
+    return 0;
+}
+
+int RMP_StopRecord(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+    if (MM_StopRecord(a, b, c, d) != 0) {
+        SF_ASSERT_FAIL();
+        return -1;
+    }
+    return 0;
+}
+
+int RMP_StartDataLog(uint32_t first, uint32_t second) { return MM_StartDataLog(first, second) == 0 ? 0 : -1; }
+
+int RMP_SetDataLog(uint32_t on, uint32_t spare) { return MM_SetDataLog(on, spare) == 0 ? 0 : -1; }

@@ -41,3 +41,10 @@ int RMP_DatabaseCall(void);
 // state: 0x31, 0x32 or 0x33 (no fix, 2D, 3D); the record and the bytes as the engine gives them.
 int RMP_GetPositioningState(uint32_t* state, MM_PositionRecord* record, uint8_t bytes[3]);
 int RMP_GetShortRecord(uint8_t record[7], int32_t a, int32_t b);
+
+// Diagnosis forwarders (the diagnosis interface's). Recording start and stop: 0, or -1 with a
+// failed check; the data-log start and switch (1 on, 0 off): 0 / -1 without one.
+int RMP_StartRecord(uint32_t a, uint32_t b);
+int RMP_StopRecord(uint32_t a, uint32_t b, uint32_t c, uint32_t d);
+int RMP_StartDataLog(uint32_t first, uint32_t second);
+int RMP_SetDataLog(uint32_t on, uint32_t spare);

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cinttypes>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -15,6 +17,7 @@
 #include "platform/engines/EngineTrace.h"
 #include "platform/engines/MM/MMMatch.h"
 #include "platform/engines/MapData.h"
+#include "platform/vkl/VKL.h"
 
 namespace {
 
@@ -23,6 +26,8 @@ using Notice = std::function<void()>;
 
 constexpr double kTickSeconds = 0.1;   // the simulator's fixed tick
 constexpr uint32_t kNoLink = 0xFFFFFFFFu;
+constexpr double kLongitudeLimit = 180.0 * MAPDATA_UNITS_PER_DEGREE / 10;   // the transformation's unit
+constexpr double kLatitudeLimit = 90.0 * MAPDATA_UNITS_PER_DEGREE / 10;
 
 struct Callbacks {
 #define MM_SLOT(number, name, type) std::atomic<type> name{nullptr};
@@ -77,6 +82,12 @@ struct Engine {
     std::deque<std::pair<uint64_t, Notice>> work;
     uint64_t workWanted = 0, workDone = 0;
 
+    // Diagnosis: the recording, the data log and the distance driven.
+    std::FILE* record = nullptr;    // open while recording
+    std::FILE* dataLog = nullptr;   // open from its start to the engine's stop
+    bool dataLogOn = false;
+    double travelled = 0;           // metres since the start
+
     // Test answers.
     int32_t forcedMatch = -1, forcedPositioning = -1;
     uint32_t refusedChannels = 0;
@@ -104,9 +115,35 @@ Notice MatchNoticeOf(uint32_t value) {
 
 bool OnRoad(uint32_t state) { return state == MM_MATCH_ON_ROAD || state == MM_MATCH_ON_ROAD_HEADING; }
 
+// The diagnosis files live in the card's folder under fixed names.
+std::FILE* OpenCardFile(const char* name) {
+    char card[1024];
+    char path[1100];
+    if (VKL_Get_Storage_Folder(card, sizeof card) != 0) return nullptr;
+    if (std::snprintf(path, sizeof path, "%s/%s", card, name) >= static_cast<int>(sizeof path)) return nullptr;
+    return std::fopen(path, "a");
+}
+
+void CloseFile(std::FILE*& f) {
+    if (f) std::fclose(f);
+    f = nullptr;
+}
+
+// The position the engine now gives, into the recording.
+void RecordPosition(Engine& e) {
+    if (!e.record) return;
+    const uint32_t link = e.ds == MM_DS_IDLE && e.matched.onRoad ? e.matched.link : kNoLink;
+    std::fprintf(e.record, "P %" PRId32 " %" PRId32 " %u %" PRIu32 " %" PRId64 "\n", e.x, e.y,
+                 static_cast<unsigned>(e.heading), e.matchState, link == kNoLink ? int64_t{-1} : int64_t{link});
+}
+
 // Sets the current position from a matched fix; the notices it causes go into `out`.
 void TakeFix(Engine& e, const mm::Fix& fix, std::vector<Notice>& out) {
     const bool hadFix = e.haveFix && e.lastFix.quality != MM_QUALITY_NONE;
+    const mm::Fix previous = e.lastFix;
+    if (e.record)
+        std::fprintf(e.record, "F %" PRId32 " %" PRId32 " %u %u %" PRIu32 "\n", fix.x, fix.y,
+                     static_cast<unsigned>(fix.heading), static_cast<unsigned>(fix.speed), fix.quality);
     e.lastFix = fix;
     e.haveFix = true;
     const bool hasFix = fix.quality != MM_QUALITY_NONE;
@@ -117,6 +154,8 @@ void TakeFix(Engine& e, const mm::Fix& fix, std::vector<Notice>& out) {
         });
     }
     if (e.ds != MM_DS_IDLE) return;   // the simulator owns the position
+    // Distance driven: between fixes in a row, not while standing (a standing receiver wanders).
+    if (hadFix && hasFix && fix.speed > 0) e.travelled += mm::Metres(previous.x, previous.y, fix.x, fix.y);
     const uint32_t before = e.matchState;
     e.quality = fix.quality;
     if (!hasFix) {
@@ -135,6 +174,18 @@ void TakeFix(Engine& e, const mm::Fix& fix, std::vector<Notice>& out) {
         e.matchState = !e.matched.onRoad          ? MM_MATCH_OFF_ROAD
                        : e.matched.headingChecked ? MM_MATCH_ON_ROAD_HEADING
                                                   : MM_MATCH_ON_ROAD;
+        RecordPosition(e);
+    }
+    if (e.dataLog && e.dataLogOn) {
+        if (!hasFix)
+            std::fprintf(e.dataLog, "M %" PRId32 " %" PRId32 " no fix: off road\n", fix.x, fix.y);
+        else if (!e.matched.onRoad)
+            std::fprintf(e.dataLog, "M %" PRId32 " %" PRId32 " no road within reach: off road (%s)\n", fix.x,
+                         fix.y, e.offRoute != 0 ? "moved off" : "unmatched");
+        else
+            std::fprintf(e.dataLog, "M %" PRId32 " %" PRId32 " link %" PRIu32 " at %.1f m, %.1f m away, %s\n",
+                         fix.x, fix.y, e.matched.link, e.matched.along, e.matched.distance,
+                         e.matched.headingChecked ? "heading agrees" : "too slow for a heading");
     }
     out.push_back(MatchNoticeOf(OnRoad(before) != OnRoad(e.matchState) ? 1 : 0));
 }
@@ -145,12 +196,17 @@ void Tick(Engine& e, std::vector<Notice>& out) {
     if (e.ds != MM_DS_RUNNING) return;
     const uint32_t before = e.matchState;
     const double length = e.line.back().pos;
+    const double from = e.driven;
     e.driven = std::min(length, e.driven + e.speeds[0] / 3.6 * kTickSeconds);
+    e.travelled += e.driven - from;
     const mm::LinePoint p = mm::PointAlong(e.line, e.driven, e.offRoute);
     e.x = p.x, e.y = p.y, e.heading = p.heading;
     e.havePosition = true;
     e.quality = MM_QUALITY_SIMULATED;
     e.matchState = e.offRoute != 0 ? MM_MATCH_OFF_ROAD : MM_MATCH_ON_ROAD_HEADING;
+    RecordPosition(e);
+    if (e.dataLog && e.dataLogOn)
+        std::fprintf(e.dataLog, "S %.1f m along the course: %s\n", e.driven, e.offRoute != 0 ? "moved off" : "on it");
     out.push_back(MatchNoticeOf(OnRoad(before) != OnRoad(e.matchState) ? 1 : 0));
     if (e.driven >= length) {
         e.ds = MM_DS_ENDED;
@@ -242,6 +298,7 @@ int32_t MM_Start() {
     e.mapOpened = MapData_Open(nullptr) == 0;
     e.quit = false;
     e.started = true;
+    e.travelled = 0;
     ResetPosition(e);
     e.worker = std::thread(Worker);
     return 0;
@@ -263,6 +320,10 @@ int32_t MM_Stop() {
         e.fixDone = e.fixWanted;
         e.stepsDone = e.stepsWanted;
         e.workDone = e.workWanted;
+        // The recording and the data log end with the engine.
+        CloseFile(e.record);
+        CloseFile(e.dataLog);
+        e.dataLogOn = false;
         worker = std::move(e.worker);
         e.wake.notify_all();
         e.progressed.notify_all();
@@ -406,6 +467,79 @@ int32_t MM_EngineReset() {
     if (!e.started) return -1;
     if (e.ds == MM_DS_IDLE) ResetPosition(e);
     return 0;
+}
+
+// ---- Diagnosis ------------------------------------------------------------------------------------
+
+int32_t MM_StartRecord(uint32_t a, uint32_t b) {
+    Engine& e = E();
+    std::lock_guard<std::mutex> lock(e.m);
+    if (!e.started || e.record) return -1;
+    e.record = OpenCardFile(MM_RECORD_FILE);
+    if (!e.record) return -1;
+    std::fprintf(e.record, "R start %" PRIu32 " %" PRIu32 "\n", a, b);
+    return 0;
+}
+
+int32_t MM_StopRecord(uint32_t, uint32_t, uint32_t, uint32_t) {
+    Engine& e = E();
+    std::lock_guard<std::mutex> lock(e.m);
+    if (!e.record) return -1;
+    std::fputs("R stop\n", e.record);
+    const bool written = std::fflush(e.record) == 0 && !std::ferror(e.record);
+    CloseFile(e.record);
+    return written ? 0 : -1;
+}
+
+int32_t MM_StartDataLog(uint32_t first, uint32_t second) {
+    Engine& e = E();
+    std::lock_guard<std::mutex> lock(e.m);
+    if (!e.started) return -1;
+    if (!e.dataLog) e.dataLog = OpenCardFile(MM_DATA_LOG_FILE);
+    if (!e.dataLog) return -1;
+    std::fprintf(e.dataLog, "D start %" PRIu32 " %" PRIu32 "\n", first, second);
+    std::fflush(e.dataLog);
+    return 0;
+}
+
+int32_t MM_SetDataLog(uint32_t on, uint32_t) {
+    if (on > 1) return -1;
+    Engine& e = E();
+    std::lock_guard<std::mutex> lock(e.m);
+    if (!e.started) return -1;
+    if (on == 0) {
+        if (e.dataLog && e.dataLogOn) {
+            std::fputs("D off\n", e.dataLog);
+            std::fflush(e.dataLog);
+        }
+        e.dataLogOn = false;
+        return 0;   // also when it was never started
+    }
+    if (!e.dataLog) return -1;
+    if (!e.dataLogOn) {
+        std::fputs("D on\n", e.dataLog);
+        std::fflush(e.dataLog);
+    }
+    e.dataLogOn = true;
+    return 0;
+}
+
+int32_t MM_GetTravelCounter(uint32_t* value) {
+    if (!value) return -1;
+    Engine& e = E();
+    std::lock_guard<std::mutex> lock(e.m);
+    if (!e.started) return -1;
+    // Centimetres, counted round the 32 bits (differences stay right across the wrap).
+    *value = static_cast<uint32_t>(static_cast<uint64_t>(std::llround(e.travelled * 100.0)));
+    return 0;
+}
+
+int32_t MM_TransformPoint(int32_t* pair, int32_t /*datum*/) {
+    if (!pair) return -1;
+    if (std::fabs(static_cast<double>(pair[0])) > kLongitudeLimit ||
+        std::fabs(static_cast<double>(pair[1])) > kLatitudeLimit)
+        return -1;
+    return 0;   // the map data are in the GPS datum: the position stays as it is
 }
 
 // ---- Driving simulator ----------------------------------------------------------------------

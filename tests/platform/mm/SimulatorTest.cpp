@@ -254,3 +254,32 @@ TEST_F(Simulator, SpeedChannelsRefuseWhatTheTestSays) {
 }
 
 }  // namespace
+
+TEST_F(Simulator, TravelCounterCountsTheSimulatedDriveInCentimetres) {
+    uint32_t counter = 1;
+    ASSERT_EQ(MM_GetTravelCounter(&counter), 0);
+    EXPECT_EQ(counter, 0u);
+    ASSERT_EQ(MM_DS_Start(LCourse()), 0);
+    ASSERT_EQ(MM_Test_Step(150, 5000), 0);
+    ASSERT_EQ(MM_GetTravelCounter(&counter), 0);
+    EXPECT_EQ(counter, 15000u);
+    // Paused: nothing driven; a GPS fix while the simulator drives does not count either.
+    ASSERT_EQ(MM_DS_Pause(), 0);
+    ASSERT_EQ(MM_Test_Step(100, 5000), 0);
+    const MapDataPoint far = At(5000, 5000);
+    ASSERT_EQ(MM_Test_WaitFix(MM_Test_FeedFix(far.x, far.y, 0, 50, MM_QUALITY_3D), 5000), 0);
+    ASSERT_EQ(MM_Test_WaitFix(MM_Test_FeedFix(far.x + 9000, far.y, 0, 50, MM_QUALITY_3D), 5000), 0);
+    ASSERT_EQ(MM_GetTravelCounter(&counter), 0);
+    EXPECT_EQ(counter, 15000u);
+    ASSERT_EQ(MM_DS_Continue(), 0);
+    ASSERT_EQ(MM_Test_Step(2000, 5000), 0);   // on to the course end at 2000 m, and standing there
+    ASSERT_EQ(MM_GetTravelCounter(&counter), 0);
+    EXPECT_EQ(counter, static_cast<uint32_t>(std::llround(MM_Test_GetDriven() * 100)));   // the course's length
+    EXPECT_NEAR(counter, 200000u, 10);
+    // It counts since the engine's start.
+    MM_Stop();
+    EXPECT_EQ(MM_GetTravelCounter(&counter), -1);
+    ASSERT_EQ(MM_Start(), 0);
+    ASSERT_EQ(MM_GetTravelCounter(&counter), 0);
+    EXPECT_EQ(counter, 0u);
+}

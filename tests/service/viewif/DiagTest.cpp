@@ -1,50 +1,59 @@
-// The diagnosis interface over the map-matching engine and proxy; the engine's
-// recording, counter, transformation and data log and the road data service's log
-// are played by recorders.
+// The diagnosis interface over the map-matching proxy and the real map-matching engine; the
+// road data service's log is played by recorders, which also note how far the engine's data
+// log has got when they are called.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "Source/Proxy/Diag.h"
 #include "platform/engines/MM.h"
+#include "platform/engines/MM/MMMatch.h"
 #include "tests/service/view/ViewTestHome.h"
 
 namespace {
 std::vector<std::string> g_log;
-int g_mmResult = 0;
-uint32_t g_counter = 0;
+std::string g_card;
+
+std::string ReadCardFile(const char* name) {
+    std::ifstream in(g_card + "/" + name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The last line of the engine's data log as it stands.
+std::string LastDataLogLine() {
+    std::string text = ReadCardFile(MM_DATA_LOG_FILE);
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    const size_t cut = text.rfind('\n');
+    return cut == std::string::npos ? text : text.substr(cut + 1);
+}
 }  // namespace
 
-int RMP_StartRecord(uint32_t, uint32_t) { return g_log.push_back("record on"), g_mmResult; }
-int RMP_StopRecord(uint32_t, uint32_t, uint32_t, uint32_t) { return g_log.push_back("record off"), g_mmResult; }
-int RMP_StartDataLog(uint32_t a, uint32_t b) {
-    return g_log.push_back("mm start " + std::to_string(a) + " " + std::to_string(b)), g_mmResult;
-}
-int RMP_SetDataLog(uint32_t on, uint32_t) { return g_log.push_back("mm log " + std::to_string(on)), g_mmResult; }
-int32_t MM_GetTravelCounter(uint32_t* value) {
-    *value = g_counter;
-    return g_mmResult;
-}
-int32_t MM_TransformPoint(int32_t* pair, int32_t value) {
-    g_log.push_back("transform " + std::to_string(value));
-    pair[0] += 7, pair[1] -= 7;
-    return g_mmResult;
-}
 int32_t RoadDataService_StartDataLog(uint32_t a, uint32_t b, uint32_t, uint32_t) {
     return g_log.push_back("road start " + std::to_string(a) + " " + std::to_string(b)), -1;
 }
-int32_t RoadDataService_DataLogOn(uint32_t, uint32_t, uint32_t, uint32_t) { return g_log.push_back("road on"), -1; }
-int32_t RoadDataService_DataLogOff(uint32_t, uint32_t, uint32_t, uint32_t) { return g_log.push_back("road off"), -1; }
+int32_t RoadDataService_DataLogOn(uint32_t, uint32_t, uint32_t, uint32_t) {
+    return g_log.push_back("road on after " + LastDataLogLine()), -1;
+}
+int32_t RoadDataService_DataLogOff(uint32_t, uint32_t, uint32_t, uint32_t) {
+    return g_log.push_back("road off after " + LastDataLogLine()), -1;
+}
 
 namespace {
+
+constexpr int32_t kX = 116 * 9216000, kY = 40 * 9216000;
 
 class DiagTest : public ViewTestHome {
 protected:
     void SetUp() override {
         ViewTestHome::SetUp();
         g_log.clear();
-        g_mmResult = 0;
+        g_card = card_;
         ASSERT_EQ(MM_Initialize(1), 0);
         ASSERT_EQ(MM_Start(), 0);
     }
@@ -53,13 +62,22 @@ protected:
         MM_Finalize();
         ViewTestHome::TearDown();
     }
+    static void Fix(int32_t x, int32_t y, uint16_t speed) {
+        ASSERT_EQ(MM_Test_WaitFix(MM_Test_FeedFix(x, y, 0, speed, MM_QUALITY_3D), 5000), 0);
+    }
+    static std::vector<std::string> Lines(const std::string& text) {
+        std::vector<std::string> out;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) out.push_back(line);
+        return out;
+    }
 };
 
 TEST_F(DiagTest, MatchedPositionIsTheEnginesPositioningState) {
     uint32_t state = 0;
     MM_PositionRecord record{};
     uint8_t bytes[3] = {9, 9, 9};
-    ASSERT_EQ(MM_Test_WaitFix(MM_Test_FeedFix(460800000, 110592000, 90, 40, MM_QUALITY_3D), 5000), 0);
+    Fix(460800000, 110592000, 40);
     ASSERT_EQ(PIF_DIAG_GetMatchedPosition(&state, &record, bytes), 0);
     EXPECT_EQ(state, 0x33u);
     EXPECT_EQ(record.x, 460800000);
@@ -69,40 +87,111 @@ TEST_F(DiagTest, MatchedPositionIsTheEnginesPositioningState) {
     EXPECT_EQ(PIF_DIAG_GetMatchedPosition(nullptr, &record, bytes), -1);
 }
 
-TEST_F(DiagTest, TravelCounterInHundreds) {
-    uint32_t value = 0;
-    g_counter = 12345;
+TEST_F(DiagTest, TravelCounterOfTheDriveInHundreds) {
+    // The vehicle stands (the receiver wanders), then drives 123.45 m by the engine's measure.
+    const int32_t x0 = kX + 5, y0 = kY + 5;
+    int32_t dx = 0, dy = 10200;
+    for (; dy < 10300; ++dy) {
+        for (dx = 0; dx < 40; ++dx)
+            if (std::llround(mm::Metres(x0, y0, x0 + dx, y0 + dy) * 100) == 12345) break;
+        if (dx < 40) break;
+    }
+    ASSERT_LT(dy, 10300);
+    uint32_t engine = 99, value = 99;
+    Fix(kX, kY, 0);
+    Fix(x0, y0, 0);
+    ASSERT_EQ(MM_GetTravelCounter(&engine), 0);
+    EXPECT_EQ(engine, 0u);
+    Fix(x0 + dx, y0 + dy, 30);
+    ASSERT_EQ(MM_GetTravelCounter(&engine), 0);
+    EXPECT_EQ(engine, 12345u);
     EXPECT_EQ(PIF_DIAG_GetTravelCounter(&value), 0);
     EXPECT_EQ(value, 123u);
-    g_mmResult = -1;   // a failed query still divides
+
+    // A failed query still divides the caller's word.
+    MM_Stop();
+    value = 12345;
     EXPECT_EQ(PIF_DIAG_GetTravelCounter(&value), -1);
     EXPECT_EQ(value, 123u);
     EXPECT_EQ(PIF_DIAG_GetTravelCounter(nullptr), -1);
+    // A new start counts afresh.
+    ASSERT_EQ(MM_Start(), 0);
+    EXPECT_EQ(PIF_DIAG_GetTravelCounter(&value), 0);
+    EXPECT_EQ(value, 0u);
 }
 
-TEST_F(DiagTest, TransformRewritesThePairInPlace) {
-    // Degrees as the common services send them: 50.0, 12.0 -> units / 10.
-    int32_t pair[2] = {50 * 921600, 12 * 921600};
-    EXPECT_EQ(PIF_DIAG_TransformPoint(pair, 3), 0);
-    EXPECT_EQ(pair[0], 50 * 921600 + 7);
-    EXPECT_EQ(pair[1], 12 * 921600 - 7);
-    EXPECT_EQ(g_log, (std::vector<std::string>{"transform 3"}));
-    EXPECT_EQ(PIF_DIAG_TransformPoint(nullptr, 3), -1);
+TEST_F(DiagTest, TransformRoundTripsDegreesAndRefusesPositionsOffTheGlobe) {
+    // The common services' conversion: degrees x 9,216,000, rounded, / 10; back x 10.
+    const double degrees[][2] = {{116.397128, 39.916527}, {-73.985656, 40.748433}, {180, -90}, {-180, 90}};
+    for (const auto& d : degrees) {
+        const int32_t units[2] = {static_cast<int32_t>(std::lround(d[0] * 9216000)),
+                                  static_cast<int32_t>(std::lround(d[1] * 9216000))};
+        int32_t pair[2] = {units[0] / 10, units[1] / 10};
+        ASSERT_EQ(PIF_DIAG_TransformPoint(pair, 0), 0) << d[0] << "," << d[1];
+        EXPECT_LE(std::abs(pair[0] * 10 - units[0]), 9);
+        EXPECT_LE(std::abs(pair[1] * 10 - units[1]), 9);
+    }
+    const int32_t refused[][2] = {
+        {165888001, 0}, {-165888001, 0}, {0, 82944001}, {0, -82944001}, {INT32_MAX, INT32_MIN}};
+    for (const auto& r : refused) {
+        int32_t pair[2] = {r[0], r[1]};
+        EXPECT_EQ(PIF_DIAG_TransformPoint(pair, 0), -1) << r[0] << "," << r[1];
+        EXPECT_EQ(pair[0], r[0]);
+        EXPECT_EQ(pair[1], r[1]);
+    }
+    EXPECT_EQ(PIF_DIAG_TransformPoint(nullptr, 0), -1);
 }
 
-TEST_F(DiagTest, RecordingAndDataLogsSwitchTogether) {
+TEST_F(DiagTest, RecordingWritesTheFixesAndRefusesADoubleStart) {
     AssertCounter asserts;
+    EXPECT_EQ(PIF_DIAG_StopRecord(), -1);   // nothing records
+    EXPECT_EQ(PIF_DIAG_StartRecord(), 0);
+    EXPECT_EQ(PIF_DIAG_StartRecord(), -1);
+    Fix(kX, kY, 20);
+    Fix(kX + 100, kY + 200, 25);
+    EXPECT_EQ(PIF_DIAG_StopRecord(), 0);
+    EXPECT_EQ(PIF_DIAG_StopRecord(), -1);
+    EXPECT_EQ(asserts.Count(), 6u);   // proxy and interface, for each of the three refusals
+    Fix(kX, kY, 20);                  // after the stop: not recorded
+
+    const std::vector<std::string> lines = Lines(ReadCardFile(MM_RECORD_FILE));
+    std::vector<std::string> fixes;
+    size_t positions = 0;
+    for (const std::string& l : lines) {
+        if (l[0] == 'F') fixes.push_back(l);
+        positions += l[0] == 'P';
+    }
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "R start 0 0");
+    EXPECT_EQ(lines.back(), "R stop");
+    EXPECT_EQ(fixes, (std::vector<std::string>{"F " + std::to_string(kX) + " " + std::to_string(kY) + " 0 20 2",
+                                               "F " + std::to_string(kX + 100) + " " + std::to_string(kY + 200) +
+                                                   " 0 25 2"}));
+    EXPECT_EQ(positions, 2u);
+
+    // A recording in progress ends with the engine.
+    EXPECT_EQ(PIF_DIAG_StartRecord(), 0);
+    MM_Stop();
+    ASSERT_EQ(MM_Start(), 0);
     EXPECT_EQ(PIF_DIAG_StartRecord(), 0);
     EXPECT_EQ(PIF_DIAG_StopRecord(), 0);
+}
+
+TEST_F(DiagTest, DataLogsSwitchTogetherTheEngineFirst) {
+    EXPECT_EQ(PIF_DIAG_DataLogOff(), 0);   // never started: harmless
+    EXPECT_EQ(PIF_DIAG_DataLogOn(), -1);   // on needs a start
     EXPECT_EQ(PIF_DIAG_StartDataLog(4, 5), 0);   // the road data service's refusal is not ours
     EXPECT_EQ(PIF_DIAG_DataLogOn(), 0);
-    EXPECT_EQ(asserts.Count(), 0u);
-    g_mmResult = -3;
-    EXPECT_EQ(PIF_DIAG_DataLogOff(), -1);   // the road log is still switched off
-    EXPECT_EQ(PIF_DIAG_StartRecord(), -1);
-    EXPECT_EQ(asserts.Count(), 1u);
-    EXPECT_EQ(g_log, (std::vector<std::string>{"record on", "record off", "mm start 4 5", "road start 4 5", "mm log 1",
-                                               "road on", "mm log 0", "road off", "record on"}));
+    Fix(kX, kY, 20);
+    EXPECT_EQ(PIF_DIAG_DataLogOff(), 0);
+    MM_Stop();   // the engine's switch now fails; the road log is still switched off after it
+    EXPECT_EQ(PIF_DIAG_DataLogOff(), -1);
+    EXPECT_EQ(PIF_DIAG_StartDataLog(4, 5), -1);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"road off after ", "road on after ", "road start 4 5",
+                                               "road on after D on", "road off after D off",
+                                               "road off after D off", "road start 4 5"}));
+    const std::string log = ReadCardFile(MM_DATA_LOG_FILE);
+    EXPECT_EQ(log.rfind("D start 4 5\nD on\nM ", 0), 0u) << log;
 }
 
 }  // namespace

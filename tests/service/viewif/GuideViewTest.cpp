@@ -319,11 +319,9 @@ TEST_F(GuideViewTest, FailedPictureDataDropsThePoint) {
     Add(7, 1, 3000);
     At(1200);
     At(1210);
-    // Another point's data was asked for in between: the engine no longer has this one.
-    const uint32_t other[2] = {99, 99};
-    uint8_t request[1272] = {0};
-    std::memcpy(request, other, sizeof other);
-    ASSERT_EQ(IS_View_GuideDataCommand(18, request), 0);
+    // The engine has dropped the picture in between: it no longer has this point's data.
+    const uint32_t ids[2] = {7, 1};
+    ASSERT_EQ(IS_View_GuideDataCommand(21, ids), 0);
     EngineReportsData();
     EXPECT_EQ(GVP_GetPointCount(), 0);
     EXPECT_TRUE(Events().empty());
