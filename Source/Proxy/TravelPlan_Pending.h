@@ -1,5 +1,5 @@
-// Calls of the route plan into modules that are not built yet. Each has a neutral
-// definition in TravelPlan_Pending.cpp until its module defines it.
+// The modules the route plan calls into, and an adapter for the map view's road name
+// at a point.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include "platform/edbs/EDBS_Records.h"
 #include "Source/TGProxy/UGProxy/RGProxy.h"
 #include "platform/engines/MM.h"
+#include "platform/engines/RoadDataService.h"
 
 // Map view: the road name at a point of the main view as a zero-terminated text of at
 // most size - 1 bytes (any road within 20 metres).
@@ -25,6 +26,3 @@ inline int ISP_VIEW_GetRoadNameAtPoint(int32_t x, int32_t y, char* name, uint32_
     name[n] = '\0';
     return 0;
 }
-// Road-data service queries on a course.
-int32_t RoadDataService_QueryArea(int32_t a, int32_t b, int32_t max, int32_t c, int32_t* pairs, int32_t* count);
-int32_t RoadDataService_CourseQuery(CourseID course, int32_t a, int32_t b, int32_t c);

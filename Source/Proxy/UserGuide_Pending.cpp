@@ -9,5 +9,4 @@
 
 // Test builds without the map-matching proxy take the vehicle as on the road.
 PENDING int RMP_IsVehicleOnRoad(void) { return 1; }
-PENDING int32_t RoadDataService_Reset(int32_t) { return 0; }
 

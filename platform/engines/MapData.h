@@ -219,3 +219,59 @@ int MapData_GetCamerasNear(int32_t x, int32_t y, uint32_t radius, MapDataCamera*
 
 // Great-circle distance in metres; needs no data.
 double MapData_Distance(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+
+// ---- Guidance records: lanes, road signs and zones (MapDataGuide.cpp) ------------------------
+// Read from the open data set on first use and kept until it closes; a data set without them
+// simply has none. Calls return -1 when the data is absent or an argument is bad.
+
+// Lane bits, one byte per lane.
+enum {
+    MAPDATA_LANE_STRAIGHT = 0x01,
+    MAPDATA_LANE_LEFT = 0x02,
+    MAPDATA_LANE_RIGHT = 0x04,
+    MAPDATA_LANE_UTURN = 0x08,
+    MAPDATA_MAX_LANES = 16,
+};
+
+// The lanes on which one road leads into a junction.
+struct MapDataLanes {
+    uint32_t node;       // the junction
+    uint32_t fromLink;   // the road the lanes are on
+    uint32_t count;      // 1 .. MAPDATA_MAX_LANES
+    uint8_t lanes[MAPDATA_MAX_LANES];   // MAPDATA_LANE_* of each lane, leftmost first
+};
+
+// Sign codes of the demo data.
+enum { MAPDATA_SIGN_CROSSROADS = 14, MAPDATA_SIGN_PEDESTRIANS = 23, MAPDATA_SIGN_CHILDREN = 28 };
+
+struct MapDataSign {
+    uint32_t id;
+    uint32_t link;
+    uint32_t reverse;    // 1: for the traffic from the link's to node to its from node
+    uint32_t offset;     // metres from where that traffic enters the link
+    uint32_t code;       // MAPDATA_SIGN_*
+    MapDataPoint position;
+};
+
+// Zone kinds; the picture is the warning picture the guidance shows for it.
+enum { MAPDATA_ZONE_SPEED_CHECK = 1, MAPDATA_ZONE_SCHOOL = 2, MAPDATA_ZONE_ACCIDENTS = 3 };
+
+struct MapDataZone {
+    uint32_t id;
+    uint32_t kind;         // MAPDATA_ZONE_*
+    uint32_t picture;
+    uint32_t speedLimit;   // km/h, 0 none
+    MapDataPoint position; // a point inside the zone
+    uint32_t linkCount;    // the links it covers, in both directions of travel
+};
+
+// The lanes of a junction approach: 0, or -1 when it has none.
+int MapData_GetLanes(uint32_t node, uint32_t fromLink, MapDataLanes* out);
+// Signs on a link, ascending ids; returns how many there are (of which the first `max` are written).
+int MapData_GetSigns(uint32_t link, MapDataSign* out, int max);
+// Zones that cover a link, ascending ids; returns how many there are (first `max` written).
+int MapData_GetZonesOfLink(uint32_t link, uint32_t* zoneIds, int max);
+int MapData_GetZone(uint32_t id, MapDataZone* out);
+// The file of the open data set and a number that changes with every open (-1 when absent).
+int MapData_GetOpenFile(char* buffer, size_t size, uint64_t* generation);
+// ---- End of the guidance records --------------------------------------------------------------

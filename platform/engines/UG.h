@@ -25,7 +25,18 @@ enum {
     UG_OFFROUTE_FIXES = 3,       // consecutive off-route fixes before a reroute notice
     UG_POLL_MS = 200,            // position poll period while following map matching
     UG_MIN_TURN_DEGREES = 20,    // a smaller change of heading is no manoeuvre
+    UG_LANE_DISTANCE = 200,      // the lanes of a junction are shown this far ahead
+    UG_SIGN_DISTANCE = 200,      // a road sign is shown this far ahead
+    // The guide view shows a junction picture this far ahead, by the kind of road that leads
+    // to the junction, and prepares it up to as far again before that.
+    UG_PICTURE_SHOW_EXPRESSWAY = 1000,
+    UG_PICTURE_SHOW_URBAN = 500,      // city expressway
+    UG_PICTURE_SHOW_ORDINARY = 300,
+    UG_PICTURE_LEAD = 100,            // a picture is announced this much before it is prepared
 };
+
+// Lane bits of the lane notice (one byte per lane), as the map data gives them.
+enum { UG_LANE_STRAIGHT = 0x01, UG_LANE_LEFT = 0x02, UG_LANE_RIGHT = 0x04, UG_LANE_UTURN = 0x08 };
 
 // Guide-point types (16 bits in the notices).
 enum {
@@ -103,7 +114,12 @@ struct UG_SmallNotice {
 };
 static_assert(sizeof(UG_SmallNotice) == 12, "small notice layout");
 
-// (6) Lanes.
+// (6) Lanes of the next junction of the course that has lane data: shown (state 1) once it is
+// UG_LANE_DISTANCE or less ahead, updated (2) as it comes nearer, hidden (3) once passed.
+// id: a number per junction of the guided course; type: UG_TYPE_* of the way the course goes
+// on there (UG_TYPE_NONE straight on); value12: metres to the junction; value36: bit 15 - i
+// set for each lane i that leads the way the course goes; lanes[i].code: UG_LANE_* bits, the
+// leftmost lane first.
 struct UG_Lane {
     uint8_t code;   // lane bits
     uint8_t opaque[7];
@@ -127,7 +143,10 @@ static_assert(sizeof(UG_LaneNotice) == 168 && offsetof(UG_LaneNotice, type) == 8
                   offsetof(UG_LaneNotice, value36) == 36 && offsetof(UG_LaneNotice, lanes) == 38,
               "lane notice layout");
 
-// (7) Sign.
+// (7) Road sign along the course: shown (state 1) once it is UG_SIGN_DISTANCE or less ahead,
+// hidden (state 2) once passed. id: the map's sign id; value4: metres to the sign when shown
+// (0 when hidden); value8: route position of the sign; value16: the map link it stands on;
+// byte25: the sign code of the map data (MAPDATA_SIGN_*); x, y: where it stands.
 struct UG_SignNotice {
     uint32_t id;
     uint16_t value4;
@@ -147,7 +166,11 @@ static_assert(sizeof(UG_SignNotice) == 44 && offsetof(UG_SignNotice, value16) ==
                   offsetof(UG_SignNotice, x) == 36 && offsetof(UG_SignNotice, y) == 40,
               "sign notice layout");
 
-// (32) Zone.
+// (32) Zone the course drives through: begin (kind 1) on entering, update (2) at every new
+// route progress inside, end (3) on leaving. subKind: the map's zone kind - 1; position: the
+// route progress; end: route position where the course leaves the zone; x, y: that place;
+// value24: the map's zone id; value28: metres of the course inside the zone; byte30: the
+// zone's warning picture; byte31: its speed limit (km/h, 0 none).
 struct UG_ZoneNotice {
     uint32_t kind;       // 1 begin, 2 update, 3 end
     uint32_t subKind;
@@ -185,8 +208,25 @@ static_assert(sizeof(UG_GuideDisplayItem) == 36 && offsetof(UG_GuideDisplayItem,
                   offsetof(UG_GuideDisplayItem, routePosition) == 20 && offsetof(UG_GuideDisplayItem, type) == 32,
               "guide display item layout");
 
-// (29) Guide picture announcement. The second record of a paired point is a 32-bit
-// handle (0: none).
+// (29) Guide picture announcement. Each junction of the guided course where it turns (not a
+// route point) gets a picture. It is announced (kind 1) at the first fix within its prepare
+// distance plus UG_PICTURE_LEAD, the prepare distance being the show distance of its road
+// kind plus the smaller of that and the display limit; it is withdrawn (kind 3) at the first
+// fix at or past the junction. One picture is announced at a time: the next one after the one
+// before is withdrawn. pointId: the junction's guide-point id (as in notice 2); sequenceA: a
+// number new with every announcement; sequenceB: 0 (a picture never continues another one);
+// flags28: UG_PICTURE_JUNCTION; routePosition, x, y: the junction; displayLimit: metres from
+// the manoeuvre before it (or from the start of the course); roadClassShow, roadClassName: 0
+// expressway, 1 city expressway, 2 other, of the road that leads to it; name: the road
+// entered; roadArgs: the metres of road wanted behind the junction, and 0 ahead (up to the
+// next manoeuvre). A junction right after one with a picture of its own (no route point
+// between) and closer to it than its own show distance shares that picture: one announcement for both (paired 1, the first
+// junction in the record, the second in the record behind `second`, a handle for
+// UG_AttachedBuffer valid during the call), withdrawn with the second one's ids once the
+// second junction is reached. A picture whose (first) junction the vehicle passes before it is
+// announced is never announced. A course change, a new start and the end of guidance withdraw
+// what is announced (also between UG_BeginStop and UG_EndStop).
+enum { UG_PICTURE_JUNCTION = 0x1 };
 struct UG_MVGuideInfo {
     uint32_t paired;
     uint32_t pointId;
@@ -416,6 +456,19 @@ int32_t UG_GetParam(uint32_t* value, uint32_t key1, uint32_t key2);
 int32_t UG_SetParam(const uint32_t* value, uint32_t key1, uint32_t key2, uint32_t key3);
 // Total length, remaining length and remaining route points of the guided course.
 int32_t UG_GetCourseData(CourseID course, uint32_t* total, uint32_t* remaining, uint32_t* points);
+
+// Where a guide point of the guided course lies (its id as in the guide-point notices): the
+// course, the (section, link) of the course link that ends at it and its route position.
+// -1 for a null record, when nothing is guided or when no guide point has that id.
+struct UG_GuidePointPlace {
+    CourseID course;
+    int32_t section;
+    int32_t link;
+    uint32_t routePosition;
+    int32_t x;
+    int32_t y;
+};
+int32_t UG_GetGuidePointPlace(uint32_t pointId, UG_GuidePointPlace* place);
 
 // Guide items: the links of the route ahead of the vehicle, walked by key. Kind 1 is the
 // walk; for the other kinds `start` is a key too (0: from the first item). UG_NO_DATA when

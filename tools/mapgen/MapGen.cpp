@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <unordered_map>
@@ -115,6 +116,27 @@ struct Camera {
     Pt pos;
     int heading, kind, speedLimit;
     uint32_t link;
+};
+
+// Guidance records: the lanes of a junction approach, road signs and zones along roads.
+// Lane bits: 0x1 straight, 0x2 left, 0x4 right, 0x8 U-turn.
+struct LaneSet {
+    uint32_t node, fromLink;
+    std::vector<uint8_t> lanes;   // leftmost first
+};
+
+struct Sign {
+    uint32_t link;
+    bool reverse;      // for traffic from the to node to the from node
+    int offset;        // metres from where that traffic enters the link
+    int code;
+    Pt pos;
+};
+
+struct Zone {
+    int kind, picture, speedLimit;
+    Pt pos;
+    std::vector<uint32_t> links;
 };
 
 // ---------------------------------------------------------------------------
@@ -251,6 +273,9 @@ private:
     std::unordered_map<std::string, uint32_t> nameIds_;
     std::vector<Poi> pois_;
     std::vector<Camera> cameras_;
+    std::vector<LaneSet> laneSets_;
+    std::vector<Sign> signs_;
+    std::vector<Zone> zones_;
 
     std::string Path(const char* file) const { return options_.dataDir + "/" + file; }
 
@@ -562,6 +587,8 @@ private:
                 }
             }
 
+        AddGuideRecords(city, n, hLink, vLink, ids);
+
         // City and district rectangles: the districts tile the city in two rows.
         AreaRow& cityArea = areas_[city.code];
         for (int k = 0; k < n; ++k) {
@@ -601,6 +628,142 @@ private:
                   cityRow.name + (district ? district->name : ""), "", lm.pos};
             pois_.push_back(p);
         }
+    }
+
+    // -----------------------------------------------------------------------
+    // Guidance records. They come from a random stream of their own and read the roads
+    // only, so that every other table stays as it was without them.
+    // -----------------------------------------------------------------------
+    static constexpr uint8_t kLaneStraight = 0x1, kLaneLeft = 0x2, kLaneRight = 0x4, kLaneUturn = 0x8;
+    enum { kZoneSpeedCheck = 1, kZoneSchool = 2, kZoneAccidents = 3 };
+    enum { kSignCrossroads = 14, kSignPedestrians = 23, kSignChildren = 28 };
+
+    std::vector<Pt> Polyline(uint32_t id, bool reverse) const {
+        const Link& l = links_[id];
+        std::vector<Pt> pts{nodes_[l.from]};
+        pts.insert(pts.end(), l.shape.begin(), l.shape.end());
+        pts.push_back(nodes_[l.to]);
+        if (reverse) std::reverse(pts.begin(), pts.end());
+        return pts;
+    }
+
+    // The point `metres` along a polyline (its end when it is shorter).
+    static Pt PointAlong(const std::vector<Pt>& pts, double metres) {
+        for (size_t k = 1; k < pts.size(); ++k) {
+            double step = Length({pts[k - 1], pts[k]});
+            if (step > 0 && metres <= step) {
+                double t = metres / step;
+                return {static_cast<int32_t>(std::lround(pts[k - 1].x + (pts[k].x - pts[k - 1].x) * t)),
+                        static_cast<int32_t>(std::lround(pts[k - 1].y + (pts[k].y - pts[k - 1].y) * t))};
+            }
+            metres -= step;
+        }
+        return pts.back();
+    }
+
+    // Lanes at the junctions of the bigger roads (every approach of a secondary road or
+    // above at a crossing with an arterial or above), a road sign before some of them, and
+    // zones over two links of some arterial and secondary roads.
+    void AddGuideRecords(const City& city, int n, const std::vector<int64_t>& hLink, const std::vector<int64_t>& vLink,
+                         const std::vector<int64_t>& ids) {
+        std::set<std::array<uint32_t, 3>> restricted(restrictions_.begin(), restrictions_.end());
+        for (int j = 1; j < n - 1; ++j)
+            for (int i = 1; i < n - 1; ++i) {
+                const size_t here = static_cast<size_t>(j) * n + i;
+                const uint32_t node = static_cast<uint32_t>(ids[here]);
+                // Arms: west, east, south, north.
+                const int64_t arm[4] = {hLink[here - 1], hLink[here], vLink[here - n], vLink[here]};
+                int best = 9, worst = 0;
+                for (int64_t a : arm) {
+                    if (a < 0) continue;
+                    best = std::min(best, links_[a].cls);
+                    worst = std::max(worst, links_[a].cls);
+                }
+                if (best > 2 || worst > 3) continue;
+                auto enters = [&](int k) { return arm[k] >= 0 && (!links_[arm[k]].oneway || links_[arm[k]].to == node); };
+                auto leaves = [&](int from, int k) {
+                    if (arm[k] < 0 || (links_[arm[k]].oneway && links_[arm[k]].from != node)) return false;
+                    return !restricted.count({static_cast<uint32_t>(arm[from]), node, static_cast<uint32_t>(arm[k])});
+                };
+                // From arm k: the arms straight on, to the left and to the right.
+                static const int kStraight[4] = {1, 0, 3, 2}, kLeft[4] = {3, 2, 0, 1}, kRight[4] = {2, 3, 1, 0};
+                for (int k = 0; k < 4; ++k) {
+                    if (!enters(k)) continue;
+                    const Link& in = links_[arm[k]];
+                    const bool s = leaves(k, kStraight[k]), left = leaves(k, kLeft[k]), right = leaves(k, kRight[k]);
+                    if (!s && !left && !right) continue;
+                    const uint64_t h = Hash(city.code, i, j, 'L' * 16 + k);
+                    const bool uturn = in.cls <= 2 && !in.oneway && h % 4 == 0;
+                    const int count = in.cls <= 1 ? 4 : in.cls == 2 ? 3 : 2;
+                    std::vector<uint8_t> lanes(count, 0);
+                    const uint8_t any = s ? kLaneStraight : left ? kLaneLeft : kLaneRight;
+                    if (count == 2) {
+                        lanes[0] = (left ? kLaneLeft : 0) | (s ? kLaneStraight : 0);
+                        lanes[1] = (s ? kLaneStraight : 0) | (right ? kLaneRight : 0);
+                    } else {
+                        lanes[0] = left ? kLaneLeft : any;
+                        for (int m = 1; m + 1 < count; ++m) lanes[m] = s ? kLaneStraight : any;
+                        lanes[count - 1] = right ? kLaneRight | ((h >> 8) % 3 && s ? kLaneStraight : 0) : any;
+                    }
+                    for (uint8_t& lane : lanes)
+                        if (!lane) lane = any;
+                    if (uturn && left) lanes[0] |= kLaneUturn;
+                    laneSets_.push_back({node, static_cast<uint32_t>(arm[k]), lanes});
+
+                    // A sign on the approach of a main road, 60 % of the way in.
+                    if (in.cls <= 2 && (h >> 16) % 4 == 0) {
+                        const bool reverse = in.to != node;
+                        const std::vector<Pt> pts = Polyline(static_cast<uint32_t>(arm[k]), reverse);
+                        const int offset = static_cast<int>(std::lround(Length(pts) * 0.6));
+                        const int code = (h >> 20) % 3 == 0 ? kSignPedestrians : kSignCrossroads;
+                        signs_.push_back({static_cast<uint32_t>(arm[k]), reverse, offset, code, PointAlong(pts, offset)});
+                    }
+                }
+            }
+
+        // Zones: two links in a row of an arterial or secondary road, both directions.
+        std::set<uint32_t> used;
+        auto zoneAlong = [&](int64_t a, int64_t b, uint64_t h) {
+            if (a < 0 || b < 0 || used.count(a) || used.count(b)) return;
+            const Link& l = links_[a];
+            if (l.cls < 2 || l.cls > 3 || links_[b].cls != l.cls || l.ferry) return;
+            Zone z;
+            if (l.cls == 3 && (h >> 8) % 2 == 0) {
+                z = {kZoneSchool, 3, 30, nodes_[l.from], {}};
+            } else if ((h >> 8) % 5 == 1) {
+                z = {kZoneAccidents, 4, 0, nodes_[l.from], {}};
+            } else {
+                z = {kZoneSpeedCheck, 2, l.speed, nodes_[l.from], {}};
+            }
+            z.links = {static_cast<uint32_t>(a), static_cast<uint32_t>(b)};
+            const Link& m = links_[b];
+            z.pos = nodes_[l.from == m.from || l.from == m.to ? l.from : l.to];   // where the two links meet
+            used.insert(a);
+            used.insert(b);
+            zones_.push_back(z);
+            // Children crossing: a sign at both ends of a school zone, for the traffic entering it.
+            if (z.kind == kZoneSchool) {
+                for (int64_t first : {a, b}) {
+                    const Link& f = links_[first];
+                    const Link& other = links_[first == a ? b : a];
+                    const uint32_t join = f.from == other.from || f.from == other.to ? f.from : f.to;
+                    const bool reverse = f.from == join;   // entered at its to node
+                    if (f.oneway && reverse) continue;
+                    signs_.push_back({static_cast<uint32_t>(first), reverse, 20, kSignChildren,
+                                      PointAlong(Polyline(static_cast<uint32_t>(first), reverse), 20)});
+                }
+            }
+        };
+        for (int j = 1; j < n - 1; ++j)
+            for (int i = 1; i + 2 < n - 1; ++i) {
+                const uint64_t h = Hash(city.code, i, j, 'Z');
+                if (h % 7 == 0) zoneAlong(hLink[static_cast<size_t>(j) * n + i], hLink[static_cast<size_t>(j) * n + i + 1], h);
+            }
+        for (int i = 1; i < n - 1; ++i)
+            for (int j = 1; j + 2 < n - 1; ++j) {
+                const uint64_t h = Hash(city.code, i, j, 'Y');
+                if (h % 7 == 0) zoneAlong(vLink[static_cast<size_t>(j) * n + i], vLink[static_cast<size_t>(j + 1) * n + i], h);
+            }
     }
 
     const AreaRow* DistrictAt(uint32_t city, const Pt& p) const {
@@ -879,14 +1042,45 @@ private:
                         .Int(6, c.speedLimit).Int(7, c.link).Run();
                 }
             }
+            {
+                // Guidance records: lanes (one bit byte per lane, leftmost first), road signs
+                // and zones with the links they cover.
+                db.Exec("CREATE TABLE lane(node INTEGER NOT NULL, from_link INTEGER NOT NULL, lanes BLOB NOT NULL,"
+                        " PRIMARY KEY(node, from_link)) WITHOUT ROWID;"
+                        "CREATE TABLE sign(id INTEGER PRIMARY KEY, link_id INTEGER NOT NULL, reverse INTEGER NOT NULL,"
+                        " offset INTEGER NOT NULL, code INTEGER NOT NULL, x INTEGER NOT NULL, y INTEGER NOT NULL);"
+                        "CREATE TABLE zone(id INTEGER PRIMARY KEY, kind INTEGER NOT NULL, picture INTEGER NOT NULL,"
+                        " speed_limit INTEGER NOT NULL, x INTEGER NOT NULL, y INTEGER NOT NULL);"
+                        "CREATE TABLE zone_link(zone_id INTEGER NOT NULL, link_id INTEGER NOT NULL,"
+                        " PRIMARY KEY(zone_id, link_id)) WITHOUT ROWID;");
+                Stmt l(db, "INSERT INTO lane VALUES(?,?,?)");
+                for (const LaneSet& ls : laneSets_) l.Int(1, ls.node).Int(2, ls.fromLink).Blob(3, ls.lanes.data(), ls.lanes.size()).Run();
+                Stmt g(db, "INSERT INTO sign VALUES(?,?,?,?,?,?,?)");
+                for (size_t k = 0; k < signs_.size(); ++k) {
+                    const Sign& sg = signs_[k];
+                    g.Int(1, k + 1).Int(2, sg.link).Int(3, sg.reverse).Int(4, sg.offset).Int(5, sg.code)
+                        .Int(6, sg.pos.x).Int(7, sg.pos.y).Run();
+                }
+                Stmt z(db, "INSERT INTO zone VALUES(?,?,?,?,?,?)");
+                Stmt zl(db, "INSERT INTO zone_link VALUES(?,?)");
+                for (size_t k = 0; k < zones_.size(); ++k) {
+                    const Zone& zn = zones_[k];
+                    z.Int(1, k + 1).Int(2, zn.kind).Int(3, zn.picture).Int(4, zn.speedLimit).Int(5, zn.pos.x)
+                        .Int(6, zn.pos.y).Run();
+                    for (uint32_t link : zn.links) zl.Int(1, k + 1).Int(2, link).Run();
+                }
+            }
             db.Exec("CREATE INDEX poi_category ON poi(category); CREATE INDEX poi_brand ON poi(brand);"
                     "CREATE INDEX poi_name ON poi(name_id); CREATE INDEX poi_area ON poi(area_code);"
                     "COMMIT; INSERT INTO name_fts(name_fts) VALUES('optimize');");
         }
         fs::rename(tmp, options_.outPath);
-        char text[160];
-        snprintf(text, sizeof text, "%zu nodes, %zu links, %zu names, %zu points of interest, %zu cameras",
-                 nodes_.size(), links_.size(), names_.size(), pois_.size(), cameras_.size());
+        char text[240];
+        snprintf(text, sizeof text,
+                 "%zu nodes, %zu links, %zu names, %zu points of interest, %zu cameras, %zu lane sets, %zu signs,"
+                 " %zu zones",
+                 nodes_.size(), links_.size(), names_.size(), pois_.size(), cameras_.size(), laneSets_.size(),
+                 signs_.size(), zones_.size());
         summary_ = text;
     }
 };

@@ -736,9 +736,3 @@ void GVP_Test_Reset(void) {
     s_displayRoute = -1;
 }
 
-// No road data service yet: no roads, so a point's roads count as fetched after three tries.
-__attribute__((weak)) int32_t RoadDataService_GetRoadsAhead(uint32_t, uint32_t, int32_t, uint32_t, uint32_t* count,
-                                                            RoadDataRecord*) {
-    if (count) *count = 0;
-    return -1;
-}

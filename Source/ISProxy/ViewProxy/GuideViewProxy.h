@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "platform/engines/RoadDataService.h"
 #include "platform/engines/UG.h"
 
 // ---- Guidance-engine callbacks (handlers 26, 28, 29), on the engine's threads --------------
@@ -35,9 +36,6 @@ int GVP_IsGuidePictureShown(void);   // 1 / 0
 struct RoadDataRecord {
     uint8_t bytes[92];
 };
-// Roads next to a point: direction -1 behind, 1 ahead; at most `max` records.
-int32_t RoadDataService_GetRoadsAhead(uint32_t pointId, uint32_t value, int32_t direction, uint32_t max,
-                                      uint32_t* count, RoadDataRecord* records);
 
 // ---- Reading aids for tests and diagnosis ---------------------------------------------------
 struct GVP_PointView {

@@ -12,7 +12,9 @@
 #include "Source/Proxy/UserGuide_Pending.h"
 #include "Source/TGProxy/MMProxy/DSProxy.h"
 #include "Source/TGProxy/TPProxy/RCProxy.h"
+#include "Source/TGProxy/UGProxy/RGProxy.h"
 #include "platform/edbs/EDBS.h"
+#include "platform/engines/RoadDataService.h"
 #include "platform/engines/SoundManager.h"
 #include "platform/engines/UG.h"
 #include "platform/vkl/VKL.h"
@@ -70,7 +72,8 @@ void MakeLabel(uint32_t flags, uint32_t index, char* label) {
 // ---- Lifecycle ---------------------------------------------------------------------
 
 // The guide-point, lane, sign, mark, state, progress, zone and guide-view handlers of
-// the guidance information are registered with the engine by their own module.
+// the guidance information are registered with the engine by their own module; its
+// road-data handler goes to the road data service here.
 int GCP_Initialize(int32_t mode) {
     if (UG_Initialize(mode) != 0) VKL_Fenrik_DebugPrintf("[UG]-[SF]:UG_Initialize failure\n");
     UG_RegisterArrival(GCP_OnArrival);
@@ -79,6 +82,7 @@ int GCP_Initialize(int32_t mode) {
     UG_RegisterITSCircuity(rcp_NotifyITSCircuity);
     UG_RegisterAutoRotary(rcp_NotifyAutoRotary);
     UG_RegisterAutoCircuity(rcp_NotifyAutoCircuity);
+    RoadDataService_RegisterRoadData(RGP_OnRoadData);
     return 0;
 }
 
@@ -99,6 +103,7 @@ int GCP_Finalize(void) {
     UG_UnregisterITSCircuity();
     UG_UnregisterAutoRotary();
     UG_UnregisterAutoCircuity();
+    RoadDataService_UnregisterRoadData();
     if (UG_Finalize() != 0) VKL_Fenrik_DebugPrintf("[UG]-[SF]:UG_Finalize failure\n");
     return 0;
 }

@@ -188,8 +188,9 @@ int RGP_Start(void) { return 0; }
 int RGP_Stop(void) { return 0; }
 int RGP_Finalize(void) { return 0; }
 
-// Guidance control registers the arrival and route-change notices; the guidance
-// information and the guide-view notices are registered here.
+// Guidance control registers the arrival and route-change notices and, with the road
+// data service, the road-data notice; the guidance information and the guide-view
+// notices are registered here.
 int RGP_RegisterHandlers(void) {
     UG_RegisterGuidePoint(RGP_OnGuidePoint);
     UG_RegisterGuidePointShort(RGP_OnGuidePointShort);

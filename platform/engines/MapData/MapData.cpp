@@ -521,6 +521,16 @@ void MapData_Close() {
     }
 }
 
+int MapData_GetOpenFile(char* buffer, size_t size, uint64_t* generation) {
+    if (!buffer || size == 0) return -1;
+    std::lock_guard<std::mutex> lock(g_mutex);
+    buffer[0] = '\0';
+    if (!g_data || g_data->path.size() + 1 > size) return -1;
+    memcpy(buffer, g_data->path.c_str(), g_data->path.size() + 1);
+    if (generation) *generation = g_generation;
+    return 0;
+}
+
 int MapData_IsOpen() {
     std::lock_guard<std::mutex> lock(g_mutex);
     return g_data ? 1 : 0;
@@ -813,8 +823,30 @@ int MapData_SearchNames(const char* keyword, int field, uint32_t kindMask, uint3
     if (!keyword || max < 0 || (max > 0 && !nameIds) ||
         (field != MAPDATA_FIELD_TEXT && field != MAPDATA_FIELD_INITIALS))
         return -1;
+    // Each thread keeps the name query prepared on its connection and only resets and
+    // rebinds it. It is finalized before the connection is reopened for changed data (a
+    // connection does not close while a statement of it is alive) and at thread exit, where
+    // its guard, made after the connection, goes first.
+    thread_local sqlite3_stmt* t_names = nullptr;
+    thread_local sqlite3* t_namesDb = nullptr;
+    thread_local uint64_t t_namesGeneration = 0;
+    if (t_names) {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        if (t_namesGeneration != g_generation) {
+            sqlite3_finalize(t_names);
+            t_names = nullptr;
+        }
+    }
     sqlite3* db = ThreadDb();
     if (!db) return -1;
+    struct NamesGuard {
+        ~NamesGuard() {
+            sqlite3_finalize(t_names);
+            t_names = nullptr;
+        }
+    };
+    thread_local NamesGuard t_namesGuard;
+    (void)t_namesGuard;
     std::string utf8 = GbkToUtf8(keyword);
     if (utf8.empty() && *keyword) return -1;   // not GBK
 
@@ -833,17 +865,32 @@ int MapData_SearchNames(const char* keyword, int field, uint32_t kindMask, uint3
     if (phrase.empty()) return 0;
     std::string match = std::string(field == MAPDATA_FIELD_TEXT ? "text" : "initials") + " : \"" + phrase + "\"";
 
-    sqlite3_stmt* st = nullptr;
     const char* sql =
         "SELECT f.rowid FROM name_fts f JOIN name n ON n.id = f.rowid"
         " WHERE name_fts MATCH ? AND ((1 << n.kind) & ?) != 0 ORDER BY f.rowid LIMIT ?";
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) return -1;
+    if (t_names && t_namesDb != db) {
+        sqlite3_finalize(t_names);
+        t_names = nullptr;
+    }
+    if (!t_names) {
+        if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &t_names, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(t_names);
+            t_names = nullptr;
+            return -1;
+        }
+        t_namesDb = db;
+        std::lock_guard<std::mutex> lock(g_mutex);
+        t_namesGeneration = g_generation;
+    }
+    sqlite3_stmt* st = t_names;
+    // The keyword stays a bound value; the statement's bindings are dropped after the run.
     sqlite3_bind_text(st, 1, match.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_int64(st, 2, kindMask);
     sqlite3_bind_int(st, 3, max);
     int count = 0, rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) nameIds[count++] = static_cast<uint32_t>(sqlite3_column_int64(st, 0));
-    sqlite3_finalize(st);
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
     return rc == SQLITE_DONE ? count : -1;
 }
 

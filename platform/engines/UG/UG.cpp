@@ -38,6 +38,13 @@ Callbacks& Cb() {
     return *c;
 }
 
+// A junction picture of the guided course: one junction, or two close ones that share it.
+struct Picture {
+    size_t first;          // into Route::manoeuvres
+    int32_t second = -1;   // the junction paired with it, -1 none
+    uint32_t tag = 0;      // sequence value A of its announcement
+};
+
 struct Engine {
     std::mutex m;
     std::condition_variable wake, progressed;
@@ -63,8 +70,20 @@ struct Engine {
     std::map<CourseID, int32_t> rerouteFlags;
     bool arrived[EDBS_COURSE_POINTS] = {};
     uint32_t shownId = 0;   // the guide point on show
+    int32_t laneShown = -1;   // index into route.lanes of the lanes on show
+    uint32_t laneDistance = 0;
+    int32_t signShown = -1;   // index into route.signs
+    size_t signNext = 0;      // first sign not yet passed
+    int32_t zoneInside = -1;  // index into route.zones
+    size_t zoneNext = 0;      // first zone stretch not yet left
     bool nearSpoken = false;
     std::string prompt;     // the last prompt spoken, GBK
+    std::vector<Picture> pictures;   // of the route, in its order
+    size_t pictureNext = 0;          // first picture neither announced nor passed
+    int32_t pictureShown = -1;       // index into pictures of the one announced
+    uint32_t pictureSequence = 0;    // the last sequence value handed out; never reset
+    // The withdrawal of every announcement delivered and not yet withdrawn, by the tag.
+    std::map<uint32_t, UG_MVGuideInfo> picturesHeld;
 
     // Work for the guidance thread.
     bool testPosition = false;
@@ -145,6 +164,281 @@ void GuidePointNotices(std::vector<Notice>& out, CourseID course, const UG_Guide
     });
 }
 
+// ---- Lanes, signs and zones of the map data along the course ---------------------------------
+
+UG_LaneNotice LaneNotice(const ug::LaneStop& stop, uint32_t state, uint32_t distance) {
+    UG_LaneNotice n;
+    memset(&n, 0, sizeof n);
+    n.id = stop.id;
+    n.state = state;
+    n.type = stop.type;
+    n.value12 = distance;
+    n.laneCount = static_cast<uint8_t>(std::min<uint32_t>(stop.count, 16));
+    n.value36 = stop.recommended;
+    for (uint32_t i = 0; i < n.laneCount; ++i) n.lanes[i].code = stop.lanes[i];
+    return n;
+}
+
+UG_SignNotice SignNotice(const ug::SignStop& stop, uint32_t state, uint32_t distance) {
+    UG_SignNotice n;
+    memset(&n, 0, sizeof n);
+    n.id = stop.id;
+    n.value4 = static_cast<uint16_t>(std::min<uint32_t>(distance, 0xFFFF));
+    n.value8 = static_cast<uint32_t>(std::lround(stop.pos));
+    n.value16 = stop.link;
+    n.state = state;
+    n.byte25 = static_cast<uint8_t>(stop.code);
+    n.x = stop.x;
+    n.y = stop.y;
+    return n;
+}
+
+UG_ZoneNotice ZoneNotice(const ug::ZoneStretch& z, uint32_t kind, uint32_t progress) {
+    UG_ZoneNotice n;
+    memset(&n, 0, sizeof n);
+    n.kind = kind;
+    n.subKind = z.kind > 0 ? z.kind - 1 : 0;
+    n.position = progress;
+    n.end = static_cast<uint32_t>(std::lround(z.end));
+    n.x = z.endX;
+    n.y = z.endY;
+    n.value24 = z.id;
+    n.value28 = static_cast<uint16_t>(std::min(65535.0, std::max(0.0, std::round(z.end - z.start))));
+    n.byte30 = static_cast<uint8_t>(z.picture);
+    n.byte31 = static_cast<uint8_t>(z.speedLimit);
+    return n;
+}
+
+void SendLane(std::vector<Notice>& out, CourseID course, const UG_LaneNotice& n) {
+    out.push_back([course, n] {
+        if (auto cb = Cb().Lane.load()) cb(course, &n);
+    });
+}
+void SendSign(std::vector<Notice>& out, CourseID course, const UG_SignNotice& n) {
+    out.push_back([course, n] {
+        if (auto cb = Cb().Sign.load()) cb(course, &n);
+    });
+}
+void SendZone(std::vector<Notice>& out, const UG_ZoneNotice& n) {
+    out.push_back([n] {
+        if (auto cb = Cb().Zone.load()) cb(&n);
+    });
+}
+
+// The lanes of the next junction that has them, the next sign and the zone the vehicle is in,
+// at the current progress.
+void FollowMapRecords(Engine& e, bool moved, std::vector<Notice>& out) {
+    const ug::Route& r = e.route;
+    const CourseID course = r.course;
+    const double at = e.progress;
+    const uint32_t progress = static_cast<uint32_t>(std::lround(at));
+
+    if (e.laneShown >= 0 && at >= r.lanes[e.laneShown].pos) {
+        SendLane(out, course, LaneNotice(r.lanes[e.laneShown], UG_STATE_HIDE, 0));
+        e.laneShown = -1;
+    }
+    for (size_t k = 0; k < r.lanes.size(); ++k) {
+        const ug::LaneStop& stop = r.lanes[k];
+        if (stop.pos <= at) continue;
+        const uint32_t distance = static_cast<uint32_t>(std::lround(stop.pos - at));
+        if (e.laneShown == static_cast<int32_t>(k)) {
+            if (distance != e.laneDistance) SendLane(out, course, LaneNotice(stop, UG_STATE_UPDATE, distance));
+        } else if (distance <= UG_LANE_DISTANCE) {
+            e.laneShown = static_cast<int32_t>(k);
+            SendLane(out, course, LaneNotice(stop, UG_STATE_SHOW, distance));
+        }
+        e.laneDistance = distance;
+        break;
+    }
+
+    if (e.signShown >= 0 && at >= r.signs[e.signShown].pos) {
+        SendSign(out, course, SignNotice(r.signs[e.signShown], 2, 0));
+        e.signShown = -1;
+    }
+    while (e.signNext < r.signs.size() && r.signs[e.signNext].pos <= at) ++e.signNext;   // passed unseen
+    if (e.signShown < 0 && e.signNext < r.signs.size()) {
+        const ug::SignStop& stop = r.signs[e.signNext];
+        const uint32_t distance = static_cast<uint32_t>(std::lround(stop.pos - at));
+        if (distance <= UG_SIGN_DISTANCE) {
+            e.signShown = static_cast<int32_t>(e.signNext++);
+            SendSign(out, course, SignNotice(stop, 1, distance));
+        }
+    }
+
+    if (e.zoneInside >= 0 && at >= r.zones[e.zoneInside].end) {
+        SendZone(out, ZoneNotice(r.zones[e.zoneInside], 3, progress));
+        e.zoneInside = -1;
+    }
+    while (e.zoneNext < r.zones.size() && r.zones[e.zoneNext].end <= at) ++e.zoneNext;   // driven past unseen
+    if (e.zoneInside >= 0) {
+        if (moved) SendZone(out, ZoneNotice(r.zones[e.zoneInside], 2, progress));
+    } else if (e.zoneNext < r.zones.size() && r.zones[e.zoneNext].start <= at) {
+        e.zoneInside = static_cast<int32_t>(e.zoneNext++);
+        SendZone(out, ZoneNotice(r.zones[e.zoneInside], 1, progress));
+    }
+}
+
+// Withdraws the lanes, sign and zone on show (the course is about to change).
+void WithdrawMapRecords(Engine& e, std::vector<Notice>& out) {
+    const ug::Route& r = e.route;
+    if (e.laneShown >= 0) SendLane(out, r.course, LaneNotice(r.lanes[e.laneShown], UG_STATE_HIDE, 0));
+    if (e.signShown >= 0) SendSign(out, r.course, SignNotice(r.signs[e.signShown], 2, 0));
+    if (e.zoneInside >= 0)
+        SendZone(out, ZoneNotice(r.zones[e.zoneInside], 3, static_cast<uint32_t>(std::lround(e.progress))));
+    e.laneShown = e.signShown = e.zoneInside = -1;
+}
+
+// ---- Junction pictures ---------------------------------------------------------------------------
+
+uint32_t NewAttached(Engine& e, const void* data, size_t size);
+
+// 0 expressway, 1 city expressway, 2 other: the road that leads to the manoeuvre.
+uint32_t PictureRoadClass(const ug::Route& r, const ug::Manoeuvre& m) {
+    const uint16_t c = m.link >= 0 && m.link < static_cast<int32_t>(r.links.size()) ? r.links[m.link].roadClass
+                                                                                    : uint16_t(MAPDATA_CLASS_LOCAL);
+    return c == MAPDATA_CLASS_HIGHWAY ? 0 : c == MAPDATA_CLASS_CITY_EXPRESSWAY ? 1 : 2;
+}
+
+int32_t PictureShowDistance(uint32_t roadClass) {
+    return roadClass == 0 ? UG_PICTURE_SHOW_EXPRESSWAY : roadClass == 1 ? UG_PICTURE_SHOW_URBAN : UG_PICTURE_SHOW_ORDINARY;
+}
+
+// Metres from the manoeuvre before (or the start of the course).
+int32_t PictureDisplayLimit(const ug::Route& r, size_t k) {
+    const double before = k > 0 ? r.manoeuvres[k - 1].pos : 0.0;
+    return static_cast<int32_t>(std::lround(std::max(0.0, r.manoeuvres[k].pos - before)));
+}
+
+// How far before the junction the guide view starts preparing its picture.
+int32_t PicturePrepareDistance(const ug::Route& r, size_t k) {
+    const int32_t show = PictureShowDistance(PictureRoadClass(r, r.manoeuvres[k]));
+    return show + std::min(show, PictureDisplayLimit(r, k));
+}
+
+// The turning junctions; one that follows the manoeuvre before it closer than its own show
+// distance shares the picture of that junction.
+std::vector<Picture> PlanPictures(const ug::Route& r) {
+    std::vector<Picture> out;
+    for (size_t k = 0; k < r.manoeuvres.size(); ++k) {
+        const ug::Manoeuvre& m = r.manoeuvres[k];
+        if (m.point) continue;
+        if (!out.empty() && out.back().second < 0 && out.back().first + 1 == k &&
+            m.pos - r.manoeuvres[k - 1].pos < PictureShowDistance(PictureRoadClass(r, m))) {
+            out.back().second = static_cast<int32_t>(k);
+            continue;
+        }
+        out.push_back({k, -1, 0});
+    }
+    return out;
+}
+
+UG_MVGuideInfo PictureRecord(const ug::Route& r, size_t k, uint32_t kind, uint32_t sequence, int32_t behind) {
+    const ug::Manoeuvre& m = r.manoeuvres[k];
+    UG_MVGuideInfo n;
+    memset(&n, 0, sizeof n);
+    n.pointId = m.id;
+    n.sequenceA = sequence;
+    n.kind = kind;
+    n.flags28 = UG_PICTURE_JUNCTION;
+    n.routePosition = static_cast<int32_t>(std::lround(m.pos));
+    n.displayLimit = PictureDisplayLimit(r, k);
+    n.x = m.x;
+    n.y = m.y;
+    n.roadClassShow = n.roadClassName = PictureRoadClass(r, m);
+    Copy(n.name, sizeof n.name, m.name);
+    n.roadArgs[0] = static_cast<uint32_t>(std::max(0, behind));
+    return n;
+}
+
+UG_MVGuideInfo WithdrawalOf(const UG_MVGuideInfo& info) {
+    UG_MVGuideInfo w = info;
+    w.kind = 3;
+    w.paired = 0;
+    w.second = 0;
+    return w;
+}
+
+// Announces a picture; once delivered, its withdrawal is held under the tag (its sequence A).
+void AnnouncePicture(std::vector<Notice>& out, const UG_MVGuideInfo& info, bool paired,
+                     const UG_MVGuideInfo& second) {
+    out.push_back([info, paired, second] {
+        const auto cb = Cb().MVGuideInfo.load();
+        if (!cb) return;
+        Engine& e = E();
+        UG_MVGuideInfo n = info;
+        uint32_t handle = 0;
+        if (paired) {
+            std::lock_guard<std::mutex> lock(e.m);
+            handle = NewAttached(e, &second, sizeof second);
+        }
+        n.paired = handle ? 1 : 0;   // without room for the second record: the first junction alone
+        n.second = handle;
+        cb(&n);
+        UG_FreeAttachedBuffer(handle);
+        std::lock_guard<std::mutex> lock(e.m);
+        e.picturesHeld[info.sequenceA] = WithdrawalOf(handle ? second : info);
+    });
+}
+
+void WithdrawPicture(std::vector<Notice>& out, uint32_t tag) {
+    out.push_back([tag] {
+        Engine& e = E();
+        UG_MVGuideInfo w;
+        {
+            std::lock_guard<std::mutex> lock(e.m);
+            auto it = e.picturesHeld.find(tag);
+            if (it == e.picturesHeld.end()) return;   // never delivered
+            w = it->second;
+            e.picturesHeld.erase(it);
+        }
+        if (auto cb = Cb().MVGuideInfo.load()) cb(&w);
+    });
+}
+
+// Withdraws every picture delivered and not withdrawn yet (without the engine lock).
+void WithdrawHeldPictures() {
+    std::map<uint32_t, UG_MVGuideInfo> held;
+    {
+        std::lock_guard<std::mutex> lock(E().m);
+        held.swap(E().picturesHeld);
+    }
+    const auto cb = Cb().MVGuideInfo.load();
+    for (const auto& h : held)
+        if (cb) cb(&h.second);
+}
+
+// The picture of the next junction ahead is announced in time for its preparation, and
+// withdrawn once the vehicle has reached its (last) junction; a picture whose (first) junction
+// the vehicle passes before it is announced says nothing.
+void FollowPictures(Engine& e, std::vector<Notice>& out) {
+    const ug::Route& r = e.route;
+    auto last = [&](const Picture& p) { return r.manoeuvres[p.second >= 0 ? size_t(p.second) : p.first].pos; };
+    if (e.pictureShown >= 0 && e.progress >= last(e.pictures[e.pictureShown])) {
+        WithdrawPicture(out, e.pictures[e.pictureShown].tag);
+        e.pictureShown = -1;
+    }
+    while (e.pictureNext < e.pictures.size() && e.progress >= r.manoeuvres[e.pictures[e.pictureNext].first].pos)
+        ++e.pictureNext;
+    if (e.pictureShown >= 0 || e.pictureNext >= e.pictures.size()) return;
+    Picture& p = e.pictures[e.pictureNext];
+    const int32_t prepare = PicturePrepareDistance(r, p.first);
+    if (r.manoeuvres[p.first].pos - e.progress > prepare + UG_PICTURE_LEAD) return;
+    auto sequence = [&] {
+        if (++e.pictureSequence == 0) ++e.pictureSequence;
+        return e.pictureSequence;
+    };
+    const UG_MVGuideInfo info = PictureRecord(r, p.first, 1, sequence(), prepare);
+    UG_MVGuideInfo second;
+    memset(&second, 0, sizeof second);
+    if (p.second >= 0) {
+        const double gap = r.manoeuvres[p.second].pos - r.manoeuvres[p.first].pos;
+        second = PictureRecord(r, size_t(p.second), 1, sequence(), prepare + static_cast<int32_t>(std::lround(gap)));
+    }
+    p.tag = info.sequenceA;
+    AnnouncePicture(out, info, p.second >= 0, second);
+    e.pictureShown = static_cast<int32_t>(e.pictureNext++);
+}
+
 void Follow(Engine& e, int32_t x, int32_t y, std::vector<Notice>& out) {
     const ug::Route& r = e.route;
     const CourseID course = r.course;
@@ -186,6 +480,9 @@ void Follow(Engine& e, int32_t x, int32_t y, std::vector<Notice>& out) {
         });
     }
     e.link = atEnd ? static_cast<int32_t>(r.links.size()) : now;
+
+    // Before the progress, which the guide view measures the pictures by.
+    FollowPictures(e, out);
 
     if (first || progress != static_cast<uint32_t>(std::lround(before))) {
         out.push_back([course, progress] {
@@ -245,6 +542,7 @@ void Follow(Engine& e, int32_t x, int32_t y, std::vector<Notice>& out) {
             if (auto cb = Cb().GuideUpdate.load()) cb(course);
         });
     }
+    FollowMapRecords(e, first || progress != static_cast<uint32_t>(std::lround(before)), out);
 
     // Arrival, once per route point and in their order.
     for (const ug::RouteSection& s : r.sections) {
@@ -318,6 +616,9 @@ void WorkerLoop() {
         e.workDone = workDone;
         e.progressed.notify_all();
     }
+    // The guide view keeps no picture of a course that is no longer guided.
+    lock.unlock();
+    WithdrawHeldPictures();
 }
 
 // Ends the guidance thread; waits for a notice in flight unless called from it.
@@ -347,9 +648,15 @@ void ResetProgress(Engine& e) {
     e.rerouteSent = false;
     for (bool& a : e.arrived) a = false;
     e.shownId = 0;
+    e.laneShown = e.signShown = e.zoneInside = -1;
+    e.laneDistance = 0;
+    e.signNext = e.zoneNext = 0;
     e.nearSpoken = false;
     e.prompt.clear();
     e.brokenChain.clear();
+    e.pictures = PlanPictures(e.route);
+    e.pictureNext = 0;
+    e.pictureShown = -1;
 }
 
 // Runs a notice on the guidance thread and waits until it has run.
@@ -509,6 +816,10 @@ int32_t UG_UpdateCourse(const CourseID* course) {
     Engine& e = E();
     std::lock_guard<std::mutex> lock(e.m);
     if (!e.guiding) return -1;
+    std::vector<Notice> withdraw;
+    WithdrawMapRecords(e, withdraw);
+    withdraw.push_back([] { WithdrawHeldPictures(); });
+    for (Notice& n : withdraw) e.work.emplace_back(++e.workQueued, std::move(n));
     e.route = std::move(route);
     ResetProgress(e);
     e.matchPending = true;
@@ -713,6 +1024,25 @@ int32_t UG_GetCourseData(CourseID course, uint32_t* total, uint32_t* remaining, 
     for (const ug::RouteSection& s : e.route.sections)
         if (s.point >= e.route.firstPoint && !e.arrived[s.point]) ++*points;
     return 0;
+}
+
+int32_t UG_GetGuidePointPlace(uint32_t pointId, UG_GuidePointPlace* place) {
+    if (!place) return -1;
+    memset(place, 0, sizeof *place);
+    Engine& e = E();
+    std::lock_guard<std::mutex> lock(e.m);
+    if (!e.guiding) return -1;
+    for (const ug::Manoeuvre& m : e.route.manoeuvres) {
+        if (m.id != pointId || m.link < 0 || m.link >= static_cast<int32_t>(e.route.links.size())) continue;
+        place->course = e.route.course;
+        place->section = e.route.links[m.link].section;
+        place->link = e.route.links[m.link].index;
+        place->routePosition = static_cast<uint32_t>(std::lround(m.pos));
+        place->x = m.x;
+        place->y = m.y;
+        return 0;
+    }
+    return -1;
 }
 
 int32_t UG_CheckGuideItem(CourseID course, int32_t /*kind*/, uint32_t key) {

@@ -91,6 +91,129 @@ std::string LinkName(int32_t value) {
     return name;
 }
 
+// The point of the course's polyline at a route position.
+Vertex PointAt(const std::vector<Vertex>& line, double pos) {
+    if (line.empty()) return {0, 0, 0};
+    auto it = std::lower_bound(line.begin(), line.end(), pos, [](const Vertex& v, double p) { return v.pos < p; });
+    if (it == line.begin()) return line.front();
+    if (it == line.end()) return line.back();
+    const Vertex &a = *(it - 1), &b = *it;
+    const double t = b.pos > a.pos ? (pos - a.pos) / (b.pos - a.pos) : 0;
+    return {static_cast<int32_t>(std::lround(a.x + (b.x - a.x) * t)), static_cast<int32_t>(std::lround(a.y + (b.y - a.y) * t)),
+            pos};
+}
+
+// How a course link runs over its map link: the direction and the metres (counted from where
+// that traffic enters the map link) at which the course enters and leaves it.
+struct OnLink {
+    bool valid = false, reverse = false;
+    double entered = 0, left = 0;
+    uint32_t entryNode = 0, exitNode = 0;
+};
+
+OnLink Along(const RouteLink& l, const std::vector<Vertex>& line) {
+    OnLink out;
+    const MapDataGraph* g = MapData_GetGraph();
+    const MapDataPoint* pts = nullptr;
+    uint32_t n = 0;
+    if (!g || l.value < 0 || static_cast<uint32_t>(l.value) >= g->linkCount ||
+        MapData_GetLinkShape(static_cast<uint32_t>(l.value), &pts, &n) != 0 || n < 2)
+        return out;
+    // Metres from the from node to the point of the link nearest (x, y).
+    auto offset = [&](const Vertex& p) {
+        double best = -1, at = 0, along = 0;
+        const double c = std::cos(p.y / double(MAPDATA_UNITS_PER_DEGREE) * M_PI / 180.0);
+        for (uint32_t k = 0; k + 1 < n; ++k) {
+            const double bx = (pts[k + 1].x - pts[k].x) * c, by = pts[k + 1].y - pts[k].y;
+            const double px = (p.x - pts[k].x) * c, py = p.y - pts[k].y;
+            const double len2 = bx * bx + by * by;
+            const double t = len2 > 0 ? std::clamp((px * bx + py * by) / len2, 0.0, 1.0) : 0;
+            const double d = std::hypot(px - t * bx, py - t * by);
+            const double step = Metres(pts[k].x, pts[k].y, pts[k + 1].x, pts[k + 1].y);
+            if (best < 0 || d < best) best = d, at = along + t * step;
+            along += step;
+        }
+        return std::make_pair(at, along);
+    };
+    const auto a = offset(PointAt(line, l.start)), b = offset(PointAt(line, l.end));
+    const double length = a.second;
+    const MapDataLink& ml = g->links[l.value];
+    out.valid = true;
+    out.reverse = b.first < a.first;
+    out.entered = out.reverse ? length - a.first : a.first;
+    out.left = out.reverse ? length - b.first : b.first;
+    out.entryNode = out.reverse ? ml.toNode : ml.fromNode;
+    out.exitNode = out.reverse ? ml.fromNode : ml.toNode;
+    return out;
+}
+
+// Lanes at the junctions between the course's links, signs on its links and the stretches it
+// drives through zones, from the map data (nothing without it).
+void AddMapRecords(Route* route) {
+    if (!MapData_IsOpen()) return;
+    std::vector<OnLink> on;
+    for (const RouteLink& l : route->links) on.push_back(Along(l, route->line));
+    uint32_t laneId = 1;
+    for (size_t k = 0; k < route->links.size(); ++k) {
+        const RouteLink& l = route->links[k];
+        if (!on[k].valid) continue;
+        // Signs for this direction of travel, on the part of the link the course drives.
+        MapDataSign signs[16];
+        const int n = std::min(MapData_GetSigns(static_cast<uint32_t>(l.value), signs, 16), 16);
+        for (int s = 0; s < n; ++s) {
+            if ((signs[s].reverse != 0) != on[k].reverse) continue;
+            if (signs[s].offset + 0.5 < on[k].entered || signs[s].offset > on[k].left + 0.5) continue;
+            route->signs.push_back({signs[s].id, l.start + std::max(0.0, signs[s].offset - on[k].entered),
+                                    static_cast<uint32_t>(l.value), signs[s].code, signs[s].position.x,
+                                    signs[s].position.y});
+        }
+        // Zones: consecutive links of one zone make one stretch.
+        uint32_t zones[8];
+        const int z = std::min(MapData_GetZonesOfLink(static_cast<uint32_t>(l.value), zones, 8), 8);
+        for (int m = 0; m < z; ++m) {
+            ZoneStretch* open = nullptr;
+            for (ZoneStretch& st : route->zones)
+                if (st.id == zones[m] && std::fabs(st.end - l.start) < 0.5) open = &st;
+            if (!open) {
+                MapDataZone info{};
+                if (MapData_GetZone(zones[m], &info) != 0) continue;
+                route->zones.push_back({info.id, info.kind, info.picture, info.speedLimit, l.start, l.end, 0, 0});
+                open = &route->zones.back();
+            }
+            open->end = l.end;
+            const Vertex end = PointAt(route->line, l.end);
+            open->endX = end.x, open->endY = end.y;
+        }
+        // Lanes where this link meets the next one at a junction.
+        if (k + 1 >= route->links.size() || !on[k + 1].valid || route->links[k + 1].value == l.value) continue;
+        if (on[k].exitNode != on[k + 1].entryNode) continue;
+        MapDataLanes lanes{};
+        if (MapData_GetLanes(on[k].exitNode, static_cast<uint32_t>(l.value), &lanes) != 0) continue;
+        const Vertex at = PointAt(route->line, l.end);
+        const Vertex before = PointAt(route->line, std::max(l.start, l.end - 15)),
+                     after = PointAt(route->line, std::min(route->links[k + 1].end, l.end + 15));
+        int32_t turn = Heading(at, after) - Heading(before, at);
+        while (turn > 32768) turn -= 65536;
+        while (turn <= -32768) turn += 65536;
+        const double degrees = turn * 360.0 / 65536.0;
+        uint16_t type = UG_TYPE_NONE;
+        uint8_t wanted = MAPDATA_LANE_STRAIGHT;
+        if (std::fabs(degrees) >= 170) type = UG_TYPE_UTURN, wanted = MAPDATA_LANE_UTURN;
+        else if (degrees >= UG_MIN_TURN_DEGREES) type = UG_TYPE_RIGHT, wanted = MAPDATA_LANE_RIGHT;
+        else if (degrees <= -UG_MIN_TURN_DEGREES) type = UG_TYPE_LEFT, wanted = MAPDATA_LANE_LEFT;
+        LaneStop stop{laneId++, l.end, at.x, at.y, type, lanes.count, {}, 0};
+        for (uint32_t i = 0; i < lanes.count && i < 16; ++i) {
+            stop.lanes[i] = lanes.lanes[i];
+            if (lanes.lanes[i] & wanted) stop.recommended |= static_cast<uint16_t>(1u << (15 - i));
+        }
+        route->lanes.push_back(stop);
+    }
+    std::stable_sort(route->signs.begin(), route->signs.end(),
+                     [](const SignStop& a, const SignStop& b) { return a.pos < b.pos; });
+    std::stable_sort(route->zones.begin(), route->zones.end(),
+                     [](const ZoneStretch& a, const ZoneStretch& b) { return a.start < b.start; });
+}
+
 }  // namespace
 
 std::string Gbk(const char16_t* text) {
@@ -179,6 +302,7 @@ int BuildRoute(CourseID course, Route* route) {
                                      static_cast<int32_t>(route->links.size()) - 1, point, list.points[point].name});
     }
     if (!route->manoeuvres.empty()) route->manoeuvres.back().type = UG_TYPE_DESTINATION;
+    AddMapRecords(route);
     return 0;
 }
 

@@ -44,12 +44,43 @@ struct Manoeuvre {
     std::string name;   // GBK: road entered or point name
 };
 
+// The lanes of a junction the course passes, from the map data.
+struct LaneStop {
+    uint32_t id;
+    double pos;          // route position of the junction
+    int32_t x, y;
+    uint16_t type;       // UG_TYPE_* of the way the course goes on there (UG_TYPE_NONE: straight on)
+    uint32_t count;
+    uint8_t lanes[16];   // lane bits, leftmost first
+    uint16_t recommended;   // bit 15 - i: lane i leads the way the course goes
+};
+
+// A road sign along the course.
+struct SignStop {
+    uint32_t id;         // the map's sign id
+    double pos;
+    uint32_t link;       // map link
+    uint32_t code;
+    int32_t x, y;
+};
+
+// A stretch of the course inside one zone of the map.
+struct ZoneStretch {
+    uint32_t id;         // the map's zone id
+    uint32_t kind, picture, speedLimit;
+    double start, end;
+    int32_t endX, endY;  // where the course leaves the zone
+};
+
 struct Route {
     CourseID course = EDBA_INVALID_COURSEID;
     std::vector<Vertex> line;
     std::vector<RouteLink> links;
     std::vector<RouteSection> sections;
     std::vector<Manoeuvre> manoeuvres;
+    std::vector<LaneStop> lanes;       // by route position
+    std::vector<SignStop> signs;       // by route position
+    std::vector<ZoneStretch> zones;    // by start
     int32_t firstPoint = 1;   // the first route point still to be reached at the start
     double Length() const { return line.empty() ? 0.0 : line.back().pos; }
 };
