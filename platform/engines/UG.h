@@ -451,6 +451,7 @@ int32_t UG_GetPointGuidance(CourseID course, int32_t section, int32_t link, uint
 int32_t UG_GetAddress(char* texts384);   // of the vehicle position
 int32_t UG_GetPointAddress(int32_t x, int32_t y, char* texts384);
 int32_t UG_GetRoadNumbers(UG_RoadNumbers* record);
+// Division code of the vehicle position, two decimal digits a byte (440305 -> 0x440305).
 int32_t UG_GetAreaCode(uint32_t* code);
 int32_t UG_GetParam(uint32_t* value, uint32_t key1, uint32_t key2);
 int32_t UG_SetParam(const uint32_t* value, uint32_t key1, uint32_t key2, uint32_t key3);

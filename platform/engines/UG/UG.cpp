@@ -994,7 +994,12 @@ int32_t UG_GetAreaCode(uint32_t* code) {
     std::string road;
     MapDataArea area{};
     if (!Vehicle(&x, &y, &road) || !MapData_IsOpen() || MapData_GetAreaAt(x, y, &area) != 0) return -1;
-    *code = area.code;
+    // The map's division codes are six decimal digits (province, city, district); the code is
+    // handed out two digits to a byte: 440305 -> 0x440305.
+    uint32_t decimal = area.code, packed = 0;
+    for (int shift = 0; shift < 24; shift += 8, decimal /= 100) packed |= (decimal % 100 / 10 * 16 + decimal % 10) << shift;
+    if (decimal != 0) return -1;   // not a six-digit code
+    *code = packed;
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <set>
 
@@ -163,6 +164,16 @@ TEST_F(SimulatedDrive, DrivesAlongTheRouteArrivesAndTheRouteIsGuidedAgain) {
         last = now;
     }
     EXPECT_GT(MM_Test_GetDriven(), 100.0);
+
+    // The vehicle's division code goes out two decimal digits to a byte, as the search takes it.
+    MapDataArea area{};
+    ASSERT_EQ(MapData_GetAreaAt(last.x, last.y, &area), 0);
+    uint32_t code = 0;
+    ASSERT_EQ(UG_GetAreaCode(&code), 0);
+    char decimal[16], packed[16];
+    std::snprintf(decimal, sizeof decimal, "%06u", area.code);
+    std::snprintf(packed, sizeof packed, "%06x", code);
+    EXPECT_STREQ(packed, decimal);
 
     // The rest of the way at fifty times the real speed.
     MM_Test_SetClockScale(50);
