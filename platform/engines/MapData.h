@@ -181,6 +181,9 @@ const MapDataGraph* MapData_GetGraph();   // null when absent
 
 // Points of a link from its from node to its to node.
 int MapData_GetLinkShape(uint32_t link, const MapDataPoint** points, uint32_t* count);
+// Metres from the from node of a link to the point of it nearest (x, y), and the link's length
+// in metres; -1 (both 0) for an unknown link or one without a shape.
+int MapData_OffsetOnLink(uint32_t link, int32_t x, int32_t y, double* offset, double* length);
 // Nearest link to a point, however far the point is from the roads.
 int MapData_SnapToRoad(int32_t x, int32_t y, MapDataSnap* out);
 // Links whose bounds meet the rectangle, ascending; returns how many there are (which may be

@@ -16,22 +16,9 @@ constexpr double kTurnDegrees = 20;   // a smaller change of heading is no turn
 
 // Metres from the from node of a map link to the point of it nearest (x, y), and its length.
 std::pair<double, double> OffsetOnLink(uint32_t link, int32_t x, int32_t y) {
-    const MapDataPoint* pts = nullptr;
-    uint32_t n = 0;
-    if (MapData_GetLinkShape(link, &pts, &n) != 0 || n < 2) return {0, 0};
-    const double c = std::cos(y / double(MAPDATA_UNITS_PER_DEGREE) * M_PI / 180.0);
-    double best = -1, at = 0, along = 0;
-    for (uint32_t k = 0; k + 1 < n; ++k) {
-        const double bx = (pts[k + 1].x - pts[k].x) * c, by = pts[k + 1].y - pts[k].y;
-        const double px = (x - pts[k].x) * c, py = y - pts[k].y;
-        const double len2 = bx * bx + by * by;
-        const double t = len2 > 0 ? std::clamp((px * bx + py * by) / len2, 0.0, 1.0) : 0;
-        const double d = std::hypot(px - t * bx, py - t * by);
-        const double step = MapData_Distance(pts[k].x, pts[k].y, pts[k + 1].x, pts[k + 1].y);
-        if (best < 0 || d < best) best = d, at = along + t * step;
-        along += step;
-    }
-    return {at, along};
+    double offset = 0, length = 0;
+    MapData_OffsetOnLink(link, x, y, &offset, &length);
+    return {offset, length};
 }
 
 // Heading in degrees (clockwise from north) of a step.

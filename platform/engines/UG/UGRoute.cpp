@@ -114,34 +114,20 @@ struct OnLink {
 OnLink Along(const RouteLink& l, const std::vector<Vertex>& line) {
     OnLink out;
     const MapDataGraph* g = MapData_GetGraph();
-    const MapDataPoint* pts = nullptr;
-    uint32_t n = 0;
-    if (!g || l.value < 0 || static_cast<uint32_t>(l.value) >= g->linkCount ||
-        MapData_GetLinkShape(static_cast<uint32_t>(l.value), &pts, &n) != 0 || n < 2)
+    if (!g || l.value < 0 || static_cast<uint32_t>(l.value) >= g->linkCount) return out;
+    const uint32_t link = static_cast<uint32_t>(l.value);
+    // Metres from the from node to the points of the link nearest where the course enters and
+    // leaves it.
+    const Vertex enter = PointAt(line, l.start), leave = PointAt(line, l.end);
+    double a = 0, b = 0, length = 0;
+    if (MapData_OffsetOnLink(link, enter.x, enter.y, &a, &length) != 0 ||
+        MapData_OffsetOnLink(link, leave.x, leave.y, &b, nullptr) != 0)
         return out;
-    // Metres from the from node to the point of the link nearest (x, y).
-    auto offset = [&](const Vertex& p) {
-        double best = -1, at = 0, along = 0;
-        const double c = std::cos(p.y / double(MAPDATA_UNITS_PER_DEGREE) * M_PI / 180.0);
-        for (uint32_t k = 0; k + 1 < n; ++k) {
-            const double bx = (pts[k + 1].x - pts[k].x) * c, by = pts[k + 1].y - pts[k].y;
-            const double px = (p.x - pts[k].x) * c, py = p.y - pts[k].y;
-            const double len2 = bx * bx + by * by;
-            const double t = len2 > 0 ? std::clamp((px * bx + py * by) / len2, 0.0, 1.0) : 0;
-            const double d = std::hypot(px - t * bx, py - t * by);
-            const double step = Metres(pts[k].x, pts[k].y, pts[k + 1].x, pts[k + 1].y);
-            if (best < 0 || d < best) best = d, at = along + t * step;
-            along += step;
-        }
-        return std::make_pair(at, along);
-    };
-    const auto a = offset(PointAt(line, l.start)), b = offset(PointAt(line, l.end));
-    const double length = a.second;
     const MapDataLink& ml = g->links[l.value];
     out.valid = true;
-    out.reverse = b.first < a.first;
-    out.entered = out.reverse ? length - a.first : a.first;
-    out.left = out.reverse ? length - b.first : b.first;
+    out.reverse = b < a;
+    out.entered = out.reverse ? length - a : a;
+    out.left = out.reverse ? length - b : b;
     out.entryNode = out.reverse ? ml.toNode : ml.fromNode;
     out.exitNode = out.reverse ? ml.fromNode : ml.toNode;
     return out;
