@@ -54,6 +54,7 @@ struct View {
     uint16_t highlightId = 0;
     bool junction = false;
     uint32_t junctionDistance = 0;
+    uint32_t junctionPoint = 0, junctionSequence = 0;
 
     bool following = false;
     bool vehicleKnown = false;
@@ -106,6 +107,9 @@ Engine& E() {
 View* ViewOf(uint32_t ev) { return ev >= 1 && ev <= IS_VIEW_COUNT ? &E().views[ev - 1] : nullptr; }
 
 bool Moving(const View& v) { return v.motion != kNone || v.zoomFramesLeft > 0; }
+
+// The prepared picture of the scene's junction point into the scene (Junction pictures below).
+void TakeJunctionPicture(Scene* scene);
 
 Camera CameraOf(const View& v) {
     Camera c;
@@ -352,9 +356,11 @@ void ThreadMain(View* vp) {
         }
         scene.junction = v.junction;
         scene.junctionDistance = v.junctionDistance;
+        scene.junctionPoint = v.junctionPoint, scene.junctionSequence = v.junctionSequence;
         GFX_Surface* surface = v.surface;
         v.drawing = true;
         lk.unlock();
+        if (scene.junction) TakeJunctionPicture(&scene);
         FrameResult r = Render(surface, scene, &v.cache);
         lk.lock();
         v.drawing = false;
@@ -634,6 +640,7 @@ int IS_View_Redraw(uint32_t ev, uint8_t reason, const void* data, uint32_t /*fla
                 v.junction = true;
                 // The block: point id, sequence value, remaining distance (signed), ...
                 if (data) {
+                    v.junctionPoint = U32(data, 0), v.junctionSequence = U32(data, 4);
                     const int32_t remaining = static_cast<int32_t>(U32(data, 8));
                     v.junctionDistance = remaining > 0 ? static_cast<uint32_t>(remaining) : 0;
                 }
@@ -1053,6 +1060,8 @@ struct JunctionPicture {
     uint32_t type = 0;
     int32_t remaining = 0;
     std::vector<uint32_t> behind, ahead;   // road ids of the request, up to the first 0
+    int32_t x = 0, y = 0;                  // where the picture centres
+    std::vector<JunctionRoad> roadsBehind, roadsAhead;
 };
 
 struct GuideRoads {
@@ -1089,6 +1098,22 @@ std::vector<uint32_t> RoadIds(const void* request, size_t offset, size_t count) 
     return ids;
 }
 
+// The roads of a request: where each starts and ends, then its heading where it ends and its
+// road class; up to the first entry without a position.
+std::vector<JunctionRoad> GuideRoadsOf(const void* request, size_t offset, size_t count) {
+    std::vector<JunctionRoad> roads;
+    for (size_t k = 0; k < count; ++k) {
+        const size_t at = offset + k * kPictureRoadBytes;
+        JunctionRoad r;
+        r.startX = (int32_t)U32(request, at), r.startY = (int32_t)U32(request, at + 4);
+        r.endX = (int32_t)U32(request, at + 8), r.endY = (int32_t)U32(request, at + 12);
+        if (!r.startX && !r.startY && !r.endX && !r.endY) break;
+        r.heading = U16(request, at + 24), r.roadClass = U16(request, at + 26);
+        roads.push_back(r);
+    }
+    return roads;
+}
+
 void PreparePicture(const void* request) {
     JunctionPictures& p = Pictures();
     std::lock_guard<std::mutex> g(p.m);
@@ -1108,7 +1133,21 @@ void PreparePicture(const void* request) {
     slot->remaining = (int32_t)U32(request, 20);
     slot->behind = RoadIds(request, 32, kPictureRoadsBehind);
     slot->ahead = RoadIds(request, 572, kPictureRoadsAhead);
+    slot->x = (int32_t)U32(request, 24), slot->y = (int32_t)U32(request, 28);
+    slot->roadsBehind = GuideRoadsOf(request, 32, kPictureRoadsBehind);
+    slot->roadsAhead = GuideRoadsOf(request, 572, kPictureRoadsAhead);
     slot->state = kPictureReady;
+}
+
+void TakeJunctionPicture(Scene* scene) {
+    JunctionPictures& p = Pictures();
+    std::lock_guard<std::mutex> g(p.m);
+    const JunctionPicture* s = FindPicture(p, scene->junctionPoint, scene->junctionSequence);
+    scene->junctionPrepared = s != nullptr;
+    if (!s) return;
+    scene->junctionX = s->x, scene->junctionY = s->y;
+    scene->junctionBehind = s->roadsBehind;
+    scene->junctionAhead = s->roadsAhead;
 }
 
 }  // namespace

@@ -624,16 +624,36 @@ void Diamond(Frame& f, double x, double y, double r, uint16_t c) {
     f.FillPolygon(xs, ys, 4, c);
 }
 
-void DrawJunction(Frame& f, const Colours& col, uint32_t distance) {
-    // A simple junction picture: the road ahead and the turn to take.
+void DrawJunction(Frame& f, const Colours& col, const Scene& scene) {
     const int w = f.width(), h = f.height();
-    f.Clear(col.sky);
-    const double bx[4] = {0, (double)w, (double)w, 0}, by[4] = {h * 0.45, h * 0.45, (double)h, (double)h};
-    f.FillPolygon(bx, by, 4, col.land);
-    f.Segment(w * 0.5, h, w * 0.5, h * 0.35, w * 0.12, col.road[3]);
-    f.Segment(w * 0.5, h * 0.55, w * 0.9, h * 0.5, w * 0.08, col.road[3]);
-    f.Segment(w * 0.5, h * 0.95, w * 0.5, h * 0.55, w * 0.04, col.course);
-    f.Segment(w * 0.5, h * 0.55, w * 0.85, h * 0.5, w * 0.04, col.course);
+    const uint32_t distance = scene.junctionDistance;
+    std::vector<JunctionStroke> strokes;
+    if (LayoutJunction(scene, w, h, &strokes)) {
+        // The junction on the map around it.
+        f.Clear(col.land);
+        for (const JunctionStroke& s : strokes) {
+            const uint16_t c = s.paint == JunctionStroke::kCourse   ? col.course
+                               : s.paint == JunctionStroke::kCasing ? col.casing
+                                                                    : col.road[std::min<int>(s.roadClass, 4)];
+            if (!s.filled) {
+                f.Polyline(s.points, s.width, c, nullptr);
+                continue;
+            }
+            double xs[8], ys[8];
+            const int n = (int)std::min<size_t>(8, s.points.size() / 2);
+            for (int i = 0; i < n; ++i) xs[i] = s.points[2 * i], ys[i] = s.points[2 * i + 1];
+            f.FillPolygon(xs, ys, n, c);
+        }
+    } else {
+        // Without it, a simple junction picture: the road ahead and the turn to take.
+        f.Clear(col.sky);
+        const double bx[4] = {0, (double)w, (double)w, 0}, by[4] = {h * 0.45, h * 0.45, (double)h, (double)h};
+        f.FillPolygon(bx, by, 4, col.land);
+        f.Segment(w * 0.5, h, w * 0.5, h * 0.35, w * 0.12, col.road[3]);
+        f.Segment(w * 0.5, h * 0.55, w * 0.9, h * 0.5, w * 0.08, col.road[3]);
+        f.Segment(w * 0.5, h * 0.95, w * 0.5, h * 0.55, w * 0.04, col.course);
+        f.Segment(w * 0.5, h * 0.55, w * 0.85, h * 0.5, w * 0.04, col.course);
+    }
     // Distance bar on the left: full at 300 m and more.
     const double part = std::min(1.0, distance / 300.0);
     f.FillRect(4, (int)(h - 8 - part * (h - 16)), 12, h - 8, col.vehicle);
@@ -747,7 +767,7 @@ FrameResult Render(GFX_Surface* surface, const Scene& scene, RenderCache* cache)
         }
     };
     if (scene.junction) {
-        DrawJunction(f, col, scene.junctionDistance);
+        DrawJunction(f, col, scene);
         BlitFrame(f, surface);
         return result;
     }

@@ -53,6 +53,13 @@ private:
     double ax_, bx_, ay_, by_;   // screen pixels per map unit of the flat map
 };
 
+// One road of the course at a junction as its prepared picture keeps it, in driving direction.
+struct JunctionRoad {
+    int32_t startX = 0, startY = 0, endX = 0, endY = 0;   // map units
+    uint16_t heading = 0;     // degrees clockwise from north where the course leaves the road
+    uint16_t roadClass = 0;
+};
+
 // A frame's worth of settings besides the camera.
 struct Scene {
     Camera camera;
@@ -74,6 +81,12 @@ struct Scene {
     int32_t area[4] = {};
     bool junction = false;         // draw the junction picture instead of the map
     uint32_t junctionDistance = 0;
+    uint32_t junctionPoint = 0, junctionSequence = 0;   // the point the picture is drawn for
+    // Its prepared picture, when the engine holds one: where it centres (0, 0 for none given),
+    // the course's roads behind the junction (nearest first) and ahead of it (in driving order).
+    bool junctionPrepared = false;
+    int32_t junctionX = 0, junctionY = 0;
+    std::vector<JunctionRoad> junctionBehind, junctionAhead;
 };
 
 struct FrameResult {
@@ -94,6 +107,22 @@ public:
 private:
     State* state_;
 };
+
+// Part of the junction picture in screen pixels: a line of the given width or a filled polygon,
+// as x, y pairs.
+struct JunctionStroke {
+    enum Paint : uint8_t { kCasing, kRoad, kCourse };
+    Paint paint = kRoad;
+    uint8_t roadClass = 0;   // of a road and its casing
+    bool filled = false;
+    double width = 0;
+    std::vector<double> points;
+};
+
+// The junction picture of the scene's point drawn from the map around it, in painting order
+// (ViewJunction.cpp); false when there is nothing to draw it from: no prepared picture, no
+// roads in it, or no map data.
+bool LayoutJunction(const Scene& scene, int width, int height, std::vector<JunctionStroke>* out);
 
 // Draws a scene into the surface (RGB565).
 FrameResult Render(GFX_Surface* surface, const Scene& scene, RenderCache* cache);
