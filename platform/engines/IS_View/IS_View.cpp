@@ -95,8 +95,6 @@ struct Engine {
     std::atomic<uint32_t> sharedOption{0};
     bool areaRect = false;
     int32_t area[4] = {};
-    int32_t guideState = 0;
-    uint32_t guidePoint = 0, guideSequence = 0;
 };
 
 Engine& E() {
@@ -1038,8 +1036,7 @@ int IS_View_QueryArea(uint32_t ev, const uint8_t* block36, uint32_t, uint32_t) {
 // each is kept under its point id and sequence value from its request (command 18) until it
 // is released (command 21). Preparing is quick: the picture is ready at once and the sub-view
 // reports it with status bit 0x8000. When all slots are taken, the picture prepared longest
-// ago gives way (its owner then finds it failed). The guide roads handed for a view stay with
-// it until cleared.
+// ago gives way (its owner then finds it failed).
 
 namespace {
 
@@ -1047,34 +1044,23 @@ namespace {
 enum : int32_t { kPictureUnknown = 0, kPictureReady = 2 };
 enum : size_t {
     kPictureSlots = 16,           // as many points as the overlays can hold
-    kPictureRequestBytes = 1272,
     kPictureRoadsBehind = 15,
     kPictureRoadsAhead = 5,
-    kPictureRoadBytes = 36,       // one road entry of a request; its road id at offset 20
+    kPictureRoadBytes = 36,       // one road entry of a request
 };
 
 struct JunctionPicture {
     uint32_t pointId = 0, sequence = 0;
     int32_t state = kPictureUnknown;   // kPictureUnknown: the slot is free
     uint64_t order = 0;                // when it was prepared
-    uint32_t type = 0;
-    int32_t remaining = 0;
-    std::vector<uint32_t> behind, ahead;   // road ids of the request, up to the first 0
-    int32_t x = 0, y = 0;                  // where the picture centres
+    int32_t x = 0, y = 0;              // where the picture centres
     std::vector<JunctionRoad> roadsBehind, roadsAhead;
-};
-
-struct GuideRoads {
-    bool set = false;
-    bool is3D = false;
-    std::vector<uint32_t> behind, ahead;
 };
 
 struct JunctionPictures {
     std::mutex m;   // never held while a view's lock is taken
     JunctionPicture slots[kPictureSlots];
     uint64_t prepared = 0;
-    GuideRoads roads[IS_VIEW_COUNT];
 };
 
 JunctionPictures& Pictures() {
@@ -1086,16 +1072,6 @@ JunctionPicture* FindPicture(JunctionPictures& p, uint32_t pointId, uint32_t seq
     for (JunctionPicture& s : p.slots)
         if (s.state != kPictureUnknown && s.pointId == pointId && s.sequence == sequence) return &s;
     return nullptr;
-}
-
-std::vector<uint32_t> RoadIds(const void* request, size_t offset, size_t count) {
-    std::vector<uint32_t> ids;
-    for (size_t k = 0; k < count; ++k) {
-        const uint32_t id = U32(request, offset + k * kPictureRoadBytes + 20);
-        if (id == 0) break;
-        ids.push_back(id);
-    }
-    return ids;
 }
 
 // The roads of a request: where each starts and ends, then its heading where it ends and its
@@ -1129,10 +1105,6 @@ void PreparePicture(const void* request) {
     *slot = JunctionPicture{};
     slot->pointId = pointId, slot->sequence = sequence;
     slot->order = ++p.prepared;
-    slot->type = U32(request, 8);
-    slot->remaining = (int32_t)U32(request, 20);
-    slot->behind = RoadIds(request, 32, kPictureRoadsBehind);
-    slot->ahead = RoadIds(request, 572, kPictureRoadsAhead);
     slot->x = (int32_t)U32(request, 24), slot->y = (int32_t)U32(request, 28);
     slot->roadsBehind = GuideRoadsOf(request, 32, kPictureRoadsBehind);
     slot->roadsAhead = GuideRoadsOf(request, 572, kPictureRoadsAhead);
@@ -1186,28 +1158,15 @@ int IS_View_GetGuideDataState(void* /*block*/, int32_t* state, uint32_t sequence
 }
 
 // list92: u32 roads behind (up to 15), u32 roads ahead (up to 5), 15 + 5 road ids, u32 3D flag.
+// The main view draws no guide roads of its own (the junction picture draws the course), so
+// the list is only checked.
 int IS_View_SetGuideRoads(uint32_t ev, const void* list92, uint32_t, uint32_t) {
     if (!list92 || !ViewOf(ev)) return -1;
     const uint32_t behind = U32(list92, 0), ahead = U32(list92, 4);
-    if (behind > kPictureRoadsBehind || ahead > kPictureRoadsAhead) return -1;
-    GuideRoads roads;
-    roads.set = true;
-    for (uint32_t k = 0; k < behind; ++k) roads.behind.push_back(U32(list92, 8 + 4 * k));
-    for (uint32_t k = 0; k < ahead; ++k) roads.ahead.push_back(U32(list92, 8 + 4 * (kPictureRoadsBehind + k)));
-    roads.is3D = U32(list92, 88) != 0;
-    JunctionPictures& p = Pictures();
-    std::lock_guard<std::mutex> g(p.m);
-    p.roads[ev - 1] = std::move(roads);
-    return 0;
+    return behind > kPictureRoadsBehind || ahead > kPictureRoadsAhead ? -1 : 0;
 }
 
-int IS_View_ClearGuideRoads(uint32_t ev) {
-    if (!ViewOf(ev)) return -1;
-    JunctionPictures& p = Pictures();
-    std::lock_guard<std::mutex> g(p.m);
-    p.roads[ev - 1] = GuideRoads{};
-    return 0;
-}
+int IS_View_ClearGuideRoads(uint32_t ev) { return ViewOf(ev) ? 0 : -1; }
 
 // ---- Tests ------------------------------------------------------------------------------------
 
