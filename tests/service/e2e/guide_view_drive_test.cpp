@@ -107,15 +107,20 @@ TEST_F(GuidePictureDrive, PointsAheadAreShownAtTheirDistancesRedrawnAndHiddenWhe
         const size_t from = EventCount();
         GVP_PointView p;
         // The guidance engine announces the next junction ahead.
-        for (int guard = 0; guard < 300 && !(Point0(&p) && p.sequenceA != previous); ++guard) Drive();
+        for (int guard = 0; guard < 300 && !(Point0(&p) && p.sequenceA != previous); ++guard)
+            ASSERT_NO_FATAL_FAILURE(Drive());
         ASSERT_TRUE(Point0(&p) && p.sequenceA != previous) << "no picture announced";
         const uint32_t sequence = p.sequenceA;
 
         // Shown once the vehicle is within its display distance, not before.
         for (int guard = 0; guard < 300 && Count(kGuideDisplay, from) == 0; ++guard) {
             ASSERT_TRUE(Point0(&p));
+            // Within its distance the display is on its way: the sub-view draws the picture
+            // first, and its frame reaches the overlays through the proxy thread.
+            if (p.remaining <= p.displayDistance && WaitUntil([&] { return Count(kGuideDisplay, from) != 0; }))
+                break;
             EXPECT_GT(p.remaining, p.displayDistance) << "not announced in time";
-            Drive();
+            ASSERT_NO_FATAL_FAILURE(Drive());
         }
         ASSERT_TRUE(Point0(&p));
         ASSERT_EQ(Count(kGuideDisplay, from), 1u)
@@ -131,7 +136,7 @@ TEST_F(GuidePictureDrive, PointsAheadAreShownAtTheirDistancesRedrawnAndHiddenWhe
         const uint32_t frames = IS_View_Test_GetFrames(kSubView);
         for (int k = 0; k < 3 && Count(kGuideHide, from) == 0; ++k) {
             const int32_t last = p.remaining;
-            Drive();
+            ASSERT_NO_FATAL_FAILURE(Drive());
             ASSERT_TRUE(Point0(&p));
             if (Count(kGuideHide, from) != 0) break;
             EXPECT_LT(p.remaining, last);
@@ -140,7 +145,7 @@ TEST_F(GuidePictureDrive, PointsAheadAreShownAtTheirDistancesRedrawnAndHiddenWhe
         EXPECT_TRUE(WaitUntil([&] { return IS_View_Test_GetFrames(kSubView) > frames; })) << "no frame drawn";
 
         // Reached: withdrawn; gone once the main map hides the sub-view.
-        for (int guard = 0; guard < 300 && Count(kGuideHide, from) == 0; ++guard) Drive();
+        for (int guard = 0; guard < 300 && Count(kGuideHide, from) == 0; ++guard) ASSERT_NO_FATAL_FAILURE(Drive());
         ASSERT_EQ(Count(kGuideHide, from), 1u) << "never withdrawn";
         EXPECT_EQ(PIF_VIEW_IsGuideViewReady(), -1);
         EXPECT_EQ(PIF_VIEW_HideGuideView(), 0);
