@@ -1,14 +1,18 @@
 // Debug output, assertion hook, locks, event-flag groups, threads, module registry.
 #include "platform/vkl/VKL.h"
 #include "platform/vkl/VKL_Internal.h"
+#include "platform/vkl/VKL_SpinWait.h"
 
 #include <pthread.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -22,15 +26,37 @@ namespace {
 std::atomic<VKL_DebugSink> g_debugSink{nullptr};
 std::atomic<uint32_t> g_assertHookCount{0};
 std::mutex g_debugMutex;
+
+// NAVI_DEBUG_OUTPUT=0 keeps the debug texts off stderr (a test's sink still gets them).
+bool DebugToStderr() {
+    static const bool on = [] {
+        const char* v = std::getenv("NAVI_DEBUG_OUTPUT");
+        return !v || std::strcmp(v, "0") != 0;
+    }();
+    return on;
+}
 }  // namespace
 
 void VKL_Fenrik_DebugVPrintf(const char* format, va_list args) {
     if (!format) return;
+    const bool toStderr = DebugToStderr();
+    if (!toStderr && !g_debugSink.load()) return;
     char text[2048];
-    vsnprintf(text, sizeof text, format, args);
-    std::lock_guard<std::mutex> lock(g_debugMutex);
-    fputs(text, stderr);
-    if (VKL_DebugSink sink = g_debugSink.load()) sink(text);
+    const int n = vsnprintf(text, sizeof text, format, args);
+    if (n <= 0) return;
+    const size_t length = std::min(static_cast<size_t>(n), sizeof text - 1);
+    // One write per text, without stdio's lock: threads print at the same moments, and
+    // a shared lock around a system call turns each print into a hand-off between them.
+    // Texts up to the pipe size are never interleaved with another thread's.
+    for (size_t done = 0; toStderr && done < length;) {
+        const ssize_t w = write(STDERR_FILENO, text + done, length - done);
+        if (w <= 0) break;
+        done += static_cast<size_t>(w);
+    }
+    if (VKL_DebugSink sink = g_debugSink.load()) {
+        std::lock_guard<std::mutex> lock(g_debugMutex);
+        sink(text);
+    }
 }
 
 void VKL_Fenrik_DebugPrintf(const char* format, ...) {
@@ -72,7 +98,7 @@ int VKL_Fenrik_Lock_Destroy(VKL_FenrikLock handle) {
 
 int VKL_Fenrik_Lock_Acquire(VKL_FenrikLock handle) {
     if (!handle) return -1;
-    handle->mutex.lock();
+    vkl::LockAdaptive(handle->mutex);
     return 0;
 }
 
@@ -95,7 +121,7 @@ struct VKL_FenrikEventRec {
     std::string name;
     std::mutex mutex;
     std::condition_variable changed;
-    uint32_t bits = 0;
+    std::atomic<uint32_t> bits{0};   // changed under the mutex; read without it while spinning
 };
 
 int VKL_Fenrik_Event_Create(VKL_FenrikEvent* handle, const char* name) {
@@ -115,8 +141,9 @@ int VKL_Fenrik_Event_Destroy(VKL_FenrikEvent handle) {
 int VKL_Fenrik_Event_Set(VKL_FenrikEvent handle, uint32_t bits) {
     if (!handle) return -1;
     // Notify under the mutex: a woken waiter may destroy the group as soon as it runs.
-    std::lock_guard<std::mutex> lock(handle->mutex);
-    handle->bits |= bits;
+    vkl::LockAdaptive(handle->mutex);
+    std::lock_guard<std::mutex> lock(handle->mutex, std::adopt_lock);
+    handle->bits.fetch_or(bits, std::memory_order_release);
     handle->changed.notify_all();
     return 0;
 }
@@ -124,15 +151,17 @@ int VKL_Fenrik_Event_Set(VKL_FenrikEvent handle, uint32_t bits) {
 int VKL_Fenrik_Event_Wait(int32_t mode, uint32_t* bits, VKL_FenrikEvent handle, uint32_t mask, uint32_t timeoutMs) {
     if (bits) *bits = 0;
     if (!handle || mask == 0 || (mode != VKL_EVENT_WAIT_KEEP && mode != VKL_EVENT_WAIT_CLEAR)) return -1;
-    std::unique_lock<std::mutex> lock(handle->mutex);
-    auto ready = [&] { return (handle->bits & mask) != 0; };
+    auto ready = [&] { return (handle->bits.load(std::memory_order_acquire) & mask) != 0; };
+    vkl::SpinUntil(ready);
+    vkl::LockAdaptive(handle->mutex);
+    std::unique_lock<std::mutex> lock(handle->mutex, std::adopt_lock);
     if (timeoutMs == 0) {
         handle->changed.wait(lock, ready);
     } else if (!handle->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready)) {
         return -1;
     }
-    uint32_t got = handle->bits & mask;
-    if (mode == VKL_EVENT_WAIT_CLEAR) handle->bits &= ~got;
+    uint32_t got = handle->bits.load(std::memory_order_relaxed) & mask;
+    if (mode == VKL_EVENT_WAIT_CLEAR) handle->bits.fetch_and(~got, std::memory_order_relaxed);
     if (bits) *bits = got;
     return 0;
 }

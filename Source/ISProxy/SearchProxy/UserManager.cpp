@@ -81,7 +81,12 @@ int RunSearch(SearchFlavour flavour, int32_t id, uint32_t uiValue, int32_t listK
     int rc = -1;
     if (IS_Search_CreateRequest(&handle) == 0 && SP_RecordRequest(id, handle) == 0) {
         if (flavour != FLAVOUR_SEARCH || (kind != 0 && kind != 1)) u->notify = async ? 1 : 0;
-        if (flavour == FLAVOUR_SEARCH) u->state = 0;
+        if (flavour == FLAVOUR_SEARCH) {
+            // an update still posted for the last search (a window piece behind a page read)
+            // belongs to a state this one has just replaced
+            u->state = 0;
+            u->updatePending = 0;
+        }
         if (IS_Search_SetCondition(handle, &frame) == 0) {
             if (!async) {
                 if (IS_Search_RunRequest(handle) == 0) {
@@ -386,6 +391,7 @@ int RunOnList(int32_t id, const SearchListFrame& frame, uint32_t state, int32_t 
     if (slot >= 0 && IS_Search_CreateRequest(&handle) == 0 && SP_RecordRequest(id, handle) == 0) {
         u->notify = async ? 1 : 0;
         u->state = state;
+        u->updatePending = 0;   // as for a search: the state it was posted for is gone
         const SearchCacheSlot* s = SP_SlotAt(slot);
         IS_SearchIndexList list{static_cast<uint32_t>(sourceList), s->data, s->byteSize, s->count, s->value1, s->value2, 0};
         if (IS_Search_SetCondition(handle, &frame) == 0 && IS_Search_SetIndexList(handle, &list) == 0) {

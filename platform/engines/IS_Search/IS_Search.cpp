@@ -4,8 +4,10 @@
 #include "platform/edbs/EDBS.h"
 #include "platform/engines/MapData.h"
 #include "platform/vkl/VKL.h"
+#include "platform/vkl/VKL_SpinWait.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -49,6 +51,7 @@ struct Worker {
     std::thread thread;
     std::condition_variable wake;
     std::shared_ptr<Request> job;
+    std::atomic<bool> handed{false};   // set with job, under g_mutex; read while spinning
 };
 
 std::mutex g_mutex;
@@ -993,11 +996,17 @@ void WorkerMain(Worker* self) {
         if (!self->job) {
             if (!g_running) return;
             g_parked.push_back(self);
+            // the next request of a chain mostly comes at once: spin a little before sleeping
+            lock.unlock();
+            vkl::SpinUntil([self] { return self->handed.load(std::memory_order_acquire); });
+            vkl::LockAdaptive(g_mutex);
+            lock = std::unique_lock<std::mutex>(g_mutex, std::adopt_lock);
             self->wake.wait(lock, [self] { return self->job || !g_running; });
             continue;
         }
         std::shared_ptr<Request> r = std::move(self->job);
         self->job.reset();
+        self->handed.store(false, std::memory_order_relaxed);
         lock.unlock();
         Deliver(r);
         lock.lock();
@@ -1142,6 +1151,7 @@ int IS_Search_StartRequest(int32_t handle) {
         w = g_parked.back();
         g_parked.pop_back();
         w->job = r;
+        w->handed.store(true, std::memory_order_release);
         ++g_busy;
     }
     w->wake.notify_one();   // the task object lives until the stop has joined it

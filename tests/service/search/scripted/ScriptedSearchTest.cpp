@@ -90,6 +90,32 @@ TEST_F(ScriptedSearch, APieceThatNeverComesEndsThePageWait) {
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10));
 }
 
+// A search started while the last one's window piece is still posted: the update belongs to
+// the replaced state and is dropped, not run on the new search's state.
+TEST_F(ScriptedSearch, ANewSearchDropsTheUpdateTheLastOneLeftPosted) {
+    SearchAndWait(user_, 500);
+    ModelEvents::Get().Clear();
+    const uint32_t checks = VKL_Fenrik_AssertHookCount();
+    std::vector<uint8_t> page(7 * 788);
+    SP_Lock();   // keeps the proxy thread from the posted update until the new search is on
+    ASSERT_EQ(SP_GetListData(user_, 13, 17, 0, 7, page.data()), 0);   // posts the piece 30..59
+    g_script.total = 12;
+    g_script.holdAsync = true;
+    uint8_t cond[204] = {};
+    ASSERT_EQ(SP_Search(user_, 4, 1, 17, cond, 0, 1), 0);
+    SP_Unlock();
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (bool pending = true; pending && std::chrono::steady_clock::now() < end;) {
+        SP_Lock();
+        pending = SP_ValidUser(user_)->updatePending != 0;
+        SP_Unlock();
+    }
+    Scripted_ReleaseHeld();
+    ASSERT_TRUE(ModelEvents::Get().WaitFor(ME_SF_SEARCH_DONE));
+    EXPECT_EQ(Held(13), 12u);
+    EXPECT_EQ(VKL_Fenrik_AssertHookCount(), checks);
+}
+
 TEST(SearchWindow, PlacementTable) {
     struct Case {
         uint32_t total, f, n, start, count;
