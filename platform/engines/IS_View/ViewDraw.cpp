@@ -1,20 +1,26 @@
 // The view's camera and renderer: our own rasteriser straight on an RGB565 frame (clipped
 // polylines with widths as spans, filled polygons), labels rasterised once and kept, the
 // finished frame copied into the surface in one blit. Roads come from a grid of the links
-// built once per map data set.
+// built once per map data set. A frame is drawn in bands of rows side by side on the view
+// thread and a few helper threads, while one of them places the labels.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 
 #include "platform/edbs/EDBS.h"
 #include "platform/engines/IS_View/ViewEngine.h"
 #include "platform/engines/MapData.h"
 #include "platform/gfx/GFX.h"
+#include "platform/vkl/VKL_SpinWait.h"
 
 
 namespace isview {
@@ -22,6 +28,9 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kMetresPerDegree = 111319.49;
+// Bands of rows a frame is drawn in, side by side on the view thread and the frame helpers.
+// Fixed, so that a frame comes out the same on every machine.
+constexpr int kBands = 4;
 
 inline uint16_t Rgb(unsigned r, unsigned g, unsigned b) {
     uint16_t v = (uint16_t)(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
@@ -107,24 +116,27 @@ void Fill16(uint16_t* p, size_t n, uint16_t c) {
     for (; n; --n) *p++ = c;
 }
 
+// A frame of w x h pixels, or the band of its rows [top, bottom) that one thread draws: all
+// drawing is clipped to the band, in the frame's own coordinates, so that bands drawn side by
+// side make up the frame.
 class Frame {
 public:
-    Frame(std::vector<uint16_t>* pixels, int w, int h) : w_(w), h_(h) {
-        pixels->resize((size_t)w * h);
-        p_ = pixels->data();
-    }
+    // The whole frame; sizes the pixel buffer.
+    Frame(std::vector<uint16_t>* pixels, int w, int h) : Frame((pixels->resize((size_t)w * h), pixels->data()), w, h, 0, h) {}
+    Frame(uint16_t* p, int w, int h, int top, int bottom) : p_(p), w_(w), h_(h), top_(top), bottom_(bottom) {}
     // The first row, then copies of what is done, doubling.
     void Clear(uint16_t c) {
-        const size_t n = (size_t)w_ * h_, row = std::min<size_t>(n, (size_t)w_);
-        Fill16(p_, row, c);
+        uint16_t* const first = p_ + (size_t)top_ * w_;
+        const size_t n = (size_t)w_ * (bottom_ - top_), row = std::min<size_t>(n, (size_t)w_);
+        Fill16(first, row, c);
         for (size_t done = row; done < n;) {
             const size_t k = std::min(done, n - done);
-            std::memcpy(p_ + done, p_, k * sizeof(uint16_t));
+            std::memcpy(first + done, first, k * sizeof(uint16_t));
             done += k;
         }
     }
     void FillRect(int x0, int y0, int x1, int y1, uint16_t c) {   // exclusive right/bottom
-        x0 = std::max(x0, 0), y0 = std::max(y0, 0), x1 = std::min(x1, w_), y1 = std::min(y1, h_);
+        x0 = std::max(x0, 0), y0 = std::max(y0, top_), x1 = std::min(x1, w_), y1 = std::min(y1, bottom_);
         for (int y = y0; y < y1; ++y) Span(y, x0, x1 - 1, c);
     }
     // Even-odd scanline fill of a polygon given in doubles.
@@ -142,7 +154,7 @@ public:
         }
         double minY = ys[0], maxY = ys[0];
         for (int i = 1; i < n; ++i) minY = std::min(minY, ys[i]), maxY = std::max(maxY, ys[i]);
-        int y0 = std::max(0, (int)std::ceil(minY - 0.5)), y1 = std::min(h_ - 1, (int)std::floor(maxY - 0.5));
+        int y0 = std::max(top_, (int)std::ceil(minY - 0.5)), y1 = std::min(bottom_ - 1, (int)std::floor(maxY - 0.5));
         double cross[64];
         for (int y = y0; y <= y1; ++y) {
             const double sy = y + 0.5;
@@ -157,7 +169,7 @@ public:
         }
     }
     void Disc(double x, double y, double r, uint16_t c) {
-        int y0 = std::max(0, (int)(y - r)), y1 = std::min(h_ - 1, (int)(y + r));
+        int y0 = std::max(top_, (int)(y - r)), y1 = std::min(bottom_ - 1, (int)(y + r));
         for (int yy = y0; yy <= y1; ++yy) {
             double dy = yy + 0.5 - y, s = r * r - dy * dy;
             if (s < 0) continue;
@@ -171,13 +183,13 @@ public:
     // line, and a road along the grid is written in whole spans or short columns.
     bool Segment(double x0, double y0, double x1, double y1, double width, uint16_t c) {
         const double m = width + 2;
-        if ((x0 < -m && x1 < -m) || (x0 > w_ + m && x1 > w_ + m) || (y0 < -m && y1 < -m) ||
-            (y0 > h_ + m && y1 > h_ + m))
+        if ((x0 < -m && x1 < -m) || (x0 > w_ + m && x1 > w_ + m) || (y0 < top_ - m && y1 < top_ - m) ||
+            (y0 > bottom_ + m && y1 > bottom_ + m))
             return false;
         const double dx = x1 - x0, dy = y1 - y0, adx = std::fabs(dx), ady = std::fabs(dy);
         if (adx < 1e-9 && ady < 1e-9) {
             if (width > 1.5) Disc(x0, y0, width / 2, c);
-            else if (x0 >= 0 && y0 >= 0 && x0 < w_ && y0 < h_) p_[(size_t)Floor(y0) * w_ + Floor(x0)] = c;
+            else if (x0 >= 0 && y0 >= top_ && x0 < w_ && y0 < bottom_) p_[(size_t)Floor(y0) * w_ + Floor(x0)] = c;
             return true;
         }
         // Up to one pixel wide the run is a single pixel whatever the slope.
@@ -186,18 +198,18 @@ public:
             return Line(x0, y0, x1, y1, std::max(1, (int)(width * stretch + 0.5)), c);
         if (adx >= ady) {
             if (dx < 0) std::swap(x0, x1), std::swap(y0, y1);
-            return Runs(x0, y0, x1, y1, width * stretch, w_, h_, 1, w_, c);
+            return Runs(x0, y0, x1, y1, width * stretch, 0, w_, top_, bottom_, 1, w_, c);
         }
         if (dy < 0) std::swap(x0, x1), std::swap(y0, y1);
-        return Runs(y0, x0, y1, x1, width * stretch, h_, w_, w_, 1, c);
+        return Runs(y0, x0, y1, x1, width * stretch, top_, bottom_, 0, w_, w_, 1, c);
     }
     // A segment drawn as runs of n pixels across its major axis (as Runs does), in 16.16 fixed
     // point: for ends near the frame (within kNear pixels), where that cannot overflow.
     static constexpr double kNear = 8192;
     bool Line(double x0, double y0, double x1, double y1, int n, uint16_t c) {
         const double m = n + 1;
-        if ((x0 < -m && x1 < -m) || (x0 >= w_ + m && x1 >= w_ + m) || (y0 < -m && y1 < -m) ||
-            (y0 >= h_ + m && y1 >= h_ + m))
+        if ((x0 < -m && x1 < -m) || (x0 >= w_ + m && x1 >= w_ + m) || (y0 < top_ - m && y1 < top_ - m) ||
+            (y0 >= bottom_ + m && y1 >= bottom_ + m))
             return false;
         // Pixel positions offset by a whole number of pixels so that they stay positive.
         const double k = 65536.0, bias = 16384.0, half = 0.5 - n * 0.5;
@@ -209,7 +221,7 @@ public:
         const int w = w_;
         if (adx >= ady) {   // a run per column
             if (n == 1 && adx == 0) {
-                if (ay < 0 || ay >= h_ || ax < 0 || ax >= w_) return false;
+                if (ay < top_ || ay >= bottom_ || ax < 0 || ax >= w_) return false;
                 p[(size_t)ay * w + ax] = c;
                 return true;
             }
@@ -219,16 +231,16 @@ public:
             const int32_t ka = std::max(std::min(ax, bx), 0), kb = std::min(std::max(ax, bx), w_ - 1);
             if (ka > kb) return false;
             int32_t f = (int32_t)((oy + (ka + 0.5 - ox) * slope + half + bias) * k);
-            if (n == 1 && ady == 0 && ay >= 0 && ay < h_) {
+            if (n == 1 && ady == 0 && ay >= top_ && ay < bottom_) {
                 Span(ay, ka, kb, c);
                 return true;
             }
-            const uint32_t h = (uint32_t)h_;
+            const uint32_t rows = (uint32_t)(bottom_ - top_);
             for (int32_t x = ka; x <= kb; ++x, f += step) {
                 const int32_t top = (f >> 16) - origin;
                 for (int32_t j = 0; j < n; ++j) {
-                    const uint32_t y = (uint32_t)(top + j);
-                    if (y < h) p[(size_t)y * w + x] = c;
+                    const int32_t y = top + j;
+                    if ((uint32_t)(y - top_) < rows) p[(size_t)y * w + x] = c;
                 }
             }
             return true;
@@ -236,7 +248,7 @@ public:
         const double slope = (x1 - x0) / (y1 - y0);   // a run per row
         const int32_t step = (int32_t)(slope * k);
         const double ox = ay <= by ? x0 : x1, oy = ay <= by ? y0 : y1;
-        const int32_t ka = std::max(std::min(ay, by), 0), kb = std::min(std::max(ay, by), h_ - 1);
+        const int32_t ka = std::max(std::min(ay, by), top_), kb = std::min(std::max(ay, by), bottom_ - 1);
         if (ka > kb) return false;
         int32_t f = (int32_t)((ox + (ka + 0.5 - oy) * slope + half + bias) * k);
         uint16_t* row = p + (size_t)ka * w;
@@ -260,16 +272,18 @@ public:
             return Segment(x0, y0, x1, y1, 1, c);
         return Line(x0, y0, x1, y1, 1, c);
     }
-    // pts: n points as x, y pairs.
+    // pts: n points as x, y pairs. `drawn` counts the segments drawn that belong to this band.
     void Polyline(const double* pts, size_t n, double width, uint16_t c, uint32_t* drawn) {
         if (width <= 1.05) {
             for (size_t i = 0; i + 1 < n; ++i)
-                if (Thin(pts[2 * i], pts[2 * i + 1], pts[2 * i + 2], pts[2 * i + 3], c) && drawn) ++*drawn;
+                if (Thin(pts[2 * i], pts[2 * i + 1], pts[2 * i + 2], pts[2 * i + 3], c) && drawn &&
+                    Owns(pts[2 * i + 1], pts[2 * i + 3]))
+                    ++*drawn;
             return;
         }
         for (size_t i = 0; i + 1 < n; ++i) {
             if (Segment(pts[2 * i], pts[2 * i + 1], pts[2 * i + 2], pts[2 * i + 3], width, c)) {
-                if (drawn) ++*drawn;
+                if (drawn && Owns(pts[2 * i + 1], pts[2 * i + 3])) ++*drawn;
                 if (width > 2.5 && i + 2 < n) Disc(pts[2 * i + 2], pts[2 * i + 3], width / 2, c);
             }
         }
@@ -279,9 +293,24 @@ public:
     }
     int width() const { return w_; }
     int height() const { return h_; }
-    uint16_t* pixels() { return p_; }
+    int top() const { return top_; }
+    int bottom() const { return bottom_; }
+    // A prepared text with its top left at (x, y), clipped to the band.
+    void Text(const GFX_PreparedText* text, int x, int y) {
+        GFX_DrawPreparedText(text, p_ + (size_t)top_ * w_, w_, bottom_ - top_, x, y - top_);
+    }
+    // The band's rows into the surface (which keeps RGB565 like the frame).
+    void Blit(GFX_Surface* surface) {
+        GFX_Blit565(GFX_GetContext(surface), p_ + (size_t)top_ * w_, 0, top_, w_, bottom_ - top_);
+    }
 
 private:
+    // A segment drawn over several bands is counted by the band of its upper end (clamped
+    // into the frame).
+    bool Owns(double y0, double y1) const {
+        const int row = std::min(std::max(Floor(std::min(y0, y1)), 0), h_ - 1);
+        return row >= top_ && row < bottom_;
+    }
     // Pixels a..b of row y (inclusive), clipped to the frame.
     void Span(int y, int a, int b, uint16_t c) {
         a = std::max(a, 0), b = std::min(b, w_ - 1);
@@ -291,26 +320,26 @@ private:
         else Fill16(row + a, (size_t)(b - a + 1), c);
     }
     // The same in floating point for ends far off the frame: the runs of a segment from
-    // (a0, b0) to (a1, b1), a0 <= a1, in axes where a is the major
-    // one: `along` pixels on it (columns or rows), `across` on the other; aStride and bStride
-    // are the pixel steps of one a and one b. Run k covers the pixel centres a = k + 0.5 with
-    // `extent` pixels centred on the segment there.
-    bool Runs(double a0, double b0, double a1, double b1, double extent, int along, int across, size_t aStride,
-              size_t bStride, uint16_t c) {
+    // (a0, b0) to (a1, b1), a0 <= a1, in axes where a is the major one: pixels alongLo to
+    // alongHi - 1 on it (columns or rows), acrossLo to acrossHi - 1 on the other; aStride and
+    // bStride are the pixel steps of one a and one b. Run k covers the pixel centres a = k + 0.5
+    // with `extent` pixels centred on the segment there.
+    bool Runs(double a0, double b0, double a1, double b1, double extent, int alongLo, int alongHi, int acrossLo,
+              int acrossHi, size_t aStride, size_t bStride, uint16_t c) {
         const int n = std::max(1, (int)(extent + 0.5));
         const double slope = (b1 - b0) / (a1 - a0);
         double lo = a0, hi = a1;
         // Only where the run reaches the frame across the axis.
-        const bool inside = b0 >= 0 && b1 >= 0 && b0 < across && b1 < across;
+        const bool inside = b0 >= acrossLo && b1 >= acrossLo && b0 < acrossHi && b1 < acrossHi;
         if (inside) {
         } else if (b1 != b0) {
             const double inv = (a1 - a0) / (b1 - b0);
-            const double e0 = a0 + (-n - 1 - b0) * inv - 0.5, e1 = a0 + (across + n + 1 - b0) * inv - 0.5;
+            const double e0 = a0 + (acrossLo - n - 1 - b0) * inv - 0.5, e1 = a0 + (acrossHi + n + 1 - b0) * inv - 0.5;
             lo = std::max(lo, std::min(e0, e1)), hi = std::min(hi, std::max(e0, e1) + 1);
-        } else if (b0 < -n - 1 || b0 > across + n + 1) {
+        } else if (b0 < acrossLo - n - 1 || b0 > acrossHi + n + 1) {
             return false;
         }
-        lo = std::max(lo, 0.0), hi = std::min(hi, along - 0.5);
+        lo = std::max(lo, (double)alongLo), hi = std::min(hi, alongHi - 0.5);
         if (lo > hi) return false;
         const int ka = (int)lo, kb = (int)hi;   // both at least 0: truncation is the floor
         // Start of each run in 16.16 fixed point: the centre less half the extent, rounded (the
@@ -319,17 +348,17 @@ private:
         int32_t f = (int32_t)((start + 1024.0) * 65536.0) - (1024 << 16);
         const int32_t step = (int32_t)(slope * 65536.0);
         uint16_t* at = p_ + (size_t)ka * aStride;
-        const int last = across - 1;
+        const int last = acrossHi - 1;
         if (bStride == 1) {   // runs along rows
             for (int k = ka; k <= kb; ++k, f += step, at += aStride) {
                 int b = f >> 16, e = b + n - 1;
-                b = std::max(b, 0), e = std::min(e, last);
+                b = std::max(b, acrossLo), e = std::min(e, last);
                 if (b <= e) std::fill(at + b, at + e + 1, c);
             }
         } else {
             for (int k = ka; k <= kb; ++k, f += step, at += aStride) {
                 int b = f >> 16, e = b + n - 1;
-                b = std::max(b, 0), e = std::min(e, last);
+                b = std::max(b, acrossLo), e = std::min(e, last);
                 for (uint16_t* q = at + (size_t)b * bStride; b <= e; ++b, q += bStride) *q = c;
             }
         }
@@ -337,6 +366,7 @@ private:
     }
     uint16_t* p_;
     int w_, h_;
+    int top_, bottom_;
 };
 
 double RoadWidth(int roadClass, double mpp) {
@@ -475,13 +505,23 @@ std::shared_ptr<const LinkGrid> GridOf(const MapDataGraph* g) {
 
 struct RenderCache::State {
     std::vector<uint16_t> pixels;
-    std::vector<uint64_t> linkBits;   // all clear between frames
-    struct Batch {                    // links of one road class shown, ascending ids
+    struct Batch {   // links of one road class shown, ascending ids
         std::vector<uint32_t> links;
         std::vector<uint32_t> at, count;   // their projected points in `shapes`
-        std::vector<uint32_t> names;       // their name ids
-    } batches[5];
-    std::vector<double> shapes;
+    };
+    // A band of rows of the frame, drawn by one thread: the links that reach it.
+    struct Band {
+        std::vector<uint64_t> linkBits;   // all clear between frames
+        Batch batches[5];
+        std::vector<double> shapes;
+    } bands[kBands];
+    // The named links on screen by road class, ascending ids, with the middle of their shape.
+    struct Named {
+        uint32_t link, name;
+        double x, y;
+    };
+    std::vector<Named> named[5];
+    std::vector<uint64_t> labelBits;   // all clear between frames
     struct Block {   // a district as drawn: its corners, its outline, its tint
         double xs[4], ys[4], edge[10];
         uint16_t colour;
@@ -576,7 +616,8 @@ public:
         return true;
     }
     void Draw(Frame& f) {
-        for (const Label& l : placed_) GFX_DrawPreparedText(l.text, f.pixels(), f.width(), f.height(), l.x, l.y);
+        for (const Label& l : placed_)
+            if (l.y < f.bottom() && l.y + l.h > f.top()) f.Text(l.text, l.x, l.y);
     }
 
 private:
@@ -586,6 +627,105 @@ private:
     RenderCache::State* st_;
     GFX_TextAttributes attr_{};
     std::vector<Label> placed_;
+};
+
+// Until ready() holds: a short spin, then giving the processor up between looks. For waits
+// within a frame, which last microseconds.
+template <typename Ready>
+void WaitFor(Ready ready) {
+    while (!vkl::SpinUntil(ready)) std::this_thread::yield();
+}
+
+// Threads that take the jobs of a frame beside the view thread that draws it. Made on first
+// use and kept to the end of the program; a frame that finds them busy with another view's
+// frame does all its jobs itself.
+class FrameHelpers {
+public:
+    static FrameHelpers& Get() {
+        static FrameHelpers* helpers = new FrameHelpers;
+        return *helpers;
+    }
+    // job(0) to job(count - 1), each once, taken in that order by this thread and the free
+    // helpers; returns when all are done.
+    // Wakes the helpers ahead of a Run, so that they are up when its jobs come.
+    void Wake() {
+        if (helpers_ == 0) return;
+        {
+            std::lock_guard<std::mutex> lk(m_);
+            generation_.fetch_add(1, std::memory_order_release);
+        }
+        cv_.notify_one();
+    }
+    void Run(int count, const std::function<void(int)>& job) {
+        Task t{&job, count};
+        bool shared = false;
+        {
+            std::lock_guard<std::mutex> lk(m_);
+            if (!task_ && helpers_ > 0) {
+                task_ = &t;
+                generation_.fetch_add(1, std::memory_order_release);
+                shared = true;
+            }
+        }
+        if (shared) cv_.notify_one();
+        Work(t);
+        if (!shared) return;
+        {
+            std::lock_guard<std::mutex> lk(m_);
+            task_ = nullptr;   // no helper takes it up from now on
+        }
+        // the helpers that took it finish their jobs and let it go
+        WaitFor([&] {
+            return t.done.load(std::memory_order_acquire) == count && t.active.load(std::memory_order_acquire) == 0;
+        });
+    }
+
+private:
+    struct Task {
+        const std::function<void(int)>* job;
+        int count;
+        std::atomic<int> next{0}, done{0}, active{0};
+    };
+    FrameHelpers() {
+        const unsigned cpus = std::thread::hardware_concurrency();
+        helpers_ = (int)std::min<unsigned>(kBands, cpus > 1 ? cpus - 1 : 0);
+        for (int i = 0; i < helpers_; ++i) std::thread([this] { Main(); }).detach();
+    }
+    static void Work(Task& t) {
+        for (int i; (i = t.next.fetch_add(1, std::memory_order_relaxed)) < t.count;) {
+            (*t.job)(i);
+            t.done.fetch_add(1, std::memory_order_release);
+        }
+    }
+    void Main() {
+        uint64_t seen = 0;
+        for (;;) {
+            auto fresh = [&] { return generation_.load(std::memory_order_acquire) != seen; };
+            if (!vkl::SpinUntil(fresh)) {
+                {
+                    std::unique_lock<std::mutex> lk(m_);
+                    cv_.wait(lk, fresh);
+                }
+                // a wake-up costs its waker dearly: each woken helper wakes the next
+                cv_.notify_one();
+            }
+            Task* t = nullptr;
+            {
+                std::lock_guard<std::mutex> lk(m_);
+                seen = generation_.load(std::memory_order_relaxed);
+                t = task_;
+                if (t) t->active.fetch_add(1, std::memory_order_relaxed);
+            }
+            if (!t) continue;
+            Work(*t);
+            t->active.fetch_sub(1, std::memory_order_release);   // the last touch of the task
+        }
+    }
+    std::mutex m_;
+    std::condition_variable cv_;
+    Task* task_ = nullptr;   // the frame being shared out, under m_
+    std::atomic<uint64_t> generation_{0};
+    int helpers_ = 0;
 };
 
 void CourseShape(int32_t course, std::vector<IS_ViewPoint>* out) {
@@ -672,10 +812,6 @@ void ProjectFlat(const Projection& proj, const MapDataPoint* __restrict p, size_
     }
 }
 
-// The surface keeps RGB565 like the frame: one copy.
-void BlitFrame(Frame& f, GFX_Surface* surface) {
-    GFX_Blit565(GFX_GetContext(surface), f.pixels(), 0, 0, f.width(), f.height());
-}
 
 }  // namespace
 
@@ -724,22 +860,29 @@ bool Projection::ToMap(double sx, double sy, int32_t* x, int32_t* y) const {
 }
 
 void Projection::VisibleRect(int32_t* minX, int32_t* minY, int32_t* maxX, int32_t* maxY) const {
-    const double w = c_.width, h = c_.height;
-    double top = 0;
+    MapDataRect r{};
+    if (!RowsRect(0, 0, c_.width, c_.height, &r)) r = {c_.cx, c_.cy, c_.cx, c_.cy};
+    *minX = r.minX, *minY = r.minY, *maxX = r.maxX, *maxY = r.maxY;
+}
+
+bool Projection::RowsRect(double left, double top, double right, double bottom, MapDataRect* out) const {
     if (c_.mode == 3 && c_.pitch > 0) {
         // Above the horizon nothing lies on the ground; stop somewhat below it.
         const double horizon = c_.anchorY - depth_ * cosP_ / sinP_ * 0.8;
-        top = std::max(0.0, horizon);
+        top = std::max(top, horizon);
     }
-    const double xs[4] = {0, w, w, 0}, ys[4] = {top, top, h, h};
-    *minX = INT32_MAX, *minY = INT32_MAX, *maxX = INT32_MIN, *maxY = INT32_MIN;
+    if (top >= bottom) return false;
+    const double xs[4] = {left, right, right, left}, ys[4] = {top, top, bottom, bottom};
+    MapDataRect r{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
     for (int i = 0; i < 4; ++i) {
         int32_t x, y;
         if (!ToMap(xs[i], ys[i], &x, &y)) continue;
-        *minX = std::min(*minX, x), *minY = std::min(*minY, y);
-        *maxX = std::max(*maxX, x), *maxY = std::max(*maxY, y);
+        r.minX = std::min(r.minX, x), r.minY = std::min(r.minY, y);
+        r.maxX = std::max(r.maxX, x), r.maxY = std::max(r.maxY, y);
     }
-    if (*minX > *maxX) *minX = *maxX = c_.cx, *minY = *maxY = c_.cy;
+    if (r.minX > r.maxX) return false;
+    *out = r;
+    return true;
 }
 
 
@@ -750,27 +893,29 @@ FrameResult Render(GFX_Surface* surface, const Scene& scene, RenderCache* cache)
     const Camera& cam = scene.camera;
     if (!surface || !cache || cam.width <= 0 || cam.height <= 0) return result;
     RenderCache::State& st = cache->state();
-    Frame f(&st.pixels, cam.width, cam.height);
+    Frame whole(&st.pixels, cam.width, cam.height);
     const Colours col = MakeColours(scene.night, scene.scheme);
     const Projection proj(cam);
     const bool flat = proj.Flat();
-    std::vector<double> pts;
+    // Points to the screen: empty when a part lies behind the camera.
     auto project = [&](const auto* p, size_t n) {
-        pts.clear();
+        std::vector<double> pts;
         for (size_t i = 0; i < n; ++i) {
             double sx, sy;
-            if (!proj.ToScreen(p[i].x, p[i].y, &sx, &sy)) {
-                pts.clear();   // a part behind the camera: drop the piece
-                return;
-            }
+            if (!proj.ToScreen(p[i].x, p[i].y, &sx, &sy)) return std::vector<double>();
             pts.push_back(sx), pts.push_back(sy);
         }
+        return pts;
     };
     if (scene.junction) {
-        DrawJunction(f, col, scene);
-        BlitFrame(f, surface);
+        DrawJunction(whole, col, scene);
+        whole.Blit(surface);
         return result;
     }
+    const MapDataGraph* graph = MapData_GetGraph();
+    std::shared_ptr<const LinkGrid> grid = graph ? GridOf(graph) : nullptr;
+    FrameHelpers& helpers = FrameHelpers::Get();
+    helpers.Wake();   // they come up while the frame is prepared
     int32_t minX, minY, maxX, maxY;
     proj.VisibleRect(&minX, &minY, &maxX, &maxY);
     const MapDataRect view{minX, minY, maxX, maxY};
@@ -793,7 +938,7 @@ FrameResult Render(GFX_Surface* surface, const Scene& scene, RenderCache* cache)
             const IS_ViewPoint corners[5] = {{a.bounds.minX, a.bounds.minY}, {a.bounds.maxX, a.bounds.minY},
                                              {a.bounds.maxX, a.bounds.maxY}, {a.bounds.minX, a.bounds.maxY},
                                              {a.bounds.minX, a.bounds.minY}};
-            project(corners, 5);
+            const std::vector<double> pts = project(corners, 5);
             if (pts.size() < 10) continue;
             Block b;
             for (int k = 0; k < 4; ++k) b.xs[k] = pts[2 * k], b.ys[k] = pts[2 * k + 1];
@@ -808,82 +953,14 @@ FrameResult Render(GFX_Surface* surface, const Scene& scene, RenderCache* cache)
             blocks.push_back(b);
         }
     }
-    if (!covered) f.Clear(col.land);
-    if (cam.mode == 3 && cam.pitch > 0) {
-        const double horizon = cam.anchorY - cam.height * 1.5 * std::cos(cam.pitch) / std::sin(cam.pitch) * 0.8;
-        if (horizon > 0) f.FillRect(0, 0, cam.width, (int)horizon, col.sky);
-    }
-    for (size_t i = firstBlock; i < blocks.size(); ++i) {
-        f.FillPolygon(blocks[i].xs, blocks[i].ys, 4, blocks[i].colour);
-        f.Polyline(blocks[i].edge, 5, 1, col.areaEdge, nullptr);
-    }
 
-    // The links on screen by road class (the classes shown), each projected once.
-    const MapDataGraph* graph = MapData_GetGraph();
-    std::shared_ptr<const LinkGrid> grid = graph ? GridOf(graph) : nullptr;
-    for (auto& b : st.batches) b.links.clear(), b.at.clear(), b.count.clear(), b.names.clear();
-    size_t used = 0;   // of st.shapes
-    if (grid) {
-        size_t lo = 0, hi = 0;
-        grid->Query(view, &st.linkBits, &lo, &hi);
-        uint64_t* bits = st.linkBits.data();
-        for (size_t k = lo; k < hi; ++k) {
-            for (uint64_t w = bits[k]; w; w &= w - 1) {
-                const uint32_t id = (uint32_t)(k * 64 + (unsigned)__builtin_ctzll(w));
-                const MapDataLink& l = graph->links[id];
-                if (l.roadClass > 4 || !(scene.roadBits & (1u << l.roadClass))) continue;
-                RenderCache::State::Batch& b = st.batches[l.roadClass];
-                b.links.push_back(id);
-                b.names.push_back(l.nameId);
-                b.at.push_back((uint32_t)(used / 2));
-                const MapDataPoint* p = graph->shapePoints + l.shapeFirst;
-                if (st.shapes.size() < used + 2 * (size_t)l.shapeCount)
-                    st.shapes.resize(std::max(2 * st.shapes.size(), used + 2 * (size_t)l.shapeCount));
-                double* out = st.shapes.data() + used;
-                uint16_t i = 0;
-                if (flat)
-                    ProjectFlat(proj, p, l.shapeCount, out), i = l.shapeCount;
-                else
-                    for (; i < l.shapeCount; ++i)
-                        if (!proj.ToScreen(p[i].x, p[i].y, &out[2 * i], &out[2 * i + 1])) break;
-                const uint32_t count = i == l.shapeCount ? i : 0;   // a part behind the camera: drop the piece
-                b.count.push_back(count);
-                used += 2 * (size_t)count;
-            }
-            bits[k] = 0;
-        }
-    }
-    // The projected points of link i of a batch, and their count.
-    auto shapeOf = [&](const RenderCache::State::Batch& b, size_t i, size_t* n) {
-        *n = b.count[i];
-        return st.shapes.data() + 2 * (size_t)b.at[i];
-    };
-
-    // Roads, minor classes first so that major ones lie on top.
-    for (int cls = 4; cls >= 0; --cls) {
-        const RenderCache::State::Batch& b = st.batches[cls];
-        const double w = RoadWidth(cls, cam.metresPerPixel);
-        size_t n;
-        if (w >= 3)
-            for (size_t i = 0; i < b.links.size(); ++i) {
-                const double* s = shapeOf(b, i, &n);
-                f.Polyline(s, n, w + 2, col.casing, nullptr);
-            }
-        for (size_t i = 0; i < b.links.size(); ++i) {
-            const double* s = shapeOf(b, i, &n);
-            f.Polyline(s, n, w, col.road[cls], &result.segments);
-        }
-    }
-
-    // Displayed courses.
+    // Displayed courses, points of interest of the categories the mask shows, the area rectangle.
+    std::vector<std::vector<double>> courses;
     for (int32_t id : scene.courses) {
         std::vector<IS_ViewPoint> course;
         CourseShape(id, &course);
-        project(course.data(), course.size());
-        f.Polyline(pts, std::max(4.0, 10.0 / cam.metresPerPixel), col.course, nullptr);
+        courses.push_back(project(course.data(), course.size()));
     }
-
-    // Points of interest of the categories the mask shows.
     std::vector<MapDataPoi> pois;
     if (!scene.poiCategories.empty()) {
         MapDataPoiQuery q{};
@@ -897,83 +974,193 @@ FrameResult Render(GFX_Surface* surface, const Scene& scene, RenderCache* cache)
                                                        (uint16_t)(p.category & 0xFFE0)) == scene.poiCategories.end();
                                   }),
                    pois.end());
+    }
+    std::vector<double> areaRect;
+    if (scene.areaRect) {
+        const IS_ViewPoint r[5] = {{scene.area[0], scene.area[1]}, {scene.area[2], scene.area[1]},
+                                   {scene.area[2], scene.area[3]}, {scene.area[0], scene.area[3]},
+                                   {scene.area[0], scene.area[1]}};
+        areaRect = project(r, 5);
+    }
+
+    Labeller labels(&st, col.text, col.textOutline, graph ? Fingerprint(graph) : 0);
+    std::atomic<bool> placed{false};
+    std::atomic<uint32_t> segments{0};
+
+    // Labels on top: road names (major classes first), then place names. Placed while the
+    // bands draw what lies under them.
+    auto placeLabels = [&] {
+        if (!(scene.hide & 0x2) && grid) {
+            for (auto& v : st.named) v.clear();
+            size_t lo = 0, hi = 0;
+            grid->Query(view, &st.labelBits, &lo, &hi);
+            uint64_t* bits = st.labelBits.data();
+            double mid[4] = {};
+            for (size_t k = lo; k < hi; ++k) {
+                for (uint64_t w = bits[k]; w; w &= w - 1) {
+                    const uint32_t id = (uint32_t)(k * 64 + (unsigned)__builtin_ctzll(w));
+                    const MapDataLink& l = graph->links[id];
+                    if (l.roadClass > 4 || !(scene.roadBits & (1u << l.roadClass)) || l.nameId == 0 || l.shapeCount < 2)
+                        continue;
+                    // the middle of the shape: halfway between the points around its middle
+                    const MapDataPoint* p = graph->shapePoints + l.shapeFirst;
+                    const size_t half = l.shapeCount / 2;
+                    if (flat) {
+                        ProjectFlat(proj, p + half - 1, 2, mid);
+                    } else {
+                        bool behind = false;   // a part behind the camera: the link is not shown
+                        for (uint16_t i = 0; i < l.shapeCount && !behind; ++i) {
+                            double sx, sy;
+                            behind = !proj.ToScreen(p[i].x, p[i].y, &sx, &sy);
+                            if (i == half - 1) mid[0] = sx, mid[1] = sy;
+                            if (i == half) mid[2] = sx, mid[3] = sy;
+                        }
+                        if (behind) continue;
+                    }
+                    st.named[l.roadClass].push_back({id, l.nameId, (mid[0] + mid[2]) / 2, (mid[1] + mid[3]) / 2});
+                }
+                bits[k] = 0;
+            }
+            // The names placed, in a small open hash (nameId 0 is no name).
+            uint32_t done[128] = {};
+            auto slot = [&done](uint32_t name) {
+                uint32_t k = (name * 2654435761u) >> 25;
+                while (done[k] != 0 && done[k] != name) k = (k + 1) & 127;
+                return k;
+            };
+            for (int cls = 0; cls <= 4 && !labels.Full(); ++cls)
+                for (size_t i = 0; i < st.named[cls].size() && !labels.Full(); ++i) {
+                    const RenderCache::State::Named& n = st.named[cls][i];
+                    if (n.x < 0 || n.y < 0 || n.x > cam.width || n.y > cam.height) continue;   // no label fits there
+                    const uint32_t k = slot(n.name);
+                    if (done[k] == n.name) continue;
+                    if (labels.Place(labels.RoadName(n.link, n.name), n.x, n.y, cam.width, cam.height)) done[k] = n.name;
+                }
+        }
+        if (!(scene.hide & 0x1))
+            for (const MapDataPoi& p : pois) {
+                double sx, sy;
+                if (proj.ToScreen(p.position.x, p.position.y, &sx, &sy))
+                    labels.Place(labels.Text(p.name), sx, sy - 14, cam.width, cam.height);
+            }
+        placed.store(true, std::memory_order_release);
+    };
+
+    // One band: everything under the labels, the labels once placed, the band to the surface.
+    const int rows = (cam.height + kBands - 1) / kBands;
+    auto drawBand = [&](int band) {
+        const int top = std::min(cam.height, band * rows), bottom = std::min(cam.height, top + rows);
+        if (top >= bottom) return;
+        Frame f(st.pixels.data(), cam.width, cam.height, top, bottom);
+        if (!covered) f.Clear(col.land);
+        if (cam.mode == 3 && cam.pitch > 0) {
+            const double horizon = cam.anchorY - cam.height * 1.5 * std::cos(cam.pitch) / std::sin(cam.pitch) * 0.8;
+            if (horizon > 0) f.FillRect(0, 0, cam.width, (int)horizon, col.sky);
+        }
+        for (size_t i = firstBlock; i < blocks.size(); ++i) {
+            f.FillPolygon(blocks[i].xs, blocks[i].ys, 4, blocks[i].colour);
+            f.Polyline(blocks[i].edge, 5, 1, col.areaEdge, nullptr);
+        }
+
+        // The links that reach the band (with room for the widest road) by road class, each
+        // projected once.
+        RenderCache::State::Band& bs = st.bands[band];
+        for (auto& b : bs.batches) b.links.clear(), b.at.clear(), b.count.clear();
+        const double margin = RoadWidth(0, cam.metresPerPixel) / 2 + 3;
+        MapDataRect reach{};
+        size_t used = 0;   // of bs.shapes
+        if (grid && proj.RowsRect(-margin, top - margin, cam.width + margin, bottom + margin, &reach)) {
+            size_t lo = 0, hi = 0;
+            grid->Query(reach, &bs.linkBits, &lo, &hi);
+            uint64_t* bits = bs.linkBits.data();
+            for (size_t k = lo; k < hi; ++k) {
+                for (uint64_t w = bits[k]; w; w &= w - 1) {
+                    const uint32_t id = (uint32_t)(k * 64 + (unsigned)__builtin_ctzll(w));
+                    const MapDataLink& l = graph->links[id];
+                    if (l.roadClass > 4 || !(scene.roadBits & (1u << l.roadClass))) continue;
+                    RenderCache::State::Batch& b = bs.batches[l.roadClass];
+                    b.links.push_back(id);
+                    b.at.push_back((uint32_t)(used / 2));
+                    const MapDataPoint* p = graph->shapePoints + l.shapeFirst;
+                    if (bs.shapes.size() < used + 2 * (size_t)l.shapeCount)
+                        bs.shapes.resize(std::max(2 * bs.shapes.size(), used + 2 * (size_t)l.shapeCount));
+                    double* out = bs.shapes.data() + used;
+                    uint16_t i = 0;
+                    if (flat)
+                        ProjectFlat(proj, p, l.shapeCount, out), i = l.shapeCount;
+                    else
+                        for (; i < l.shapeCount; ++i)
+                            if (!proj.ToScreen(p[i].x, p[i].y, &out[2 * i], &out[2 * i + 1])) break;
+                    const uint32_t count = i == l.shapeCount ? i : 0;   // a part behind the camera: drop the piece
+                    b.count.push_back(count);
+                    used += 2 * (size_t)count;
+                }
+                bits[k] = 0;
+            }
+        }
+
+        // Roads, minor classes first so that major ones lie on top.
+        uint32_t drawn = 0;
+        for (int cls = 4; cls >= 0; --cls) {
+            const RenderCache::State::Batch& b = bs.batches[cls];
+            const double w = RoadWidth(cls, cam.metresPerPixel);
+            if (w >= 3)
+                for (size_t i = 0; i < b.links.size(); ++i)
+                    f.Polyline(bs.shapes.data() + 2 * (size_t)b.at[i], b.count[i], w + 2, col.casing, nullptr);
+            for (size_t i = 0; i < b.links.size(); ++i)
+                f.Polyline(bs.shapes.data() + 2 * (size_t)b.at[i], b.count[i], w, col.road[cls], &drawn);
+        }
+        segments.fetch_add(drawn, std::memory_order_relaxed);
+
+        for (const std::vector<double>& c : courses)
+            f.Polyline(c, std::max(4.0, 10.0 / cam.metresPerPixel), col.course, nullptr);
         for (const MapDataPoi& p : pois) {
             double sx, sy;
             if (!proj.ToScreen(p.position.x, p.position.y, &sx, &sy)) continue;
             f.FillRect((int)sx - 5, (int)sy - 5, (int)sx + 6, (int)sy + 6, col.vehicleEdge);
             f.FillRect((int)sx - 4, (int)sy - 4, (int)sx + 5, (int)sy + 5, col.poi);
         }
-    }
-
-    // Search result icons, marks, the area rectangle, the highlight.
-    for (const IS_ViewIcon& icon : scene.icons) {
-        double sx, sy;
-        if (proj.ToScreen(icon.x, icon.y, &sx, &sy)) {
-            f.Disc(sx, sy, 8, col.vehicleEdge);
-            f.Disc(sx, sy, 6, col.icon);
-        }
-    }
-    for (const MapMarkItem& m : scene.marks) {
-        double sx, sy;
-        if (proj.ToScreen(m.x, m.y, &sx, &sy)) {
-            Diamond(f, sx, sy, 10, col.vehicleEdge);
-            Diamond(f, sx, sy, 8, (uint16_t)(col.mark ^ ((m.symbol & 7) << 2)));
-        }
-    }
-    if (scene.areaRect) {
-        const IS_ViewPoint r[5] = {{scene.area[0], scene.area[1]}, {scene.area[2], scene.area[1]},
-                                   {scene.area[2], scene.area[3]}, {scene.area[0], scene.area[3]},
-                                   {scene.area[0], scene.area[1]}};
-        project(r, 5);
-        f.Polyline(pts, 3, col.rect, nullptr);
-    }
-    if (scene.highlight) {
-        double sx, sy;
-        if (proj.ToScreen(scene.highlightX, scene.highlightY, &sx, &sy)) f.Disc(sx, sy, 9, col.highlight);
-    }
-    if (scene.vehicleKnown) {
-        double sx, sy;
-        if (proj.ToScreen(scene.vehicleX, scene.vehicleY, &sx, &sy)) {
-            const double a = (uint16_t)(scene.vehicleHeading - cam.rotation) / 65536.0 * 2 * kPi;
-            Arrow(f, sx, sy, a, 12, col.vehicle, col.vehicleEdge);
-        }
-    }
-
-    // Labels on top: road names (major classes first), then place names.
-    Labeller labels(&st, col.text, col.textOutline, graph ? Fingerprint(graph) : 0);
-    if (!(scene.hide & 0x2) && graph) {
-        // The names placed, in a small open hash (nameId 0 is no name).
-        uint32_t named[128] = {};
-        auto slot = [&named](uint32_t id) {
-            uint32_t k = (id * 2654435761u) >> 25;
-            while (named[k] != 0 && named[k] != id) k = (k + 1) & 127;
-            return k;
-        };
-        for (int cls = 0; cls <= 4 && !labels.Full(); ++cls) {
-            const RenderCache::State::Batch& b = st.batches[cls];
-            for (size_t i = 0; i < b.links.size() && !labels.Full(); ++i) {
-                const uint32_t nameId = b.names[i];
-                if (nameId == 0) continue;
-                size_t n;
-                const double* s = shapeOf(b, i, &n);
-                if (n < 2) continue;
-                const size_t mid = (n / 2) * 2;
-                const double x = (s[mid - 2] + s[mid]) / 2, y = (s[mid - 1] + s[mid + 1]) / 2;
-                if (x < 0 || y < 0 || x > cam.width || y > cam.height) continue;   // no label fits there
-                const uint32_t k = slot(nameId);
-                if (named[k] == nameId) continue;
-                if (labels.Place(labels.RoadName(b.links[i], nameId), x, y, cam.width, cam.height)) named[k] = nameId;
+        // Search result icons, marks, the area rectangle, the highlight, the vehicle.
+        for (const IS_ViewIcon& icon : scene.icons) {
+            double sx, sy;
+            if (proj.ToScreen(icon.x, icon.y, &sx, &sy)) {
+                f.Disc(sx, sy, 8, col.vehicleEdge);
+                f.Disc(sx, sy, 6, col.icon);
             }
         }
-    }
-    if (!(scene.hide & 0x1))
-        for (const MapDataPoi& p : pois) {
+        for (const MapMarkItem& m : scene.marks) {
             double sx, sy;
-            if (proj.ToScreen(p.position.x, p.position.y, &sx, &sy))
-                labels.Place(labels.Text(p.name), sx, sy - 14, cam.width, cam.height);
+            if (proj.ToScreen(m.x, m.y, &sx, &sy)) {
+                Diamond(f, sx, sy, 10, col.vehicleEdge);
+                Diamond(f, sx, sy, 8, (uint16_t)(col.mark ^ ((m.symbol & 7) << 2)));
+            }
         }
-    labels.Draw(f);
-    BlitFrame(f, surface);
+        if (scene.areaRect) f.Polyline(areaRect, 3, col.rect, nullptr);
+        if (scene.highlight) {
+            double sx, sy;
+            if (proj.ToScreen(scene.highlightX, scene.highlightY, &sx, &sy)) f.Disc(sx, sy, 9, col.highlight);
+        }
+        if (scene.vehicleKnown) {
+            double sx, sy;
+            if (proj.ToScreen(scene.vehicleX, scene.vehicleY, &sx, &sy)) {
+                const double a = (uint16_t)(scene.vehicleHeading - cam.rotation) / 65536.0 * 2 * kPi;
+                Arrow(f, sx, sy, a, 12, col.vehicle, col.vehicleEdge);
+            }
+        }
+        WaitFor([&] { return placed.load(std::memory_order_acquire); });
+        labels.Draw(f);
+    };
+
+    // Job 0 places the labels; it is taken first, so a band waiting for it never waits on a
+    // job that no thread has begun.
+    helpers.Run(1 + kBands, [&](int job) {
+        if (job == 0) placeLabels();
+        else drawBand(job - 1);
+    });
+    // The finished frame into the surface in one copy: whoever shows the surface sees either
+    // the last frame or this one, never a mix.
+    whole.Blit(surface);
+    result.segments = segments.load(std::memory_order_relaxed);
     return result;
 }
 

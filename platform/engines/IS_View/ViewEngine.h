@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/engines/IS_View.h"
+#include "platform/engines/MapData.h"
 
 namespace isview {
 
@@ -32,6 +33,9 @@ public:
     bool ToMap(double sx, double sy, int32_t* x, int32_t* y) const;
     // Bounding box of the ground that the screen shows.
     void VisibleRect(int32_t* minX, int32_t* minY, int32_t* maxX, int32_t* maxY) const;
+    // The map rectangle under the screen rectangle (on the ground, below the horizon in 3D);
+    // false when none of it is.
+    bool RowsRect(double left, double top, double right, double bottom, MapDataRect* out) const;
     // 2D cameras (no perspective): ToScreen is the affine map below, for many points at once.
     bool Flat() const { return c_.mode != 3 || c_.pitch <= 0; }
     void ToScreenFlat(int32_t x, int32_t y, double* sx, double* sy) const {
