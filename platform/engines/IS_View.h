@@ -207,3 +207,5 @@ int IS_View_Test_WaitFrames(uint32_t ev, uint32_t frames, uint32_t timeoutMs);
 uint32_t IS_View_Test_GetFrames(uint32_t ev);
 // Links the last frame drew (road segments on screen).
 uint32_t IS_View_Test_LastSegments(uint32_t ev);
+// Frames drawn in this many bands of rows side by side (1 to 4; 4 by default).
+void IS_View_Test_SetFrameBands(int bands);

@@ -1203,6 +1203,8 @@ uint32_t IS_View_Test_GetFrames(uint32_t ev) {
     return n;
 }
 
+void IS_View_Test_SetFrameBands(int bands) { isview::SetFrameBands(bands); }
+
 uint32_t IS_View_Test_LastSegments(uint32_t ev) {
     uint32_t n = 0;
     WithView(ev, false, [&](View& v) {

@@ -29,8 +29,9 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kMetresPerDegree = 111319.49;
 // Bands of rows a frame is drawn in, side by side on the view thread and the frame helpers.
-// Fixed, so that a frame comes out the same on every machine.
+// Fixed, so that a frame comes out the same on every machine (tests may draw in one band).
 constexpr int kBands = 4;
+std::atomic<int> g_bands{kBands};
 
 inline uint16_t Rgb(unsigned r, unsigned g, unsigned b) {
     uint16_t v = (uint16_t)(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
@@ -1047,7 +1048,8 @@ FrameResult Render(GFX_Surface* surface, const Scene& scene, RenderCache* cache)
     };
 
     // One band: everything under the labels, the labels once placed, the band to the surface.
-    const int rows = (cam.height + kBands - 1) / kBands;
+    const int bands = g_bands.load(std::memory_order_relaxed);
+    const int rows = (cam.height + bands - 1) / bands;
     auto drawBand = [&](int band) {
         const int top = std::min(cam.height, band * rows), bottom = std::min(cam.height, top + rows);
         if (top >= bottom) return;
@@ -1153,7 +1155,7 @@ FrameResult Render(GFX_Surface* surface, const Scene& scene, RenderCache* cache)
 
     // Job 0 places the labels; it is taken first, so a band waiting for it never waits on a
     // job that no thread has begun.
-    helpers.Run(1 + kBands, [&](int job) {
+    helpers.Run(1 + bands, [&](int job) {
         if (job == 0) placeLabels();
         else drawBand(job - 1);
     });
@@ -1163,5 +1165,7 @@ FrameResult Render(GFX_Surface* surface, const Scene& scene, RenderCache* cache)
     result.segments = segments.load(std::memory_order_relaxed);
     return result;
 }
+
+void SetFrameBands(int bands) { g_bands = std::min(std::max(bands, 1), kBands); }
 
 }  // namespace isview

@@ -130,5 +130,6 @@ bool LayoutJunction(const Scene& scene, int width, int height, std::vector<Junct
 
 // Draws a scene into the surface (RGB565).
 FrameResult Render(GFX_Surface* surface, const Scene& scene, RenderCache* cache);
+void SetFrameBands(int bands);   // 1 to 4 bands of rows per frame (tests); 4 by default
 
 }  // namespace isview

@@ -155,6 +155,55 @@ TEST_F(MapViewDrawing, EveryRoadOnScreenIsDrawnWhereItLies) {
     }
 }
 
+// A frame drawn in bands of rows side by side is the frame drawn whole: the bands may only
+// differ where a steep road's edge moves by a pixel (its runs start afresh at a band's top),
+// never by a missing piece of a road or a label at a band's edge.
+TEST_F(MapViewDrawing, BandsMakeUpTheWholeFrame) {
+    const MapDataGraph* g = MapData_GetGraph();
+    ASSERT_NE(g, nullptr);
+    MapDataPoint centre = g->nodes[g->links[0].fromNode];
+    auto capture = [&](int bands, std::vector<uint16_t>* px) {
+        IS_View_Test_SetFrameBands(bands);
+        for (int round = 0; round < 2; ++round) {   // the zoom runs over a few frames first
+            const uint32_t frames = IS_View_Test_GetFrames(1);
+            ASSERT_EQ(IS_View_Redraw(1, 2, &centre, 1), 0);
+            ASSERT_EQ(IS_View_Test_WaitFrames(1, frames, 5000), 0);
+            if (round == 0) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        px->assign((size_t)kW * kH, 0);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) GFX_ReadPixel(surface_, x, y, &(*px)[(size_t)y * kW + x]);
+    };
+    const struct {
+        uint8_t mode;
+        uint16_t rotation;
+        uint32_t scale;
+    } cases[] = {{1, 0, 10000}, {1, 0, 150000}, {2, 7000, 20000}, {3, 0, 20000}};
+    for (const auto& c : cases) {
+        ViewStateBlock st{};
+        st.viewMode = c.mode, st.scaleValue = c.scale, st.tilt = 13835, st.rotation = c.rotation;
+        ASSERT_EQ(IS_View_SetViewState(1, &st), 0);
+        std::vector<uint16_t> whole, banded;
+        capture(1, &whole);
+        capture(4, &banded);
+        int differing = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const uint16_t v = banded[(size_t)y * kW + x];
+                if (v == whole[(size_t)y * kW + x]) continue;
+                ++differing;
+                bool near = false;   // the same colour a pixel away in the whole frame
+                for (int d = -1; d <= 1 && !near; d += 2)
+                    near = (x + d >= 0 && x + d < kW && whole[(size_t)y * kW + x + d] == v) ||
+                           (y + d >= 0 && y + d < kH && whole[(size_t)(y + d) * kW + x] == v);
+                EXPECT_TRUE(near) << "pixel " << x << "," << y << " mode " << (int)c.mode << " scale " << c.scale;
+                if (!near) return;
+            }
+        EXPECT_LT(differing, kW * kH / 200) << "mode " << (int)c.mode << " scale " << c.scale;
+    }
+    IS_View_Test_SetFrameBands(4);
+}
+
 TEST_F(MapViewDrawing, TheSameSceneGivesTheSamePixels) {
     const MapDataGraph* g = MapData_GetGraph();
     ASSERT_NE(g, nullptr);
