@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/wince/wince.h"
 
@@ -138,6 +139,10 @@ int GFX_Blit32(GFX_Context* context, const void* pixels, int x, int y, int width
                int extra);
 // Opaque copy of RGB565 pixels (the surface's own format, no key), clipped like the others.
 int GFX_Blit565(GFX_Context* context, const uint16_t* pixels, int x, int y, int width, int height);
+// The same for a whole surface without a copy: the surface takes the width x height pixels
+// and `pixels` gets what the surface held. -1, and nothing changed, unless the pixels are
+// exactly the surface's size and its clip is the whole surface.
+int GFX_SwapPixels565(GFX_Context* context, std::vector<uint16_t>* pixels, int width, int height);
 int GFX_ScaleImage16(const void* src, int srcWidth, int srcHeight, void* dst, int dstWidth,
                      int dstHeight);
 int GFX_ScaleImage24(const void* src, int srcWidth, int srcHeight, void* dst, int dstWidth,

@@ -283,6 +283,16 @@ int GFX_Blit565(GFX_Context* context, const uint16_t* pixels, int x, int y, int 
     return 0;
 }
 
+int GFX_SwapPixels565(GFX_Context* context, std::vector<uint16_t>* pixels, int width, int height) {
+    Guard guard(Lock());
+    GFX_Surface* s = SurfaceOf(context);
+    if (!s || !pixels || width != s->width || height != s->height || pixels->size() != s->pixels.size()) return -1;
+    const RECT& c = context->clip;
+    if (c.left > 0 || c.top > 0 || c.right < s->width || c.bottom < s->height) return -1;
+    s->pixels.swap(*pixels);
+    return 0;
+}
+
 int GFX_ScaleImage16(const void* src, int sw, int sh, void* dst, int dw, int dh) {
     return Scale(src, sw, sh, dst, dw, dh, 2);
 }

@@ -1159,9 +1159,10 @@ FrameResult Render(GFX_Surface* surface, const Scene& scene, RenderCache* cache)
         if (job == 0) placeLabels();
         else drawBand(job - 1);
     });
-    // The finished frame into the surface in one copy: whoever shows the surface sees either
-    // the last frame or this one, never a mix.
-    whole.Blit(surface);
+    // The finished frame into the surface at once, by handing it over where the two have one
+    // size (the frame buffer takes the surface's old pixels, all drawn over next time), else in
+    // one copy: whoever shows the surface sees either the last frame or this one.
+    if (GFX_SwapPixels565(GFX_GetContext(surface), &st.pixels, cam.width, cam.height) != 0) whole.Blit(surface);
     result.segments = segments.load(std::memory_order_relaxed);
     return result;
 }

@@ -233,3 +233,25 @@ TEST_F(GfxTest, BadInputGetsAnErrorNotACrash) {
     EXPECT_EQ(GFX_SetLayerSwitch(9, 0, 1), -1);
     EXPECT_EQ(GFX_MoveLayer(99, 0, 0), -1);
 }
+
+// A whole frame handed over: the surface shows it and the caller gets the old pixels; a frame
+// of another size, or a surface clipped to part of itself, is refused and nothing changes.
+TEST_F(GfxTest, SwappingInAWholeFrame) {
+    GFX_Surface* s = Make(0, 0, 4, 2);
+    ASSERT_NE(s, nullptr);
+    Fill(s, 0, 0, 255);
+    GFX_Context* c = GFX_GetContext(s);
+    std::vector<uint16_t> frame(8, kRed);
+    ASSERT_EQ(GFX_SwapPixels565(c, &frame, 4, 2), 0);
+    EXPECT_EQ(Pixel(s, 3, 1), kRed);
+    EXPECT_EQ(frame, std::vector<uint16_t>(8, kBlue));
+
+    std::vector<uint16_t> small(6, kBlue);
+    EXPECT_EQ(GFX_SwapPixels565(c, &small, 3, 2), -1);
+    EXPECT_EQ(GFX_SwapPixels565(c, &frame, 2, 4), -1);
+    EXPECT_EQ(GFX_SwapPixels565(c, nullptr, 4, 2), -1);
+    ASSERT_EQ(GFX_SetClipRect(c, 0, 0, 2, 1), 0);
+    EXPECT_EQ(GFX_SwapPixels565(c, &frame, 4, 2), -1);
+    EXPECT_EQ(Pixel(s, 0, 0), kRed);
+    EXPECT_EQ(small.size(), 6u);
+}
