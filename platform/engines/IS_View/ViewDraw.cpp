@@ -646,8 +646,6 @@ public:
         static FrameHelpers* helpers = new FrameHelpers;
         return *helpers;
     }
-    // job(0) to job(count - 1), each once, taken in that order by this thread and the free
-    // helpers; returns when all are done.
     // Wakes the helpers ahead of a Run, so that they are up when its jobs come.
     void Wake() {
         if (helpers_ == 0) return;
@@ -657,6 +655,8 @@ public:
         }
         cv_.notify_one();
     }
+    // job(0) to job(count - 1), each once, taken in that order by this thread and the free
+    // helpers; returns when all are done.
     void Run(int count, const std::function<void(int)>& job) {
         Task t{&job, count};
         bool shared = false;
@@ -1047,7 +1047,7 @@ FrameResult Render(GFX_Surface* surface, const Scene& scene, RenderCache* cache)
         placed.store(true, std::memory_order_release);
     };
 
-    // One band: everything under the labels, the labels once placed, the band to the surface.
+    // One band: everything under the labels, then the labels once placed.
     const int bands = g_bands.load(std::memory_order_relaxed);
     const int rows = (cam.height + bands - 1) / bands;
     auto drawBand = [&](int band) {
