@@ -506,10 +506,10 @@ std::shared_ptr<const LinkGrid> GridOf(const MapDataGraph* g) {
 
 struct RenderCache::State {
     std::vector<uint16_t> pixels;
-    struct Batch {   // links of one road class shown, ascending ids
-        std::vector<uint32_t> links;
-        std::vector<uint32_t> at, count;   // their projected points in `shapes`
+    struct Piece {   // a link's projected points in `shapes`
+        uint32_t at, count;
     };
+    using Batch = std::vector<Piece>;   // the links of one road class shown, ascending ids
     // A band of rows of the frame, drawn by one thread: the links that reach it.
     struct Band {
         std::vector<uint64_t> linkBits;   // all clear between frames
@@ -1067,7 +1067,7 @@ FrameResult Render(GFX_Surface* surface, const Scene& scene, RenderCache* cache)
         // The links that reach the band (with room for the widest road) by road class, each
         // projected once.
         RenderCache::State::Band& bs = st.bands[band];
-        for (auto& b : bs.batches) b.links.clear(), b.at.clear(), b.count.clear();
+        for (auto& b : bs.batches) b.clear();
         const double margin = RoadWidth(0, cam.metresPerPixel) / 2 + 3;
         MapDataRect reach{};
         size_t used = 0;   // of bs.shapes
@@ -1080,9 +1080,6 @@ FrameResult Render(GFX_Surface* surface, const Scene& scene, RenderCache* cache)
                     const uint32_t id = (uint32_t)(k * 64 + (unsigned)__builtin_ctzll(w));
                     const MapDataLink& l = graph->links[id];
                     if (l.roadClass > 4 || !(scene.roadBits & (1u << l.roadClass))) continue;
-                    RenderCache::State::Batch& b = bs.batches[l.roadClass];
-                    b.links.push_back(id);
-                    b.at.push_back((uint32_t)(used / 2));
                     const MapDataPoint* p = graph->shapePoints + l.shapeFirst;
                     if (bs.shapes.size() < used + 2 * (size_t)l.shapeCount)
                         bs.shapes.resize(std::max(2 * bs.shapes.size(), used + 2 * (size_t)l.shapeCount));
@@ -1094,7 +1091,7 @@ FrameResult Render(GFX_Surface* surface, const Scene& scene, RenderCache* cache)
                         for (; i < l.shapeCount; ++i)
                             if (!proj.ToScreen(p[i].x, p[i].y, &out[2 * i], &out[2 * i + 1])) break;
                     const uint32_t count = i == l.shapeCount ? i : 0;   // a part behind the camera: drop the piece
-                    b.count.push_back(count);
+                    bs.batches[l.roadClass].push_back({(uint32_t)(used / 2), count});
                     used += 2 * (size_t)count;
                 }
                 bits[k] = 0;
@@ -1107,10 +1104,10 @@ FrameResult Render(GFX_Surface* surface, const Scene& scene, RenderCache* cache)
             const RenderCache::State::Batch& b = bs.batches[cls];
             const double w = RoadWidth(cls, cam.metresPerPixel);
             if (w >= 3)
-                for (size_t i = 0; i < b.links.size(); ++i)
-                    f.Polyline(bs.shapes.data() + 2 * (size_t)b.at[i], b.count[i], w + 2, col.casing, nullptr);
-            for (size_t i = 0; i < b.links.size(); ++i)
-                f.Polyline(bs.shapes.data() + 2 * (size_t)b.at[i], b.count[i], w, col.road[cls], &drawn);
+                for (const RenderCache::State::Piece& piece : b)
+                    f.Polyline(bs.shapes.data() + 2 * (size_t)piece.at, piece.count, w + 2, col.casing, nullptr);
+            for (const RenderCache::State::Piece& piece : b)
+                f.Polyline(bs.shapes.data() + 2 * (size_t)piece.at, piece.count, w, col.road[cls], &drawn);
         }
         segments.fetch_add(drawn, std::memory_order_relaxed);
 
