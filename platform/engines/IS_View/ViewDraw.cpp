@@ -688,7 +688,7 @@ private:
         std::atomic<int> next{0}, done{0}, active{0};
     };
     FrameHelpers() {
-        const unsigned cpus = std::thread::hardware_concurrency();
+        const unsigned cpus = vkl::Processors();
         helpers_ = (int)std::min<unsigned>(kBands, cpus > 1 ? cpus - 1 : 0);
         for (int i = 0; i < helpers_; ++i) std::thread([this] { Main(); }).detach();
     }
