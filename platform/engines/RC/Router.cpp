@@ -1,5 +1,7 @@
 #include "platform/engines/RC/Router.h"
 
+#include "platform/vkl/VKL_SpinWait.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -255,7 +257,7 @@ void Router::BuildLandmarks(int type) {
     };
     uint32_t bigParts = 0;
     for (uint32_t c = 0; c < parts; ++c) bigParts += partFirst[c + 1] - partFirst[c] >= kMinLandmarkPart;
-    const uint32_t threads = std::clamp<uint32_t>(std::min(std::thread::hardware_concurrency(), bigParts), 1, kMaxLandmarkThreads);
+    const uint32_t threads = std::clamp<uint32_t>(std::min(vkl::Processors(), bigParts), 1, kMaxLandmarkThreads);
     std::vector<int> counts(threads, 0);
     std::vector<std::thread> pool;
     for (uint32_t t = 1; t < threads; ++t) pool.emplace_back(work, &counts[t]);
