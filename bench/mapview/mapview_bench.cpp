@@ -47,7 +47,9 @@ void Redraw(benchmark::State& state) {
         IS_View_Redraw(1, 7, nullptr, 1);
         IS_View_Test_WaitFrames(1, frames, 10000);
     }
-    state.counters["segments"] = IS_View_Test_LastSegments(1);
+    const uint32_t segments = IS_View_Test_LastSegments(1);
+    state.counters["segments"] = segments;
+    if (segments < 2000) state.SkipWithError("fewer than 2,000 road segments on screen: is the demo map data built?");
     IS_View_Stop();
     IS_View_Uninitialize();
     GFX_DestroySurface(map);

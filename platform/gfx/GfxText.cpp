@@ -4,6 +4,9 @@
 #include FT_FREETYPE_H
 
 #include <iconv.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -305,9 +308,12 @@ int GFX_DrawText(GFX_Context* context, const GFX_TextAttributes* attributes, con
 }
 
 // ---- Prepared text -----------------------------------------------------------------------
-// Every pixel GFX_DrawText would touch, reduced to one step: a colour where its writes end in
-// a known one, else "keep `weight`/255 of the destination and add `add`" per channel. A single
-// blend comes out exactly as GFX_DrawText's; a run of them within rounding of it.
+// Every pixel GFX_DrawText would touch, reduced to one step: "keep `weight`/255 of the
+// destination and add `add`" per channel. A known colour (the writes end in an opaque one,
+// blended on exactly) keeps nothing and adds itself; a single blend comes out exactly as
+// GFX_DrawText's, a run of them within rounding of it. Each row is one span from its first
+// touched pixel to its last, the pixels between that nothing touches kept as they are, so
+// that a row is drawn in one pass the compiler and SSE2 can widen.
 struct GFX_PreparedText {
     struct Pixel {
         uint16_t x, y;
@@ -315,59 +321,79 @@ struct GFX_PreparedText {
         uint8_t weight;     // share of the destination kept, 0-255
         uint16_t add[3];    // r5, g6, b5 times 255, what the writes add
     };
-    // Pixels next to each other in a row and of one kind (a known colour, or a blend) as
-    // one run: the known colours are copied, the blends computed pixel by pixel.
-    struct Run {
+    struct Span {
         uint16_t x, y, count;
-        uint16_t blend;     // 1 for blends
-        uint32_t first;     // into colors, or into the blend arrays
+        uint32_t first;     // into the step arrays
     };
     GFX_TextExtent extent{0, 0};
-    std::vector<Pixel> pixels;   // while it is made; emptied once the runs hold it
-    std::vector<Run> runs;
-    std::vector<uint16_t> colors;
-    // The blends of the runs, one array per term: weight, then r5, g6, b5 added (times 255),
-    // each with the 127 of the rounding.
-    std::vector<uint16_t> weight, add0, add1, add2;
+    std::vector<Pixel> pixels;   // while it is made; emptied once the spans hold it
+    std::vector<Span> spans;
+    // The steps, one array per term: weight, then r5, g6, b5 added (times 255) with the 127 of
+    // the rounding, and 1 where a result of 0 becomes 1 (0 is the colour key; a pixel nothing
+    // touches keeps its 0).
+    std::vector<uint16_t> weight, add0, add1, add2, lift;
 };
 
 namespace {
 
-void BuildRuns(GFX_PreparedText* t) {
-    const std::vector<GFX_PreparedText::Pixel>& px = t->pixels;
+void BuildSpans(GFX_PreparedText* t) {
+    const std::vector<GFX_PreparedText::Pixel>& px = t->pixels;   // in row order
     for (size_t i = 0; i < px.size();) {
-        const bool blend = px[i].weight != 0;
         size_t j = i + 1;
-        while (j < px.size() && px[j].y == px[i].y && px[j].x == px[j - 1].x + 1 && (px[j].weight != 0) == blend &&
-               j - i < 0xFFFF)
-            ++j;
-        GFX_PreparedText::Run r{px[i].x, px[i].y, (uint16_t)(j - i), (uint16_t)(blend ? 1 : 0),
-                                (uint32_t)(blend ? t->weight.size() : t->colors.size())};
+        while (j < px.size() && px[j].y == px[i].y) ++j;
+        const uint16_t x0 = px[i].x, count = (uint16_t)(px[j - 1].x - x0 + 1);
+        t->spans.push_back({x0, px[i].y, count, (uint32_t)t->weight.size()});
+        const size_t at = t->weight.size();
+        // untouched: all of the destination, nothing added
+        t->weight.resize(at + count, 255), t->lift.resize(at + count, 0);
+        t->add0.resize(at + count, 127), t->add1.resize(at + count, 127), t->add2.resize(at + count, 127);
         for (size_t k = i; k < j; ++k) {
-            if (!blend) {
-                t->colors.push_back(px[k].color);
-                continue;
+            const GFX_PreparedText::Pixel& p = px[k];
+            const size_t d = at + (p.x - x0);
+            if (p.weight == 0) {   // a known colour, never 0
+                t->weight[d] = 0;
+                t->add0[d] = (uint16_t)((p.color >> 11) * 255 + 127);
+                t->add1[d] = (uint16_t)(((p.color >> 5) & 63) * 255 + 127);
+                t->add2[d] = (uint16_t)((p.color & 31) * 255 + 127);
+            } else {
+                t->weight[d] = p.weight;
+                t->add0[d] = (uint16_t)(p.add[0] + 127), t->add1[d] = (uint16_t)(p.add[1] + 127);
+                t->add2[d] = (uint16_t)(p.add[2] + 127);
             }
-            t->weight.push_back(px[k].weight);
-            t->add0.push_back((uint16_t)(px[k].add[0] + 127));
-            t->add1.push_back((uint16_t)(px[k].add[1] + 127));
-            t->add2.push_back((uint16_t)(px[k].add[2] + 127));
+            t->lift[d] = 1;
         }
-        t->runs.push_back(r);
         i = j;
     }
 }
 
 // d = d x weight / 255 + add / 255 per channel, rounded (add holds the 127): every term stays
-// below 65535, where (v + 1 + (v >> 8)) >> 8 is v / 255; a loop the compiler can widen.
-void BlendRun(uint16_t* d, const uint16_t* w, const uint16_t* a0, const uint16_t* a1, const uint16_t* a2,
-              size_t n) {
-    for (size_t i = 0; i < n; ++i) {
+// below 32768, where (v + 1 + (v >> 8)) >> 8 is v / 255, so that eight pixels go at once in
+// 16-bit lanes.
+void BlendSpan(uint16_t* d, const uint16_t* w, const uint16_t* a0, const uint16_t* a1, const uint16_t* a2,
+               const uint16_t* lift, size_t n) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i one = _mm_set1_epi16(1), m6 = _mm_set1_epi16(63), m5 = _mm_set1_epi16(31);
+    const __m128i zero = _mm_setzero_si128();
+    auto div255 = [&](__m128i v) { return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, one), _mm_srli_epi16(v, 8)), 8); };
+    for (; i + 8 <= n; i += 8) {
+        auto at = [&](const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)); };
+        const __m128i v = at(d), wt = at(w);
+        __m128i r = _mm_add_epi16(_mm_mullo_epi16(_mm_srli_epi16(v, 11), wt), at(a0));
+        __m128i g = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(v, 5), m6), wt), at(a1));
+        __m128i b = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(v, m5), wt), at(a2));
+        r = div255(r), g = div255(g), b = div255(b);
+        __m128i o = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(r, 11), _mm_slli_epi16(g, 5)), b);
+        o = _mm_or_si128(o, _mm_and_si128(_mm_cmpeq_epi16(o, zero), at(lift)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), o);
+    }
+#endif
+    for (; i < n; ++i) {
         const unsigned v = d[i];
         unsigned r = (v >> 11) * w[i] + a0[i], g = ((v >> 5) & 63) * w[i] + a1[i], b = (v & 31) * w[i] + a2[i];
         r = (r + 1 + (r >> 8)) >> 8, g = (g + 1 + (g >> 8)) >> 8, b = (b + 1 + (b >> 8)) >> 8;
         const uint16_t o = (uint16_t)((r << 11) | (g << 5) | b);
-        d[i] = o ? o : 1;
+        d[i] = o ? o : lift[i];
     }
 }
 
@@ -450,8 +476,8 @@ GFX_PreparedText* GFX_PrepareText(const GFX_TextAttributes* attributes, const ch
         }
         out->pixels.push_back(px);
     }
-    BuildRuns(out);
-    out->pixels = std::vector<GFX_PreparedText::Pixel>();   // the runs hold all that is drawn
+    BuildSpans(out);
+    out->pixels = std::vector<GFX_PreparedText::Pixel>();   // the spans hold all that is drawn
     return out;
 }
 
@@ -464,21 +490,16 @@ int GFX_GetPreparedTextExtent(const GFX_PreparedText* text, GFX_TextExtent* exte
 int GFX_DrawPreparedText(const GFX_PreparedText* text, uint16_t* pixels, int width, int height,
                          int x, int y) {
     if (!text || !pixels || width <= 0 || height <= 0) return -1;
-    const uint16_t* const colors = text->colors.data();
-    for (const GFX_PreparedText::Run& r : text->runs) {
+    for (const GFX_PreparedText::Span& r : text->spans) {
         const int64_t py = (int64_t)y + r.y;
         if (py < 0 || py >= height) continue;
-        // The part of the run inside the image.
+        // The part of the span inside the image.
         const int64_t x0 = (int64_t)x + r.x, a = std::max<int64_t>(0, -x0), b = std::min<int64_t>(r.count, width - x0);
         if (a >= b) continue;
-        uint16_t* d = pixels + (size_t)py * (size_t)width + (size_t)(x0 + a);
-        if (!r.blend) {
-            std::memcpy(d, colors + r.first + a, (size_t)(b - a) * sizeof(uint16_t));
-            continue;
-        }
         const size_t at = r.first + (size_t)a;
-        BlendRun(d, text->weight.data() + at, text->add0.data() + at, text->add1.data() + at,
-                 text->add2.data() + at, (size_t)(b - a));
+        BlendSpan(pixels + (size_t)py * (size_t)width + (size_t)(x0 + a), text->weight.data() + at,
+                  text->add0.data() + at, text->add1.data() + at, text->add2.data() + at, text->lift.data() + at,
+                  (size_t)(b - a));
     }
     return 0;
 }

@@ -403,13 +403,26 @@ public:
     static constexpr int kShift = 16;            // cell side in map units: 2^16 (about 700 m)
     static constexpr int64_t kMaxCells = 64;     // links meeting more cells go to the wide list
 
+    // What a frame reads of a link, packed close: the link records themselves are read one
+    // cache line each.
+    struct Info {
+        uint32_t shapeFirst;
+        uint16_t shapeCount;
+        uint8_t roadClass;
+        uint8_t named;   // 1 when it has a name
+    };
+
     explicit LinkGrid(const MapDataGraph* g) : graph_(g), fingerprint_(Fingerprint(g)) {
         const uint32_t n = g->linkCount;
         bounds_.resize(n);
+        info_.resize(n);
+        names_.resize(n);
         std::vector<std::pair<uint64_t, uint32_t>> entries;
         entries.reserve((size_t)n * 2);
         for (uint32_t id = 0; id < n; ++id) {
             const MapDataLink& l = g->links[id];
+            info_[id] = {l.shapeFirst, l.shapeCount, l.roadClass, (uint8_t)(l.nameId != 0)};
+            names_[id] = l.nameId;
             MapDataRect b{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
             for (uint32_t k = 0; k < l.shapeCount; ++k) {
                 const MapDataPoint& p = g->shapePoints[l.shapeFirst + k];
@@ -438,6 +451,8 @@ public:
         first_.push_back((uint32_t)entries.size());
     }
     bool Serves(const MapDataGraph* g) const { return g == graph_ && Fingerprint(g) == fingerprint_; }
+    const Info& info(uint32_t id) const { return info_[id]; }
+    uint32_t name(uint32_t id) const { return names_[id]; }
 
     // Marks the links whose bounds meet the rectangle; the words touched lie in [*lo, *hi).
     void Query(const MapDataRect& r, std::vector<uint64_t>* bits, size_t* lo, size_t* hi) const {
@@ -483,6 +498,8 @@ private:
     const MapDataGraph* graph_;
     uint64_t fingerprint_;
     std::vector<MapDataRect> bounds_;
+    std::vector<Info> info_;
+    std::vector<uint32_t> names_;
     std::vector<uint64_t> keys_;    // cells that hold links, ascending (row, column)
     std::vector<uint32_t> first_;   // their first entry in ids_, one more at the end
     std::vector<uint32_t> ids_;
@@ -516,12 +533,8 @@ struct RenderCache::State {
         Batch batches[5];
         std::vector<double> shapes;
     } bands[kBands];
-    // The named links on screen by road class, ascending ids, with the middle of their shape.
-    struct Named {
-        uint32_t link, name;
-        double x, y;
-    };
-    std::vector<Named> named[5];
+    // The named links of the view by road class, ascending ids.
+    std::vector<uint32_t> named[5];
     std::vector<uint64_t> labelBits;   // all clear between frames
     struct Block {   // a district as drawn: its corners, its outline, its tint
         double xs[4], ys[4], edge[10];
@@ -996,32 +1009,36 @@ FrameResult Render(GFX_Surface* surface, const Scene& scene, RenderCache* cache)
             size_t lo = 0, hi = 0;
             grid->Query(view, &st.labelBits, &lo, &hi);
             uint64_t* bits = st.labelBits.data();
-            double mid[4] = {};
             for (size_t k = lo; k < hi; ++k) {
                 for (uint64_t w = bits[k]; w; w &= w - 1) {
                     const uint32_t id = (uint32_t)(k * 64 + (unsigned)__builtin_ctzll(w));
-                    const MapDataLink& l = graph->links[id];
-                    if (l.roadClass > 4 || !(scene.roadBits & (1u << l.roadClass)) || l.nameId == 0 || l.shapeCount < 2)
-                        continue;
-                    // the middle of the shape: halfway between the points around its middle
-                    const MapDataPoint* p = graph->shapePoints + l.shapeFirst;
-                    const size_t half = l.shapeCount / 2;
-                    if (flat) {
-                        ProjectFlat(proj, p + half - 1, 2, mid);
-                    } else {
-                        bool behind = false;   // a part behind the camera: the link is not shown
-                        for (uint16_t i = 0; i < l.shapeCount && !behind; ++i) {
-                            double sx, sy;
-                            behind = !proj.ToScreen(p[i].x, p[i].y, &sx, &sy);
-                            if (i == half - 1) mid[0] = sx, mid[1] = sy;
-                            if (i == half) mid[2] = sx, mid[3] = sy;
-                        }
-                        if (behind) continue;
-                    }
-                    st.named[l.roadClass].push_back({id, l.nameId, (mid[0] + mid[2]) / 2, (mid[1] + mid[3]) / 2});
+                    const LinkGrid::Info& l = grid->info(id);
+                    if (l.roadClass <= 4 && (scene.roadBits & (1u << l.roadClass)) && l.named && l.shapeCount >= 2)
+                        st.named[l.roadClass].push_back(id);
                 }
                 bits[k] = 0;
             }
+            // The middle of a link's shape on screen, halfway between the points around its
+            // middle; false when a part of it lies behind the camera (it is not shown). Found
+            // only for the links tried: the labels are mostly full long before the last class.
+            auto middle = [&](uint32_t id, double* x, double* y) {
+                const LinkGrid::Info& l = grid->info(id);
+                const MapDataPoint* p = graph->shapePoints + l.shapeFirst;
+                const size_t half = l.shapeCount / 2;
+                double mid[4] = {};
+                if (flat) {
+                    ProjectFlat(proj, p + half - 1, 2, mid);
+                } else {
+                    for (uint16_t i = 0; i < l.shapeCount; ++i) {
+                        double sx, sy;
+                        if (!proj.ToScreen(p[i].x, p[i].y, &sx, &sy)) return false;
+                        if (i == half - 1) mid[0] = sx, mid[1] = sy;
+                        if (i == half) mid[2] = sx, mid[3] = sy;
+                    }
+                }
+                *x = (mid[0] + mid[2]) / 2, *y = (mid[1] + mid[3]) / 2;
+                return true;
+            };
             // The names placed, in a small open hash (nameId 0 is no name).
             uint32_t done[128] = {};
             auto slot = [&done](uint32_t name) {
@@ -1031,11 +1048,13 @@ FrameResult Render(GFX_Surface* surface, const Scene& scene, RenderCache* cache)
             };
             for (int cls = 0; cls <= 4 && !labels.Full(); ++cls)
                 for (size_t i = 0; i < st.named[cls].size() && !labels.Full(); ++i) {
-                    const RenderCache::State::Named& n = st.named[cls][i];
-                    if (n.x < 0 || n.y < 0 || n.x > cam.width || n.y > cam.height) continue;   // no label fits there
-                    const uint32_t k = slot(n.name);
-                    if (done[k] == n.name) continue;
-                    if (labels.Place(labels.RoadName(n.link, n.name), n.x, n.y, cam.width, cam.height)) done[k] = n.name;
+                    const uint32_t link = st.named[cls][i], name = grid->name(link);
+                    const uint32_t k = slot(name);
+                    if (done[k] == name) continue;
+                    double x, y;
+                    if (!middle(link, &x, &y) || x < 0 || y < 0 || x > cam.width || y > cam.height)
+                        continue;   // not shown, or no label fits there
+                    if (labels.Place(labels.RoadName(link, name), x, y, cam.width, cam.height)) done[k] = name;
                 }
         }
         if (!(scene.hide & 0x1))
@@ -1078,7 +1097,7 @@ FrameResult Render(GFX_Surface* surface, const Scene& scene, RenderCache* cache)
             for (size_t k = lo; k < hi; ++k) {
                 for (uint64_t w = bits[k]; w; w &= w - 1) {
                     const uint32_t id = (uint32_t)(k * 64 + (unsigned)__builtin_ctzll(w));
-                    const MapDataLink& l = graph->links[id];
+                    const LinkGrid::Info& l = grid->info(id);
                     if (l.roadClass > 4 || !(scene.roadBits & (1u << l.roadClass))) continue;
                     const MapDataPoint* p = graph->shapePoints + l.shapeFirst;
                     if (bs.shapes.size() < used + 2 * (size_t)l.shapeCount)
