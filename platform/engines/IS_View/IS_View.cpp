@@ -13,6 +13,7 @@
 #include "platform/engines/MapData.h"
 #include "platform/gfx/GFX.h"
 #include "platform/vkl/VKL.h"
+#include "platform/vkl/VKL_SpinWait.h"
 
 using namespace isview;
 
@@ -28,6 +29,9 @@ enum Motion { kNone, kScroll, kDrag, kRoute };
 struct View {
     std::mutex m;
     std::condition_variable cv;
+    // Counts the changes made to the view for its thread (under m): before it sleeps on cv the
+    // thread spins on it a moment, as the platform's waits do.
+    std::atomic<uint64_t> pokes{0};
     std::thread thread;
     bool quit = false;
     GFX_Surface* surface = nullptr;
@@ -287,12 +291,22 @@ void Animate(View& v, double dt) {
     }
 }
 
+// With v.m held by lk: lets it go and spins a moment for a change to the view before the
+// caller sleeps on v.cv (which finds the change at once if there was one).
+void SpinOn(View& v, std::unique_lock<std::mutex>& lk) {
+    const uint64_t seen = v.pokes.load(std::memory_order_acquire);
+    lk.unlock();
+    vkl::SpinUntil([&] { return v.pokes.load(std::memory_order_acquire) != seen; });
+    lk.lock();
+}
+
 void ThreadMain(View* vp) {
     View& v = *vp;
     auto last = std::chrono::steady_clock::now();
     for (;;) {
         std::unique_lock<std::mutex> lk(v.m);
         auto ready = [&] { return v.quit || (!v.paused && (v.dirty || Moving(v))); };
+        if (!ready()) SpinOn(v, lk);
         if (v.following && !v.paused) v.cv.wait_for(lk, Moving(v) ? kFrameTime : kFollowTime, ready);
         else if (Moving(v) && !v.paused) v.cv.wait_for(lk, kFrameTime, ready);
         else v.cv.wait(lk, ready);
@@ -381,6 +395,7 @@ void StopThread(View& v) {
     {
         std::lock_guard<std::mutex> lk(v.m);
         v.quit = true;
+        v.pokes.fetch_add(1, std::memory_order_release);
     }
     v.cv.notify_all();
     if (v.thread.joinable()) v.thread.join();
@@ -396,6 +411,7 @@ int WithView(uint32_t ev, bool needSurface, F fn) {
         std::lock_guard<std::mutex> lk(v->m);
         if (needSurface && !v->surface) return -1;
         rc = fn(*v);
+        v->pokes.fetch_add(1, std::memory_order_release);
     }
     v->cv.notify_all();
     return rc;

@@ -236,6 +236,20 @@ public:
                 Span(ay, ka, kb, c);
                 return true;
             }
+            // The rows move one way along the segment: when the runs at both ends lie in the
+            // band, all between do, and are written without a look at each pixel.
+            const int32_t first = (f >> 16) - origin, last = ((f + (kb - ka) * step) >> 16) - origin;
+            if (std::min(first, last) >= top_ && std::max(first, last) + n <= bottom_) {
+                if (n == 1) {
+                    for (int32_t x = ka; x <= kb; ++x, f += step) p[(size_t)((f >> 16) - origin) * w + x] = c;
+                    return true;
+                }
+                for (int32_t x = ka; x <= kb; ++x, f += step) {
+                    uint16_t* q = p + (size_t)((f >> 16) - origin) * w + x;
+                    for (int32_t j = 0; j < n; ++j, q += w) *q = c;
+                }
+                return true;
+            }
             const uint32_t rows = (uint32_t)(bottom_ - top_);
             for (int32_t x = ka; x <= kb; ++x, f += step) {
                 const int32_t top = (f >> 16) - origin;
@@ -255,6 +269,16 @@ public:
         uint16_t* row = p + (size_t)ka * w;
         if (n == 1 && adx == 0 && ax >= 0 && ax < w_) {
             for (int32_t y = ka; y <= kb; ++y, row += w) row[ax] = c;
+            return true;
+        }
+        // As above: when the runs at both ends lie in the frame, all between do.
+        const int32_t first = (f >> 16) - origin, last = ((f + (kb - ka) * step) >> 16) - origin;
+        if (std::min(first, last) >= 0 && std::max(first, last) + n <= w) {
+            if (n == 1) {
+                for (int32_t y = ka; y <= kb; ++y, f += step, row += w) row[(f >> 16) - origin] = c;
+                return true;
+            }
+            for (int32_t y = ka; y <= kb; ++y, f += step, row += w) std::fill_n(row + ((f >> 16) - origin), n, c);
             return true;
         }
         for (int32_t y = ka; y <= kb; ++y, f += step, row += w) {
