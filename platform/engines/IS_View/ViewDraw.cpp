@@ -15,6 +15,9 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/edbs/EDBS.h"
 #include "platform/engines/IS_View/ViewEngine.h"
@@ -109,8 +112,16 @@ inline int Ceil(double v) {
     return i + (v > i);
 }
 
-// n pixels of colour c from p on, four at a time.
+// n pixels of colour c from p on, sixteen at a time where SSE2 is there, else four.
 void Fill16(uint16_t* p, size_t n, uint16_t c) {
+#if defined(__SSE2__)
+    for (; n && ((uintptr_t)p & 15); --n) *p++ = c;
+    const __m128i eight = _mm_set1_epi16((short)c);
+    for (; n >= 16; n -= 16, p += 16) {
+        _mm_store_si128(reinterpret_cast<__m128i*>(p), eight);
+        _mm_store_si128(reinterpret_cast<__m128i*>(p + 8), eight);
+    }
+#endif
     for (; n && ((uintptr_t)p & 7); --n) *p++ = c;
     const uint64_t four = 0x0001000100010001ull * c;
     for (; n >= 4; n -= 4, p += 4) std::memcpy(p, &four, sizeof four);
@@ -333,8 +344,8 @@ private:
     // A segment drawn over several bands is counted by the band of its upper end (clamped
     // into the frame).
     bool Owns(double y0, double y1) const {
-        const int row = std::min(std::max(Floor(std::min(y0, y1)), 0), h_ - 1);
-        return row >= top_ && row < bottom_;
+        const double y = std::min(y0, y1);   // its row lies in [top_, bottom_) when y does
+        return (top_ == 0 || y >= top_) && (bottom_ >= h_ || y < bottom_);
     }
     // Pixels a..b of row y (inclusive), clipped to the frame.
     void Span(int y, int a, int b, uint16_t c) {
@@ -1134,7 +1145,10 @@ FrameResult Render(GFX_Surface* surface, const Scene& scene, RenderCache* cache)
                         for (; i < l.shapeCount; ++i)
                             if (!proj.ToScreen(p[i].x, p[i].y, &out[2 * i], &out[2 * i + 1])) break;
                     const uint32_t count = i == l.shapeCount ? i : 0;   // a part behind the camera: drop the piece
-                    bs.batches[l.roadClass].push_back({(uint32_t)(used / 2), count});
+                    // (fields stored one by one: a whole record built on the stack first is
+                    // read back before its two halves have landed there, which stalls)
+                    RenderCache::State::Piece& piece = bs.batches[l.roadClass].emplace_back();
+                    piece.at = (uint32_t)(used / 2), piece.count = count;
                     used += 2 * (size_t)count;
                 }
                 bits[k] = 0;
