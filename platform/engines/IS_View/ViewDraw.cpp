@@ -580,13 +580,19 @@ struct RenderCache::State {
     uint16_t labelColor = 0;
     uint32_t labelOutline = 0;
     uint64_t labelData = 0;
-    std::unordered_map<uint32_t, GFX_PreparedText*> roadLabels;
+    struct RoadLabel {
+        GFX_PreparedText* text;   // null for a name with no text
+        bool made;
+    };
+    std::vector<RoadLabel> roadLabels;   // by name id (the map data's are dense)
+    size_t roadLabelsMade = 0;
     std::unordered_map<std::string, GFX_PreparedText*> textLabels;
 
     void DropLabels() {
-        for (auto& e : roadLabels) GFX_ReleasePreparedText(e.second);
+        for (const RoadLabel& e : roadLabels) GFX_ReleasePreparedText(e.text);
         for (auto& e : textLabels) GFX_ReleasePreparedText(e.second);
         roadLabels.clear();
+        roadLabelsMade = 0;
         textLabels.clear();
     }
     ~State() { DropLabels(); }
@@ -613,7 +619,7 @@ public:
         attr_.effectColor = 0xFF000000u | outline;
         constexpr size_t kKept = 4096;
         if (st->labelColor != colour || st->labelOutline != outline || st->labelData != data ||
-            st->roadLabels.size() + st->textLabels.size() > kKept) {
+            st->roadLabelsMade + st->textLabels.size() > kKept) {
             st->DropLabels();
             st->labelColor = colour, st->labelOutline = outline, st->labelData = data;
         }
@@ -622,13 +628,15 @@ public:
     bool Full() const { return placed_.size() >= kMaxLabels; }
     // The name of a road link, made once per name id.
     const GFX_PreparedText* RoadName(uint32_t link, uint32_t nameId) {
-        auto it = st_->roadLabels.find(nameId);
-        if (it != st_->roadLabels.end()) return it->second;
+        std::vector<RenderCache::State::RoadLabel>& kept = st_->roadLabels;
+        if (nameId < kept.size() && kept[nameId].made) return kept[nameId].text;
         char name[128];
         GFX_PreparedText* t = nullptr;
         if (MapData_GetLinkName(link, name, sizeof name) == 0 && *name)
             t = GFX_PrepareText(&attr_, name, (int)std::strlen(name));
-        st_->roadLabels.emplace(nameId, t);
+        if (nameId >= kept.size()) kept.resize((size_t)nameId + 1, {nullptr, false});
+        kept[nameId] = {t, true};
+        ++st_->roadLabelsMade;
         return t;
     }
     const GFX_PreparedText* Text(const char* text) {
@@ -653,11 +661,17 @@ public:
         const uint64_t cols = (cx1 >= 63 ? ~0ull : (2ull << cx1) - 1) & ~((1ull << cx0) - 1);
         bool busy = false;
         for (int r = cy0; r <= cy1 && !busy; ++r) busy = (cells_[r] & cols) != 0;
-        if (busy)
-            for (const Label& o : placed_)
-                if (l.x < o.x + o.w + 4 && o.x < l.x + l.w + 4 && l.y < o.y + o.h + 2 && o.y < l.y + l.h + 2)
-                    return false;
+        if (busy) {
+            // against every placed one at once, in a loop the compiler can widen
+            const int x0 = l.x, x1 = l.x + l.w + 4, y0 = l.y, y1 = l.y + l.h + 2;
+            int overlaps = 0;
+            for (size_t i = 0; i < placed_.size(); ++i)
+                overlaps |= (x0 < right_[i]) & (left_[i] < x1) & (y0 < bottom_[i]) & (top_[i] < y1);
+            if (overlaps) return false;
+        }
+        const size_t i = placed_.size();
         placed_.push_back(l);
+        left_[i] = l.x, right_[i] = l.x + l.w + 4, top_[i] = l.y, bottom_[i] = l.y + l.h + 2;
         const int mx0 = std::max(0, l.x - 4) / cell, mx1 = std::min(63, (l.x + l.w + 4) / cell);
         const int my0 = std::max(0, l.y - 2) / kCell, my1 = std::min(kRows - 1, (l.y + l.h + 2) / kCell);
         const uint64_t mark = (mx1 >= 63 ? ~0ull : (2ull << mx1) - 1) & ~((1ull << mx0) - 1);
@@ -673,6 +687,8 @@ private:
     static constexpr size_t kMaxLabels = 48;
     static constexpr int kCell = 16, kRows = 64;   // rows beyond the last take its cells
     uint64_t cells_[kRows] = {};
+    // The placed labels' boxes with their margins: x in [left, right), y in [top, bottom).
+    int left_[kMaxLabels], right_[kMaxLabels], top_[kMaxLabels], bottom_[kMaxLabels];
     RenderCache::State* st_;
     GFX_TextAttributes attr_{};
     std::vector<Label> placed_;
