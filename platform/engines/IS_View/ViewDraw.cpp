@@ -243,8 +243,8 @@ public:
             const int32_t ka = std::max(std::min(ax, bx), 0), kb = std::min(std::max(ax, bx), w_ - 1);
             if (ka > kb) return false;
             int32_t f = (int32_t)((oy + (ka + 0.5 - ox) * slope + half + bias) * k);
-            if (n == 1 && ady == 0 && ay >= top_ && ay < bottom_) {
-                Span(ay, ka, kb, c);
+            if (n == 1 && ady == 0) {   // along a row of pixels: that row, in the band that has it
+                if (ay >= top_ && ay < bottom_) Span(ay, ka, kb, c);
                 return true;
             }
             // The rows move one way along the segment: when the runs at both ends lie in the
@@ -278,8 +278,9 @@ public:
         if (ka > kb) return false;
         int32_t f = (int32_t)((ox + (ka + 0.5 - oy) * slope + half + bias) * k);
         uint16_t* row = p + (size_t)ka * w;
-        if (n == 1 && adx == 0 && ax >= 0 && ax < w_) {
-            for (int32_t y = ka; y <= kb; ++y, row += w) row[ax] = c;
+        if (n == 1 && adx == 0) {   // along a column of pixels: that column, when it is on the frame
+            if (ax >= 0 && ax < w_)
+                for (int32_t y = ka; y <= kb; ++y, row += w) row[ax] = c;
             return true;
         }
         // As above: when the runs at both ends lie in the frame, all between do.
