@@ -180,7 +180,10 @@ public:
                 Span(y, (int)std::ceil(cross[m] - 0.5), (int)std::floor(cross[m + 1] - 0.5), c);
         }
     }
-    void Disc(double x, double y, double r, uint16_t c) {
+    [[gnu::noinline]] void Disc(double x, double y, double r, uint16_t c) {
+        // (off the band it draws nothing; tested first in floating point, a far centre
+        // would not fit an int)
+        if (!(y + r >= top_ && y - r < bottom_ && x + r >= 0 && x - r < w_)) return;
         int y0 = std::max(top_, (int)(y - r)), y1 = std::min(bottom_ - 1, (int)(y + r));
         for (int yy = y0; yy <= y1; ++yy) {
             double dy = yy + 0.5 - y, s = r * r - dy * dy;
@@ -231,13 +234,17 @@ public:
         const int32_t adx = std::abs(bx - ax), ady = std::abs(by - ay);
         uint16_t* const p = p_;
         const int w = w_;
-        if (adx >= ady) {   // a run per column
-            if (n == 1 && adx == 0) {
+        // The major axis by the segment's own slope, not by the pixels its ends are in: a run
+        // at a pixel's centre then stays within half a pixel of the segment's line, however
+        // short (a steep stub across two columns taken along them would reach rows away).
+        const double dx = x1 - x0, dy = y1 - y0;
+        if (std::fabs(dx) >= std::fabs(dy)) {   // a run per column
+            if (n == 1 && adx == 0 && ady == 0) {
                 if (ay < top_ || ay >= bottom_ || ax < 0 || ax >= w_) return false;
                 p[(size_t)ay * w + ax] = c;
                 return true;
             }
-            const double slope = adx == 0 ? 0 : (y1 - y0) / (x1 - x0);
+            const double slope = dx == 0 ? 0 : dy / dx;
             const int32_t step = (int32_t)(slope * k);
             const double ox = ax <= bx ? x0 : x1, oy = ax <= bx ? y0 : y1;
             const int32_t ka = std::max(std::min(ax, bx), 0), kb = std::min(std::max(ax, bx), w_ - 1);
@@ -271,12 +278,15 @@ public:
             }
             return true;
         }
-        const double slope = (x1 - x0) / (y1 - y0);   // a run per row
+        const double slope = dx / dy;   // a run per row
         const int32_t step = (int32_t)(slope * k);
         const double ox = ay <= by ? x0 : x1, oy = ay <= by ? y0 : y1;
         const int32_t ka = std::max(std::min(ay, by), top_), kb = std::min(std::max(ay, by), bottom_ - 1);
         if (ka > kb) return false;
-        int32_t f = (int32_t)((ox + (ka + 0.5 - oy) * slope + half + bias) * k);
+        // The run at the first row on the frame, stepped on to the band's: the same rows as
+        // the whole frame drawn at once (where a band starts does not move a pixel).
+        const int32_t onFrame = std::max(std::min(ay, by), 0);
+        int32_t f = (int32_t)((ox + (onFrame + 0.5 - oy) * slope + half + bias) * k) + (ka - onFrame) * step;
         uint16_t* row = p + (size_t)ka * w;
         if (n == 1 && adx == 0) {   // along a column of pixels: that column, when it is on the frame
             if (ax >= 0 && ax < w_)
@@ -319,10 +329,12 @@ public:
             return;
         }
         for (size_t i = 0; i + 1 < n; ++i) {
-            if (Segment(pts[2 * i], pts[2 * i + 1], pts[2 * i + 2], pts[2 * i + 3], width, c)) {
-                if (drawn && Owns(pts[2 * i + 1], pts[2 * i + 3])) ++*drawn;
-                if (width > 2.5 && i + 2 < n) Disc(pts[2 * i + 2], pts[2 * i + 3], width / 2, c);
-            }
+            if (Segment(pts[2 * i], pts[2 * i + 1], pts[2 * i + 2], pts[2 * i + 3], width, c) && drawn &&
+                Owns(pts[2 * i + 1], pts[2 * i + 3]))
+                ++*drawn;
+            // the joint, whether or not this band had a pixel of the segment before it: the
+            // disc can reach rows the segment does not
+            if (width > 2.5 && i + 2 < n) Disc(pts[2 * i + 2], pts[2 * i + 3], width / 2, c);
         }
     }
     void Polyline(const std::vector<double>& pts, double width, uint16_t c, uint32_t* drawn) {
@@ -361,29 +373,39 @@ private:
     // alongHi - 1 on it (columns or rows), acrossLo to acrossHi - 1 on the other; aStride and
     // bStride are the pixel steps of one a and one b. Run k covers the pixel centres a = k + 0.5
     // with `extent` pixels centred on the segment there.
-    bool Runs(double a0, double b0, double a1, double b1, double extent, int alongLo, int alongHi, int acrossLo,
+    [[gnu::noinline]] bool Runs(double a0, double b0, double a1, double b1, double extent, int alongLo, int alongHi, int acrossLo,
               int acrossHi, size_t aStride, size_t bStride, uint16_t c) {
         const int n = std::max(1, (int)(extent + 0.5));
         const double slope = (b1 - b0) / (a1 - a0);
-        double lo = a0, hi = a1;
-        // Only where the run reaches the frame across the axis.
-        const bool inside = b0 >= acrossLo && b1 >= acrossLo && b0 < acrossHi && b1 < acrossHi;
-        if (inside) {
-        } else if (b1 != b0) {
-            const double inv = (a1 - a0) / (b1 - b0);
-            const double e0 = a0 + (acrossLo - n - 1 - b0) * inv - 0.5, e1 = a0 + (acrossHi + n + 1 - b0) * inv - 0.5;
-            lo = std::max(lo, std::min(e0, e1)), hi = std::min(hi, std::max(e0, e1) + 1);
-        } else if (b0 < acrossLo - n - 1 || b0 > acrossHi + n + 1) {
-            return false;
-        }
-        lo = std::max(lo, (double)alongLo), hi = std::min(hi, alongHi - 0.5);
-        if (lo > hi) return false;
+        // The pixels along the axis [*lo, *hi] where the run reaches across [from, to).
+        auto reach = [&](int from, int to, int alongFrom, int alongTo, double* lo, double* hi) {
+            *lo = a0, *hi = a1;
+            const bool inside = b0 >= from && b1 >= from && b0 < to && b1 < to;
+            if (inside) {
+            } else if (b1 != b0) {
+                const double inv = (a1 - a0) / (b1 - b0);
+                const double e0 = a0 + (from - n - 1 - b0) * inv - 0.5, e1 = a0 + (to + n + 1 - b0) * inv - 0.5;
+                *lo = std::max(*lo, std::min(e0, e1)), *hi = std::min(*hi, std::max(e0, e1) + 1);
+            } else if (b0 < from - n - 1 || b0 > to + n + 1) {
+                return false;
+            }
+            *lo = std::max(*lo, (double)alongFrom), *hi = std::min(*hi, alongTo - 0.5);
+            return *lo <= *hi;
+        };
+        double lo, hi, frameLo, frameHi;
+        if (!reach(acrossLo, acrossHi, alongLo, alongHi, &lo, &hi)) return false;
+        // and where it reaches the whole frame
+        const bool alongX = aStride == 1;
+        if (!reach(0, alongX ? h_ : w_, 0, alongX ? w_ : h_, &frameLo, &frameHi)) return false;
         const int ka = (int)lo, kb = (int)hi;   // both at least 0: truncation is the floor
-        // Start of each run in 16.16 fixed point: the centre less half the extent, rounded (the
-        // start lies within a few pixels of the frame, far inside the fixed-point range).
-        const double start = b0 + (ka + 0.5 - a0) * slope - n * 0.5 + 0.5;
-        int32_t f = (int32_t)((start + 1024.0) * 65536.0) - (1024 << 16);
+        const int kf = std::min((int)frameLo, ka);
+        // Start of each run in 16.16 fixed point: the centre less half the extent, rounded, at
+        // the frame's first run and stepped on to the band's, so that where a band starts does
+        // not move a pixel (that start lies within a few pixels of the frame, far inside the
+        // fixed-point range).
+        const double start = b0 + (kf + 0.5 - a0) * slope - n * 0.5 + 0.5;
         const int32_t step = (int32_t)(slope * 65536.0);
+        int32_t f = (int32_t)((start + 1024.0) * 65536.0) - (1024 << 16) + (ka - kf) * step;
         uint16_t* at = p_ + (size_t)ka * aStride;
         const int last = acrossHi - 1;
         if (bStride == 1) {   // runs along rows

@@ -155,9 +155,7 @@ TEST_F(MapViewDrawing, EveryRoadOnScreenIsDrawnWhereItLies) {
     }
 }
 
-// A frame drawn in bands of rows side by side is the frame drawn whole: the bands may only
-// differ where a steep road's edge moves by a pixel (its runs start afresh at a band's top),
-// never by a missing piece of a road or a label at a band's edge.
+// A frame drawn in bands of rows side by side is the frame drawn whole, pixel for pixel.
 TEST_F(MapViewDrawing, BandsMakeUpTheWholeFrame) {
     const MapDataGraph* g = MapData_GetGraph();
     ASSERT_NE(g, nullptr);
@@ -178,7 +176,7 @@ TEST_F(MapViewDrawing, BandsMakeUpTheWholeFrame) {
         uint8_t mode;
         uint16_t rotation;
         uint32_t scale;
-    } cases[] = {{1, 0, 10000}, {1, 0, 150000}, {2, 7000, 20000}, {3, 0, 20000}};
+    } cases[] = {{1, 0, 10000}, {1, 0, 150000}, {1, 0, 600000}, {2, 7000, 20000}, {3, 0, 20000}};
     for (const auto& c : cases) {
         ViewStateBlock st{};
         st.viewMode = c.mode, st.scaleValue = c.scale, st.tilt = 13835, st.rotation = c.rotation;
@@ -186,20 +184,11 @@ TEST_F(MapViewDrawing, BandsMakeUpTheWholeFrame) {
         std::vector<uint16_t> whole, banded;
         capture(1, &whole);
         capture(4, &banded);
-        int differing = 0;
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x) {
-                const uint16_t v = banded[(size_t)y * kW + x];
-                if (v == whole[(size_t)y * kW + x]) continue;
-                ++differing;
-                bool near = false;   // the same colour a pixel away in the whole frame
-                for (int d = -1; d <= 1 && !near; d += 2)
-                    near = (x + d >= 0 && x + d < kW && whole[(size_t)y * kW + x + d] == v) ||
-                           (y + d >= 0 && y + d < kH && whole[(size_t)(y + d) * kW + x] == v);
-                EXPECT_TRUE(near) << "pixel " << x << "," << y << " mode " << (int)c.mode << " scale " << c.scale;
-                if (!near) return;
-            }
-        EXPECT_LT(differing, kW * kH / 200) << "mode " << (int)c.mode << " scale " << c.scale;
+        // Where a band starts moves no pixel: not a road's edge, a joint or a label.
+        size_t first = 0;
+        while (first < whole.size() && whole[first] == banded[first]) ++first;
+        EXPECT_EQ(first, whole.size()) << "pixel " << first % kW << "," << first / kW << " mode " << (int)c.mode
+                                       << " scale " << c.scale;
     }
     IS_View_Test_SetFrameBands(4);
 }
