@@ -1,8 +1,9 @@
 // The view's camera and renderer: our own rasteriser straight on an RGB565 frame (clipped
 // polylines with widths as spans, filled polygons), labels rasterised once and kept, the
-// finished frame copied into the surface in one blit. Roads come from a grid of the links
-// built once per map data set. A frame is drawn in bands of rows side by side on the view
-// thread and a few helper threads, while one of them places the labels.
+// finished frame handed to the surface at once. Roads come from a grid of the links built
+// once per map data set. A frame is drawn in bands of rows side by side on the view thread
+// and a few helper threads, while one of them places the labels; the bands make up the frame
+// drawn whole pixel for pixel.
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -180,6 +181,7 @@ public:
                 Span(y, (int)std::ceil(cross[m] - 0.5), (int)std::floor(cross[m + 1] - 0.5), c);
         }
     }
+    // (Disc and Runs are kept out of line: inlined, they crowd the segments' hot path.)
     [[gnu::noinline]] void Disc(double x, double y, double r, uint16_t c) {
         // (off the band it draws nothing; tested first in floating point, a far centre
         // would not fit an int)
