@@ -514,6 +514,23 @@ public:
     const Info& info(uint32_t id) const { return info_[id]; }
     uint32_t name(uint32_t id) const { return names_[id]; }
 
+    // fn(id, info) for each link whose bounds meet the rectangle, ascending ids; `bits` is a
+    // set of the caller's to mark them in, left clear.
+    template <typename Fn>
+    void ForEach(const MapDataRect& r, std::vector<uint64_t>* bits, Fn fn) const {
+        size_t lo = 0, hi = 0;
+        Query(r, bits, &lo, &hi);
+        uint64_t* const words = bits->data();
+        for (size_t k = lo; k < hi; ++k) {
+            for (uint64_t w = words[k]; w; w &= w - 1) {
+                const uint32_t id = (uint32_t)(k * 64 + (unsigned)__builtin_ctzll(w));
+                fn(id, info_[id]);
+            }
+            words[k] = 0;
+        }
+    }
+
+private:
     // Marks the links whose bounds meet the rectangle; the words touched lie in [*lo, *hi).
     void Query(const MapDataRect& r, std::vector<uint64_t>* bits, size_t* lo, size_t* hi) const {
         bits->resize((bounds_.size() + 63) / 64);
@@ -1082,18 +1099,10 @@ FrameResult Render(GFX_Surface* surface, const Scene& scene, RenderCache* cache)
     auto placeLabels = [&] {
         if (!(scene.hide & 0x2) && grid) {
             for (auto& v : st.named) v.clear();
-            size_t lo = 0, hi = 0;
-            grid->Query(view, &st.labelBits, &lo, &hi);
-            uint64_t* bits = st.labelBits.data();
-            for (size_t k = lo; k < hi; ++k) {
-                for (uint64_t w = bits[k]; w; w &= w - 1) {
-                    const uint32_t id = (uint32_t)(k * 64 + (unsigned)__builtin_ctzll(w));
-                    const LinkGrid::Info& l = grid->info(id);
-                    if (l.roadClass <= 4 && (scene.roadBits & (1u << l.roadClass)) && l.named && l.shapeCount >= 2)
-                        st.named[l.roadClass].push_back(id);
-                }
-                bits[k] = 0;
-            }
+            grid->ForEach(view, &st.labelBits, [&](uint32_t id, const LinkGrid::Info& l) {
+                if (l.roadClass <= 4 && (scene.roadBits & (1u << l.roadClass)) && l.named && l.shapeCount >= 2)
+                    st.named[l.roadClass].push_back(id);
+            });
             // The middle of a link's shape on screen, halfway between the points around its
             // middle; false when a part of it lies behind the camera (it is not shown). Found
             // only for the links tried: the labels are mostly full long before the last class.
@@ -1167,33 +1176,25 @@ FrameResult Render(GFX_Surface* surface, const Scene& scene, RenderCache* cache)
         MapDataRect reach{};
         size_t used = 0;   // of bs.shapes
         if (grid && proj.RowsRect(-margin, top - margin, cam.width + margin, bottom + margin, &reach)) {
-            size_t lo = 0, hi = 0;
-            grid->Query(reach, &bs.linkBits, &lo, &hi);
-            uint64_t* bits = bs.linkBits.data();
-            for (size_t k = lo; k < hi; ++k) {
-                for (uint64_t w = bits[k]; w; w &= w - 1) {
-                    const uint32_t id = (uint32_t)(k * 64 + (unsigned)__builtin_ctzll(w));
-                    const LinkGrid::Info& l = grid->info(id);
-                    if (l.roadClass > 4 || !(scene.roadBits & (1u << l.roadClass))) continue;
-                    const MapDataPoint* p = graph->shapePoints + l.shapeFirst;
-                    if (bs.shapes.size() < used + 2 * (size_t)l.shapeCount)
-                        bs.shapes.resize(std::max(2 * bs.shapes.size(), used + 2 * (size_t)l.shapeCount));
-                    double* out = bs.shapes.data() + used;
-                    uint16_t i = 0;
-                    if (flat)
-                        ProjectFlat(proj, p, l.shapeCount, out), i = l.shapeCount;
-                    else
-                        for (; i < l.shapeCount; ++i)
-                            if (!proj.ToScreen(p[i].x, p[i].y, &out[2 * i], &out[2 * i + 1])) break;
-                    const uint32_t count = i == l.shapeCount ? i : 0;   // a part behind the camera: drop the piece
-                    // (fields stored one by one: a whole record built on the stack first is
-                    // read back before its two halves have landed there, which stalls)
-                    RenderCache::State::Piece& piece = bs.batches[l.roadClass].emplace_back();
-                    piece.at = (uint32_t)(used / 2), piece.count = count;
-                    used += 2 * (size_t)count;
-                }
-                bits[k] = 0;
-            }
+            grid->ForEach(reach, &bs.linkBits, [&](uint32_t, const LinkGrid::Info& l) {
+                if (l.roadClass > 4 || !(scene.roadBits & (1u << l.roadClass))) return;
+                const MapDataPoint* p = graph->shapePoints + l.shapeFirst;
+                if (bs.shapes.size() < used + 2 * (size_t)l.shapeCount)
+                    bs.shapes.resize(std::max(2 * bs.shapes.size(), used + 2 * (size_t)l.shapeCount));
+                double* out = bs.shapes.data() + used;
+                uint16_t i = 0;
+                if (flat)
+                    ProjectFlat(proj, p, l.shapeCount, out), i = l.shapeCount;
+                else
+                    for (; i < l.shapeCount; ++i)
+                        if (!proj.ToScreen(p[i].x, p[i].y, &out[2 * i], &out[2 * i + 1])) break;
+                const uint32_t count = i == l.shapeCount ? i : 0;   // a part behind the camera: drop the piece
+                // (fields stored one by one: a whole record built on the stack first is
+                // read back before its two halves have landed there, which stalls)
+                RenderCache::State::Piece& piece = bs.batches[l.roadClass].emplace_back();
+                piece.at = (uint32_t)(used / 2), piece.count = count;
+                used += 2 * (size_t)count;
+            });
         }
 
         // Roads, minor classes first so that major ones lie on top.
