@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "Source/Proxy/UserGuide_Settings.h"
 #include "Source/TGProxy/UGProxy/RGProxy.h"
 #include "Source/TGProxy/UGProxy/UGData.h"
 
