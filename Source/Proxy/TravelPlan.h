@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Source/Library/SF_Records.h"
+#include "Source/TGProxy/MMProxy/RMProxy.h"
 #include "Source/TGProxy/TPProxy/CEProxy.h"
 #include "Source/TGProxy/TPProxy/RCProxy.h"
 #include "platform/edbs/EDBS_Records.h"
@@ -123,6 +124,16 @@ int PIF_GetCourseArea(int32_t value, const int32_t keys[2], int32_t out[9]);
 int PIF_GetCourseRoadData(int32_t a, const int32_t keys[2]);
 int PIF_SetEngineFlagValue(int32_t value);
 int PIF_GetEngineFlagValue(int32_t* value);
+
+// ---- The vehicle ------------------------------------------------------------------------------
+// The matched position: words 0, 1 the position, word 2 its quality (0 no fix, 1 fix,
+// 2 simulated); size at least 12 bytes.
+int PIF_GetMatchedPosition(void* record, uint32_t size);
+int PIF_GetCurrentRoadInfo(CurrentRoadInfo* record);
+// 0 off the road network, 1 moving along a road, 2 standing on one; 3 and -1 when unreadable.
+int PIF_GetVehicleState(uint32_t* state);
+// Matches the last fix again; the value is zeroed.
+void PIF_RefreshMatching(uint16_t* value, int32_t a, int32_t b);
 
 // ---- Travel settings ----------------------------------------------------------------------------
 int PIF_SetRouteCondition(uint32_t flags);

@@ -53,14 +53,38 @@ enum {
     MM_QUALITY_3D = 2,
     MM_QUALITY_SIMULATED = 3,   // the simulator drives
 };
+// 1 while the vehicle moves along a road, 2 while it stands (or creeps) on one: the
+// interface tells driving from standing by them.
 enum {
     MM_MATCH_OFF_ROAD = 0,        // no fix, or no road near it
-    MM_MATCH_ON_ROAD = 1,         // snapped to the nearest road (too slow for a heading)
-    MM_MATCH_ON_ROAD_HEADING = 2, // snapped to a road that agrees with the heading
+    MM_MATCH_ON_ROAD_HEADING = 1, // snapped to a road that agrees with the heading
+    MM_MATCH_ON_ROAD = 2,         // snapped to the nearest road (too slow for a heading)
 };
 
-// The matched (or simulated) position; -1 before the first position or outside Start..Stop.
+// The matched (or simulated) position; -1 outside Start..Stop or while no position is known.
+// From the start the engine knows one without a fix: the last real position kept on the card
+// (MM_POSITION_FILE, written at the stop and every few seconds while fixes come), else the
+// platform's initial position (VKL_Get_Init_Position), else the middle of the map data; it
+// stands on the nearest road, quality MM_QUALITY_NONE, match state MM_MATCH_ON_ROAD, until
+// fixes or the simulator move it. A simulated drive leaves the real position as it was.
+#define MM_POSITION_FILE "MMPosition.dat"
 int32_t MM_GetCurrentPosition(int32_t* x, int32_t* y);
+
+// The road under the current position: its map link (0xFFFFFFFF and road class 0xFF when the
+// vehicle is off the road network), the vehicle's heading (degrees) and speed (km/h).
+// Road classes as the map data's: 0 highway, 1 city expressway, 2 arterial, 3 secondary road,
+// 4 local street.
+enum { MM_ROAD_CLASS_HIGHWAY = 0, MM_ROAD_CLASS_CITY_EXPRESSWAY = 1, MM_ROAD_CLASS_NONE = 0xFF };
+struct MM_RoadInfo {
+    uint32_t link;
+    uint8_t roadClass;    // MM_ROAD_CLASS_*
+    uint8_t matchState;   // MM_MATCH_*
+    uint16_t heading;
+    uint16_t speed;
+    uint16_t reserved;
+};
+static_assert(sizeof(MM_RoadInfo) == 12, "road record is 12 bytes");
+int32_t MM_GetCurrentRoad(MM_RoadInfo* info);   // -1 as MM_GetCurrentPosition
 int32_t MM_GetQuality(uint32_t* quality);
 int32_t MM_GetMatchState(uint32_t* state);
 

@@ -143,6 +143,34 @@ int RMP_GetCurrentPosition(int32_t record[3]) {
     return 0;
 }
 
+int RMP_GetCurrentRoadInfo(CurrentRoadInfo* info) {
+    if (!info) {
+        SF_ASSERT_FAIL();
+        return -1;
+    }
+    std::memset(info, 0, sizeof *info);
+    info->link = 0xFFFFFFFFu;
+    info->matchState = RMP_MATCH_STATE_UNKNOWN;
+    int32_t position[3];
+    if (RMP_GetCurrentPosition(position) != 0) return -1;
+    MM_RoadInfo road{};
+    if (MM_GetCurrentRoad(&road) != 0) {
+        SF_ASSERT_FAIL();
+        return -1;
+    }
+    info->x = position[0], info->y = position[1];
+    info->quality = static_cast<uint32_t>(position[2]);
+    info->heading = road.heading;
+    info->speed = road.speed;
+    info->matchState = road.matchState <= 2 ? road.matchState : uint32_t{RMP_MATCH_STATE_UNKNOWN};
+    if (road.link != 0xFFFFFFFFu) {
+        info->link = road.link;
+        info->roadKind = road.roadClass <= MM_ROAD_CLASS_CITY_EXPRESSWAY ? RMP_ROAD_KIND_EXPRESS
+                                                                          : RMP_ROAD_KIND_ORDINARY;
+    }
+    return 0;
+}
+
 int RMP_GetMatchValue(int32_t* out, int32_t a, int32_t b, int32_t c) {
     if (!out) return -1;
     return MM_GetMatchValue(out, a, b, c) == 0 ? 0 : -1;

@@ -2,12 +2,34 @@
 // and matched position.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/engines/MM.h"
 
-// Match state as reported: the engine's 0, 1 or 2; 3 when it cannot be read.
+// Match state as reported: the engine's 0, 1 or 2; 3 when it cannot be read. The vehicle is
+// on the road network in states 1 (moving along a road) and 2 (standing on one).
 enum { RMP_MATCH_STATE_UNKNOWN = 3 };
+
+// Kind of road the vehicle is on.
+enum {
+    RMP_ROAD_KIND_NONE = 0,      // off the road network
+    RMP_ROAD_KIND_ORDINARY = 1,
+    RMP_ROAD_KIND_EXPRESS = 2,   // highway or city expressway
+};
+
+// The vehicle's position and the road state at it.
+struct CurrentRoadInfo {
+    int32_t x, y;          // the matched position
+    uint32_t roadKind;     // RMP_ROAD_KIND_*
+    uint32_t link;         // map link, 0xFFFFFFFF none
+    uint16_t heading;      // degrees clockwise from north
+    uint16_t speed;        // km/h
+    uint32_t matchState;   // as RMP_GetMatchState
+    uint32_t quality;      // as word 2 of RMP_GetCurrentPosition
+};
+static_assert(sizeof(CurrentRoadInfo) == 28 && offsetof(CurrentRoadInfo, roadKind) == 8,
+              "current road record layout");
 
 // Lifecycle of the map-matching group (the director's names, then the module's own).
 int SF_RMProxy_Initialize(void);
@@ -35,6 +57,9 @@ int RMP_IsVehicleOnRoad(void);   // 1 when the match state is 1 or 2
 int RMP_MatchCommand(void);
 // words 0, 1: the matched position; word 2: quality 0 none, 1 2D or 3D fix, 2 simulated.
 int RMP_GetCurrentPosition(int32_t record[3]);
+// Zeroed, then the matched position with the road under it; -1 (failed check) when no
+// position is known.
+int RMP_GetCurrentRoadInfo(CurrentRoadInfo* info);
 int RMP_GetMatchValue(int32_t* out, int32_t a, int32_t b, int32_t c);   // out: four words
 int RMP_GetMatchFlag(void);
 int RMP_DatabaseCall(void);

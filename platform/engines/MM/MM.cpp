@@ -6,6 +6,7 @@
 #include <cinttypes>
 #include <cmath>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -13,6 +14,8 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "platform/engines/EngineTrace.h"
 #include "platform/engines/MM/MMMatch.h"
@@ -58,6 +61,16 @@ struct Engine {
     uint32_t matchState = MM_MATCH_OFF_ROAD;
     mm::Matched matched;
     double offRoute = 0;   // metres to the right of the road (test hook)
+    Clock::time_point keptAt{};   // last write of the kept position
+
+    // The real position while the simulator drives: it comes back when the drive ends.
+    struct Real {
+        bool havePosition;
+        int32_t x, y;
+        uint16_t heading;
+        uint32_t quality, matchState;
+        mm::Matched matched;
+    } beforeDrive{};
 
     // Fixes.
     bool haveFix = false;
@@ -115,13 +128,114 @@ Notice MatchNoticeOf(uint32_t value) {
 
 bool OnRoad(uint32_t state) { return state == MM_MATCH_ON_ROAD || state == MM_MATCH_ON_ROAD_HEADING; }
 
-// The diagnosis files live in the card's folder under fixed names.
-std::FILE* OpenCardFile(const char* name) {
+// The engine's files live in the card's folder under fixed names.
+bool CardPath(const char* name, char* path, size_t size) {
     char card[1024];
+    if (VKL_Get_Storage_Folder(card, sizeof card) != 0) return false;
+    return std::snprintf(path, size, "%s/%s", card, name) < static_cast<int>(size);
+}
+
+std::FILE* OpenCardFile(const char* name) {
     char path[1100];
-    if (VKL_Get_Storage_Folder(card, sizeof card) != 0) return nullptr;
-    if (std::snprintf(path, sizeof path, "%s/%s", card, name) >= static_cast<int>(sizeof path)) return nullptr;
-    return std::fopen(path, "a");
+    return CardPath(name, path, sizeof path) ? std::fopen(path, "a") : nullptr;
+}
+
+// ---- The position kept across power cycles ----------------------------------------------------
+constexpr uint32_t kKeptMagic = 0x504D4D4Eu;   // "NMMP"
+constexpr uint32_t kKeptVersion = 1;
+constexpr auto kKeepEvery = std::chrono::seconds(5);
+
+struct KeptPosition {
+    uint32_t magic;
+    uint32_t version;
+    int32_t x, y;
+    uint16_t heading;
+    uint16_t reserved;
+    uint32_t check;   // FNV-1a of the bytes before it
+};
+static_assert(sizeof(KeptPosition) == 24, "kept position is 24 bytes");
+
+uint32_t KeptCheck(const KeptPosition& k) {
+    const auto* b = reinterpret_cast<const uint8_t*>(&k);
+    uint32_t h = 2166136261u;
+    for (size_t i = 0; i < offsetof(KeptPosition, check); ++i) h = (h ^ b[i]) * 16777619u;
+    return h;
+}
+
+// A damaged or foreign file is ignored whole.
+bool ReadKept(int32_t* x, int32_t* y, uint16_t* heading) {
+    char path[1100];
+    if (!CardPath(MM_POSITION_FILE, path, sizeof path)) return false;
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f) return false;
+    KeptPosition k{};
+    const bool whole = std::fread(&k, sizeof k, 1, f) == 1 && std::fgetc(f) == EOF;
+    std::fclose(f);
+    if (!whole || k.magic != kKeptMagic || k.version != kKeptVersion || k.check != KeptCheck(k) || k.heading >= 360)
+        return false;
+    *x = k.x, *y = k.y, *heading = k.heading;
+    return true;
+}
+
+// Written beside the file and renamed over it, so that a power cut leaves the old one whole.
+void WriteKept(int32_t x, int32_t y, uint16_t heading) {
+    char path[1100], tmp[1110];
+    if (!CardPath(MM_POSITION_FILE, path, sizeof path)) return;
+    std::snprintf(tmp, sizeof tmp, "%s.tmp", path);
+    KeptPosition k{kKeptMagic, kKeptVersion, x, y, heading, 0, 0};
+    k.check = KeptCheck(k);
+    std::FILE* f = std::fopen(tmp, "wb");
+    if (!f) return;
+    bool ok = std::fwrite(&k, sizeof k, 1, f) == 1 && std::fflush(f) == 0 && fsync(fileno(f)) == 0;
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok || std::rename(tmp, path) != 0) std::remove(tmp);
+}
+
+// The real position: the one before the drive while the simulator drives.
+bool RealPosition(const Engine& e, int32_t* x, int32_t* y, uint16_t* heading) {
+    const bool simulated = e.ds != MM_DS_IDLE;
+    if (!(simulated ? e.beforeDrive.havePosition : e.havePosition)) return false;
+    *x = simulated ? e.beforeDrive.x : e.x;
+    *y = simulated ? e.beforeDrive.y : e.y;
+    *heading = simulated ? e.beforeDrive.heading : e.heading;
+    return true;
+}
+
+void KeepPosition(Engine& e) {
+    int32_t x = 0, y = 0;
+    uint16_t heading = 0;
+    if (!RealPosition(e, &x, &y, &heading)) return;
+    WriteKept(x, y, heading);
+    e.keptAt = Clock::now();
+}
+
+// Where the vehicle is before any fix: where it was last, else where the platform says,
+// else in the middle of the map data; on the nearest road, without a fix.
+void TakeStartPosition(Engine& e) {
+    int32_t x = 0, y = 0;
+    uint16_t heading = 0;
+    if (!ReadKept(&x, &y, &heading)) {
+        VKL_InitPosition init{0, 0, 0};
+        VKL_Get_Init_Position(&init);
+        x = init.x, y = init.y;
+        heading = static_cast<uint16_t>(((init.angle % 360) + 360) % 360);
+        const MapDataGraph* g = MapData_GetGraph();
+        if (x == 0 && y == 0 && g && g->nodeCount > 0) {
+            int64_t minX = INT32_MAX, minY = INT32_MAX, maxX = INT32_MIN, maxY = INT32_MIN;
+            for (uint32_t n = 0; n < g->nodeCount; ++n) {
+                minX = std::min<int64_t>(minX, g->nodes[n].x), maxX = std::max<int64_t>(maxX, g->nodes[n].x);
+                minY = std::min<int64_t>(minY, g->nodes[n].y), maxY = std::max<int64_t>(maxY, g->nodes[n].y);
+            }
+            x = static_cast<int32_t>((minX + maxX) / 2), y = static_cast<int32_t>((minY + maxY) / 2);
+        }
+        if (x == 0 && y == 0) return;   // nothing to go by
+    }
+    e.matched = mm::SnapNearest(x, y, heading);
+    e.x = e.matched.x, e.y = e.matched.y;
+    e.heading = heading;
+    e.havePosition = true;
+    e.quality = MM_QUALITY_NONE;
+    e.matchState = e.matched.onRoad ? MM_MATCH_ON_ROAD : MM_MATCH_OFF_ROAD;
 }
 
 void CloseFile(std::FILE*& f) {
@@ -175,6 +289,7 @@ void TakeFix(Engine& e, const mm::Fix& fix, std::vector<Notice>& out) {
                        : e.matched.headingChecked ? MM_MATCH_ON_ROAD_HEADING
                                                   : MM_MATCH_ON_ROAD;
         RecordPosition(e);
+        if (Clock::now() - e.keptAt >= kKeepEvery) KeepPosition(e);
     }
     if (e.dataLog && e.dataLogOn) {
         if (!hasFix)
@@ -300,6 +415,8 @@ int32_t MM_Start() {
     e.started = true;
     e.travelled = 0;
     ResetPosition(e);
+    TakeStartPosition(e);
+    e.keptAt = Clock::time_point{};   // the first fix is kept at once
     e.worker = std::thread(Worker);
     return 0;
 }
@@ -311,6 +428,7 @@ int32_t MM_Stop() {
     {
         std::lock_guard<std::mutex> lock(e.m);
         if (!e.started) return 0;
+        KeepPosition(e);
         e.started = false;
         e.quit = true;
         e.ds = MM_DS_IDLE;
@@ -370,6 +488,29 @@ int32_t MM_GetCurrentPosition(int32_t* x, int32_t* y) {
     std::lock_guard<std::mutex> lock(e.m);
     if (!e.started || !e.havePosition) return -1;
     *x = e.x, *y = e.y;
+    return 0;
+}
+
+int32_t MM_GetCurrentRoad(MM_RoadInfo* info) {
+    if (!info) return -1;
+    Engine& e = E();
+    std::lock_guard<std::mutex> lock(e.m);
+    if (!e.started || !e.havePosition) return -1;
+    const bool simulated = e.ds != MM_DS_IDLE;
+    *info = MM_RoadInfo{0xFFFFFFFFu, MM_ROAD_CLASS_NONE, static_cast<uint8_t>(e.matchState), e.heading, 0, 0};
+    info->speed = static_cast<uint16_t>(simulated ? e.speeds[0] : (e.haveFix ? e.lastFix.speed : 0));
+    uint32_t link = 0xFFFFFFFFu;
+    if (OnRoad(e.matchState)) {
+        // The simulated course follows the roads: the road is the one under the vehicle.
+        if (!simulated) {
+            link = e.matched.link;
+        } else {
+            MapDataSnap snap{};
+            if (MapData_SnapToRoad(e.x, e.y, &snap) == 0) link = snap.link;
+        }
+    }
+    const MapDataGraph* g = MapData_GetGraph();
+    if (g && link < g->linkCount) info->link = link, info->roadClass = g->links[link].roadClass;
     return 0;
 }
 
@@ -551,6 +692,8 @@ int32_t MM_DS_Start(CourseID course) {
     if (!e.started || line.empty()) return -1;
     e.line = std::move(line);
     e.driven = 0;
+    if (e.ds == MM_DS_IDLE)
+        e.beforeDrive = {e.havePosition, e.x, e.y, e.heading, e.quality, e.matchState, e.matched};
     e.offRoute = 0;
     e.ds = MM_DS_RUNNING;
     const mm::LinePoint p = mm::PointAlong(e.line, 0, 0);
@@ -568,16 +711,22 @@ int32_t MM_DS_Stop() {
     if (g_failDSStop) return -1;
     Engine& e = E();
     std::lock_guard<std::mutex> lock(e.m);
+    const bool drove = e.ds != MM_DS_IDLE;
     e.ds = MM_DS_IDLE;
     e.line.clear();
     e.driven = 0;
     e.offRoute = 0;
-    // The simulated vehicle goes away with the drive: the position is the GPS's again, or
-    // none without a fix (else the guidance would take the end of the drive for real).
-    e.havePosition = false;
-    e.quality = MM_QUALITY_NONE;
-    e.matchState = MM_MATCH_OFF_ROAD;
-    e.matched = mm::Matched{};
+    // The simulated vehicle goes away with the drive: the vehicle is where it really was
+    // (else the guidance would take the end of the drive for real), and the GPS's fix moves
+    // it from there.
+    if (drove) {
+        const Engine::Real& r = e.beforeDrive;
+        e.havePosition = r.havePosition;
+        e.x = r.x, e.y = r.y, e.heading = r.heading;
+        e.quality = r.quality;
+        e.matchState = r.matchState;
+        e.matched = r.matched;
+    }
     if (e.haveFix) {
         e.rematch = true;
         e.wake.notify_all();

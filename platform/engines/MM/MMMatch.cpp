@@ -131,6 +131,19 @@ Matched MatchFix(const Fix& fix, uint32_t previous) {
     return out;
 }
 
+Matched SnapNearest(int32_t x, int32_t y, uint16_t heading) {
+    Matched out;
+    out.x = x, out.y = y, out.heading = heading;
+    MapDataSnap snap{};
+    if (!MapData_GetGraph() || MapData_SnapToRoad(x, y, &snap) != 0) return out;
+    out.onRoad = true;
+    out.link = snap.link;
+    out.x = snap.point.x, out.y = snap.point.y;
+    out.along = snap.offset;
+    out.distance = snap.distance;
+    return out;
+}
+
 std::vector<Vertex> ReadCourseLine(CourseID course) {
     std::vector<Vertex> line;
     for (int32_t section = 0; section < EDBS_COURSE_SECTIONS; ++section) {

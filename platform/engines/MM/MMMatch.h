@@ -30,6 +30,9 @@ struct Matched {
 // (0xFFFFFFFF none): it and the links joining it are preferred, so that noise does not throw
 // the vehicle onto a parallel road. Without map data nothing is on a road.
 Matched MatchFix(const Fix& fix, uint32_t previous);
+// The nearest point of the nearest road, however far it is (a position known without a fix:
+// the vehicle stands on a road). Without map data nothing is on a road.
+Matched SnapNearest(int32_t x, int32_t y, uint16_t heading);
 
 struct Vertex {
     int32_t x, y;

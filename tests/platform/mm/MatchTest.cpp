@@ -162,7 +162,6 @@ TEST_F(Matching, QualityAndPositioningStateFollowTheFix) {
     ASSERT_EQ(MM_GetPositioningState(&state, &record, bytes), 0);
     EXPECT_EQ(state, '1');
     int32_t x = 0, y = 0;
-    EXPECT_EQ(MM_GetCurrentPosition(&x, &y), -1);   // nothing known yet
 
     const MapDataPoint p = OnRoad('A', 'B', 100, 20);
     Feed(p, 90, 50, MM_QUALITY_2D);
@@ -195,6 +194,123 @@ TEST_F(Matching, MovedOffTheRouteTheVehicleLeavesTheRoad) {
     uint32_t state = 9;
     ASSERT_EQ(MM_GetMatchState(&state), 0);
     EXPECT_EQ(state, uint32_t(MM_MATCH_OFF_ROAD));
+}
+
+// ---- The position from the start ---------------------------------------------------------------
+
+class StartPosition : public Matching {
+protected:
+    void Restart() {
+        ASSERT_EQ(MM_Stop(), 0);
+        ASSERT_EQ(MM_Start(), 0);
+    }
+    // The engine's position now: known, without a fix, standing on a road.
+    MapDataPoint Standing() {
+        int32_t x = 0, y = 0;
+        EXPECT_EQ(MM_GetCurrentPosition(&x, &y), 0);
+        uint32_t quality = 9, state = 9;
+        EXPECT_EQ(MM_GetQuality(&quality), 0);
+        EXPECT_EQ(quality, uint32_t(MM_QUALITY_NONE));
+        EXPECT_EQ(MM_GetMatchState(&state), 0);
+        EXPECT_EQ(state, uint32_t(MM_MATCH_ON_ROAD));
+        char positioning = 0;
+        MM_PositionRecord record{};
+        uint8_t bytes[3] = {};
+        EXPECT_EQ(MM_GetPositioningState(&positioning, &record, bytes), 0);
+        EXPECT_EQ(positioning, '1');
+        MapDataSnap snap{};
+        EXPECT_EQ(MapData_SnapToRoad(x, y, &snap), 0);
+        EXPECT_LT(snap.distance, 1.0);
+        return {x, y};
+    }
+    double Off(const MapDataPoint& a, const MapDataPoint& b) const { return MapData_Distance(a.x, a.y, b.x, b.y); }
+    void WriteConfig(const MapDataPoint& p) {
+        WriteAll(root_ + "/navi.ini", "[PLATFORM]\nINIT_LONGITUDE=" + std::to_string(p.x) +
+                                          "\nINIT_LATITUDE=" + std::to_string(p.y) + "\nINIT_ANGLE=90\n");
+        VKL_Config_Reload();
+    }
+    void TearDown() override {
+        std::remove((root_ + "/navi.ini").c_str());
+        VKL_Config_Reload();
+        Matching::TearDown();
+    }
+};
+
+// Never driven and nothing configured: the vehicle stands on the road nearest the middle of
+// the map, and the road's record says which one.
+TEST_F(StartPosition, WithNothingToGoByTheMiddleOfTheMap) {
+    const MapDataPoint p = Standing();
+    // The middle lies between E-F and C-D: one of them, near the middle column.
+    const std::string road = MatchedRoad();
+    EXPECT_TRUE(road == "EF" || road == "CG" || road == "GD") << road;
+    EXPECT_LT(std::abs(p.x - map_.Near('A', 10, 0).x), (map_.Near('A', 1, 0).x - map_.nodes.at('A').x));
+    MM_RoadInfo info{};
+    ASSERT_EQ(MM_GetCurrentRoad(&info), 0);
+    EXPECT_NE(info.link, 0xFFFFFFFFu);
+    EXPECT_EQ(info.matchState, MM_MATCH_ON_ROAD);
+    EXPECT_EQ(info.speed, 0);
+}
+
+// The platform's initial position, moved onto the nearest road.
+TEST_F(StartPosition, TheConfiguredInitialPositionOnTheNearestRoad) {
+    // Never driven: no position kept yet.
+    ASSERT_EQ(MM_Stop(), 0);
+    std::remove(CardFile(MM_POSITION_FILE).c_str());
+    WriteConfig(OnRoad('G', 'K', 60, 25));
+    ASSERT_EQ(MM_Start(), 0);
+    EXPECT_LT(Off(Standing(), OnRoad('G', 'K', 60, 0)), 2.0);
+    EXPECT_EQ(MatchedRoad(), "GK");
+}
+
+// The last position of a drive is there again after a power cycle, without a fix, even when
+// the unit was cut off without a stop; a damaged file is ignored whole.
+TEST_F(StartPosition, TheLastDriveIsRememberedAcrossARestart) {
+    WriteConfig(OnRoad('G', 'K', 60, 0));
+    Feed(OnRoad('A', 'B', 300, 8), 90, 40);
+    // Kept at the first fix already: a power cut now loses nothing.
+    const std::string kept = ReadAll(CardFile(MM_POSITION_FILE));
+    ASSERT_EQ(kept.size(), 24u);
+    Feed(OnRoad('A', 'B', 340, -6), 90, 40);
+    Restart();
+    EXPECT_LT(Off(Standing(), OnRoad('A', 'B', 340, 0)), 2.0);
+    EXPECT_EQ(MatchedRoad(), "AB");
+
+    // A cut in the middle of the first write left the earlier file; a torn or altered one
+    // counts for nothing and the configured position is taken.
+    for (const std::string& bad : {kept.substr(0, 20), std::string(kept).replace(9, 1, "\x7f"), kept + "x"}) {
+        ASSERT_EQ(MM_Stop(), 0);
+        WriteAll(CardFile(MM_POSITION_FILE), bad);
+        ASSERT_EQ(MM_Start(), 0);
+        EXPECT_LT(Off(Standing(), OnRoad('G', 'K', 60, 0)), 2.0);
+    }
+}
+
+// A simulated drive moves the vehicle only while it lasts: then it is where it really was, and
+// that is what a restart remembers.
+TEST_F(StartPosition, ASimulatedDriveLeavesTheRealPosition) {
+    const MapDataPoint before = Standing();
+    CourseID course = -1;
+    ASSERT_EQ(EDBS_CreateCourse(&course), 0);
+    ShapeRecord shapes[2] = {};
+    const MapDataPoint a = map_.nodes.at('A'), b = map_.nodes.at('B');
+    shapes[0].x = a.x, shapes[0].y = a.y, shapes[1].x = b.x, shapes[1].y = b.y;
+    EDBS_SectionResultData data{};
+    data.shapes = shapes;
+    data.shapeCount = 2;
+    data.pointInfo.pointIndex = 1;
+    ASSERT_EQ(EDBS_Engine_PutSectionResult(course, 0, &data, nullptr), 0);
+    ASSERT_EQ(MM_DS_Start(course), 0);
+    MM_Test_SetClockScale(0);
+    ASSERT_EQ(MM_Test_Step(50, 5000), 0);
+    int32_t x = 0, y = 0;
+    ASSERT_EQ(MM_GetCurrentPosition(&x, &y), 0);
+    EXPECT_GT(Off({x, y}, before), 50.0);
+    Restart();   // stopped while simulating
+    MM_Test_SetClockScale(1);
+    EXPECT_LT(Off(Standing(), before), 1.0);
+    ASSERT_EQ(MM_DS_Start(course), 0);
+    ASSERT_EQ(MM_DS_Stop(), 0);
+    EXPECT_LT(Off(Standing(), before), 1.0);
 }
 
 TEST(MatchingBadInput, RefusedClearly) {

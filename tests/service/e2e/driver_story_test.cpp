@@ -130,6 +130,8 @@ TEST_F(RouteRequest, FourAlternativesArriveAndTheChosenOneIsGuided) {
 // left shrinks, the destination is reached, and the real route is guided again.
 TEST_F(SimulatedDrive, DrivesAlongTheRouteArrivesAndTheRouteIsGuidedAgain) {
     Boot();
+    Spot before{};
+    ASSERT_TRUE(Position(&before));
     const CourseID course = PlanAndGuide(0);
     ASSERT_NE(course, EDBA_INVALID_COURSEID);
     ASSERT_EQ(Guided(), course);
@@ -186,10 +188,11 @@ TEST_F(SimulatedDrive, DrivesAlongTheRouteArrivesAndTheRouteIsGuidedAgain) {
     EXPECT_LT(arrived, stopped);
     EXPECT_LT(ended, stopped);
     EXPECT_GE(WaitEvent(kGuideUpdate, arrived), 0);
-    // The simulated vehicle is gone with the drive; without a GPS fix there is no position,
-    // so the real route is not taken for arrived.
+    // The simulated vehicle is gone with the drive; without a GPS fix the vehicle is where it
+    // was before it, so the real route is not taken for arrived.
     Spot end{};
-    EXPECT_FALSE(Position(&end));
+    EXPECT_TRUE(Position(&end));
+    EXPECT_LT(Metres(end, before), 1.0);
 
     // Back to the real route.
     EXPECT_EQ(Current(), course);

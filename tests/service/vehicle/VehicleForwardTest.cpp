@@ -1,0 +1,109 @@
+// The vehicle operations of the route-plan interface reach the map-matching proxy with their
+// arguments and hand its answer back, bracketed by the trace markers; what has no place to
+// go is refused before the proxy is asked.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Source/Proxy/TravelPlan.h"
+
+namespace {
+
+std::vector<std::string> g_calls;
+int g_result = 0;
+int g_traceIn = 0, g_traceOut = 0, g_asserts = 0;
+
+}  // namespace
+
+void SF_TraceIn(uint32_t) { ++g_traceIn; }
+void SF_TraceOut(uint32_t) { ++g_traceOut; }
+void SF_AssertFail(const char*, int) { ++g_asserts; }
+
+int RMP_GetCurrentPosition(int32_t record[3]) {
+    g_calls.push_back("RMP_GetCurrentPosition");
+    record[0] = 111, record[1] = 222, record[2] = 1;
+    return g_result;
+}
+int RMP_GetCurrentRoadInfo(CurrentRoadInfo* info) {
+    g_calls.push_back("RMP_GetCurrentRoadInfo");
+    if (info) info->roadKind = RMP_ROAD_KIND_EXPRESS;
+    return g_result;
+}
+int RMP_GetMatchState(uint32_t* state) {
+    g_calls.push_back("RMP_GetMatchState");
+    *state = g_result == 0 ? 2 : RMP_MATCH_STATE_UNKNOWN;
+    return g_result;
+}
+int RMP_MatchCommand(void) {
+    g_calls.push_back("RMP_MatchCommand");
+    return 0;
+}
+
+namespace {
+
+class VehicleForwardTest : public ::testing::Test {
+protected:
+    void SetUp() override { Reset(0); }
+    static void Reset(int result) {
+        g_calls.clear();
+        g_result = result;
+        g_traceIn = g_traceOut = g_asserts = 0;
+    }
+};
+
+}  // namespace
+
+TEST_F(VehicleForwardTest, EveryOperationReachesTheMapMatchingProxy) {
+    int32_t matched[4] = {0, 0, 0, 77};
+    CurrentRoadInfo road{};
+    uint32_t state = 9;
+    uint16_t value = 5;
+    const struct {
+        const char* op;
+        std::function<int()> call;
+        const char* proxy;
+        std::function<void()> check;   // what reached the caller
+    } rows[] = {
+        {"GetMatchedPosition", [&] { return PIF_GetMatchedPosition(matched, sizeof matched); },
+         "RMP_GetCurrentPosition",
+         [&] {
+             // The 12-byte record only: the caller's fourth word stays.
+             EXPECT_EQ(matched[0], 111);
+             EXPECT_EQ(matched[1], 222);
+             EXPECT_EQ(matched[2], 1);
+             EXPECT_EQ(matched[3], 77);
+         }},
+        {"GetCurrentRoadInfo", [&] { return PIF_GetCurrentRoadInfo(&road); }, "RMP_GetCurrentRoadInfo",
+         [&] { EXPECT_EQ(road.roadKind, uint32_t(RMP_ROAD_KIND_EXPRESS)); }},
+        {"GetVehicleState", [&] { return PIF_GetVehicleState(&state); }, "RMP_GetMatchState",
+         [&] { EXPECT_EQ(state, g_result == 0 ? 2u : uint32_t(RMP_MATCH_STATE_UNKNOWN)); }},
+        {"RefreshMatching", [&] { return PIF_RefreshMatching(&value, 1, 2), g_result; }, "RMP_MatchCommand",
+         [&] { EXPECT_EQ(value, 0); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.op);
+        for (int result : {0, -1}) {
+            Reset(result);
+            EXPECT_EQ(row.call(), result);
+            EXPECT_EQ(g_calls, std::vector<std::string>{row.proxy});
+            EXPECT_EQ(g_traceIn, 1);
+            EXPECT_EQ(g_traceOut, 1);
+            row.check();
+        }
+    }
+}
+
+TEST_F(VehicleForwardTest, NoPlaceForTheAnswerIsRefused) {
+    int32_t small[2] = {};
+    EXPECT_EQ(PIF_GetMatchedPosition(small, sizeof small), -1);
+    EXPECT_EQ(PIF_GetMatchedPosition(nullptr, 12), -1);
+    EXPECT_EQ(PIF_GetVehicleState(nullptr), -1);
+    EXPECT_TRUE(g_calls.empty());
+    EXPECT_EQ(g_asserts, 3);
+    PIF_RefreshMatching(nullptr, 0, 0);
+    EXPECT_EQ(g_calls, std::vector<std::string>{"RMP_MatchCommand"});
+}
