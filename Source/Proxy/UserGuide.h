@@ -50,6 +50,35 @@ int PIF_GetZoneRecord(UGD_ZoneRecord* record);
 int PIF_GetListProgress(uint32_t* value);
 
 // ---- Guidance-engine queries ---------------------------------------------------------------
+// Three 128-byte address texts of the vehicle position (copied also when the engine fails),
+// and of a point (texts may be null; -1 when the engine fails).
+int PIF_GetAddressTexts(char texts[3][SF_TEXT_SIZE]);
+int PIF_GetPointAddressTexts(int32_t x, int32_t y, char texts[3][SF_TEXT_SIZE]);
+int PIF_GetRoadNumbers(RGP_RoadNumberRecord* record);   // -1 when the engine has none
+// Guide lists of the guided course, kind 0..2: whether item n exists (the engine's answer,
+// 1 when it does; 0 for another kind), and the count (0; 1 when there is no data).
+int PIF_CheckGuideItem(uint32_t kind, uint32_t item);
+int PIF_GetGuideItemCount(uint32_t kind, uint32_t* count);
+// Up to n items of list kind 0 (manoeuvres) or 1 (highway facilities); 0 when the engine
+// gave entries, else 1.
+int PIF_GetGuideItemList(uint32_t kind, uint32_t n, uint32_t* count, GuideListEntry* records);
+int PIF_GetGuideItems(uint32_t kind, uint32_t key, int32_t mode, uint32_t* next);
+int PIF_GetGuideItemInfo(uint32_t kind, uint32_t start, int32_t mode, uint32_t n, uint32_t* count,
+                         GuideItemInfo* out);
+// The engine's entries, their state word mapped 0 -> 1, 1 -> 2, else 3.
+int PIF_GetGuidanceEntries(uint32_t first, uint32_t* count, UG_GuidanceEntry* entries);
+// A page of up to n road-list rows of the current course.
+int PIF_GetRoadListPage(uint32_t first, uint32_t mode, uint32_t n, uint32_t* count, uint32_t option,
+                        RGP_RoadListRow* rows);
+int PIF_GetGuidanceValueA(uint32_t* value, uint32_t key);
+int PIF_GetGuidancePairs(int32_t n, uint32_t (*pairs)[2]);
+int PIF_GetGuidanceValueB(uint32_t a, uint32_t b, uint32_t* out);
+int PIF_GuidanceCommandC(uint32_t command);
+int PIF_GuidanceQueryD(uint32_t* a, uint32_t b, uint32_t c, uint32_t d);
+int PIF_GetCourseGuidance(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e, uint32_t f, uint32_t g,
+                          uint32_t h);
+int PIF_GetGuidanceParam(uint32_t* value);
+int PIF_SetGuidanceParam(uint32_t value);
 // The two guidance words of a link of the active course (section below 6).
 int PIF_GetPointGuidanceValues(int32_t section, uint32_t link, uint32_t* a, uint32_t* b);
 // The same for the last link of a route point's section.
