@@ -632,6 +632,14 @@ int PIF_GetCourseCount(uint32_t* count) {
     return RCP_GetCourseCount(count);
 }
 
+int PIF_GetCourseIDPair(CourseID pair[2]) {
+    SF_PifTrace trace(kTraceBase, 99);
+    if (!pair) return Refuse();
+    pair[0] = SF_PIF_CurrentCourse();
+    pair[1] = SF_PIF_TemporaryCourse();
+    return 0;
+}
+
 int PIF_GetSectionLinkCount(int32_t section, uint32_t* count) {
     SF_PifTrace trace(kTraceBase, 71);
     return RCP_GetSectionLinkCount(section, count) == 0 ? 0 : -1;

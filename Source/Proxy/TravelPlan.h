@@ -106,6 +106,8 @@ int PIF_GetCourseValueB(uint32_t* value);
 int PIF_GetCourseValueC(uint32_t* value);
 int PIF_GetCourseValueD(uint32_t* value);
 int PIF_GetCourseCount(uint32_t* count);
+// The current and the temporary course of the travel plan (-1 each when none).
+int PIF_GetCourseIDPair(CourseID pair[2]);
 int PIF_GetSectionLinkCount(int32_t section, uint32_t* count);
 int PIF_GetRoutePointDetail(int32_t* section, int32_t* value);
 int PIF_GetRouteLinkRecord(int32_t section, uint32_t link, RouteLinkRecord* record);

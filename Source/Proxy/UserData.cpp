@@ -97,6 +97,14 @@ PIF_OP(int, PIF_SavedPlace_Exists, (uint32_t* flag), flag, PLAIN, UDP_SavedPlace
 
 namespace {
 int pif_AddSavedRoute(const RouteHistEntry* entry) { return UDP_List_Add(EDBS_LIST_SAVED_ROUTE, entry, nullptr); }
+
+// The caller has room for one word of the two-word entry id.
+int pif_AddBlockedArea(const BlockedAreaEntry* entry, uint32_t* id) {
+    EDBS_EntryId full{};
+    const int rc = UDP_List_Add(EDBS_LIST_BLOCKED_AREA, entry, &full);
+    if (rc == 0) *id = full.words[0];
+    return rc;
+}
 }  // namespace
 
 PIF_HISTORY_LIST(StartHist, EDBS_LIST_START_HIST, HistoryEntry, PLAIN, UDP_AddStartHistory)
@@ -121,6 +129,8 @@ PIF_BACKUP_FILE(EEye, EDBS_LIST_EEYE)
 
 // ---- Blocked areas ---------------------------------------------------------------------------
 PIF_FIND(PIF_BlockedArea_Find, EDBS_LIST_BLOCKED_AREA, BlockedAreaEntry)
+PIF_OP(int, PIF_BlockedArea_Add, (const BlockedAreaEntry* entry, uint32_t* id), entry && id, PLAIN,
+       pif_AddBlockedArea(entry, id))
 PIF_UPDATE(PIF_BlockedArea_Update, EDBS_LIST_BLOCKED_AREA, BlockedAreaEntry, PLAIN)
 PIF_GET(PIF_BlockedArea_Get, EDBS_LIST_BLOCKED_AREA, BlockedAreaEntry, PLAIN)
 PIF_PAGE(PIF_BlockedArea_GetPage, EDBS_LIST_BLOCKED_AREA, BlockedAreaEntry)

@@ -104,6 +104,8 @@ int PIF_EEye_Export(const char* path);
 
 // Blocked areas. result = 1 when an equal area is stored.
 int PIF_BlockedArea_Find(const BlockedAreaEntry* entry, uint32_t* result);
+// A new blocked area; id: where the list keeps it (the first word of its entry id).
+int PIF_BlockedArea_Add(const BlockedAreaEntry* entry, uint32_t* id);
 int PIF_BlockedArea_Update(uint32_t i, const BlockedAreaEntry* entry);
 int PIF_BlockedArea_Get(uint32_t i, BlockedAreaEntry* entry);
 int PIF_BlockedArea_GetPage(uint32_t first, uint32_t count, uint32_t* filled, BlockedAreaEntry* buffer);
