@@ -2,6 +2,10 @@
 
 set(NAVI_WARNINGS -Wall -Wextra)
 
+# Failed-check and report lines name the source as the project knows it
+# ("Source/Proxy/TravelPlan.cpp"), not as it lies on the build machine.
+add_compile_options(-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)
+
 # navi_library(NAME DIR [DEPS ...]): a static library of every .cpp and .c file below DIR.
 function(navi_library name dir)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)

@@ -177,7 +177,7 @@ void BirdViewPanel::DrawCaption(GFX_Context* context) {
     align.Select(foundAlign->GetRecord());
     const RssAlign& a = *align.GetRecord();
     const int32_t available = std::max<int32_t>(0, GetWidth() - a.leftMargin - a.rightMargin);
-    const UIText shown = TextLayout::Layout(style, caption, available, false);
+    const UIText shown = TextLayout::Layout(style, caption, available, false, TextLayout::kKeepTaken);
     TextBlock::Place(style, align, shown, GetLeft(), GetTop(), GetWidth(), GetHeight(),
                      [&](const TextBlock::Line& line) {
                          style.DrawText(context, TextItem{line.text, static_cast<int32_t>(line.length), line.x,

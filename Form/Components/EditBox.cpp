@@ -140,7 +140,7 @@ void EditBox::Draw(GFX_Context* context) {
         }
         align.Select(overflow->GetRecord());
     } else if (!shown.empty()) {
-        shown = TextLayout::CutLine(style, shown, room);
+        shown = TextLayout::CutLine(style, shown, room, TextLayout::kKeepTaken);
         caret = ClampToBoundary(shown, std::min(caret, shown.size()));
     }
     int32_t x;

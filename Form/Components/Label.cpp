@@ -68,7 +68,7 @@ void Label::Draw(GFX_Context* context) {
     if (text.empty()) return;
     text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
     const int32_t available = std::max<int32_t>(0, GetWidth() - a.leftMargin - a.rightMargin);
-    const UIText shown = TextLayout::Layout(style, text, available, wrap_ != 0);
+    const UIText shown = TextLayout::Layout(style, text, available, wrap_ != 0, TextLayout::kDropLastTaken);
     if (shown.empty()) return;
     const UIRect inner{static_cast<int16_t>(GetLeft() + a.leftMargin), static_cast<int16_t>(GetTop() + a.topMargin),
                        static_cast<int16_t>(GetLeft() + GetWidth() - a.rightMargin),

@@ -139,7 +139,7 @@ void MultiTextButton::DrawText(GFX_Context* context, int s, int slot) {
         if (TextStyleResource* h = rm.GetTextStyle(highlightStyle_)) marked.Select(h->GetRecord());
     const RssAlign& a = *align.GetRecord();
     const int32_t available = std::max<int32_t>(0, GetWidth() - a.leftMargin - a.rightMargin);
-    const UIText shown = TextLayout::Layout(style, text, available, false);
+    const UIText shown = TextLayout::Layout(style, text, available, false, TextLayout::kKeepTaken);
     size_t whole = 0;   // start of the same line in the text before the cut
     TextBlock::Place(style, align, shown, GetLeft(), GetTop(), GetWidth(), GetHeight(),
                      [&](const TextBlock::Line& line) {

@@ -103,7 +103,7 @@ UIText PicturePanel::LayoutText(const TextStyleResource& style, const UIText& te
     int32_t n = 0;
     UIText out;
     if (!plain.empty()) {
-        out = TextLayout::Layout(style, plain, width, wrap);
+        out = TextLayout::Layout(style, plain, width, wrap, TextLayout::kKeepTaken);
         n = 1 + static_cast<int32_t>(std::count(out.begin(), out.end(), '\n'));
     }
     if (lines) *lines = n;
@@ -227,7 +227,7 @@ void PicturePanel::Draw(GFX_Context* context) {
         const size_t end = text.find('\n', start);
         const UIText line = text.substr(start, end == UIText::npos ? UIText::npos : end - start);
         shown += TextLayout::Width(style, line.data(), line.size()) > available
-                     ? TextLayout::CutLine(style, line, available)
+                     ? TextLayout::CutLine(style, line, available, TextLayout::kKeepTaken)
                      : line;
         if (end == UIText::npos) break;
         shown += '\n';

@@ -16,7 +16,7 @@ int32_t TextLayout::Width(const TextStyleResource& style, const char* text, size
     return style.TextWidth(part.c_str());
 }
 
-UIText TextLayout::CutLine(const TextStyleResource& style, const UIText& line, int32_t width) {
+UIText TextLayout::CutLine(const TextStyleResource& style, const UIText& line, int32_t width, Cut cut) {
     const int32_t dots = style.TextWidth("..");
     const char* s = line.data();
     const size_t n = line.size();
@@ -28,6 +28,7 @@ UIText TextLayout::CutLine(const TextStyleResource& style, const UIText& line, i
     }
     if (taken == n) return line;
     if (dots > width) return UIText("..");
+    if (cut == kKeepTaken) return UIText(s, taken) + "..";
     // Not all of it fits: the last character taken makes room for "..".
     size_t keep = 0;
     for (size_t at = 0; at < taken;) {
@@ -57,13 +58,13 @@ UIText TextLayout::WrapLine(const TextStyleResource& style, const UIText& line, 
     return out;
 }
 
-UIText TextLayout::Layout(const TextStyleResource& style, const UIText& text, int32_t width, bool wrap) {
+UIText TextLayout::Layout(const TextStyleResource& style, const UIText& text, int32_t width, bool wrap, Cut cut) {
     UIText out;
     size_t start = 0;
     for (;;) {
         const size_t end = text.find('\n', start);
         const UIText line = text.substr(start, end == UIText::npos ? UIText::npos : end - start);
-        out += wrap ? WrapLine(style, line, width) : CutLine(style, line, width);
+        out += wrap ? WrapLine(style, line, width) : CutLine(style, line, width, cut);
         if (end == UIText::npos) break;
         out += '\n';
         start = end + 1;

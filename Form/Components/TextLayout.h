@@ -17,15 +17,18 @@ public:
     static size_t CharLength(const char* text, size_t at, size_t length);
     // Pixel width of `length` bytes of `text` in `style`.
     static int32_t Width(const TextStyleResource& style, const char* text, size_t length);
-    // The line cut to `width` pixels: characters are taken while their width
-    // plus the width of ".." fits; when not all of them fit, the last one taken
-    // is dropped and ".." appended; when not even ".." fits, "..".
-    static UIText CutLine(const TextStyleResource& style, const UIText& line, int32_t width);
+    // What a cut line keeps of the characters taken while their width plus the
+    // width of ".." fits: the button and the label drop the last one taken, the
+    // richer controls keep them all.
+    enum Cut { kDropLastTaken, kKeepTaken };
+    // The line cut to `width` pixels by `cut`, ".." appended when not all of it
+    // fits; when not even ".." fits, "..".
+    static UIText CutLine(const TextStyleResource& style, const UIText& line, int32_t width, Cut cut);
     // The line with "\n" put before every character that would make the running
     // line wider than `width` (never before the first character of a line).
     static UIText WrapLine(const TextStyleResource& style, const UIText& line, int32_t width);
-    // Every "\n"-separated line cut (wrap false) or wrapped (wrap true).
-    static UIText Layout(const TextStyleResource& style, const UIText& text, int32_t width, bool wrap);
+    // Every "\n"-separated line cut by `cut` (wrap false) or wrapped (wrap true).
+    static UIText Layout(const TextStyleResource& style, const UIText& text, int32_t width, bool wrap, Cut cut);
     // First byte position of `needle` in `line`, comparing full-width Latin
     // lower-case letters (0xA3 0xE1..0xFA) as their capitals; npos when absent.
     static size_t FindFolded(const UIText& line, const UIText& needle);

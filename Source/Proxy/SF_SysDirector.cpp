@@ -231,16 +231,6 @@ int ShutdownGuidanceLocked() {
 
 }  // namespace
 
-// Weak stand-ins for the route-calculation proxy's calculation control, for as
-// long as that proxy does not define them: no calculation is ever running.
-__attribute__((weak)) int RCP_GetCalcStatus(CourseID /*course*/, int32_t* status) {
-    if (!status) return -1;
-    *status = 0;
-    return 0;
-}
-
-__attribute__((weak)) int RCP_StopCalculate(CourseID /*course*/) { return 0; }
-
 int SF_SysDirector_Initialize(int32_t phase) {
     switch (phase) {
         case 0: return Phase0();

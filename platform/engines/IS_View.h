@@ -19,9 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Source/ISProxy/ViewProxy/ViewMark.h"
-#include "Source/ISProxy/ViewProxy/ViewProperty.h"
-#include "Source/ISProxy/ViewProxy/ViewScale.h"
+#include "platform/engines/IS_ViewRecords.h"
 
 struct GFX_Surface;
 

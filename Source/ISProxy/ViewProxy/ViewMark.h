@@ -7,29 +7,14 @@
 #include <cstddef>
 #include <cstdint>
 
+// MapMarkItem and the mask and mark sizes are the map-view engine's records; all slots
+// together have the room of one mark block (VIEW_MARK_ITEM_COUNT).
+#include "platform/engines/IS_ViewRecords.h"
+
 enum {
-    VIEW_POI_MASK_WORDS = 12,     // 384 category bits
-    VIEW_POI_MASK_BITS = 384,
     VIEW_MARK_SLOT_COUNT = 17,
-    VIEW_MARK_ITEM_COUNT = 40,    // room of all slots together, and of a mark block
-    VIEW_MARK_LABEL_SIZE = 80,
     VIEW_MARK_POINT_ROOM = 16,
 };
-
-// The record the map-view engine receives, in an array.
-struct MapMarkItem {
-    uint32_t kind;
-    uint32_t symbol;
-    int32_t x;
-    int32_t y;
-    uint32_t second;                     // mask 0x20000 items only
-    char label[VIEW_MARK_LABEL_SIZE];    // mask 0x2 items only
-    uint8_t reserved[248];
-};
-static_assert(sizeof(MapMarkItem) == 348, "map mark item");
-static_assert(offsetof(MapMarkItem, second) == 16, "map mark item");
-static_assert(offsetof(MapMarkItem, label) == 20, "map mark item");
-static_assert(offsetof(MapMarkItem, reserved) == 100, "map mark item");
 
 // The mark slots of one view, in the order of the mark list: a count per slot and the
 // items of all slots one behind the other.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Source/ISProxy/ViewProxy/GuideViewProxy.h"
 #include "Source/ISProxy/ViewProxy/ViewProxyInternal.h"
 #include "Source/Library/SF_Assert.h"
 #include "platform/gfx/GFX.h"
@@ -314,7 +315,9 @@ int ISP_VIEW_GetDirectionInfo(uint32_t view, uint8_t* out) {
     ViewLock lock;
     ViewRecord* r = CreatedRecord(view);
     uint8_t block[48] = {};
-    if (!r || IS_View_GetDirectionInfo(r->engineView, block) != 0) {
+    // The guidance sub-view has no direction to tell while no guide picture is on it.
+    const bool bareSubView = view == s_guideSubView && !GVP_IsGuidePictureShown();
+    if (!r || bareSubView || IS_View_GetDirectionInfo(r->engineView, block) != 0) {
         std::memset(out, 0, 4);
         std::memset(out + 20, 0, 4);
         return -1;

@@ -10,11 +10,11 @@
 
 #include "Source/ISProxy/ViewProxy/ViewMark.h"
 #include "Source/ISProxy/ViewProxy/ViewPreConfig.h"
+#include "platform/engines/IS_ViewRecords.h"
 
 enum {
     VIEW_COUNT = 3,
     VIEW_SAVED_SETTINGS_SIZE = 92,
-    VIEW_COURSE_ROOM = 5,
     VIEW_SPECIAL_BLOCK_SIZE = 84,
 };
 
@@ -85,22 +85,7 @@ static_assert(offsetof(ViewSavedSettings, dayStart) == 80, "saved view settings"
 static_assert(offsetof(ViewSavedSettings, nightStart) == 83, "saved view settings");
 static_assert(offsetof(ViewSavedSettings, sharedOption) == 88, "saved view settings");
 
-// Screen rectangle then drawing area, handed unchanged to the engine.
-struct ViewPosition {
-    uint16_t screenX, screenY, screenW, screenH;
-    uint16_t areaX, areaY, areaW, areaH;
-};
-static_assert(sizeof(ViewPosition) == 16, "position block");
-
-// Display property 2, handed unchanged to the engine.
-struct ViewCourseList {
-    uint32_t count;
-    int32_t ids[VIEW_COURSE_ROOM];
-    uint32_t changeCounter;
-    uint32_t tag;   // always 4
-};
-static_assert(sizeof(ViewCourseList) == 32, "course list");
-
+// ViewPosition and ViewCourseList (display property 2) go to the engine unchanged.
 struct ViewSpecialView {
     uint32_t word0;   // must be 1
     uint32_t word1;

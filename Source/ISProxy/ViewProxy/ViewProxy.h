@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Source/ISProxy/ViewProxy/ViewMark.h"
+#include "Source/ISProxy/ViewProxy/ViewProperty.h"
 #include "platform/engines/IS_View.h"
 
 struct GFX_Surface;

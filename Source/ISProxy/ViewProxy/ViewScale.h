@@ -8,39 +8,12 @@
 #include <cstdint>
 
 #include "Source/ISProxy/ViewProxy/ViewPreConfig.h"
+#include "platform/engines/IS_ViewRecords.h"   // ViewStateBlock
 
 enum {
     VIEW_CHANGE_FLAG_COUNT = 7,   // properties 1, 4, 8, 16, 32, the marks, property 128
     VIEW_DISP_BLOCK_SIZE = 56,    // room a display-property block must have
 };
-
-// Handed to the engine's view-state call; bytes not listed are left as the caller had them.
-struct ViewStateBlock {
-    uint8_t viewMode;        // 0
-    uint8_t spare1[3];
-    uint32_t scaleValue;     // 4
-    uint8_t zoom;            // 8, low byte of the zoom factor
-    uint8_t firstCentre;     // 9
-    uint8_t secondCentre;    // 10
-    uint8_t spare11;
-    uint16_t rotation;       // 12
-    uint8_t style;           // 14
-    uint8_t direction;       // 15
-    uint32_t modeWord;       // 16: 0 in 3D, else 8192
-    uint16_t tilt;           // 20, part of a full turn (65536)
-    uint8_t opt200000;       // 22
-    uint8_t inverted1000;    // 23
-    uint8_t guideSubView;    // 24
-    uint8_t titleBarStyle;   // 25
-    uint8_t opt4000000;      // 26
-    uint8_t spare27;
-};
-static_assert(sizeof(ViewStateBlock) == 28, "view state block");
-static_assert(offsetof(ViewStateBlock, scaleValue) == 4, "view state block");
-static_assert(offsetof(ViewStateBlock, rotation) == 12, "view state block");
-static_assert(offsetof(ViewStateBlock, modeWord) == 16, "view state block");
-static_assert(offsetof(ViewStateBlock, tilt) == 20, "view state block");
-static_assert(offsetof(ViewStateBlock, opt4000000) == 26, "view state block");
 
 // ---- Scale table -------------------------------------------------------------------------
 int32_t ViewProp_GetScaleCount(void);

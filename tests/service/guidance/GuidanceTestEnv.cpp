@@ -37,7 +37,12 @@ extern "C" int32_t __wrap__Z17RC_StartCalculateiij(CourseID current, CourseID co
     Log().changed.notify_all();
     return 0;
 }
-extern "C" int32_t __wrap__Z16RC_StopCalculatei(CourseID) { return 0; }
+extern "C" int32_t __wrap__Z16RC_StopCalculatei(CourseID course) {
+    std::lock_guard<std::mutex> lock(Log().mutex);
+    Log().calcStops.push_back(course);
+    Log().stops.push_back("calc " + std::to_string(course));
+    return 0;
+}
 extern "C" int32_t __wrap__Z16UG_StartGuidanceiiji(CourseID course, int32_t, uint32_t, int32_t) {
     std::lock_guard<std::mutex> lock(Log().mutex);
     if (Log().refuseGuideStarts > 0) {
@@ -50,11 +55,22 @@ extern "C" int32_t __wrap__Z16UG_StartGuidanceiiji(CourseID course, int32_t, uin
 extern "C" int32_t __wrap__Z15UG_StopGuidancei(CourseID course) {
     std::lock_guard<std::mutex> lock(Log().mutex);
     Log().guideStops.push_back(course);
+    Log().stops.push_back("guide " + std::to_string(course));
     return 0;
 }
 
 namespace guidance_test {
 namespace {
+
+const uint32_t kMarkerRequest = 7;   // a request id nobody else uses
+int g_markers = 0;                   // under Log().mutex
+
+int Marker(void) {
+    std::lock_guard<std::mutex> lock(Log().mutex);
+    ++g_markers;
+    Log().changed.notify_all();
+    return 0;
+}
 
 int ModelStub(uint32_t id) {
     std::lock_guard<std::mutex> lock(Log().mutex);
@@ -107,6 +123,8 @@ void GuidanceTest::SetUp() {
         Log().calcStarts.clear();
         Log().guideStarts.clear();
         Log().guideStops.clear();
+        Log().calcStops.clear();
+        Log().stops.clear();
         Log().events.clear();
         Log().refuseGuideStarts = 0;
     }
@@ -132,6 +150,7 @@ void GuidanceTest::StartServices() {
     ASSERT_EQ(SF_PT_Create(), 0);
     ASSERT_EQ(TP_Proxy_Start(), 0);
     ASSERT_EQ(SF_UG_RegisterHandlers(), 0);
+    ASSERT_EQ(SF_PT_RegisterHandler(kMarkerRequest, Marker, 0), 0);
     ASSERT_EQ(SF_PT_Start(), 0);
     m_running = true;
 }
@@ -140,6 +159,7 @@ void GuidanceTest::StopServices() {
     if (!m_running) return;
     m_running = false;
     SF_PT_Stop();
+    SF_PT_UnregisterHandler(kMarkerRequest, Marker);
     SF_UG_UnregisterHandlers();
     TP_Proxy_Stop();
     SF_PT_Destroy();
@@ -220,6 +240,15 @@ CalcStart GuidanceTest::WaitForCalcStart(size_t count) {
 void GuidanceTest::NotifyArrival(CourseID course, uint32_t index) {
     std::thread engine([&] { GCP_OnArrival(course, index); });
     engine.join();
+}
+
+void GuidanceTest::Drain() {
+    std::unique_lock<std::mutex> lock(Log().mutex);
+    const int before = g_markers;
+    lock.unlock();
+    SF_PT_PostRequest(kMarkerRequest);
+    lock.lock();
+    ASSERT_TRUE(Log().changed.wait_for(lock, 5s, [&] { return g_markers > before; }));
 }
 
 bool GuidanceTest::CourseStored(CourseID course) {

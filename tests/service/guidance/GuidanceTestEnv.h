@@ -29,6 +29,8 @@ struct EngineLog {
     std::vector<CalcStart> calcStarts;
     std::vector<CourseID> guideStarts;
     std::vector<CourseID> guideStops;
+    std::vector<CourseID> calcStops;
+    std::vector<std::string> stops;   // "calc N" and "guide N" in the order they came
     std::vector<uint32_t> events;
     int refuseGuideStarts = 0;
 };
@@ -60,6 +62,8 @@ protected:
     CalcStart WaitForCalcStart(size_t count);
     // Plays the guidance engine's arrival notice on another thread.
     void NotifyArrival(CourseID course, uint32_t index);
+    // Waits until the proxy thread has worked through everything posted so far.
+    void Drain();
     static bool CourseStored(CourseID course);
     static int32_t PointStatusTarget(CourseID course);   // the point with status 1, or -1
     static CourseID Current();

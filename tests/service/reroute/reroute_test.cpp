@@ -31,45 +31,20 @@ using guidance_test::Log;
 
 namespace {
 
-const uint32_t kMarkerRequest = 7;   // a request id nobody else uses
-std::mutex g_markerMutex;
-std::condition_variable g_markerChanged;
-int g_markers = 0;
-
-int Marker(void) {
-    std::lock_guard<std::mutex> lock(g_markerMutex);
-    ++g_markers;
-    g_markerChanged.notify_all();
-    return 0;
-}
-
 class RerouteTest : public guidance_test::GuidanceTest {
 protected:
     void SetUp() override {
         GuidanceTest::SetUp();
         EngineTrace_Clear();
         VKL_Test_SetTickCount(1000);
-        ASSERT_EQ(SF_PT_RegisterHandler(kMarkerRequest, Marker, 0), 0);
         m_course = MakeCurrentCourse({{0, 0, 0}, {2, 5000, 5000}}, true);
         ASSERT_EQ(SF_SAVE_SetRouteActive(1), 0);
         ASSERT_EQ(GCP_StartGuide(m_course, 0), 0);
     }
     void TearDown() override {
-        SF_PT_UnregisterHandler(kMarkerRequest, Marker);
+        VKL_Test_SetFreeMemory(-1);
         VKL_Test_UseRealClock();
         GuidanceTest::TearDown();
-    }
-
-    // Waits until the proxy thread has worked through everything posted so far.
-    void Drain() {
-        int before = 0;
-        {
-            std::lock_guard<std::mutex> lock(g_markerMutex);
-            before = g_markers;
-        }
-        SF_PT_PostRequest(kMarkerRequest);
-        std::unique_lock<std::mutex> lock(g_markerMutex);
-        ASSERT_TRUE(g_markerChanged.wait_for(lock, 5s, [&] { return g_markers > before; }));
     }
 
     template <typename Notice>
@@ -277,6 +252,42 @@ TEST_F(RerouteTest, RoundaboutAlwaysPlaysTheNotifySound) {
     Finish(roundabout, 1, 0);
     EXPECT_EQ(Count(Prompts(), "#12"), 2);
     EXPECT_EQ(Count(Prompts(), "#13"), 1);
+}
+
+TEST_F(RerouteTest, FinishedNoticeForACourseNeitherCurrentNorTemporaryChangesNothing) {
+    OnEngine([&] { EXPECT_EQ(rcp_NotifyCalcFinished(m_course + 100, 1), 0); });
+    Drain();
+    EXPECT_TRUE(Events().empty());
+    EXPECT_EQ(Current(), m_course);
+    EXPECT_EQ(Temporary(), EDBA_INVALID_COURSEID);
+    EXPECT_EQ(GCP_GetGuideStatus(), 1u);
+}
+
+// Three quick reroutes in a row make the next one a full recalculation, while memory
+// allows; after it the count starts again, and any other calculation resets it.
+TEST_F(RerouteTest, ThreeQuickReroutesMakeTheFourthAFullRecalculation) {
+    std::vector<uint32_t> types;
+    auto reroute = [&](bool roundabout) {
+        const CourseID now = Current();
+        OnEngine([&] {
+            if (roundabout)
+                rcp_NotifyAutoRotary(now);
+            else
+                rcp_NotifyAutoReroute(now, 0, 0, 1, 0, 0);
+        });
+        const CalcStart start = WaitForCalcStart(types.size() + 1);
+        ASSERT_NE(start.course, EDBA_INVALID_COURSEID);
+        types.push_back(start.engineType);
+        Finish(start, 1, 0);
+        ASSERT_EQ(PIF_SelectCourse_Inner(2), 0);
+    };
+    for (int i = 0; i < 5; ++i) reroute(false);
+    EXPECT_EQ(types, (std::vector<uint32_t>{5, 5, 5, 4, 5}));
+    reroute(true);   // a roundabout between them starts the count again
+    for (int i = 0; i < 3; ++i) reroute(false);
+    VKL_Test_SetFreeMemory(0x500000);   // not more than 5 MiB free: no full recalculation
+    reroute(false);
+    EXPECT_EQ(types, (std::vector<uint32_t>{5, 5, 5, 4, 5, 8, 5, 5, 5, 5}));
 }
 
 TEST_F(RerouteTest, NoRerouteAfterTheLastDestination) {

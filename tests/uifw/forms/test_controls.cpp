@@ -79,18 +79,22 @@ TEST_F(FormsTest, TextCutAndWrapRules) {
     struct Case {
         const char* text;
         int32_t width;
-        const char* cut;
+        const char* cut;    // the button's cut: the last character taken goes
+        const char* kept;   // the richer controls' cut: every character taken stays
         const char* wrapped;
     } cases[] = {
-        {"ABCD", 32, "A..", "ABCD"},           // fits, but not with "..": still cut
-        {"ABCD", 48, "ABCD", "ABCD"},
-        {"ABCDEF", 40, "AB..", "ABCDE\nF"},
-        {"AB", 8, "..", "A\nB"},                // not even ".." fits
-        {"\xb5\xbc\xba\xbd" "A", 32, "..", "\xb5\xbc\xba\xbd\nA"},   // two-byte characters stay whole
-        {"AB\xb5", 64, "AB\xb5", "AB\xb5"},     // a lone lead byte at the end is one byte
+        {"ABCD", 32, "A..", "AB..", "ABCD"},           // fits, but not with "..": still cut
+        {"ABCD", 48, "ABCD", "ABCD", "ABCD"},
+        {"ABCDEF", 40, "AB..", "ABC..", "ABCDE\nF"},
+        {"AB", 8, "..", "..", "A\nB"},                // not even ".." fits
+        {"\xb5\xbc\xba\xbd" "A", 32, "..", "\xb5\xbc..", "\xb5\xbc\xba\xbd\nA"},   // two-byte characters stay whole
+        {"AB\xb5", 64, "AB\xb5", "AB\xb5", "AB\xb5"},     // a lone lead byte at the end is one byte
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(TextLayout::CutLine(style, UIText(c.text), c.width), UIText(c.cut)) << c.text;
+        EXPECT_EQ(TextLayout::CutLine(style, UIText(c.text), c.width, TextLayout::kDropLastTaken), UIText(c.cut))
+            << c.text;
+        EXPECT_EQ(TextLayout::CutLine(style, UIText(c.text), c.width, TextLayout::kKeepTaken), UIText(c.kept))
+            << c.text;
         EXPECT_EQ(TextLayout::WrapLine(style, UIText(c.text), c.width), UIText(c.wrapped)) << c.text;
     }
     EXPECT_EQ(TextLayout::FindFolded(UIText("x\xa3\xc1\xa3\xc2y"), UIText("\xa3\xe1\xa3\xe2")), 1u);

@@ -2,6 +2,7 @@
 // use left in place.
 #include <fstream>
 #include <iterator>
+#include <string>
 
 #include "FormsFixture.h"
 
@@ -70,7 +71,13 @@ INSTANTIATE_TEST_SUITE_P(Files, BrokenSkin,
                                            Broken{"UI.fss", 200, "Invalid form skin."},
                                            Broken{"UI.pss", 1000, "Invalid pattern skin."},
                                            Broken{"UI.pss", 0, "CHECK VALID FAILED"},
-                                           Broken{"UI.fss", 0, "CHECK VALID FAILED"}));
+                                           Broken{"UI.fss", 0, "CHECK VALID FAILED"}),
+                         [](const ::testing::TestParamInfo<Broken>& info) {
+                             std::string name = info.param.which;
+                             name[name.find('.')] = '_';
+                             const size_t keep = info.param.keep;
+                             return name + (keep ? "_cut_to_" + std::to_string(keep) : std::string("_missing"));
+                         });
 
 TEST_F(FormsTest, FormFileCheckRefusesWhatLiesOutside) {
     const auto good = Read(SkinFile(1, "UI.fss"));

@@ -130,14 +130,13 @@ TEST_F(BirdViewPanelTest, CaptionLinesAreAlignedEachOnItsOwnAndCut) {
     for (int i = 0; i < 4; ++i) EXPECT_TRUE(Near(Pixel(584 + 8 * i + 3, second + 8), kText1)) << i;
     EXPECT_TRUE(Near(Pixel(580, second + 8), kPanel1));
 
-    // 52 characters in 360 pixels: 43 fit with "..", the last goes: 44 cells from 424.
+    // 52 characters in 360 pixels: the 43 that fit with ".." are all kept, so
+    // the 45 cells fill the panel from 420.
     EXPECT_EQ(p->SetCaption("ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZ", 1), 0);
     EXPECT_EQ(p->GetRedrawMode(), 1u);
     Flush();
     const int y = kY + kH / 2 - 8;
-    for (int i = 0; i < 44; ++i) EXPECT_TRUE(Near(Pixel(424 + 8 * i + 3, y + 8), kText1)) << i;
-    EXPECT_TRUE(Near(Pixel(421, y + 8), kPanel1));
-    EXPECT_TRUE(Near(Pixel(777, y + 8), kPanel1));
+    for (int i = 0; i < 45; ++i) EXPECT_TRUE(Near(Pixel(420 + 8 * i + 3, y + 8), kText1)) << i;
     Flush();
     EXPECT_EQ(p->SetCaption("ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZ", 1), 0);
     EXPECT_EQ(p->GetRedrawMode(), 0u);

@@ -107,12 +107,12 @@ TEST_F(MultiTextButtonTest, FourTextsEachOnItsAlignment) {
 }
 
 TEST_F(MultiTextButtonTest, TextLinesAreCutWithDots) {
-    // 24 characters in 160 pixels: 18 fit with "..", the last of them goes.
+    // 24 characters in 160 pixels: the 18 that fit with ".." are all kept.
     MultiTextButton* m = MakeRow("ABCDEFGHIJKLMNOPQRSTUVWX\nAB");
     ASSERT_NE(m, nullptr);
     const uint16_t ground = Pixel(kX + 150, kY + 40);
-    for (int i = 0; i < 19; ++i) EXPECT_TRUE(CellIs(kX, kY, i, kText1)) << i;
-    EXPECT_FALSE(Inked(kX + 19 * 8, kX + kW, kY + 2, kY + 14, ground));
+    for (int i = 0; i < 20; ++i) EXPECT_TRUE(CellIs(kX, kY, i, kText1)) << i;
+    EXPECT_FALSE(Inked(kX + 20 * 8, kX + kW, kY + 2, kY + 14, ground));
     const int second = kY + 16 + lineSpacing_;
     EXPECT_TRUE(CellIs(kX, second, 1, kText1));
     EXPECT_FALSE(Inked(kX + 16, kX + 40, second + 2, second + 14, ground));
@@ -216,4 +216,61 @@ TEST_F(MultiTextButtonTest, AttributesRoundTrip) {
     MultiTextButton bad;
     EXPECT_EQ(bad.Load(out.data(), 40), 0);
     EXPECT_EQ(bad.Load(nullptr, 0), 0);
+}
+
+TEST_F(MultiTextButtonTest, NotPressableGivesThePenDownButNoCaptureSoNoClick) {
+    MultiTextButton* m = MakeRow("");
+    ASSERT_NE(m, nullptr);
+    m->SetPressable(0, 1);
+    Flush();
+    RecordingCell::seen.clear();
+    Touch(0x2801, kX + 10, kY + 10);
+    ASSERT_EQ(RecordingCell::seen.size(), 1u);
+    EXPECT_EQ(RecordingCell::seen[0].id, 0x42801u);
+    EXPECT_EQ(RecordingCell::seen[0].param1, m->GetID());
+    EXPECT_EQ(fm().GetCapturedControl(), -1);
+    EXPECT_EQ(m->IsPressed(), 0);
+    Touch(0xa801, kX + 10, kY + 10);
+    EXPECT_EQ(RecordingCell::seen.size(), 1u);
+}
+
+// Two rows on the same place: the touch goes to the one of higher order, unless it is
+// hidden; hidden ones are passed over.
+TEST_F(MultiTextButtonTest, OverlappingControlsTheHigherOrderTakesTheTouch) {
+    MultiTextButton* low = MakeRow("");
+    MultiTextButton* high = MakeRow("");
+    ASSERT_NE(low, nullptr);
+    ASSERT_NE(high, nullptr);
+    ASSERT_GT(high->GetOrder(), low->GetOrder());
+    struct Case {
+        uint8_t lowVisible, highVisible;
+        int32_t hit;
+    } cases[] = {{1, 1, int32_t(high->GetID())},
+                 {1, 0, int32_t(low->GetID())},
+                 {0, 1, int32_t(high->GetID())},
+                 {0, 0, -1}};
+    UIEventRecord move{0x42c01, 0, 0};
+    for (const Case& c : cases) {
+        low->SetVisible(c.lowVisible, 0);
+        high->SetVisible(c.highVisible, 0);
+        int32_t target = 0;
+        EXPECT_EQ(fm().HitTest(kX + 10, kY + 10, move.id, move, &target), c.hit)
+            << int(c.lowVisible) << int(c.highVisible);
+    }
+}
+
+TEST_F(MultiTextButtonTest, InvalidatingWithModeTwoMakesTheWholeFormDirty) {
+    MultiTextButton* m = MakeRow("");
+    ASSERT_NE(m, nullptr);
+    Form* f = form(SKIN_FORM_Controls);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->GetRedrawMode(), 0u);
+    m->Invalidate(2, 0);
+    EXPECT_EQ(f->GetRedrawMode(), 2u);
+    const UIRect whole = f->GetAbsoluteRect();
+    ASSERT_EQ(f->GetDirtyList().size(), 1u);
+    EXPECT_TRUE(f->GetDirtyList()[0] == whole);
+    Flush();
+    EXPECT_EQ(f->GetRedrawMode(), 0u);
+    EXPECT_TRUE(f->GetDirtyList().empty());
 }

@@ -64,6 +64,18 @@ TEST_F(EditBoxTest, WideTextIsShownWholeWithTheOverflowAlignment) {
     EXPECT_TRUE(CaretAt(216));                       // the caret at the end stays visible
 }
 
+TEST_F(EditBoxTest, TextThatFillsTheRoomKeepsEveryCharacterThatFitsWithTheDots) {
+    // 24 characters fill the room of 192 exactly; 22 fit with "..", and all 22 stay:
+    // the second dot ends at 216.
+    box->SetText(UIString(std::string(24, 'A').c_str()), 1);
+    box->SetCaretPos(0, 1);
+    fm().Flush();
+    const uint16_t ground = Pixel(218, 158);
+    EXPECT_TRUE(Inked(24, 32, 138, 154, ground));
+    EXPECT_TRUE(Inked(208, 216, 138, 154, ground));
+    EXPECT_FALSE(Inked(216, 219, 131, 161, ground));
+}
+
 TEST_F(EditBoxTest, CaretIsClampedToTheShownTextAndCharacterBoundaries) {
     struct Case {
         const char* text;

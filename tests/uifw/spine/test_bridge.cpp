@@ -2,6 +2,8 @@
 // threads through the main window's queue, posting and the allocators.
 #include "SpineFixture.h"
 
+#include <cstdio>
+#include <string>
 #include <thread>
 
 namespace spine {
@@ -45,7 +47,14 @@ INSTANTIATE_TEST_SUITE_P(
                       InputCase{0x4001, 0, 0, false, 0, 0, 0},
                       InputCase{0x5001, 0, 0, false, 0, 0, 0},
                       InputCase{0x6001, 0, 0, false, 0, 0, 0},
-                      InputCase{0x7001, 0, 0, false, 0, 0, 0}));
+                      InputCase{0x7001, 0, 0, false, 0, 0, 0}),
+    [](const ::testing::TestParamInfo<InputCase>& info) {
+        const InputCase& c = info.param;
+        char name[64];
+        snprintf(name, sizeof name, "Code%X_%s%d_%d%s", c.code, c.a < 0 ? "minus" : "", c.a < 0 ? -c.a : c.a, c.b,
+                 c.arrives ? "" : "_dropped");
+        return std::string(name);
+    });
 
 TEST_F(SpineTest, TouchLockDropsTouchesOnly) {
     Build({0});

@@ -1,6 +1,8 @@
 // Screen timers on the 100 ms tick, and the refresh registry.
 #include "SpineFixture.h"
 
+#include <string>
+
 #include "Cell/RefreshObject.h"
 #include "Cell/RefreshScheduler.h"
 #include "Cell/Timer.h"
@@ -65,7 +67,12 @@ INSTANTIATE_TEST_SUITE_P(Intervals, TimerTicks,
                                            TimerCase{250, 1, 5, {2}},
                                            TimerCase{1000, 0, 25, {10}},   // 0 counts as 1
                                            TimerCase{300, 3, 12, {3, 6, 9}},
-                                           TimerCase{100, -1, 4, {1, 2, 3, 4}}));
+                                           TimerCase{100, -1, 4, {1, 2, 3, 4}}),
+                         [](const ::testing::TestParamInfo<TimerCase>& info) {
+                             const TimerCase& c = info.param;
+                             return std::to_string(c.ms) + "ms_" +
+                                    (c.count < 0 ? std::string("forever") : std::to_string(c.count) + "times");
+                         });
 
 TEST_F(Timers, RestartReloadsAtOnceAndKeepsFirstOwnerAndMode) {
     Build({0, 2});

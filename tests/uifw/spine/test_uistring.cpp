@@ -4,8 +4,11 @@
 
 #include <cstring>
 #include <new>
+#include <vector>
 
+#include "Cell/UIAllocator.h"
 #include "Cell/UIFW.h"
+#include "Cell/UIKeyedString.h"
 #include "Cell/UIString.h"
 
 namespace {
@@ -130,6 +133,26 @@ TEST_F(UIStringTest, BrokenGuardIsFatalOnAssignment) {
             BreakGuard(storage, sizeof storage);
             UIString target("x");
             target = *source;
+        },
+        "UIString guard broken");
+}
+
+TEST_F(UIStringTest, KeyedTextStartsEmptyAndChecksItsGuard) {
+    std::vector<UIKeyedString, UIAllocator<UIKeyedString>> list(2);
+    EXPECT_EQ(list[0].key, 0u);
+    EXPECT_TRUE(list[0].text.empty());
+    list[1].key = 7;
+    list[1].text = "Beijing";
+    list.push_back(list[1]);   // copies carry their own guard
+    EXPECT_EQ(list[2].key, 7u);
+    EXPECT_TRUE(list[2].text == "Beijing");
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_DEATH(
+        {
+            alignas(UIKeyedString) unsigned char storage[sizeof(UIKeyedString)];
+            UIKeyedString* entry = new (storage) UIKeyedString();
+            BreakGuard(storage, sizeof storage);
+            entry->~UIKeyedString();
         },
         "UIString guard broken");
 }

@@ -64,6 +64,40 @@ TEST_F(ScriptedSearch, AnyUserCompletesAnAsynchronousSearch) {
     SP_Logout(second);
 }
 
+TEST_F(ScriptedSearch, FourUsersAtMostInTheOrderTheyCame) {
+    for (int32_t expected = 1; expected < 4; ++expected) {
+        int32_t id = -1;
+        ASSERT_EQ(SP_AllocUser(&id), 0);
+        EXPECT_EQ(id, expected);
+    }
+    int32_t fifth = 77;
+    EXPECT_EQ(SP_AllocUser(&fifth), -1);
+    EXPECT_EQ(SP_Login(4), -2);
+}
+
+// A search on its way refuses the next one, which is taken again once the first is cancelled.
+TEST_F(ScriptedSearch, ASecondSearchWaitsForTheFirstToEnd) {
+    g_script.total = 12;
+    g_script.holdAsync = true;
+    uint8_t cond[204] = {};
+    ASSERT_EQ(SP_Search(user_, 4, 1, 17, cond, 0, 1), 0);
+    EXPECT_EQ(SP_ValidUser(user_)->searching, 1u);
+    const uint32_t checks = VKL_Fenrik_AssertHookCount();
+    EXPECT_EQ(SP_Search(user_, 4, 1, 17, cond, 0, 1), -1);
+    EXPECT_EQ(VKL_Fenrik_AssertHookCount(), checks + 1);
+    EXPECT_EQ(SP_ValidUser(user_)->searching, 1u);
+    const size_t requests = Scripted_Calls().size();
+
+    ASSERT_EQ(SP_CancelAllRequests(user_), 0);
+    EXPECT_EQ(SP_ValidUser(user_)->searching, 0u);
+    g_script.total = 5;
+    ASSERT_EQ(SP_Search(user_, 4, 1, 17, cond, 0, 1), 0);
+    EXPECT_EQ(Scripted_Calls().size(), requests + 1);
+    Scripted_ReleaseHeld();
+    ASSERT_TRUE(ModelEvents::Get().WaitFor(ME_SF_SEARCH_DONE));
+    EXPECT_EQ(Held(13), 5u);
+}
+
 TEST_F(ScriptedSearch, ExactlyOneHundredTwentyIsCompleteOneMoreIsWindowed) {
     SearchAndWait(user_, 120);
     EXPECT_EQ(CM_GetSlotState(user_, 13), CM_SLOT_COMPLETE);

@@ -524,6 +524,23 @@ TEST_F(ViewDisplayTest, GuideSubViewIsViewTwoFollowingTheVehicle) {
     EXPECT_EQ(pos.screenW, 160);
 }
 
+TEST_F(ViewDisplayTest, GuideSubViewTellsNoDirectionWithoutItsPicture) {
+    surface2_ = GFX_CreateSurface(0, 0, 320, 240, 0);
+    ASSERT_EQ(ISP_VIEW_CreateView(2, surface2_), 0);
+    const uint16_t rect[4] = {0, 0, 160, 120};
+    ASSERT_EQ(ISP_VIEW_InitGuideSubView(2, rect), 0);
+    uint8_t record[44];
+    std::memset(record, 0xAA, sizeof record);
+    EXPECT_EQ(ISP_VIEW_GetDirectionInfo(2, record), -1);
+    uint32_t word0 = 1, word20 = 1;
+    std::memcpy(&word0, record, 4);
+    std::memcpy(&word20, record + 20, 4);
+    EXPECT_EQ(word0, 0u);
+    EXPECT_EQ(word20, 0u);
+    EXPECT_EQ(record[8], 0xAA);   // nothing else is written
+    EXPECT_EQ(ISP_VIEW_GetDirectionInfo(0, record), 0);   // the main map tells it
+}
+
 TEST_F(ViewDisplayTest, SpecialViewBlockRoundTrip) {
     ViewSpecialView block{};
     block.word0 = 1;
