@@ -7,6 +7,7 @@
 #include "Source/Proxy/TravelPlan.h"
 #include "Source/Proxy/UserData.h"
 #include "Source/Proxy/UserGuide.h"
+#include "platform/engines/MM.h"
 #include "platform/vkl/VKL.h"
 
 namespace {
@@ -307,6 +308,22 @@ int UILib_Status::SetSystemSetting18(int32_t voice) { return SetValue(PIF_SetVoi
 int32_t UILib_Status::GetSystemSetting18() { return GetValue(PIF_GetVoiceType, 0); }
 int UILib_Status::SetSystemSetting34(int32_t mode) { return SetValue(PIF_SetSoundMode, mode); }
 int32_t UILib_Status::GetSystemSetting34() { return GetValue(PIF_GetSoundMode, 2); }
+
+int UILib_Status::SetMatchSetting3037(int32_t value) {
+    if (MM_Operation3037(value) != 0) {
+        UI_CHECK_FAILED();
+        return -1;
+    }
+    return 0;
+}
+
+int UILib_Status::SetMatchSetting3038(int32_t values[4]) {
+    if (!values || MM_Operation3038(values) != 0) {
+        UI_CHECK_FAILED();
+        return -1;
+    }
+    return 0;
+}
 
 int UILib_Status::SetUGDValue(uint32_t* first, uint32_t* second) {
     if (!first || !second || PIF_GetValuePair(first, second) != 0) {

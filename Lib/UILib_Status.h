@@ -224,6 +224,10 @@ public:
     int32_t GetSystemSetting18();                   // 0 when unreadable
     int SetSystemSetting34(int32_t mode);
     int32_t GetSystemSetting34();                   // 2 when unreadable
+    // The map-matching engine's trip statistics: 3037 starts (1) or stops (0) counting;
+    // 3038 reads sharp turns, peak speed (tenths of km/h), hard accelerations, hard brakings.
+    int SetMatchSetting3037(int32_t value);
+    int SetMatchSetting3038(int32_t values[4]);
     // The guidance service's two over-speed counts of the trip.
     int SetUGDValue(uint32_t* first, uint32_t* second);
 

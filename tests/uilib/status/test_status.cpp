@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Lib/UILib_Status.h"
+#include "platform/engines/MM.h"
 #include "tests/uilib/UILibTestEnv.h"
 
 namespace {
@@ -258,4 +259,35 @@ TEST_F(StatusTest, UnreadableSettingsGiveTheirFallbacks) {
     EXPECT_EQ(status.GetGuideSetting211(), 1) << "the junction picture stays on";
     EXPECT_EQ(status.SetSystemSetting443(1), -1);
     StartDatabase();
+}
+
+TEST_F(StatusTest, TripStatisticsOfTheMapMatchingEngine) {
+    UILib_Status& status = UILib_Status::Instance();
+    int32_t values[4] = {-1, -1, -1, -1};
+    EXPECT_EQ(status.SetMatchSetting3037(1), -1) << "the engine is not started";
+    ASSERT_EQ(MM_Initialize(0), 0);
+    ASSERT_EQ(MM_Start(), 0);
+    ASSERT_EQ(status.SetMatchSetting3037(1), 0);
+    // A drive one fix a second: speeding up hard twice, a sharp turn, a hard stop.
+    struct Fix {
+        uint16_t heading, speed;
+    };
+    const Fix drive[] = {{0, 0},   {0, 10},  {0, 20},  {0, 25},  {0, 30},  {0, 45},
+                         {0, 50},  {60, 50}, {70, 50}, {70, 55}, {70, 30}, {70, 10}};
+    uint32_t last = 0;
+    int32_t x = 1072541385;
+    for (const Fix& f : drive) last = MM_Test_FeedFix(x += 500, 400000000, f.heading, f.speed, MM_QUALITY_3D);
+    ASSERT_EQ(MM_Test_WaitFix(last, 5000), 0);
+    ASSERT_EQ(status.SetMatchSetting3038(values), 0);
+    EXPECT_EQ(values[0], 1) << "sharp turns";
+    EXPECT_EQ(values[1], 550) << "peak speed in tenths of km/h";
+    EXPECT_EQ(values[2], 2) << "hard accelerations: 0 to 20 once, 30 to 45 once; 50 to 55 is none";
+    EXPECT_EQ(values[3], 1) << "hard brakings: one stop over two fixes";
+
+    ASSERT_EQ(status.SetMatchSetting3037(1), 0);
+    ASSERT_EQ(status.SetMatchSetting3038(values), 0);
+    EXPECT_EQ(values[1], 0) << "a new count starts from zero";
+    EXPECT_EQ(status.SetMatchSetting3038(nullptr), -1);
+    MM_Stop();
+    MM_Finalize();
 }
