@@ -132,9 +132,10 @@ UIString& UILib_Common::FormatDistancePlain(UIString& out, uint32_t metres) {
 }
 
 UIString& UILib_Common::FormatDistanceRounded(UIString& out, uint32_t metres) {
-    if (metres + 5 < 100) return Printf(out, "%u m ", (metres + 5) / 10 * 10);
-    if (metres + 10 < 200) return Printf(out, "%u m ", (metres + 10) / 20 * 20);
-    if (metres + 25 < 1000) return Printf(out, "%u m ", (metres + 25) / 25 * 25);
+    // Compared before adding, so that the largest distances cannot wrap round to short ones.
+    if (metres < 95) return Printf(out, "%u m ", (metres + 5) / 10 * 10);
+    if (metres < 190) return Printf(out, "%u m ", (metres + 10) / 20 * 20);
+    if (metres < 975) return Printf(out, "%u m ", (metres + 25) / 25 * 25);
     return FormatKilometres(out, metres);
 }
 
