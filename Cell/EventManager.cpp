@@ -75,14 +75,23 @@ int EventManager::DispatchEvent(const UIEvent& event) {
     UIEvent working(event);
     for (;;) {
         DispatchOne(working);
-        if (pending_.empty()) break;
-        working = pending_.front();
-        pending_.pop_front();
+        if (pendingHead_ == pending_.size()) {
+            pending_.clear();
+            pendingHead_ = 0;
+            break;
+        }
+        working = pending_[pendingHead_++];
     }
 
     if (module_) VKL_Fenrik_Module_Leave(module_);
     dispatching_ = false;
     return 0;
+}
+
+void EventManager::Final() {
+    UIMutexLock lock(mutex_);
+    std::vector<UIEvent, UIAllocator<UIEvent>>().swap(pending_);
+    pendingHead_ = 0;
 }
 
 void EventManager::Process() {

@@ -2,7 +2,8 @@
 // after each, then whatever the screens queued meanwhile; and the 100 ms tick.
 #pragma once
 
-#include <deque>
+#include <cstddef>
+#include <vector>
 
 #include "Cell/UIAllocator.h"
 #include "Cell/UIEvent.h"
@@ -17,6 +18,8 @@ public:
     int DispatchEvent(const UIEvent& event);
     int PushEvent(const UIEvent& event);   // 0, or -1 when it cannot be queued
     void Process();
+    // Gives back the queue's memory before the UI allocator goes.
+    void Final();
 
 private:
     EventManager();
@@ -28,6 +31,9 @@ private:
     VKL_FenrikModule module_ = nullptr;
     bool registered_ = false;
     bool dispatching_ = false;
-    std::deque<UIEvent, UIAllocator<UIEvent>> pending_;
+    // Events raised during a dispatch, taken from pendingHead_ on. A vector holds no
+    // memory while empty, so nothing is left on the allocator at the end.
+    std::vector<UIEvent, UIAllocator<UIEvent>> pending_;
+    size_t pendingHead_ = 0;
     VKL_Thread_Mutex mutex_;
 };

@@ -22,6 +22,10 @@ void RefreshScheduler::Unregister(RefreshObject* object) {
     if (object && found != objects_.end()) objects_.erase(found);
 }
 
+void RefreshScheduler::Final() {
+    std::vector<RefreshObject*, UIAllocator<RefreshObject*>>().swap(objects_);
+}
+
 void RefreshScheduler::Poll() {
     bool flush = false;
     // By index: an object may unregister itself while it refreshes.

@@ -15,6 +15,8 @@ public:
     void Register(RefreshObject* object);     // null or already registered: ignored
     void Unregister(RefreshObject* object);   // null or unknown: ignored
     void Poll();
+    // Gives back the registry's memory before the UI allocator goes.
+    void Final();
 
 private:
     RefreshScheduler();

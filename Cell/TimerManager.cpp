@@ -11,8 +11,11 @@ TimerManager& TimerManager::GetInstance() {
     return instance;
 }
 
-TimerManager::~TimerManager() {
+TimerManager::~TimerManager() { Final(); }
+
+void TimerManager::Final() {
     for (auto& entry : timers_) delete entry.second;
+    timers_.clear();
 }
 
 uint32_t TimerManager::SetTimer(int32_t owner, uint32_t eventId, uint32_t intervalMs,

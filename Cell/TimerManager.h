@@ -21,6 +21,8 @@ public:
     int KillTimer(uint32_t handle);   // 0; unknown handles change nothing
     void Process();                   // one tick
     const Timer* Find(uint32_t handle) const;
+    // Deletes every timer before the UI allocator goes.
+    void Final();
 
 private:
     TimerManager() {}

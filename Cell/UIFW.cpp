@@ -4,6 +4,8 @@
 #include <atomic>
 
 #include "Cell/EventManager.h"
+#include "Cell/RefreshScheduler.h"
+#include "Cell/TimerManager.h"
 #include "platform/wince/wince.h"
 #include "shell/ShellState.h"
 
@@ -44,6 +46,11 @@ int UIFW_Start() { return 0; }
 int UIFW_Stop() { return 0; }
 
 int UIFW_Final() {
+    // The framework's own single objects outlive this call; what they hold on the
+    // allocators goes now.
+    TimerManager::GetInstance().Final();
+    RefreshScheduler::GetInstance().Final();
+    EventManager::GetInstance().Final();
     if (VKL_Allocator a = g_uiAllocator.exchange(nullptr)) VKL_Delete_Allocator(a);
     if (VKL_Allocator a = g_uiTransAllocator.exchange(nullptr)) VKL_Delete_Trans_Allocator(a);
     return 0;

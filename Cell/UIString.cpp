@@ -15,7 +15,7 @@ const char* OrEmpty(const char* text) { return text ? text : ""; }
 
 UIString::UIString() : guard_(kGuard) {}
 UIString::UIString(const char* text) : text_(OrEmpty(text)), guard_(kGuard) {}
-UIString::UIString(const UIText& text) : text_(text), guard_(kGuard) {}
+UIString::UIString(const UIPlainText& text) : text_(text), guard_(kGuard) {}
 UIString::UIString(const UIString& other) : text_(other.text_), guard_(kGuard) {}
 
 UIString::~UIString() {
@@ -67,7 +67,7 @@ UIString UIString::operator+(const UIString& other) const {
     return joined;
 }
 
-UIText& UIString::substr(size_t position, size_t length, UIText& result) const {
+UIPlainText& UIString::substr(size_t position, size_t length, UIPlainText& result) const {
     if (position >= text_.length()) {
         result.clear();
     } else {
@@ -77,13 +77,13 @@ UIText& UIString::substr(size_t position, size_t length, UIText& result) const {
 }
 
 UIString UIString::substr(size_t position, size_t length) const {
-    UIText part;
+    UIPlainText part;
     return UIString(substr(position, length, part));
 }
 
 size_t UIString::find(const char* text, size_t position) const {
     size_t found = text_.find(OrEmpty(text), position);
-    return found == UIText::npos ? npos : found;
+    return found == UIPlainText::npos ? npos : found;
 }
 
 UIString& UIString::insert(size_t position, const char* text) {

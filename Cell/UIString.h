@@ -10,7 +10,7 @@
 #include "Cell/UIAllocator.h"
 
 // A plain text value without a guard, for temporaries and substrings.
-typedef std::basic_string<char, std::char_traits<char>, UIAllocator<char>> UIText;
+typedef std::basic_string<char, std::char_traits<char>, UIAllocator<char>> UIPlainText;
 
 class UIString {
 public:
@@ -18,7 +18,7 @@ public:
 
     UIString();
     UIString(const char* text);   // null: empty
-    UIString(const UIText& text);
+    UIString(const UIPlainText& text);
     UIString(const UIString& other);
     ~UIString();
 
@@ -38,7 +38,7 @@ public:
     UIString operator+(const UIString& other) const;
 
     // At most `length` bytes from `position`; empty past the end.
-    UIText& substr(size_t position, size_t length, UIText& result) const;
+    UIPlainText& substr(size_t position, size_t length, UIPlainText& result) const;
     UIString substr(size_t position, size_t length = npos) const;
 
     // Byte positions throughout; a two-byte character counts two.
@@ -51,12 +51,12 @@ public:
     const char* c_str() const { return text_.c_str(); }
     size_t length() const { return text_.length(); }
     bool empty() const { return text_.empty(); }
-    const UIText& text() const { return text_; }
+    const UIPlainText& text() const { return text_; }
 
 private:
     void CheckGuard() const;
 
-    UIText text_;
+    UIPlainText text_;
     uint32_t guard_;
 };
 

@@ -3,6 +3,7 @@
 #include "Cell/Base/NaviApp.h"
 
 #include "Cell/UIFW.h"
+#include "Lib/UILib_Singleton.h"
 #include "platform/gfx/GFX.h"
 #include "platform/vkl/VKL.h"
 #include "shell/SysUtil.h"
@@ -35,7 +36,11 @@ int NaviApp_StopHook2() { return 0; }
 int NaviApp_StopHook3() { return 0; }
 
 int NaviApp_StopUI(int /*value*/) {
-    GFX_Shutdown(UIFW_Stop());
+    const int stopped = UIFW_Stop();
+    // The libraries' objects hold texts and tables on the UI allocator, which
+    // NaviApp_Final deletes: they go now, not at process exit.
+    UILib_DestroySingletons();
+    GFX_Shutdown(stopped);
     return 0;
 }
 

@@ -160,7 +160,7 @@ void BirdViewPanel::DrawMarker(GFX_Context* context, int32_t image, int32_t x, i
 
 void BirdViewPanel::DrawCaption(GFX_Context* context) {
     UIMutexLock lock(lock_);
-    const UIText caption = caption_.text();
+    const UIPlainText caption = caption_.text();
     lock.Unlock();
     if (caption.empty()) return;
     ResourceManager& rm = ResourceManager::GetInstance();
@@ -177,7 +177,7 @@ void BirdViewPanel::DrawCaption(GFX_Context* context) {
     align.Select(foundAlign->GetRecord());
     const RssAlign& a = *align.GetRecord();
     const int32_t available = std::max<int32_t>(0, GetWidth() - a.leftMargin - a.rightMargin);
-    const UIText shown = TextLayout::Layout(style, caption, available, false, TextLayout::kKeepTaken);
+    const UIPlainText shown = TextLayout::Layout(style, caption, available, false, TextLayout::kKeepTaken);
     TextBlock::Place(style, align, shown, GetLeft(), GetTop(), GetWidth(), GetHeight(),
                      [&](const TextBlock::Line& line) {
                          style.DrawText(context, TextItem{line.text, static_cast<int32_t>(line.length), line.x,
@@ -197,7 +197,7 @@ int BirdViewPanel::LoadAttributes(const uint8_t* data, uint32_t size) {
     markerAlpha_ = data[36];
     inset_ = ReadField<uint32_t>(data, 40);
     SetVisibleFlag(data[44]);
-    UIText text;
+    UIPlainText text;
     LoadText(data, kTextAt, size, text);
     UIMutexLock lock(lock_);
     caption_ = text;

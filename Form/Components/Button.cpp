@@ -120,9 +120,9 @@ void Button::DrawIcon(GFX_Context* context, int s) {
 
 void Button::DrawText(GFX_Context* context, int s) {
     UIMutexLock lock(lock_);
-    UIText text = text_.text();
-    if (!secondText_.empty()) text += UIText("\n") + secondText_.text();
-    const UIText highlight = highlight_.text();
+    UIPlainText text = text_.text();
+    if (!secondText_.empty()) text += UIPlainText("\n") + secondText_.text();
+    const UIPlainText highlight = highlight_.text();
     lock.Unlock();
     if (text.empty()) return;
     ResourceManager& rm = ResourceManager::GetInstance();
@@ -139,15 +139,15 @@ void Button::DrawText(GFX_Context* context, int s) {
         if (TextStyleResource* h = rm.GetTextStyle(highlightStyle_)) marked.Select(h->GetRecord());
     const RssAlign& a = *align.GetRecord();
     const int32_t available = std::max<int32_t>(0, GetWidth() - a.leftMargin - a.rightMargin);
-    const UIText shown = TextLayout::Layout(style, text, available, wrap_ != 0, TextLayout::kDropLastTaken);
+    const UIPlainText shown = TextLayout::Layout(style, text, available, wrap_ != 0, TextLayout::kDropLastTaken);
     TextBlock::Place(style, align, shown, GetLeft(), GetTop(), GetWidth(), GetHeight(),
                      [&](const TextBlock::Line& line) {
                          style.DrawText(context, TextItem{line.text, static_cast<int32_t>(line.length),
                                                           line.x, line.y});
                          if (highlight.empty() || !marked.GetRecord()) return;
-                         const UIText part(line.text, line.length);
+                         const UIPlainText part(line.text, line.length);
                          const size_t at = TextLayout::FindFolded(part, highlight);
-                         if (at == UIText::npos) return;
+                         if (at == UIPlainText::npos) return;
                          const int32_t x = line.x + TextLayout::Width(style, line.text, at);
                          marked.DrawText(context, TextItem{line.text + at,
                                                            static_cast<int32_t>(highlight.size()), x, line.y});
@@ -169,7 +169,7 @@ int Button::LoadAttributes(const uint8_t* data, uint32_t size) {
     selected_ = data[39] ? 1 : 0;
     spare_ = data[40] ? 1 : 0;
     wrap_ = data[41] ? 1 : 0;
-    UIText text;
+    UIPlainText text;
     LoadText(data, kTextAt, size, text);
     UIMutexLock lock(lock_);
     text_ = text;

@@ -10,7 +10,7 @@
 namespace {
 
 // Byte offsets of the character starts of `text`, and its length last.
-std::vector<size_t> Boundaries(const UIText& text) {
+std::vector<size_t> Boundaries(const UIPlainText& text) {
     std::vector<size_t> at{0};
     size_t i = 0;
     while (i < text.size()) {
@@ -21,7 +21,7 @@ std::vector<size_t> Boundaries(const UIText& text) {
 }
 
 // The largest character boundary of `text` not above `position`.
-size_t ClampToBoundary(const UIText& text, size_t position) {
+size_t ClampToBoundary(const UIPlainText& text, size_t position) {
     size_t best = 0;
     for (size_t b : Boundaries(text))
         if (b <= position) best = b;
@@ -74,7 +74,7 @@ void EditBox::SetCaretFromPoint(int32_t x) {
     TextStyleResource style;
     style.Select(foundStyle->GetRecord());
     const RssAlign& a = *foundAlign->GetRecord();
-    const UIText text = GetText().text();
+    const UIPlainText text = GetText().text();
     const int32_t w = TextLayout::Width(style, text.data(), text.size());
     const int32_t room = GetWidth() - a.leftMargin - a.rightMargin;
     const int32_t start = GetLeft() + a.leftMargin;
@@ -127,7 +127,7 @@ void EditBox::Draw(GFX_Context* context) {
 
     UIMutexLock lock(lock_);
     const bool hint = text_.length() == 0;
-    UIText shown = hint ? hint_.text() : text_.text();
+    UIPlainText shown = hint ? hint_.text() : text_.text();
     lock.Unlock();
     // The caret stands at a character boundary of what is shown: before the
     // hint, never past the end of a cut text or inside a two-byte character.

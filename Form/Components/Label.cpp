@@ -63,12 +63,12 @@ void Label::Draw(GFX_Context* context) {
     align.Select(foundAlign->GetRecord());
     const RssAlign& a = *align.GetRecord();
     UIMutexLock lock(lock_);
-    UIText text = text_.text();
+    UIPlainText text = text_.text();
     lock.Unlock();
     if (text.empty()) return;
     text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
     const int32_t available = std::max<int32_t>(0, GetWidth() - a.leftMargin - a.rightMargin);
-    const UIText shown = TextLayout::Layout(style, text, available, wrap_ != 0, TextLayout::kDropLastTaken);
+    const UIPlainText shown = TextLayout::Layout(style, text, available, wrap_ != 0, TextLayout::kDropLastTaken);
     if (shown.empty()) return;
     const UIRect inner{static_cast<int16_t>(GetLeft() + a.leftMargin), static_cast<int16_t>(GetTop() + a.topMargin),
                        static_cast<int16_t>(GetLeft() + GetWidth() - a.rightMargin),
@@ -98,7 +98,7 @@ int Label::LoadAttributes(const uint8_t* data, uint32_t size) {
     background_ = ReadField<int32_t>(data, 16);
     wrap_ = data[20] ? 1 : 0;
     SetVisibleFlag(data[21]);
-    UIText text;
+    UIPlainText text;
     LoadText(data, kTextAt, size, text);
     UIMutexLock lock(lock_);
     text_ = text;

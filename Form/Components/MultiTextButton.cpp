@@ -20,7 +20,7 @@ uint32_t ListValue(int32_t list, int position) {
 
 // Bytes of the key character at `at`: a byte with the top bit set starts a
 // two-byte character, unless it is the last byte.
-size_t KeyCharLength(const UIText& key, size_t at) {
+size_t KeyCharLength(const UIPlainText& key, size_t at) {
     return (static_cast<unsigned char>(key[at]) & 0x80) && at + 1 < key.size() ? 2 : 1;
 }
 
@@ -119,7 +119,7 @@ void MultiTextButton::DrawPicture(GFX_Context* context, int s) {
 void MultiTextButton::DrawText(GFX_Context* context, int s, int slot) {
     const TextSlot& t = texts_[slot];
     UIMutexLock lock(lock_);
-    const UIText text = t.text.text();
+    const UIPlainText text = t.text.text();
     lock.Unlock();
     if (text.empty()) return;
     ResourceManager& rm = ResourceManager::GetInstance();
@@ -134,36 +134,36 @@ void MultiTextButton::DrawText(GFX_Context* context, int s, int slot) {
     style.Select(foundStyle->GetRecord());
     TextAlignResource align;
     align.Select(foundAlign->GetRecord());
-    const UIText key = slot == 0 && s == 0 ? key_.text() : UIText();
+    const UIPlainText key = slot == 0 && s == 0 ? key_.text() : UIPlainText();
     if (!key.empty())
         if (TextStyleResource* h = rm.GetTextStyle(highlightStyle_)) marked.Select(h->GetRecord());
     const RssAlign& a = *align.GetRecord();
     const int32_t available = std::max<int32_t>(0, GetWidth() - a.leftMargin - a.rightMargin);
-    const UIText shown = TextLayout::Layout(style, text, available, false, TextLayout::kKeepTaken);
+    const UIPlainText shown = TextLayout::Layout(style, text, available, false, TextLayout::kKeepTaken);
     size_t whole = 0;   // start of the same line in the text before the cut
     TextBlock::Place(style, align, shown, GetLeft(), GetTop(), GetWidth(), GetHeight(),
                      [&](const TextBlock::Line& line) {
                          style.DrawText(context, TextItem{line.text, static_cast<int32_t>(line.length), line.x,
                                                           line.y});
                          const size_t end = text.find('\n', whole);
-                         const UIText before = text.substr(whole, end == UIText::npos ? UIText::npos : end - whole);
-                         whole = end == UIText::npos ? text.size() : end + 1;
+                         const UIPlainText before = text.substr(whole, end == UIPlainText::npos ? UIPlainText::npos : end - whole);
+                         whole = end == UIPlainText::npos ? text.size() : end + 1;
                          if (key.empty() || !marked.GetRecord()) return;
-                         MarkKey(context, style, marked, UIText(line.text, line.length), before, key, line.x, line.y);
+                         MarkKey(context, style, marked, UIPlainText(line.text, line.length), before, key, line.x, line.y);
                      });
 }
 
 // Positions are measured in the line's own style: the marks lie over its characters.
 void MultiTextButton::MarkKey(GFX_Context* context, const TextStyleResource& style,
-                              const TextStyleResource& marked, const UIText& shown, const UIText& whole,
-                              const UIText& key, int32_t x, int32_t y) {
+                              const TextStyleResource& marked, const UIPlainText& shown, const UIPlainText& whole,
+                              const UIPlainText& key, int32_t x, int32_t y) {
     auto mark = [&](size_t at, size_t length) {
         const size_t n = std::min(length, shown.size() - at);
         marked.DrawText(context, TextItem{shown.data() + at, static_cast<int32_t>(n),
                                           x + TextLayout::Width(style, shown.data(), at), y});
     };
     const size_t at = TextLayout::FindFolded(whole, key);
-    if (at != UIText::npos) {
+    if (at != UIPlainText::npos) {
         if (at < shown.size()) mark(at, key.size());
         return;
     }
@@ -171,10 +171,10 @@ void MultiTextButton::MarkKey(GFX_Context* context, const TextStyleResource& sty
     size_t from = 0;
     for (size_t i = 0; i < key.size() && from < whole.size();) {
         const size_t length = KeyCharLength(key, i);
-        const UIText c = key.substr(i, length);
+        const UIPlainText c = key.substr(i, length);
         i += length;
         const size_t p = TextLayout::FindFolded(whole.substr(from), c);
-        if (p == UIText::npos) continue;
+        if (p == UIPlainText::npos) continue;
         if (from + p < shown.size()) mark(from + p, length);
         from += p + length;
     }
@@ -204,7 +204,7 @@ int MultiTextButton::LoadAttributes(const uint8_t* data, uint32_t size) {
     highlighted_ = data[74] ? 1 : 0;
     selected_ = data[75] ? 1 : 0;
     fifth_ = data[76] ? 1 : 0;
-    UIText text;
+    UIPlainText text;
     LoadText(data, kTextAt, size, text);
     UIMutexLock lock(lock_);
     texts_[0].text = text;

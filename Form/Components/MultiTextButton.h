@@ -70,7 +70,7 @@ private:
     void DrawSymbol(GFX_Context* context);
     void DrawText(GFX_Context* context, int state, int slot);
     void MarkKey(GFX_Context* context, const TextStyleResource& style, const TextStyleResource& marked,
-                 const UIText& shown, const UIText& whole, const UIText& key, int32_t x, int32_t y);
+                 const UIPlainText& shown, const UIPlainText& whole, const UIPlainText& key, int32_t x, int32_t y);
 
     TextSlot texts_[kTexts];
     int32_t highlightStyle_ = 0;

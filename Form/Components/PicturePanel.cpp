@@ -95,13 +95,13 @@ void PicturePanel::Setup(int16_t x, int16_t y, int16_t width, int16_t height, in
     selected_ = -1;
 }
 
-UIText PicturePanel::LayoutText(const TextStyleResource& style, const UIText& text, int32_t width, bool wrap,
+UIPlainText PicturePanel::LayoutText(const TextStyleResource& style, const UIPlainText& text, int32_t width, bool wrap,
                                 int32_t* lines) {
-    UIText plain;
+    UIPlainText plain;
     for (char c : text)
         if (c != '\r') plain += c;
     int32_t n = 0;
-    UIText out;
+    UIPlainText out;
     if (!plain.empty()) {
         out = TextLayout::Layout(style, plain, width, wrap, TextLayout::kKeepTaken);
         n = 1 + static_cast<int32_t>(std::count(out.begin(), out.end(), '\n'));
@@ -196,7 +196,7 @@ void PicturePanel::Draw(GFX_Context* context) {
             if (const RssBitmap* middle = rm.BitmapRecordAt(static_cast<int32_t>(three->middle))) bw = middle->width;
     const int32_t available = std::max<int32_t>(0, bw - a.leftMargin - a.rightMargin);
     int32_t lines = 0;
-    UIText text;
+    UIPlainText text;
     {
         UIMutexLock layout(lock_);
         text = LayoutText(style, item.text.text(), available, wrap_ != 0, &lines);
@@ -221,15 +221,15 @@ void PicturePanel::Draw(GFX_Context* context) {
                         mode, alpha, 0);
     if (text.empty()) return;
     // Lines that fit stay whole; only a line wider than the bubble is cut again.
-    UIText shown;
+    UIPlainText shown;
     size_t start = 0;
     for (;;) {
         const size_t end = text.find('\n', start);
-        const UIText line = text.substr(start, end == UIText::npos ? UIText::npos : end - start);
+        const UIPlainText line = text.substr(start, end == UIPlainText::npos ? UIPlainText::npos : end - start);
         shown += TextLayout::Width(style, line.data(), line.size()) > available
                      ? TextLayout::CutLine(style, line, available, TextLayout::kKeepTaken)
                      : line;
-        if (end == UIText::npos) break;
+        if (end == UIPlainText::npos) break;
         shown += '\n';
         start = end + 1;
     }

@@ -63,7 +63,7 @@ public:
 
     // The bubble's text laid out for `width` pixels: every line cut with "..",
     // or wrapped (`lines` counts the lines either way; 0 for no text).
-    static UIText LayoutText(const TextStyleResource& style, const UIText& text, int32_t width, bool wrap,
+    static UIPlainText LayoutText(const TextStyleResource& style, const UIPlainText& text, int32_t width, bool wrap,
                              int32_t* lines);
 
 private:

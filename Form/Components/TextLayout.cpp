@@ -12,11 +12,11 @@ size_t TextLayout::CharLength(const char* text, size_t at, size_t length) {
 
 int32_t TextLayout::Width(const TextStyleResource& style, const char* text, size_t length) {
     if (length == 0) return 0;
-    UIText part(text, length);
+    UIPlainText part(text, length);
     return style.TextWidth(part.c_str());
 }
 
-UIText TextLayout::CutLine(const TextStyleResource& style, const UIText& line, int32_t width, Cut cut) {
+UIPlainText TextLayout::CutLine(const TextStyleResource& style, const UIPlainText& line, int32_t width, Cut cut) {
     const int32_t dots = style.TextWidth("..");
     const char* s = line.data();
     const size_t n = line.size();
@@ -27,8 +27,8 @@ UIText TextLayout::CutLine(const TextStyleResource& style, const UIText& line, i
         taken = next;
     }
     if (taken == n) return line;
-    if (dots > width) return UIText("..");
-    if (cut == kKeepTaken) return UIText(s, taken) + "..";
+    if (dots > width) return UIPlainText("..");
+    if (cut == kKeepTaken) return UIPlainText(s, taken) + "..";
     // Not all of it fits: the last character taken makes room for "..".
     size_t keep = 0;
     for (size_t at = 0; at < taken;) {
@@ -36,13 +36,13 @@ UIText TextLayout::CutLine(const TextStyleResource& style, const UIText& line, i
         if (next >= taken) break;
         keep = at = next;
     }
-    UIText out(s, keep);
+    UIPlainText out(s, keep);
     out += "..";
     return out;
 }
 
-UIText TextLayout::WrapLine(const TextStyleResource& style, const UIText& line, int32_t width) {
-    UIText out;
+UIPlainText TextLayout::WrapLine(const TextStyleResource& style, const UIPlainText& line, int32_t width) {
+    UIPlainText out;
     const char* s = line.data();
     const size_t n = line.size();
     size_t start = 0;
@@ -58,14 +58,14 @@ UIText TextLayout::WrapLine(const TextStyleResource& style, const UIText& line, 
     return out;
 }
 
-UIText TextLayout::Layout(const TextStyleResource& style, const UIText& text, int32_t width, bool wrap, Cut cut) {
-    UIText out;
+UIPlainText TextLayout::Layout(const TextStyleResource& style, const UIPlainText& text, int32_t width, bool wrap, Cut cut) {
+    UIPlainText out;
     size_t start = 0;
     for (;;) {
         const size_t end = text.find('\n', start);
-        const UIText line = text.substr(start, end == UIText::npos ? UIText::npos : end - start);
+        const UIPlainText line = text.substr(start, end == UIPlainText::npos ? UIPlainText::npos : end - start);
         out += wrap ? WrapLine(style, line, width) : CutLine(style, line, width, cut);
-        if (end == UIText::npos) break;
+        if (end == UIPlainText::npos) break;
         out += '\n';
         start = end + 1;
     }
@@ -75,8 +75,8 @@ UIText TextLayout::Layout(const TextStyleResource& style, const UIText& text, in
 namespace {
 
 // The text with full-width lower-case Latin letters turned into capitals.
-UIText Fold(const UIText& text) {
-    UIText out(text);
+UIPlainText Fold(const UIPlainText& text) {
+    UIPlainText out(text);
     for (size_t i = 0; i + 1 < out.size(); i += 2) {
         const unsigned char a = static_cast<unsigned char>(out[i]);
         const unsigned char b = static_cast<unsigned char>(out[i + 1]);
@@ -87,14 +87,14 @@ UIText Fold(const UIText& text) {
 
 }  // namespace
 
-size_t TextLayout::FindFolded(const UIText& line, const UIText& needle) {
-    if (needle.empty() || needle.size() > line.size()) return UIText::npos;
-    const UIText hay = Fold(line), key = Fold(needle);
+size_t TextLayout::FindFolded(const UIPlainText& line, const UIPlainText& needle) {
+    if (needle.empty() || needle.size() > line.size()) return UIPlainText::npos;
+    const UIPlainText hay = Fold(line), key = Fold(needle);
     for (size_t at = 0; at + key.size() <= hay.size();) {
         if (hay.compare(at, key.size(), key) == 0) return at;
         at += static_cast<unsigned char>(hay[at]) < 0x80 ? 1 : 2;
     }
-    return UIText::npos;
+    return UIPlainText::npos;
 }
 
 int32_t TextBlock::LineStep(const TextStyleResource& style) {
@@ -103,7 +103,7 @@ int32_t TextBlock::LineStep(const TextStyleResource& style) {
 }
 
 int32_t TextBlock::BlockTop(const TextStyleResource& style, const TextAlignResource& align,
-                            const UIText& text, int32_t y, int32_t height) {
+                            const UIPlainText& text, int32_t y, int32_t height) {
     int32_t lines = 1;
     for (char c : text) lines += c == '\n';
     const RssTextStyle* r = style.GetRecord();

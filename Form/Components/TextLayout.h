@@ -23,15 +23,15 @@ public:
     enum Cut { kDropLastTaken, kKeepTaken };
     // The line cut to `width` pixels by `cut`, ".." appended when not all of it
     // fits; when not even ".." fits, "..".
-    static UIText CutLine(const TextStyleResource& style, const UIText& line, int32_t width, Cut cut);
+    static UIPlainText CutLine(const TextStyleResource& style, const UIPlainText& line, int32_t width, Cut cut);
     // The line with "\n" put before every character that would make the running
     // line wider than `width` (never before the first character of a line).
-    static UIText WrapLine(const TextStyleResource& style, const UIText& line, int32_t width);
+    static UIPlainText WrapLine(const TextStyleResource& style, const UIPlainText& line, int32_t width);
     // Every "\n"-separated line cut by `cut` (wrap false) or wrapped (wrap true).
-    static UIText Layout(const TextStyleResource& style, const UIText& text, int32_t width, bool wrap, Cut cut);
+    static UIPlainText Layout(const TextStyleResource& style, const UIPlainText& text, int32_t width, bool wrap, Cut cut);
     // First byte position of `needle` in `line`, comparing full-width Latin
     // lower-case letters (0xA3 0xE1..0xFA) as their capitals; npos when absent.
-    static size_t FindFolded(const UIText& line, const UIText& needle);
+    static size_t FindFolded(const UIPlainText& line, const UIPlainText& needle);
 };
 
 class TextAlignResource;
@@ -52,19 +52,19 @@ public:
     // horizontally on its width; returns the number of lines.
     template <typename Each>
     static int Place(const TextStyleResource& style, const TextAlignResource& align,
-                     const UIText& text, int32_t x, int32_t y, int32_t width, int32_t height,
+                     const UIPlainText& text, int32_t x, int32_t y, int32_t width, int32_t height,
                      Each each);
 
 private:
     static int32_t BlockTop(const TextStyleResource& style, const TextAlignResource& align,
-                            const UIText& text, int32_t y, int32_t height);
+                            const UIPlainText& text, int32_t y, int32_t height);
     static int32_t LineX(const TextStyleResource& style, const TextAlignResource& align,
                          const char* text, size_t length, int32_t x, int32_t width);
 };
 
 template <typename Each>
 int TextBlock::Place(const TextStyleResource& style, const TextAlignResource& align,
-                     const UIText& text, int32_t x, int32_t y, int32_t width, int32_t height,
+                     const UIPlainText& text, int32_t x, int32_t y, int32_t width, int32_t height,
                      Each each) {
     int32_t lineY = BlockTop(style, align, text, y, height);
     const int32_t step = LineStep(style);
@@ -72,12 +72,12 @@ int TextBlock::Place(const TextStyleResource& style, const TextAlignResource& al
     size_t start = 0;
     for (;;) {
         const size_t end = text.find('\n', start);
-        const size_t length = (end == UIText::npos ? text.size() : end) - start;
+        const size_t length = (end == UIPlainText::npos ? text.size() : end) - start;
         const char* line = text.data() + start;
         each(Line{line, length, LineX(style, align, line, length, x, width), lineY});
         ++count;
         lineY += step;
-        if (end == UIText::npos) break;
+        if (end == UIPlainText::npos) break;
         start = end + 1;
     }
     return count;

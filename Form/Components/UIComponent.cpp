@@ -212,7 +212,7 @@ void UIComponent::SaveRect(uint8_t* buffer) const {
     WriteField(buffer, 6, relHeight_);
 }
 
-void UIComponent::LoadText(const uint8_t* data, uint32_t at, uint32_t size, UIText& into) {
+void UIComponent::LoadText(const uint8_t* data, uint32_t at, uint32_t size, UIPlainText& into) {
     const char* text = reinterpret_cast<const char*>(data + at);
     size_t length = 0;
     while (at + length < size && text[length]) ++length;

@@ -135,7 +135,7 @@ protected:
     bool LoadRect(const uint8_t* data, uint32_t size, uint32_t need);
     void SaveRect(uint8_t* buffer) const;
     // The text at `at` of a block of `size` bytes: up to its 0 or the block's end.
-    static void LoadText(const uint8_t* data, uint32_t at, uint32_t size, UIText& into);
+    static void LoadText(const uint8_t* data, uint32_t at, uint32_t size, UIPlainText& into);
     // Size of a block whose text at `at` ends in a 0, padded to 4 bytes.
     static uint32_t TextBlockSize(uint32_t at, size_t length) {
         return static_cast<uint32_t>((at + length + 1 + 3) / 4 * 4);

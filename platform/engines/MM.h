@@ -144,6 +144,15 @@ int32_t MM_SetDataLog(uint32_t on, uint32_t spare);
 // -1 outside Start..Stop.
 int32_t MM_GetTravelCounter(uint32_t* value);
 
+// Trip statistics of the driving, GPS or simulated: Operation3037(1) starts counting from
+// zero, (0) stops it (the counts stay readable). Operation3038 gives sharp turns, the peak
+// speed in tenths of km/h, hard accelerations and hard brakings. An event counts once
+// however long it lasts: a speed gain of 8 km/h or more within a second, a loss of 10 km/h
+// or more, a turn of 40 degrees or more within a second at 15 km/h or faster. GPS fixes are
+// taken one second apart. -1 outside Start..Stop or for a null array.
+int32_t MM_Operation3037(int32_t on);
+int32_t MM_Operation3038(int32_t values[4]);
+
 // Coordinate transformation of a position in tenths of a map unit (degrees x 921,600) from
 // the datum `datum` to the map data's. The map data are in the GPS datum: the pair stays as
 // it is. -1 (pair untouched) for a null pair, a longitude beyond +-180 degrees or a latitude

@@ -101,6 +101,16 @@ struct Engine {
     bool dataLogOn = false;
     double travelled = 0;           // metres since the start
 
+    // Trip statistics (MM_Operation3037, 3038).
+    struct Trip {
+        bool on = false;
+        int32_t turns = 0, peak = 0, accelerations = 0, brakings = 0;
+        bool haveLast = false;
+        double lastSpeed = 0;
+        uint16_t lastHeading = 0;
+        bool accelerating = false, braking = false, turning = false;
+    } trip;
+
     // Test answers.
     int32_t forcedMatch = -1, forcedPositioning = -1;
     uint32_t refusedChannels = 0;
@@ -251,6 +261,28 @@ void RecordPosition(Engine& e) {
                  static_cast<unsigned>(e.heading), e.matchState, link == kNoLink ? int64_t{-1} : int64_t{link});
 }
 
+// One observation of the vehicle for the trip statistics, `seconds` after the last one.
+void ObserveTrip(Engine& e, double kmh, uint16_t heading, double seconds) {
+    Engine::Trip& t = e.trip;
+    if (!t.on) return;
+    t.peak = std::max<int32_t>(t.peak, static_cast<int32_t>(std::lround(kmh * 10)));
+    if (t.haveLast && seconds > 0) {
+        const double change = (kmh - t.lastSpeed) / seconds;
+        int turn = std::abs(static_cast<int>(heading % 360) - static_cast<int>(t.lastHeading % 360));
+        if (turn > 180) turn = 360 - turn;
+        const bool accelerating = change >= 8;
+        const bool braking = change <= -10;
+        const bool turning = kmh >= 15 && turn / seconds >= 40;
+        t.accelerations += accelerating && !t.accelerating;
+        t.brakings += braking && !t.braking;
+        t.turns += turning && !t.turning;
+        t.accelerating = accelerating, t.braking = braking, t.turning = turning;
+    }
+    t.haveLast = true;
+    t.lastSpeed = kmh;
+    t.lastHeading = heading;
+}
+
 // Sets the current position from a matched fix; the notices it causes go into `out`.
 void TakeFix(Engine& e, const mm::Fix& fix, std::vector<Notice>& out) {
     const bool hadFix = e.haveFix && e.lastFix.quality != MM_QUALITY_NONE;
@@ -270,6 +302,7 @@ void TakeFix(Engine& e, const mm::Fix& fix, std::vector<Notice>& out) {
     if (e.ds != MM_DS_IDLE) return;   // the simulator owns the position
     // Distance driven: between fixes in a row, not while standing (a standing receiver wanders).
     if (hadFix && hasFix && fix.speed > 0) e.travelled += mm::Metres(previous.x, previous.y, fix.x, fix.y);
+    if (hasFix) ObserveTrip(e, fix.speed, fix.heading, 1.0);
     const uint32_t before = e.matchState;
     e.quality = fix.quality;
     if (!hasFix) {
@@ -316,6 +349,7 @@ void Tick(Engine& e, std::vector<Notice>& out) {
     e.travelled += e.driven - from;
     const mm::LinePoint p = mm::PointAlong(e.line, e.driven, e.offRoute);
     e.x = p.x, e.y = p.y, e.heading = p.heading;
+    ObserveTrip(e, e.speeds[0], p.heading, kTickSeconds);
     e.havePosition = true;
     e.quality = MM_QUALITY_SIMULATED;
     e.matchState = e.offRoute != 0 ? MM_MATCH_OFF_ROAD : MM_MATCH_ON_ROAD_HEADING;
@@ -414,6 +448,7 @@ int32_t MM_Start() {
     e.quit = false;
     e.started = true;
     e.travelled = 0;
+    e.trip = Engine::Trip();
     ResetPosition(e);
     TakeStartPosition(e);
     e.keptAt = Clock::time_point{};   // the first fix is kept at once
@@ -672,6 +707,31 @@ int32_t MM_GetTravelCounter(uint32_t* value) {
     if (!e.started) return -1;
     // Centimetres, counted round the 32 bits (differences stay right across the wrap).
     *value = static_cast<uint32_t>(static_cast<uint64_t>(std::llround(e.travelled * 100.0)));
+    return 0;
+}
+
+int32_t MM_Operation3037(int32_t on) {
+    Engine& e = E();
+    std::lock_guard<std::mutex> lock(e.m);
+    if (!e.started) return -1;
+    if (on) {
+        e.trip = Engine::Trip();
+        e.trip.on = true;
+    } else {
+        e.trip.on = false;
+    }
+    return 0;
+}
+
+int32_t MM_Operation3038(int32_t values[4]) {
+    if (!values) return -1;
+    Engine& e = E();
+    std::lock_guard<std::mutex> lock(e.m);
+    if (!e.started) return -1;
+    values[0] = e.trip.turns;
+    values[1] = e.trip.peak;
+    values[2] = e.trip.accelerations;
+    values[3] = e.trip.brakings;
     return 0;
 }
 

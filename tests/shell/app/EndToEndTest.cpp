@@ -101,4 +101,6 @@ TEST(ShellEndToEnd, SingleInstanceAndCloseFromOutside) {
     EXPECT_EQ(WaitExit(sender, std::chrono::seconds(20)), 0);
     EXPECT_EQ(WaitExit(first, std::chrono::seconds(60)), 0) << ReadFile(log1);
     EXPECT_NE(ReadFile(log1).find("[SHELL] stop: DestroyWindow"), std::string::npos) << ReadFile(log1);
+    // Everything of the interface went before its allocators did.
+    EXPECT_EQ(ShellTestReportLines("bytes in use"), 0);
 }

@@ -91,14 +91,14 @@ TEST_F(FormsTest, TextCutAndWrapRules) {
         {"AB\xb5", 64, "AB\xb5", "AB\xb5", "AB\xb5"},     // a lone lead byte at the end is one byte
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(TextLayout::CutLine(style, UIText(c.text), c.width, TextLayout::kDropLastTaken), UIText(c.cut))
+        EXPECT_EQ(TextLayout::CutLine(style, UIPlainText(c.text), c.width, TextLayout::kDropLastTaken), UIPlainText(c.cut))
             << c.text;
-        EXPECT_EQ(TextLayout::CutLine(style, UIText(c.text), c.width, TextLayout::kKeepTaken), UIText(c.kept))
+        EXPECT_EQ(TextLayout::CutLine(style, UIPlainText(c.text), c.width, TextLayout::kKeepTaken), UIPlainText(c.kept))
             << c.text;
-        EXPECT_EQ(TextLayout::WrapLine(style, UIText(c.text), c.width), UIText(c.wrapped)) << c.text;
+        EXPECT_EQ(TextLayout::WrapLine(style, UIPlainText(c.text), c.width), UIPlainText(c.wrapped)) << c.text;
     }
-    EXPECT_EQ(TextLayout::FindFolded(UIText("x\xa3\xc1\xa3\xc2y"), UIText("\xa3\xe1\xa3\xe2")), 1u);
-    EXPECT_EQ(TextLayout::FindFolded(UIText("abc"), UIText("d")), UIText::npos);
+    EXPECT_EQ(TextLayout::FindFolded(UIPlainText("x\xa3\xc1\xa3\xc2y"), UIPlainText("\xa3\xe1\xa3\xe2")), 1u);
+    EXPECT_EQ(TextLayout::FindFolded(UIPlainText("abc"), UIPlainText("d")), UIPlainText::npos);
 }
 
 TEST_F(FormsTest, LabelsAlignTheirTextOverTheirBackground) {

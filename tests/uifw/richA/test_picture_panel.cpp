@@ -191,12 +191,12 @@ TEST_F(PicturePanelTest, WrapLayoutOfThreeLinesMakesAThreeLineBubble) {
     TextStyleResource style;
     style.Select(ResourceManager::GetInstance().TextStyleRecordAt(SKIN_TS_Fixed));
     int32_t n = -1;
-    EXPECT_EQ(PicturePanel::LayoutText(style, "AB\r\nCD\nEF", 152, true, &n), UIText("AB\nCD\nEF"));
+    EXPECT_EQ(PicturePanel::LayoutText(style, "AB\r\nCD\nEF", 152, true, &n), UIPlainText("AB\nCD\nEF"));
     EXPECT_EQ(n, 3);
-    EXPECT_EQ(PicturePanel::LayoutText(style, "", 152, true, &n), UIText(""));
+    EXPECT_EQ(PicturePanel::LayoutText(style, "", 152, true, &n), UIPlainText(""));
     EXPECT_EQ(n, 0);
     EXPECT_EQ(PicturePanel::LayoutText(style, "ABCDEFGHIJKLMNOPQRSTU", 152, true, &n),
-              UIText("ABCDEFGHIJKLMNOPQRS\nTU"));
+              UIPlainText("ABCDEFGHIJKLMNOPQRS\nTU"));
     EXPECT_EQ(n, 2);
 
     // Bubble to the right of (420, 380) 30 x 20 beside the 48 x 48 up arrow at

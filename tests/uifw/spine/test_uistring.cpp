@@ -80,7 +80,7 @@ TEST_F(UIStringTest, SubstrStopsAtTheEnd) {
     UIString s("导航AB");   // two 2-byte characters in GBK, four here in UTF-8
     UIString tail = s.substr(s.length() - 2, 100);
     EXPECT_TRUE(tail == "AB");
-    UIText part;
+    UIPlainText part;
     EXPECT_EQ(s.substr(0, 3, part), "导");
     EXPECT_TRUE(s.substr(s.length(), 4).empty());
     EXPECT_TRUE(s.substr(s.length() + 10, 4).empty());
