@@ -103,6 +103,8 @@ int PIF_EEye_Import(const char* path);   // "Eeye.tn"
 int PIF_EEye_Export(const char* path);
 
 // Blocked areas. result = 1 when an equal area is stored.
+// Adds a new blocked area; value receives a word of the new area.
+int PIF_BlockedArea_Add(const BlockedAreaEntry* entry, uint32_t* value);
 int PIF_BlockedArea_Find(const BlockedAreaEntry* entry, uint32_t* result);
 int PIF_BlockedArea_Update(uint32_t i, const BlockedAreaEntry* entry);
 int PIF_BlockedArea_Get(uint32_t i, BlockedAreaEntry* entry);
