@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "Cell/UICheck.h"
+#include "Lib/UILib_DestHist.h"
+#include "Lib/UILib_RouteHist.h"
+#include "Lib/UILib_StartHist.h"
 #include "Source/ISProxy/SearchProxy/UserManager.h"
 
 namespace {
@@ -10,6 +13,9 @@ namespace {
 // The class of each library id; null for an id without one.
 UILib_SearchBase* NewLibrary(int32_t id) {
     switch (id) {
+    case 2: return new UILib_DestHist();
+    case 3: return new UILib_StartHist();
+    case 22: return new UILib_RouteHist();
     default: return nullptr;
     }
 }
