@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Cell/UICheck.h"
+#include "Lib/UILib_AddrBook.h"
 #include "Lib/UILib_DestHist.h"
 #include "Lib/UILib_RouteHist.h"
 #include "Lib/UILib_StartHist.h"
@@ -15,6 +16,7 @@ UILib_SearchBase* NewLibrary(int32_t id) {
     switch (id) {
     case 2: return new UILib_DestHist();
     case 3: return new UILib_StartHist();
+    case 4: return new UILib_AddrBook();
     case 22: return new UILib_RouteHist();
     default: return nullptr;
     }
