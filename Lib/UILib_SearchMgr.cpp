@@ -4,8 +4,11 @@
 
 #include "Cell/UICheck.h"
 #include "Lib/UILib_AddrBook.h"
+#include "Lib/UILib_BlockedArea.h"
 #include "Lib/UILib_DestHist.h"
+#include "Lib/UILib_EEye.h"
 #include "Lib/UILib_RouteHist.h"
+#include "Lib/UILib_SavedRoute.h"
 #include "Lib/UILib_StartHist.h"
 #include "Source/ISProxy/SearchProxy/UserManager.h"
 
@@ -17,7 +20,10 @@ UILib_SearchBase* NewLibrary(int32_t id) {
     case 2: return new UILib_DestHist();
     case 3: return new UILib_StartHist();
     case 4: return new UILib_AddrBook();
+    case 14: return new UILib_BlockedArea();
     case 22: return new UILib_RouteHist();
+    case 23: return new UILib_SavedRoute();
+    case 24: return new UILib_EEye();
     default: return nullptr;
     }
 }
