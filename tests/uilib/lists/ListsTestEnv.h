@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -18,9 +19,12 @@ protected:
         static const int uiStarted = UIFW_Init();   // once: the allocator outlives the tests
         (void)uiStarted;
         e2e::DriverStory::SetUp();
+        // A child process started by a test works on its parent's storage card.
+        if (const char* card = getenv("NAVI_UILIB_CARD")) setenv("NAVI_CARD", card, 1);
         Boot();
     }
 
+public:
     template <class T>
     static T* Library(int32_t id) {
         return static_cast<T*>(UILib_SearchMgr::Instance().GetLibrary(id));
