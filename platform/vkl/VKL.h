@@ -50,6 +50,8 @@ int VKL_Config_Get_String(const char* section, const char* key, const char* defa
                           char* buffer, size_t size);
 int32_t VKL_Config_Get_Int(const char* section, const char* key, int32_t defaultValue);
 void VKL_Config_Reload();   // drop the cached file (tests)
+// The unit's home area (an area code of the map data), where searches start by default.
+int VKL_Get_Default_Area_Code(uint32_t* code);
 
 // ---------------------------------------------------------------------------
 // Data items: "Data/Item<N>.dat" of the program folder

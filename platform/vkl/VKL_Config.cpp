@@ -237,6 +237,13 @@ int32_t VKL_Get_Screen_Width() {
 
 int32_t VKL_Get_Screen_Height() { return VKL_Get_Display_Height(); }
 
+// The demo map's capital area.
+int VKL_Get_Default_Area_Code(uint32_t* code) {
+    if (!code) return -1;
+    *code = 0x11000000;
+    return 0;
+}
+
 // The touch panel here needs no calibration.
 void VKL_Adjust_Touch_Point(uint32_t* /*packedPoint*/) {}
 
