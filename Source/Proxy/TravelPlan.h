@@ -147,12 +147,3 @@ int PIF_GetTravelSettingB(int32_t* value);
 int PIF_SetTravelSettingC(int32_t value);
 int PIF_GetTravelSettingC(int32_t* a, int32_t* b);
 int PIF_SetTravelSettingE(int32_t value);
-
-// ---- Vehicle on the map ---------------------------------------------------------------------
-struct PIF_CurrentRoadInfo {
-    int32_t x;
-    int32_t y;
-    int32_t roadKind;   // 0, 1, 2
-};
-int PIF_GetCurrentRoadInfo(PIF_CurrentRoadInfo* record);
-void PIF_GetVehicleState(int32_t* state);   // 0..2; 3 when unreadable

@@ -91,17 +91,3 @@ int PIF_CheckDispFlag16384(int32_t view, int32_t* flag);
 int PIF_GuideNoop(void);
 int PIF_GuideNoop2(void);
 void PIF_GuideEmpty(void);
-
-// ---- System and guidance settings ---------------------------------------------------------
-#define PIF_SETTING_NAMES(X) \
-    X(Volume) X(Mute) X(SoundMode) X(VoiceType) X(VoiceLanguage) X(ClockFormat) X(DynamicVoice) \
-    X(ParallelRoadChoice) X(SystemSettingB) X(GuideOption1) X(GuideOption2) X(GuideOption3) \
-    X(GuideOption4) X(GuideOption5) X(JunctionView) X(JunctionView2) X(CameraWarning) \
-    X(GuideSwitchA) X(GuideSwitchB) X(GuideSwitchP) X(GuideSwitchQ)
-#define PIF_DECLARE_SETTING(name) \
-    int PIF_Set##name(int32_t value); \
-    int PIF_Get##name(int32_t* value);
-PIF_SETTING_NAMES(PIF_DECLARE_SETTING)
-#undef PIF_DECLARE_SETTING
-int PIF_SetSpeedLimit(int32_t roadClass, int32_t value);
-int PIF_GetSpeedLimit(int32_t roadClass, int32_t* value);
