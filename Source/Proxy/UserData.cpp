@@ -128,13 +128,6 @@ PIF_COUNT(PIF_EEye_GetCount, EDBS_LIST_EEYE, PLAIN)
 PIF_BACKUP_FILE(EEye, EDBS_LIST_EEYE)
 
 // ---- Blocked areas ---------------------------------------------------------------------------
-int PIF_BlockedArea_Add(const BlockedAreaEntry* entry, uint32_t* value) {
-    if (!entry || !value) return -1;
-    EDBS_EntryId id = {{0, 0}};
-    if (UDP_List_Add(EDBS_LIST_BLOCKED_AREA, entry, &id) != 0) return -1;
-    *value = id.words[0];
-    return 0;
-}
 PIF_FIND(PIF_BlockedArea_Find, EDBS_LIST_BLOCKED_AREA, BlockedAreaEntry)
 PIF_OP(int, PIF_BlockedArea_Add, (const BlockedAreaEntry* entry, uint32_t* id), entry && id, PLAIN,
        pif_AddBlockedArea(entry, id))

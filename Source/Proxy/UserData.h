@@ -103,8 +103,6 @@ int PIF_EEye_Import(const char* path);   // "Eeye.tn"
 int PIF_EEye_Export(const char* path);
 
 // Blocked areas. result = 1 when an equal area is stored.
-// Adds a new blocked area; value receives a word of the new area.
-int PIF_BlockedArea_Add(const BlockedAreaEntry* entry, uint32_t* value);
 int PIF_BlockedArea_Find(const BlockedAreaEntry* entry, uint32_t* result);
 // A new blocked area; id: where the list keeps it (the first word of its entry id).
 int PIF_BlockedArea_Add(const BlockedAreaEntry* entry, uint32_t* id);
