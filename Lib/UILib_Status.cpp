@@ -186,7 +186,7 @@ void UILib_Status::SetUserCalcFlag(uint8_t flag) {
 }
 
 int32_t UILib_Status::GetVehicleState() {
-    int32_t state = 3;
+    uint32_t state = 3;
     PIF_GetVehicleState(&state);
     switch (state) {
     case 0:
@@ -194,12 +194,12 @@ int32_t UILib_Status::GetVehicleState() {
     case 2:
         return 3;
     case 1: {
-        PIF_CurrentRoadInfo road = {};
+        CurrentRoadInfo road = {};
         if (PIF_GetCurrentRoadInfo(&road) != 0) {
             UI_CHECK_FAILED();
             return 0;
         }
-        if (road.roadKind >= 0 && road.roadKind <= 2) return 3 + road.roadKind;
+        if (road.roadKind <= 2) return 3 + static_cast<int32_t>(road.roadKind);
         return 0;
     }
     default:
