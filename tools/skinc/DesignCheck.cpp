@@ -126,7 +126,10 @@ void CheckManifest(const CompiledSkin& skin, const Manifest& manifest, std::vect
     }
 }
 
-void CheckDesign(const CompiledSkin& skin, const Manifest& manifest, std::vector<std::string>* errors) {
+void CheckDesign(const CompiledSkin& skin, const Manifest& manifest, std::vector<std::string>* out) {
+    // One line for each fault, however many states share it.
+    std::vector<std::string> all;
+    std::vector<std::string>* errors = &all;
     for (const auto& entry : manifest.forms) {
         const ManifestForm& m = entry.second;
         if (!Authored(skin, m.index)) continue;
@@ -172,6 +175,9 @@ void CheckDesign(const CompiledSkin& skin, const Manifest& manifest, std::vector
             }
         }
     }
+    std::set<std::string> seen;
+    for (const std::string& e : all)
+        if (seen.insert(e).second) out->push_back(e);
 }
 
 }  // namespace skinc

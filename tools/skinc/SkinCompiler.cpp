@@ -282,7 +282,23 @@ struct Compiler {
             s.border = ColorRgba(e, "border");
             s.borderWidth = static_cast<int>(IntAttr(e, "borderwidth", 0, 0, 100));
             s.radius = static_cast<int>(IntAttr(e, "radius", 0, 0, 2048));
+            // part="left" or "right": the outer half of a shape twice as wide
+            // (the rounded ends of a three-part image).
+            const std::string part = Attr(e, "part", "");
+            if (!part.empty()) {
+                if (part != "left" && part != "right") Fail(e, "part is left or right");
+                s.width *= 2;
+            }
             pic = DrawShape(s, &err);
+            if (!part.empty() && err.empty()) {
+                Picture half;
+                half.width = s.width / 2;
+                half.height = s.height;
+                for (int y = 0; y < s.height; ++y)
+                    for (int x = 0; x < half.width; ++x)
+                        half.pixels.push_back(pic.pixels[static_cast<size_t>(y) * s.width + x + (part == "right" ? half.width : 0)]);
+                pic = half;
+            }
             if (backdrop && s.kind != "frame" && s.fill.a) {
                 backdrop->push_back(uint32_t(s.fill.r) << 16 | s.fill.g << 8 | s.fill.b);
                 if (s.gradient) backdrop->push_back(uint32_t(s.fill2.r) << 16 | s.fill2.g << 8 | s.fill2.b);
@@ -546,7 +562,14 @@ struct Compiler {
         {
             std::istringstream s(Attr(e, "pages", ""));
             std::string token;
-            while (s >> token) formPages.push_back(pages.Find(e, token));
+            while (s >> token) {
+                formPages.push_back(pages.Find(e, token));
+                // The cache is a stack by key: a page placed later with a lower
+                // key would drop the form's earlier pages.
+                if (formPages.size() > 1 &&
+                    pageRecs[formPages.back()].key < pageRecs[formPages[formPages.size() - 2]].key)
+                    Fail(e, "the pages of a form are listed by ascending key (\"" + token + "\" comes too late)");
+            }
         }
         uint64_t shared = 0;
         uint32_t sharedCount = 0;

@@ -74,10 +74,26 @@ void ExpandIcons(TiXmlElement* page) {
                 if (start >= 0 && at == start) b.SetAttribute("index", static_cast<int>(start));
                 b.SetAttribute("icon", mirror ? icon.substr(1).c_str() : icon.c_str());
                 if (mirror) b.SetAttribute("mirror", 1);
+                // plate="COLOUR" puts each icon on a rounded square of that colour.
+                const char* plate = e->Attribute("plate");
+                TiXmlElement layer("layer");
+                TiXmlElement& iconAt = plate ? layer : b;
+                if (plate) {
+                    iconAt.SetAttribute("icon", b.Attribute("icon"));
+                    b.RemoveAttribute("icon");
+                    b.RemoveAttribute("mirror");
+                    if (mirror) iconAt.SetAttribute("mirror", 1);
+                    b.SetAttribute("shape", "rect");
+                    b.SetAttribute("fill", plate);
+                    b.SetAttribute("bpp", 32);
+                }
                 for (const TiXmlAttribute* a = e->FirstAttribute(); a; a = a->Next()) {
                     const std::string n = a->Name();
-                    if (n != "first" && n != "names" && n != "prefix") b.SetAttribute(a->Name(), a->Value());
+                    if (n == "first" || n == "names" || n == "prefix" || n == "plate") continue;
+                    const bool ofPlate = n == "width" || n == "height" || n == "radius";
+                    (plate && !ofPlate ? iconAt : b).SetAttribute(a->Name(), a->Value());
                 }
+                if (plate) b.InsertEndChild(layer);
                 page->InsertBeforeChild(e, b);
                 ++at;
             }
