@@ -131,10 +131,12 @@ void FillSamples(FormManager& fm, const skinc::ManifestForm& m) {
         if (c.type == "Button") static_cast<Button*>(ui)->SetText(UIString(Gbk(sample).c_str()), 1);
         else if (c.type == "Label") static_cast<Label*>(ui)->SetText(UIString(Gbk(sample).c_str()), 1);
         else if (c.type == "MultiTextButton") {
-            // "first|second|third" fills the texts in turn.
+            // "first|second|third" fills the texts in turn ("a  |  b" is one text).
             std::string rest = sample;
             for (int slot = 0; slot < 4 && !rest.empty(); ++slot) {
-                const size_t bar = rest.find('|');
+                size_t bar = rest.find('|');
+                while (bar != std::string::npos && bar > 0 && rest[bar - 1] == ' ' && bar + 1 < rest.size() && rest[bar + 1] == ' ')
+                    bar = rest.find('|', bar + 1);
                 MultiTextButton* b = static_cast<MultiTextButton*>(ui);
                 const UIString text(Gbk(rest.substr(0, bar)).c_str());
                 if (slot == 0) b->SetText1(text, 1);
