@@ -18,6 +18,8 @@
 #include "Cell/UIFW.h"
 #include "Form/Components/Button.h"
 #include "Form/Components/Form.h"
+#include "Form/Components/ImageBox.h"
+#include "Form/ResourceManager.h"
 #include "Form/Components/Label.h"
 #include "Form/Components/MultiTextButton.h"
 #include "Cell/FormHost.h"
@@ -187,6 +189,18 @@ int main(int argc, char** argv) {
     FormHost::Install(&fm);
     std::filesystem::create_directories(out);
     const std::vector<Rgb> map = MapBackdrop(style);
+    // The boot form's pictures are read from the skin folder at run time.
+    if (Form* boot = status == 0 ? fm.GetForm(1) : nullptr) {
+        const struct {
+            uint32_t id;
+            const char* file;
+        } pictures[] = {{0x01000001u, "/logo.bmp"}, {0x01000000u, "/step.bmp"}};
+        for (const auto& p : pictures)
+            if (UIComponent* c = boot->FindChild(p.id))
+                if (c->GetType() == 2)
+                    ResourceManager::GetInstance().LoadBitmapFile(static_cast<uint32_t>(static_cast<ImageBox*>(c)->GetImage()),
+                                                                  (skin + p.file).c_str());
+    }
     for (const auto& entry : manifest.forms) {
         const skinc::ManifestForm& m = entry.second;
         if (status != 0) break;
