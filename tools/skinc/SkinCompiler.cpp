@@ -3,6 +3,7 @@
 #include <iconv.h>
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -11,7 +12,9 @@
 #include "Form/Resources/SkinRecords.h"
 #include "platform/gfx/GFX.h"
 #include "tools/skinc/FssCheck.h"
+#include "tools/skinc/Icons.h"
 #include "tools/skinc/Picture.h"
+#include "tools/skinc/SkinSource.h"
 
 namespace skinc {
 namespace {
@@ -23,6 +26,7 @@ struct SkinError {
 
 [[noreturn]] void Fail(const TiXmlElement* e, const std::string& text) {
     std::ostringstream s;
+    if (e && !SourceOf(e).empty()) s << SourceOf(e) << ": ";
     if (e) s << "line " << e->Row() << ": <" << e->Value() << (e->Attribute("name") ? " name=\"" + std::string(e->Attribute("name")) + "\"" : "") << ">: ";
     s << text;
     throw SkinError{s.str()};
@@ -60,7 +64,15 @@ std::vector<int64_t> Ints(const TiXmlElement* e, const char* name, size_t count)
     return out;
 }
 
+// The colours defined so far, by name: a colour attribute may name one.
+std::map<std::string, uint32_t>& NamedColors() {
+    static std::map<std::string, uint32_t> named;
+    return named;
+}
+
 uint32_t Color(const TiXmlElement* e, const std::string& text) {
+    auto named = NamedColors().find(text);
+    if (named != NamedColors().end()) return named->second;
     if (text.size() != 7 || text[0] != '#') Fail(e, "colour must be #RRGGBB: \"" + text + "\"");
     return static_cast<uint32_t>(ParseInt(e, "0x" + text.substr(1), "colour"));
 }
@@ -105,17 +117,23 @@ void Append(std::vector<uint8_t>& buf, const T& v) {
 
 // A named table: names to indexes, filled in order, with pinned indexes.
 struct Table {
-    explicit Table(const char* kind) : what(kind) {}
+    explicit Table(const char* kind, bool anyOrder = false) : what(kind), anyOrder(anyOrder) {}
     const char* what;
+    // Pinned indexes may come in any order (forms and value lists, which the
+    // source keeps beside the screens that use them); else they ascend.
+    bool anyOrder;
     std::map<std::string, uint32_t> index;
+    std::set<uint32_t> used;
     uint32_t count = 0;
     // Assigns the element's index (its "index" attribute pins it); returns it.
     uint32_t Define(const TiXmlElement* e, const std::string& name) {
         CheckName(e, name);
         if (index.count(name)) Fail(e, std::string("second ") + what + " of this name");
         const uint32_t at = static_cast<uint32_t>(IntAttr(e, "index", count, 0, 0xFFFF));
-        if (at < count) Fail(e, std::string(what) + " index " + std::to_string(at) + " is already taken");
-        count = at + 1;
+        if (anyOrder ? used.count(at) > 0 : at < count)
+            Fail(e, std::string(what) + " index " + std::to_string(at) + " is already taken");
+        used.insert(at);
+        count = std::max(count, at + 1);
         index[name] = at;
         return at;
     }
@@ -206,9 +224,9 @@ struct Compiler {
     uint32_t cacheSize = 0;
     CompiledSkin* out = nullptr;
 
-    Table colors{"colour"}, styles{"text style"}, aligns{"alignment"}, lists{"value list"},
+    Table colors{"colour"}, styles{"text style"}, aligns{"alignment"}, lists{"value list", true},
         params{"parameter record"}, pages{"page"}, patterns{"pattern"}, bitmaps{"bitmap"},
-        threeParts{"three-part image"}, forms{"form"};
+        threeParts{"three-part image"}, forms{"form", true};
     std::vector<uint32_t> colorRecs;
     std::vector<RssTextStyle> styleRecs;
     std::vector<RssAlign> alignRecs;
@@ -218,6 +236,7 @@ struct Compiler {
     std::vector<RssPattern> patternRecs;
     std::vector<RssBitmap> bitmapRecs;
     std::vector<std::vector<uint8_t>> bitmapPixels;
+    std::vector<std::vector<uint32_t>> bitmapColors;
     std::vector<RssThreePart> threeRecs;
     std::vector<std::vector<uint8_t>> formRecs;
 
@@ -227,11 +246,31 @@ struct Compiler {
         return v[at];
     }
 
-    Picture LoadPicture(const TiXmlElement* e) {
+    // The picture of a bitmap or export element: a file, an icon of the icon
+    // font or a shape, with <layer>s (icons or shapes) drawn over it. `backdrop`
+    // receives the colours a text may lie on (none for files and icons).
+    Picture LoadPicture(const TiXmlElement* e, std::vector<uint32_t>* backdrop = nullptr) {
         std::string err;
         Picture pic;
         if (const char* file = e->Attribute("file")) {
             pic = ReadPictureFile(folder + "/" + file, &err);
+        } else if (e->Attribute("text")) {
+            if (!e->Attribute("color")) Fail(e, "a text picture needs a color");
+            const int size = static_cast<int>(IntAttr(e, "size", 24, 4, 512));
+            pic = RenderLabel(Attr(e, "text"), size, static_cast<int>(IntAttr(e, "width", size * 3, 1, 4096)),
+                              static_cast<int>(IntAttr(e, "height", size * 3 / 2, 1, 4096)), ColorRgba(e, "color"), &err);
+        } else if (e->Attribute("icon")) {
+            IconRequest r;
+            r.name = Attr(e, "icon");
+            r.size = static_cast<int>(IntAttr(e, "size", 48, 4, 1024));
+            r.width = static_cast<int>(IntAttr(e, "width", 0, 0, 4096));
+            r.height = static_cast<int>(IntAttr(e, "height", 0, 0, 4096));
+            r.dx = static_cast<int>(IntAttr(e, "dx", 0, -1024, 1024));
+            r.dy = static_cast<int>(IntAttr(e, "dy", 0, -1024, 1024));
+            r.mirror = IntAttr(e, "mirror", 0, 0, 1) != 0;
+            r.color = ColorRgba(e, "color");
+            if (!e->Attribute("color")) Fail(e, "an icon needs a color");
+            pic = RenderIcon(r, &err);
         } else {
             Shape s;
             s.kind = Attr(e, "shape");
@@ -243,9 +282,35 @@ struct Compiler {
             s.border = ColorRgba(e, "border");
             s.borderWidth = static_cast<int>(IntAttr(e, "borderwidth", 0, 0, 100));
             s.radius = static_cast<int>(IntAttr(e, "radius", 0, 0, 2048));
+            // part="left" or "right": the outer half of a shape twice as wide
+            // (the rounded ends of a three-part image).
+            const std::string part = Attr(e, "part", "");
+            if (!part.empty()) {
+                if (part != "left" && part != "right") Fail(e, "part is left or right");
+                s.width *= 2;
+            }
             pic = DrawShape(s, &err);
+            if (!part.empty() && err.empty()) {
+                Picture half;
+                half.width = s.width / 2;
+                half.height = s.height;
+                for (int y = 0; y < s.height; ++y)
+                    for (int x = 0; x < half.width; ++x)
+                        half.pixels.push_back(pic.pixels[static_cast<size_t>(y) * s.width + x + (part == "right" ? half.width : 0)]);
+                pic = half;
+            }
+            if (backdrop && s.kind != "frame" && s.fill.a) {
+                backdrop->push_back(uint32_t(s.fill.r) << 16 | s.fill.g << 8 | s.fill.b);
+                if (s.gradient) backdrop->push_back(uint32_t(s.fill2.r) << 16 | s.fill2.g << 8 | s.fill2.b);
+            }
         }
         if (!err.empty()) Fail(e, err);
+        for (const TiXmlElement* l = e->FirstChildElement(); l; l = l->NextSiblingElement()) {
+            if (std::string(l->Value()) != "layer") Fail(l, "a picture holds layers only");
+            const Picture top = LoadPicture(l);
+            Compose(&pic, top, static_cast<int>(IntAttr(l, "x", (pic.width - top.width) / 2, -4096, 4096)),
+                    static_cast<int>(IntAttr(l, "y", (pic.height - top.height) / 2, -4096, 4096)));
+        }
         return pic;
     }
 
@@ -265,8 +330,8 @@ struct Compiler {
             if (p.bitmapCount == 0) p.firstBitmap = static_cast<uint16_t>(at);
             else if (at != p.firstBitmap + p.bitmapCount) Fail(e, "bitmaps of a page must be numbered without gaps");
             ++p.bitmapCount;
-            const Picture pic = LoadPicture(e);
-            const int bpp = static_cast<int>(IntAttr(e, "bpp", 16, 16, 32));
+            const Picture pic = LoadPicture(e, &Slot(bitmapColors, at));
+            const int bpp = static_cast<int>(IntAttr(e, "bpp", e->Attribute("icon") ? 32 : 16, 16, 32));
             if (bpp != 16 && bpp != 24 && bpp != 32) Fail(e, "bpp must be 16, 24 or 32");
             b.width = static_cast<uint16_t>(pic.width);
             b.height = static_cast<uint16_t>(pic.height);
@@ -283,6 +348,7 @@ struct Compiler {
             if (tag == "color") {
                 const uint32_t at = colors.Define(e, Attr(e, "name"));
                 Slot(colorRecs, at) = Color(e, Attr(e, "value"));
+                NamedColors()[Attr(e, "name")] = colorRecs[at];
                 if (at == 0 && colorRecs[0] != 0) Fail(e, "colour 0 is the transparent entry and must be #000000");
                 Symbol("SKIN_COLOR_" + Attr(e, "name"), at);
             } else if (tag == "textstyle") {
@@ -310,6 +376,17 @@ struct Compiler {
                     s.effect2On = 1;
                     s.effectColor2 = Color(e, Attr(e, "shadow"));
                 }
+                // Bold: the text ringed in its own colour, one pixel wider each way.
+                if (IntAttr(e, "bold", 0, 0, 1)) {
+                    if (s.effect1On) Fail(e, "a bold text style has no outline of another colour");
+                    s.effect1On = 1;
+                    s.effectColor1 = rgb;
+                }
+                TextStyleInfo& info = Slot(out->design.styles, at);
+                info.rgb = rgb;
+                info.size = static_cast<int>(s.fontSize);
+                info.outline = s.effect1On && s.effectColor1 != rgb;
+                info.outlineRgb = s.effectColor1;
                 Symbol("SKIN_TS_" + Attr(e, "name"), at);
             } else if (tag == "align") {
                 const uint32_t at = aligns.Define(e, Attr(e, "name"));
@@ -447,7 +524,14 @@ struct Compiler {
                 std::istringstream s(Attr(e, "values"));
                 std::string token;
                 size_t n = 0;
+                std::vector<std::string> tokens;
                 while (s >> token) {
+                    // "img:X*7" stands for seven of them.
+                    const size_t star = token.rfind('*');
+                    const int64_t times = star == std::string::npos ? 1 : ParseInt(e, token.substr(star + 1), "repeat");
+                    for (int64_t k = 0; k < times && k <= RSS_VALUE_LIST_SIZE; ++k) tokens.push_back(token.substr(0, star));
+                }
+                for (const std::string& token : tokens) {
                     if (n == RSS_VALUE_LIST_SIZE) Fail(e, "more than 16 values");
                     const size_t colon = token.find(':');
                     const std::string kind = colon == std::string::npos ? "" : token.substr(0, colon);
@@ -459,6 +543,7 @@ struct Compiler {
                     else Fail(e, "value kinds are img:, ts: or a number");
                     ++n;
                 }
+                Slot(out->design.lists, lists.index.at(Attr(e, "name"))).assign(l.values, l.values + n);
             } else if (tag == "form") {
                 BuildForm(e);
             } else if (tag == "export") {
@@ -477,7 +562,14 @@ struct Compiler {
         {
             std::istringstream s(Attr(e, "pages", ""));
             std::string token;
-            while (s >> token) formPages.push_back(pages.Find(e, token));
+            while (s >> token) {
+                formPages.push_back(pages.Find(e, token));
+                // The cache is a stack by key: a page placed later with a lower
+                // key would drop the form's earlier pages.
+                if (formPages.size() > 1 &&
+                    pageRecs[formPages.back()].key < pageRecs[formPages[formPages.size() - 2]].key)
+                    Fail(e, "the pages of a form are listed by ascending key (\"" + token + "\" comes too late)");
+            }
         }
         uint64_t shared = 0;
         uint32_t sharedCount = 0;
@@ -513,7 +605,12 @@ struct Compiler {
             }
             if (!ids.insert(id).second) Fail(c, "control id used twice in the form");
             std::vector<uint8_t> attr(t.size, 0);
+            ControlInfo info;
+            info.id = id;
+            info.type = type;
+            info.name = name;
             auto r = Ints(c, "rect", 4);
+            for (int i = 0; i < 4; ++i) info.rect[i] = static_cast<int>(r[i]);
             for (int i = 0; i < 4; ++i) {
                 if (r[i] < -32768 || r[i] > 32767) Fail(c, "rect value out of range");
                 Put(attr, 2 * i, static_cast<int16_t>(r[i]));
@@ -521,10 +618,14 @@ struct Compiler {
             for (const Field& f : t.fields) {
                 const char* v = c->Attribute(f.name);
                 if (f.kind >= F_TS) {
-                    Put(attr, f.offset, v ? Ref(c, f.kind, v) : static_cast<uint32_t>(f.fallback));
+                    const uint32_t ref = v ? Ref(c, f.kind, v) : static_cast<uint32_t>(f.fallback);
+                    Put(attr, f.offset, ref);
+                    info.refs[f.name] = ref;
                     continue;
                 }
                 const int64_t n = v ? ParseInt(c, v, f.name) : f.fallback;
+                if (!std::strcmp(f.name, "visible")) info.visible = n != 0;
+                if (!std::strcmp(f.name, "pressable")) info.pressable = n != 0;
                 switch (f.kind) {
                 case F_FLAG: Put(attr, f.offset, static_cast<uint8_t>(n != 0)); break;
                 case F_U8:
@@ -565,12 +666,19 @@ struct Compiler {
             h.alpha = static_cast<uint8_t>(IntAttr(c, "alpha", 255, 0, 255));
             h.state = static_cast<uint32_t>(IntAttr(c, "state", 2, 0, 2));
             h.drawMode = static_cast<uint32_t>(IntAttr(c, "mode", 0, 0, 0xFFFFFFFFll));
+            info.state = h.state;
+            info.order = h.order;
+            info.text = Attr(c, "text", "");
+            out->design.forms[formIndex].controls.push_back(info);
             Append(controls, h);
             controls.insert(controls.end(), attr.begin(), attr.end());
             ++controlCount;
             out->controls[formIndex][id] = type;
             Symbol("SKIN_CTRL_" + Attr(e, "name") + "_" + name, id);
         }
+        FormInfo& fi = out->design.forms[formIndex];
+        fi.name = Attr(e, "name");
+        for (int i = 0; i < 4; ++i) fi.rect[i] = static_cast<int>(rect[i]);
         formRecs.resize(std::max<size_t>(formRecs.size(), formIndex + 1));
         formRecs[formIndex] = FormRecord(formIndex, rect, formPages, controls, controlCount);
     }
@@ -594,6 +702,21 @@ struct Compiler {
         Append(rec, count);
         rec.insert(rec.end(), controls.begin(), controls.end());
         return rec;
+    }
+
+    // The backdrop colours of every image index: bitmaps, then three-part
+    // images (their middle part), then patterns (colour 0 is no backdrop).
+    void Backdrops() {
+        auto& colors = out->design.imageColors;
+        colors = bitmapColors;
+        colors.resize(bitmaps.count);
+        for (const RssThreePart& t : threeRecs) colors.push_back(t.middle < bitmapColors.size() ? bitmapColors[t.middle] : std::vector<uint32_t>());
+        colors.resize(bitmaps.count + threeParts.count);
+        for (const RssPattern& p : patternRecs) {
+            std::vector<uint32_t> c;
+            if (p.colorIndex < colorRecs.size() && p.colorIndex != 0 && p.flag == 0) c.push_back(colorRecs[p.colorIndex]);
+            colors.push_back(c);
+        }
     }
 
     void Write(const TiXmlElement* root) {
@@ -658,6 +781,8 @@ bool CompileSkin(const std::string& folder, uint32_t cacheSize, CompiledSkin* ou
         *error = path + ": " + doc.ErrorDesc() + " at line " + std::to_string(doc.ErrorRow());
         return false;
     }
+    if (!ExpandSource(&doc, path, error)) return false;
+    NamedColors().clear();
     const TiXmlElement* root = doc.RootElement();
     try {
         if (!root || std::string(root->Value()) != "skin") Fail(root, "the root element must be <skin>");
@@ -671,6 +796,7 @@ bool CompileSkin(const std::string& folder, uint32_t cacheSize, CompiledSkin* ou
         c.Pass1(root);
         c.Pass2(root);
         c.Write(root);
+        c.Backdrops();
     } catch (const SkinError& e) {
         *error = path + ": " + e.text;
         return false;
@@ -711,6 +837,10 @@ bool CompareSkins(const CompiledSkin& a, const CompiledSkin& b, std::string* err
         return false;
     }
     return true;
+}
+
+const char* ControlTypeName(uint32_t type) {
+    return type < ControlTypes().size() ? ControlTypes()[type].name : "";
 }
 
 std::string GenerateHeader(const CompiledSkin& skin) {

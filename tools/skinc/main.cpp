@@ -1,8 +1,9 @@
 // skinc: compiles the skins of one screen size.
-//   skinc --cache BYTES --header OUT.h SRC1 OUT1 [SRC2 OUT2 ...]
+//   skinc --cache BYTES --header OUT.h [--manifest FILE] SRC1 OUT1 [SRC2 OUT2 ...]
 // Each SRC folder holds skin.xml; OUT receives UI.rss, UI.fss, UI.pss and the
 // exported pictures. Every skin is checked against the first, and nothing is
-// written unless all of them compile.
+// written unless all of them compile and, with a manifest, hold its forms and
+// keep the design rules.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/skinc/DesignCheck.h"
+#include "tools/skinc/Manifest.h"
 #include "tools/skinc/SkinCompiler.h"
 
 namespace {
@@ -24,11 +27,12 @@ bool WriteFile(const std::string& path, const void* data, size_t size) {
 
 int main(int argc, char** argv) {
     uint32_t cache = 2457600;
-    std::string header;
+    std::string header, manifestPath;
     std::vector<std::string> folders;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--cache") && i + 1 < argc) cache = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 0));
         else if (!std::strcmp(argv[i], "--header") && i + 1 < argc) header = argv[++i];
+        else if (!std::strcmp(argv[i], "--manifest") && i + 1 < argc) manifestPath = argv[++i];
         else folders.push_back(argv[i]);
     }
     if (folders.empty() || folders.size() % 2 != 0) {
@@ -43,6 +47,23 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "skinc: %s: %s\n", folders[2 * i].c_str(), error.c_str());
             return 1;
         }
+    }
+    if (!manifestPath.empty()) {
+        skinc::Manifest manifest;
+        std::string error;
+        if (!skinc::ReadManifest(manifestPath, &manifest, &error)) {
+            std::fprintf(stderr, "skinc: %s\n", error.c_str());
+            return 1;
+        }
+        bool ok = true;
+        for (size_t i = 0; i < skins.size(); ++i) {
+            std::vector<std::string> errors;
+            skinc::CheckManifest(skins[i], manifest, &errors);
+            skinc::CheckDesign(skins[i], manifest, &errors);
+            for (const std::string& e : errors) std::fprintf(stderr, "skinc: %s: %s\n", folders[2 * i].c_str(), e.c_str());
+            ok = ok && errors.empty();
+        }
+        if (!ok) return 1;
     }
     for (size_t i = 0; i < skins.size(); ++i) {
         const std::string& out = folders[2 * i + 1];

@@ -38,7 +38,7 @@ TEST_F(ResourceTest, CompiledSkinTablesByIndex) {
     EXPECT_EQ(image->GetWidth(), 160);
     EXPECT_EQ(rm.GetImage(SKIN_IMG_Bubble)->GetKind(), RESOURCE_KIND_THREE_PART);
     EXPECT_EQ(rm.GetImage(SKIN_IMG_PanelFill)->GetKind(), RESOURCE_KIND_PATTERN);
-    EXPECT_EQ(rm.GetPalette()->GetCount(), 5u);
+    EXPECT_EQ(rm.GetPalette()->GetCount(), SKIN_COLOR_LogoInk + 1u);   // every colour of the theme
     EXPECT_EQ(rm.GetPalette()->GetColor(0), 0u);
 }
 

@@ -67,7 +67,11 @@ void RichTest::UseSkin(int16_t offset, bool withRecord28) {
         tables[t].assign(rss.begin() + e.offset, rss.begin() + e.offset + e.count * kRecordSize[t]);
         counts[t] = e.count;
     }
-    // Parameter records up to 28.
+    // Parameter records up to 28, record 28 the test's own (or none).
+    if (counts[RSS_TABLE_PARAMS] > 28) {
+        counts[RSS_TABLE_PARAMS] = 28;
+        tables[RSS_TABLE_PARAMS].resize(28 * sizeof(RssParam));
+    }
     for (uint32_t i = counts[RSS_TABLE_PARAMS]; withRecord28 && i <= 28; ++i) {
         RssParam p{};
         p.id = i;

@@ -1,6 +1,6 @@
 // The form fixture with the build's skin extended by a few records that the
 // rich controls need and the test skin lacks (written to the temporary folder,
-// never to the skin sources): parameter records up to 28, a bubble whose middle
+// never to the skin sources): parameter records up to 28 (28 its own), a bubble whose middle
 // part is 160 pixels wide, two alignments and three value lists. Controls are
 // made through the control factory on the shown "Controls" form, in the free
 // band below its own controls (y 320 to 480).
