@@ -1,5 +1,6 @@
 #include "platform/engines/SoundManager/SoundSynth.h"
 
+#include <dlfcn.h>
 #include <espeak-ng/speak_lib.h>
 
 #include <cmath>
@@ -37,37 +38,62 @@ int OnSamples(short* samples, int count, espeak_EVENT* events) {
 }
 }  // namespace
 
+// The library is loaded for each opening and unloaded again after it: once shut down it
+// cannot be started again in the same image, and shutting it down ends its own thread.
+struct Speech::Library {
+    void* handle = nullptr;
+    decltype(&espeak_Initialize) initialize = nullptr;
+    decltype(&espeak_SetSynthCallback) setCallback = nullptr;
+    decltype(&espeak_SetVoiceByName) setVoice = nullptr;
+    decltype(&espeak_Synth) synth = nullptr;
+    decltype(&espeak_Terminate) terminate = nullptr;
+};
+
+Speech::Speech() = default;
 Speech::~Speech() { Close(); }
 
 bool Speech::Open() {
-    // The library is started once for the whole run: it cannot be started again after it
-    // has been shut down.
-    static const bool ready = [] {
-        // Small buffers: the first samples come out after 40 ms of speech has been made.
-        return espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 40, nullptr, espeakINITIALIZE_DONT_EXIT) == kSoundRate;
-    }();
-    open_ = ready;
+    if (lib_) return true;
+    auto lib = std::make_unique<Library>();
+    lib->handle = dlopen("libespeak-ng.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (!lib->handle) return false;
+    lib->initialize = reinterpret_cast<decltype(lib->initialize)>(dlsym(lib->handle, "espeak_Initialize"));
+    lib->setCallback = reinterpret_cast<decltype(lib->setCallback)>(dlsym(lib->handle, "espeak_SetSynthCallback"));
+    lib->setVoice = reinterpret_cast<decltype(lib->setVoice)>(dlsym(lib->handle, "espeak_SetVoiceByName"));
+    lib->synth = reinterpret_cast<decltype(lib->synth)>(dlsym(lib->handle, "espeak_Synth"));
+    lib->terminate = reinterpret_cast<decltype(lib->terminate)>(dlsym(lib->handle, "espeak_Terminate"));
+    // Small buffers: the first samples come out after 40 ms of speech has been made.
+    if (!lib->initialize || !lib->setCallback || !lib->setVoice || !lib->synth || !lib->terminate ||
+        lib->initialize(AUDIO_OUTPUT_SYNCHRONOUS, 40, nullptr, espeakINITIALIZE_DONT_EXIT) != kSoundRate) {
+        if (lib->terminate) lib->terminate();
+        dlclose(lib->handle);
+        return false;
+    }
+    lib_ = std::move(lib);
     voice_.clear();
-    return open_;
+    return true;
 }
 
-void Speech::Close() { open_ = false; }
+void Speech::Close() {
+    if (!lib_) return;
+    lib_->terminate();
+    dlclose(lib_->handle);
+    lib_.reset();
+}
 
 bool Speech::SetVoice(const std::string& name) {
-    if (!open_) return false;
+    if (!lib_) return false;
     if (name == voice_) return true;
-    if (espeak_SetVoiceByName(name.c_str()) != EE_OK) return false;
+    if (lib_->setVoice(name.c_str()) != EE_OK) return false;
     voice_ = name;
     return true;
 }
 
 bool Speech::Say(const std::string& utf8, const Out& out) {
-    if (!open_ || voice_.empty()) return false;
+    if (!lib_ || voice_.empty()) return false;
     Out copy = out;
-    espeak_SetSynthCallback(OnSamples);
-    const espeak_ERROR e = espeak_Synth(utf8.c_str(), utf8.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8,
-                                        nullptr, &copy);
-    return e == EE_OK;
+    lib_->setCallback(OnSamples);
+    return lib_->synth(utf8.c_str(), utf8.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, &copy) == EE_OK;
 }
 
 }  // namespace sound

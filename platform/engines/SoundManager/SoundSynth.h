@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,11 +24,12 @@ std::vector<int16_t> Silence(int lengthMs);
 // espeak-ng, used from one thread at a time (the library keeps global state).
 class Speech {
 public:
+    Speech();
     ~Speech();
-    // False when the voice data cannot be found.
+    // False when the library or its voice data cannot be found.
     bool Open();
     void Close();
-    bool IsOpen() const { return open_; }
+    bool IsOpen() const { return lib_ != nullptr; }
     // An espeak-ng voice name such as "cmn+f3"; false when no such voice.
     bool SetVoice(const std::string& name);
     // Speaks UTF-8 text; `out` receives the samples as they are made and stops the
@@ -35,7 +37,8 @@ public:
     bool Say(const std::string& utf8, const std::function<bool(const int16_t*, size_t)>& out);
 
 private:
-    bool open_ = false;
+    struct Library;
+    std::unique_ptr<Library> lib_;
     std::string voice_;
 };
 
