@@ -1,6 +1,7 @@
-// Sound manager: volume, mute, the output switch, sound files and the guidance
-// voice prompts. There is no audio output yet: every call is recorded in order
-// (SoundManager_Test_Log) so that tests can see what would have been heard.
+// Sound manager: volume, mute, the output switch, sound files and the guidance voice
+// prompts, spoken with espeak-ng and played on the engine's own thread through the SDL2
+// audio device, or into a null sink where there is none (NAVI_HEADLESS=1 or NAVI_SOUND=null
+// ask for it). Every call is also recorded in order (SoundManager_Test_Log).
 #pragma once
 
 #include <cstddef>
@@ -41,6 +42,31 @@ struct SoundManager_PromptKind {
 int32_t SoundManager_CreatePrompt(const SoundManager_TextRequest* text, const SoundManager_PromptKind* kind,
                                   int32_t third, int32_t fourth);
 int32_t SoundManager_PlayPrompt(int32_t handle);
+
+// Tests: what the null sink has heard, each sound with where it begins in the samples
+// (22050 per second, mono) and when its first sample was handed over.
+struct SoundManager_TestSound {
+    std::string what;          // "prompt N" (the handle) or the sound file's path
+    size_t first = 0;          // its first sample heard (when count > 0)
+    size_t count = 0;          // samples of it heard
+    size_t handed = 0;         // samples of it handed to the sink
+    int64_t handedNs = 0;      // steady clock, its first sample handed over
+};
+struct SoundManager_TestHeard {
+    std::vector<int16_t> samples;
+    std::vector<SoundManager_TestSound> sounds;
+};
+// From the next start on use the null sink, hearing `speed` times faster than real time
+// (0: at once); -1 goes back to the machine's own choice.
+void SoundManager_Test_UseNullSink(int32_t speed);
+// A held sink hears nothing, so the sound being played stays under way.
+void SoundManager_Test_HoldSink(int32_t hold);
+// `clear` starts the record afresh.
+SoundManager_TestHeard SoundManager_Test_Heard(int32_t clear);
+// Nothing waits or plays any more; false at the deadline.
+bool SoundManager_Test_WaitIdle(int32_t timeoutMs);
+// At least `sounds` sounds have handed samples to the sink since the last clear.
+bool SoundManager_Test_WaitHanded(size_t sounds, int32_t timeoutMs);
 
 // Tests: the calls recorded so far ("SoundManager_..."), oldest first; cleared by
 // EngineTrace_Clear. Refuse volume changes from now on (1) or accept them (0).

@@ -1,0 +1,388 @@
+#include "platform/engines/SoundManager/SoundEngine.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "platform/edbs/EDBS.h"
+#include "platform/engines/SoundManager/SoundSink.h"
+#include "platform/engines/SoundManager/SoundSynth.h"
+#include "platform/vkl/VKL.h"
+
+namespace sound {
+
+namespace {
+constexpr uint32_t kFullLevel = 65535;
+// The engine stays this far ahead of what is heard, so a cut, a mute or a new volume
+// is heard within a fifth of a second.
+constexpr size_t kAhead = kSoundRate / 5;
+
+struct Current {
+    bool active = false;
+    bool cut = false;
+    std::string file;
+    int32_t channel = 0;
+    int priority = 0;
+};
+
+struct State {
+    std::mutex m;
+    std::condition_variable cv;
+    std::thread thread;
+    bool running = false;
+    bool stop = false;
+    std::deque<Request> waiting;
+    Current current;
+    std::unique_ptr<Sink> sink;
+    NullSink* nullSink = nullptr;   // the sink when it is the null one
+    uint32_t level = kFullLevel;
+    bool muted = false;
+    bool outputOn = true;
+    int32_t testSpeed = -1;
+    std::set<std::string> reported;
+};
+
+State& S() {
+    static State* s = new State;
+    return *s;
+}
+
+// One error-report line per cause for the whole run, so a missing file played at every
+// GPS fix does not fill the card.
+void ReportOnce(const std::string& key, const std::string& line) {
+    {
+        std::lock_guard<std::mutex> lock(S().m);
+        if (!S().reported.insert(key).second) return;
+    }
+    VKL_Error_Report_Write_SrcFile(__FILE__, __LINE__, 0, 2, "%s", line.c_str());
+    VKL_Fenrik_DebugPrintf("[SND] %s\n", line.c_str());
+}
+
+bool SameKind(const Request& a, const Request& b) {
+    if (a.wave || b.wave) return a.wave && b.wave && a.file == b.file;
+    return a.kind == b.kind && a.channel == b.channel;
+}
+
+const char* VoiceFor(int32_t languageFlag, int32_t voiceType) {
+    if (languageFlag == 1) return voiceType == 0 ? "en+f3" : "en+m3";
+    // Sichuan and Northeast speech have no voice of their own: Mandarin in other timbres.
+    static const char* const kChinese[] = {"cmn+f3", "cmn+m3", "cmn+m1", "yue", "cmn+m2"};
+    return voiceType >= 0 && voiceType <= 4 ? kChinese[voiceType] : kChinese[0];
+}
+
+// Hands samples over at the level asked, keeping no more than kAhead ahead of the ear.
+// False once the sound is cut off.
+bool Emit(const int16_t* samples, size_t count) {
+    State& s = S();
+    std::vector<int16_t> scaled(1024);
+    while (count > 0) {
+        const size_t n = std::min(count, scaled.size());
+        // Written under the lock, so that no piece of a sound gets in after it was cut off.
+        std::unique_lock<std::mutex> lock(s.m);
+        while (!s.current.cut && s.sink->Pending() > kAhead) s.cv.wait_for(lock, std::chrono::milliseconds(5));
+        if (s.current.cut) return false;
+        const int32_t level = static_cast<int32_t>(s.level);
+        for (size_t i = 0; i < n; ++i)
+            scaled[i] = static_cast<int16_t>(static_cast<int32_t>(samples[i]) * level / 65535);
+        s.sink->Write(scaled.data(), n);
+        samples += n;
+        count -= n;
+    }
+    return true;
+}
+
+std::vector<int16_t> LoadWave(const std::string& path) {
+    SDL_AudioSpec spec;
+    Uint8* data = nullptr;
+    Uint32 bytes = 0;
+    if (!SDL_LoadWAV(path.c_str(), &spec, &data, &bytes)) {
+        ReportOnce("wave " + path, "sound file " + path + " not played: " + SDL_GetError());
+        return {};
+    }
+    SDL_AudioCVT cvt;
+    std::vector<int16_t> out;
+    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, 1, kSoundRate) < 0) {
+        ReportOnce("wave " + path, "sound file " + path + " not played: " + SDL_GetError());
+    } else {
+        std::vector<Uint8> buffer(static_cast<size_t>(bytes) * std::max(cvt.len_mult, 1));
+        memcpy(buffer.data(), data, bytes);
+        cvt.buf = buffer.data();
+        cvt.len = static_cast<int>(bytes);
+        if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) {
+            ReportOnce("wave " + path, "sound file " + path + " not played: " + SDL_GetError());
+        } else {
+            const size_t outBytes = cvt.needed ? static_cast<size_t>(cvt.len_cvt) : bytes;
+            out.resize(outBytes / sizeof(int16_t));
+            memcpy(out.data(), buffer.data(), out.size() * sizeof(int16_t));
+        }
+    }
+    SDL_FreeWAV(data);
+    return out;
+}
+
+void PlayPrompt(Speech& speech, const Request& r) {
+    int32_t voiceType = 0;
+    if (EDBS_GetVoiceType(&voiceType) != EDBS_OK) voiceType = 0;
+    for (const PromptPart& part : r.text.parts) {
+        if (part.tone != kToneNone) {
+            const std::vector<int16_t> tone = ToneSamples(part.tone);
+            if (!Emit(tone.data(), tone.size())) return;
+            continue;
+        }
+        if (!speech.IsOpen()) continue;
+        const std::string wanted = VoiceFor(r.languageFlag, voiceType);
+        const std::string plain = r.languageFlag == 1 ? "en" : "cmn";
+        if (!speech.SetVoice(wanted) && !speech.SetVoice(plain)) {
+            ReportOnce("voice " + plain, "voice " + wanted + " missing: texts are not spoken");
+            continue;
+        }
+        bool cut = false;
+        speech.Say(part.words, [&cut](const int16_t* samples, size_t count) { return !(cut = !Emit(samples, count)); });
+        if (cut) return;
+    }
+}
+
+void Play(Speech& speech, const Request& r) {
+    if (r.wave) {
+        const std::vector<int16_t> samples = LoadWave(r.file);
+        Emit(samples.data(), samples.size());
+    } else {
+        PlayPrompt(speech, r);
+    }
+    // One voice at a time: the next sound starts when this one has been heard.
+    State& s = S();
+    std::unique_lock<std::mutex> lock(s.m);
+    while (!s.current.cut && s.sink->Pending() > 0) s.cv.wait_for(lock, std::chrono::milliseconds(5));
+}
+
+void RefreshMute() {
+    int32_t mute = 0;
+    if (EDBS_GetMute(&mute) != EDBS_OK) return;   // no store: the last word holds
+    std::lock_guard<std::mutex> lock(S().m);
+    S().muted = mute != 0;
+}
+
+void Loop() {
+    State& s = S();
+    Speech speech;
+    if (!speech.Open()) ReportOnce("speech", "espeak-ng voice data not found: texts are not spoken");
+    // Loaded before the first prompt, so that it starts without the voice's load time.
+    int32_t voiceType = 0;
+    if (EDBS_GetVoiceType(&voiceType) != EDBS_OK) voiceType = 0;
+    speech.SetVoice(VoiceFor(0, voiceType));
+    for (;;) {
+        Request r;
+        {
+            std::unique_lock<std::mutex> lock(s.m);
+            s.cv.wait(lock, [&s] { return s.stop || !s.waiting.empty(); });
+            if (s.stop) break;
+            r = std::move(s.waiting.front());
+            s.waiting.pop_front();
+            s.current = Current{true, false, r.wave ? r.file : std::string(), r.channel, r.priority};
+        }
+        RefreshMute();
+        bool audible;
+        {
+            std::lock_guard<std::mutex> lock(s.m);
+            audible = !s.muted && s.outputOn;
+            if (audible) s.sink->Begin(r.what);
+        }
+        if (audible) Play(speech, r);
+        std::lock_guard<std::mutex> lock(s.m);
+        s.current = Current();
+        s.cv.notify_all();
+    }
+    speech.Close();
+}
+
+// Under the lock: cut off the sound under way; what it handed over is not heard.
+void CutCurrent() {
+    State& s = S();
+    if (!s.current.active) return;
+    s.current.cut = true;
+    if (s.sink) s.sink->Clear();
+    s.cv.notify_all();
+}
+}  // namespace
+
+int PriorityOfKind(int32_t kind) {
+    if (kind == 6) return 3;   // guidance prompts and route notices
+    if (kind == 8) return 2;   // route results
+    return 1;                  // spoken texts and sound files
+}
+
+int32_t Engine_Start() {
+    State& s = S();
+    std::unique_lock<std::mutex> lock(s.m);
+    if (s.running) return 0;
+    const char* headless = std::getenv("NAVI_HEADLESS");
+    const char* choice = std::getenv("NAVI_SOUND");
+    std::unique_ptr<Sink> sink;
+    if (s.testSpeed >= 0) {
+        auto null = std::make_unique<NullSink>(s.testSpeed, true);
+        s.nullSink = null.get();
+        sink = std::move(null);
+    } else if (!(headless && std::strcmp(headless, "1") == 0) && !(choice && std::strcmp(choice, "null") == 0)) {
+        std::string why;
+        lock.unlock();
+        sink = OpenDeviceSink(&why);
+        if (!sink) ReportOnce("device", "no audio device (" + why + "): sounds are not heard");
+        lock.lock();
+    }
+    if (!sink) {
+        auto null = std::make_unique<NullSink>(1, false);
+        s.nullSink = null.get();
+        sink = std::move(null);
+    }
+    s.sink = std::move(sink);
+    lock.unlock();
+    // The driver's volume from the last run; the settings store writes it only on a change.
+    int32_t volume = 0;
+    if (EDBS_GetVolume(&volume) == EDBS_OK && volume >= 0 && volume <= 100) Engine_SetLevel(volume * 65535u / 100);
+    RefreshMute();
+    lock.lock();
+    s.stop = false;
+    s.running = true;
+    s.thread = std::thread(Loop);
+    return 0;
+}
+
+void Engine_Stop() {
+    State& s = S();
+    std::thread worker;
+    {
+        std::lock_guard<std::mutex> lock(s.m);
+        if (!s.running) return;
+        s.stop = true;
+        s.waiting.clear();
+        CutCurrent();
+        s.cv.notify_all();
+        worker = std::move(s.thread);
+    }
+    worker.join();
+    std::lock_guard<std::mutex> lock(s.m);
+    s.running = false;
+    s.sink.reset();
+    s.nullSink = nullptr;
+}
+
+void Engine_Reset() {
+    std::lock_guard<std::mutex> lock(S().m);
+    S().level = kFullLevel;
+    S().muted = false;
+    S().outputOn = true;
+}
+
+void Engine_Play(Request r) {
+    State& s = S();
+    std::lock_guard<std::mutex> lock(s.m);
+    if (!s.running) return;
+    const bool interrupt = !r.wave && r.text.interrupt;
+    // A newer prompt of the same kind takes the place of one still waiting.
+    auto same = std::find_if(s.waiting.begin(), s.waiting.end(), [&r](const Request& w) { return SameKind(w, r); });
+    if (same != s.waiting.end() && !interrupt) {
+        *same = std::move(r);
+        s.cv.notify_all();
+        return;
+    }
+    if (same != s.waiting.end()) s.waiting.erase(same);
+    const int p = r.priority;
+    // What matters more goes first; among equals, the order asked, unless it interrupts.
+    auto at = interrupt ? std::find_if(s.waiting.begin(), s.waiting.end(), [p](const Request& w) { return w.priority <= p; })
+                        : std::find_if(s.waiting.begin(), s.waiting.end(), [p](const Request& w) { return w.priority < p; });
+    s.waiting.insert(at, std::move(r));
+    // A guidance prompt is never cut off by a lesser sound.
+    if (s.current.active && (p > s.current.priority || (interrupt && p == s.current.priority))) CutCurrent();
+    s.cv.notify_all();
+}
+
+void Engine_StopWave(const std::string& file) {
+    State& s = S();
+    std::lock_guard<std::mutex> lock(s.m);
+    s.waiting.erase(std::remove_if(s.waiting.begin(), s.waiting.end(),
+                                   [&file](const Request& w) { return w.wave && w.file == file; }),
+                    s.waiting.end());
+    if (s.current.active && s.current.file == file) CutCurrent();
+}
+
+void Engine_DropChannel(int32_t channel) {
+    State& s = S();
+    std::lock_guard<std::mutex> lock(s.m);
+    s.waiting.erase(std::remove_if(s.waiting.begin(), s.waiting.end(),
+                                   [channel](const Request& w) { return !w.wave && w.channel == channel; }),
+                    s.waiting.end());
+    if (s.current.active && s.current.file.empty() && s.current.channel == channel) CutCurrent();
+}
+
+void Engine_SetLevel(uint32_t level) {
+    std::lock_guard<std::mutex> lock(S().m);
+    S().level = std::min(level, kFullLevel);
+}
+
+void Engine_Mute() {
+    State& s = S();
+    std::lock_guard<std::mutex> lock(s.m);
+    s.muted = true;
+    s.waiting.clear();
+    CutCurrent();
+}
+
+void Engine_EnableOutput(bool on) {
+    State& s = S();
+    std::lock_guard<std::mutex> lock(s.m);
+    s.outputOn = on;
+    if (!on) {
+        s.waiting.clear();
+        CutCurrent();
+    }
+}
+
+void Engine_Test_UseNullSink(int32_t speed) {
+    std::lock_guard<std::mutex> lock(S().m);
+    S().testSpeed = speed;
+}
+
+void Engine_Test_HoldSink(bool hold) {
+    std::lock_guard<std::mutex> lock(S().m);
+    if (S().nullSink) S().nullSink->Hold(hold);
+    S().cv.notify_all();
+}
+
+SoundManager_TestHeard Engine_Test_Heard(bool clear) {
+    std::lock_guard<std::mutex> lock(S().m);
+    return S().nullSink ? S().nullSink->Take(clear) : SoundManager_TestHeard();
+}
+
+bool Engine_Test_WaitIdle(int32_t timeoutMs) {
+    State& s = S();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::unique_lock<std::mutex> lock(s.m);
+    while (!s.waiting.empty() || s.current.active || (s.sink && s.sink->Pending() > 0)) {
+        if (s.cv.wait_until(lock, std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(5))) ==
+                std::cv_status::timeout &&
+            std::chrono::steady_clock::now() >= deadline)
+            return false;
+    }
+    return true;
+}
+
+bool Engine_Test_WaitHanded(size_t sounds, int32_t timeoutMs) {
+    State& s = S();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::unique_lock<std::mutex> lock(s.m);
+    while (!s.nullSink || s.nullSink->HandedSounds() < sounds) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        s.cv.wait_until(lock, std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(2)));
+    }
+    return true;
+}
+
+}  // namespace sound
