@@ -500,7 +500,7 @@ bool StationPublish(const StationWindow& window) {
             return false;
         }
         unlink(path.c_str());
-        if (bind(fd, (sockaddr*)&addr, sizeof addr) != 0 || listen(fd, 16) != 0) {
+        if (bind(fd, (sockaddr*)&addr, sizeof addr) != 0 || listen(fd, 64) != 0) {
             close(fd);
             return false;
         }

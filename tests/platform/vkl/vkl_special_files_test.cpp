@@ -13,21 +13,9 @@
 #include <thread>
 
 #include "tests/platform/vkl/VklTestHome.h"
+#include "tests/platform/vkl/WithinDeadline.h"
 
 namespace {
-
-// Runs `call` with a deadline; a call that hangs fails the test and ends the process
-// (its thread cannot be taken back).
-void WithinDeadline(const std::string& what, const std::function<void()>& call) {
-    std::packaged_task<void()> task(call);
-    std::future<void> done = task.get_future();
-    std::thread(std::move(task)).detach();
-    if (done.wait_for(std::chrono::seconds(3)) != std::future_status::ready) {
-        ADD_FAILURE() << what << " did not return within 3 s";
-        std::fflush(nullptr);
-        _exit(1);
-    }
-}
 
 struct Special {
     const char* what;

@@ -1,6 +1,7 @@
 #include "platform/wince/wince.h"
 #include "platform/wince/wince_internal.h"
 #include "platform/vkl/VKL.h"
+#include "tests/platform/vkl/WithinDeadline.h"
 
 #include <gtest/gtest.h>
 
@@ -509,18 +510,6 @@ int ConnectRaw(const std::string& station, HWND window) {
         fd = -1;
     }
     return fd;
-}
-
-// Runs `call` with a deadline; a hang fails the test and ends the process.
-void WithinDeadline(const char* what, const std::function<void()>& call) {
-    std::packaged_task<void()> task(call);
-    std::future<void> done = task.get_future();
-    std::thread(std::move(task)).detach();
-    if (done.wait_for(std::chrono::seconds(3)) != std::future_status::ready) {
-        ADD_FAILURE() << what << " did not return within 3 s";
-        std::fflush(nullptr);
-        _exit(1);
-    }
 }
 
 TEST_F(WinCE, SlowAndHoldingClientsDoNotKeepOthersWaiting) {
