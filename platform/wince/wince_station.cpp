@@ -176,7 +176,8 @@ bool Serve(Connection& c);
 // stays open takes the place of its peer's oldest beyond the bound, or the oldest
 // of all beyond the overall one.
 void Accept(std::vector<Connection>& conns, uint32_t id, int listener) {
-    for (;;) {
+    // A bounded round, so that a flood of connections cannot keep the others waiting.
+    for (size_t round = 0; round < kConnections; ++round) {
         int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) {
             return;
