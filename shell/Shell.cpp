@@ -23,13 +23,50 @@ const uint32_t kUnhandledException = 0xE06D7363;   // a C++ exception escaped
 
 WCHAR g_programVolume[33];
 
-// A configured text (20-byte buffer) widened with the device's code page.
-void ReadConfigName(const char* key, WCHAR* out) {
+const uint32_t kReportCategory = 0x10510200;
+// The model event of a card that cannot keep the driver's data ("No Enough Capacity!").
+const uint32_t kStorageFullEvent = 308;
+// How long a second start waits for the first one's window.
+const DWORD kFirstInstanceWaitMs = 30000;
+
+// A configured text (20-byte buffer) widened with the device's code page. An empty
+// or unusable name would leave no window to find: the default is taken, and said
+// when `report` is set.
+void ReadConfigName(const char* key, WCHAR* out, bool report = false) {
     char value[kNameChars];
     VKL_Config_Get_String("COMMON", key, "Zorvane", value, sizeof value);
-    if (MultiByteToWideChar(CP_ACP, 0, value, -1, out, kNameChars) <= 0) {
-        MultiByteToWideChar(CP_ACP, 0, "Zorvane", -1, out, kNameChars);
+    if (value[0] && MultiByteToWideChar(CP_ACP, 0, value, -1, out, kNameChars) > 0) return;
+    if (report) {
+        VKL_Error_Report_Write_SrcFile(__FILE__, __LINE__, kReportCategory, 4,
+                                       "navi.ini: COMMON/%s is empty or unusable; using \"Zorvane\"", key);
     }
+    MultiByteToWideChar(CP_ACP, 0, "Zorvane", -1, out, kNameChars);
+}
+
+// Shows the running instance and ends this process. A first start that holds the
+// station's lock may not have its window yet: wait for it, or take the lock when
+// that start has gone meanwhile.
+void ShowFirstInstance(const WCHAR* className, bool waitForIt) {
+    DWORD start = GetTickCount();
+    for (;;) {
+        if (HWND other = FindWindowW(className, nullptr)) {
+            ShowWindow(other, SW_SHOW);
+            SetForegroundWindow(other);
+            TerminateProcess(GetCurrentProcess(), 0);
+        }
+        if (!waitForIt || WinCE_LockSingleInstance() != 0) return;
+        if (GetTickCount() - start > kFirstInstanceWaitMs) {
+            VKL_Error_Report_Write_SrcFile(__FILE__, __LINE__, kReportCategory, 4,
+                                           "another start holds the instance lock but shows no window; ending");
+            TerminateProcess(GetCurrentProcess(), 0);
+        }
+        Sleep(20);
+    }
+}
+
+// The driver learns of a store that keeps nothing once the screens can say so.
+void TellStoreProblem() {
+    if (EDBS_GetStoreMode() != EDBS_STORE_WRITABLE) UIFW_fireModelEvent(kStorageFullEvent, 0, 256);
 }
 
 void ShowByClass(int command) {
@@ -69,17 +106,20 @@ int32_t Shell_StartModeOf(LPCWSTR commandLine) {
 
 int WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPWSTR commandLine, int showCommand) {
     Shell_SetInstance(instance);
+    // Two starts at one moment must not both pass the window test below: the one
+    // that holds the station's lock runs, the other shows it.
+    int locked = WinCE_LockSingleInstance();
     // The handwriting recogniser binds its own entry points later; this only
     // looks the library up, as the device did.
     LoadLibraryW(u"TT_HZRecog.dll");
 
     WCHAR className[kNameChars];
     ReadConfigName("NAVI_CLASS_NAME", className);
-    if (HWND other = FindWindowW(className, nullptr)) {
-        ShowWindow(other, SW_SHOW);
-        SetForegroundWindow(other);
-        TerminateProcess(GetCurrentProcess(), 0);
+    if (locked < 0) {
+        VKL_Error_Report_Write_SrcFile(__FILE__, __LINE__, kReportCategory, 4,
+                                       "window station %s cannot hold the instance lock", WinCE_StationDir());
     }
+    ShowFirstInstance(className, locked == 0);
 
     SysUtil_StartMemoryMonitor();
     VKL_Set_Toplevel_Allocator_Quota(0, 15);
@@ -103,6 +143,7 @@ int Shell_AppMain(LPWSTR commandLine, int showCommand) {
     SetTimer(window, 1, UIFW_GetTimerPeriod(), nullptr);
     EDBS_Start();
     NaviApp_StartCells(NaviApp_FirstCellParam());
+    TellStoreProblem();
 
     MSG msg = {};
     BOOL got;
@@ -147,21 +188,27 @@ int Shell_StopSequence(int exitCode) {
 void Shell_CreateMainWindow(LPWSTR /*commandLine*/, int showCommand) {
     WCHAR className[kNameChars];
     WCHAR caption[kNameChars];
-    ReadConfigName("NAVI_CLASS_NAME", className);
-    ReadConfigName("NAVI_WINDOW_NAME", caption);
+    ReadConfigName("NAVI_CLASS_NAME", className, true);
+    ReadConfigName("NAVI_WINDOW_NAME", caption, true);
 
     WNDCLASSW wc = {};
     wc.lpfnWndProc = Shell_WndProcGuarded;
     wc.hInstance = Shell_GetInstance();
     wc.lpszClassName = className;
-    if (!RegisterClassW(&wc)) exit(0);
+    if (!RegisterClassW(&wc)) {
+        VKL_Error_Report_Write_SrcFile(__FILE__, __LINE__, kReportCategory, 4, "RegisterClassW failed; ending");
+        exit(0);
+    }
 
     int width = SysUtil_GetScreenWidth();
     int height = SysUtil_GetScreenHeight();
     HWND window = CreateWindowExW(0, className, caption, WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
                                   width, height, nullptr, nullptr, Shell_GetInstance(), nullptr);
     Shell_SetMainWindow(window);
-    if (!window) exit(0);
+    if (!window) {
+        VKL_Error_Report_Write_SrcFile(__FILE__, __LINE__, kReportCategory, 4, "CreateWindowExW failed; ending");
+        exit(0);
+    }
     SetWindowPos(window, HWND_TOP, 0, 0, width, height, SWP_NOMOVE);
     ShowWindow(window, showCommand);
 }

@@ -1,10 +1,43 @@
 // Process entry: the command line is the program's arguments joined by blanks.
+#include <pthread.h>
+#include <signal.h>
+
 #include <string>
+#include <thread>
 
 #include "platform/wince/wince.h"
 #include "shell/Shell.h"
+#include "shell/ShellState.h"
+
+namespace {
+
+// SIGTERM, SIGINT and SIGHUP end the program the way "navi-send close" does: they
+// are blocked in every thread and taken by one thread of their own, which closes
+// the main window, so the stop sequence runs and the database is closed cleanly.
+void StopOnSignals() {
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGTERM);
+    sigaddset(&stops, SIGINT);
+    sigaddset(&stops, SIGHUP);
+    // Before any other thread exists, so that all of them inherit the mask.
+    pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+    std::thread([stops] {
+        for (;;) {
+            int signal = 0;
+            if (sigwait(&stops, &signal) != 0) continue;
+            // Early in the start there is no window yet: it is closed once it exists.
+            HWND window;
+            while (!(window = Shell_GetMainWindow())) Sleep(10);
+            PostMessageW(window, WM_CLOSE, 0, 0);
+        }
+    }).detach();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    StopOnSignals();
     std::string line;
     for (int i = 1; i < argc; ++i) {
         if (i > 1) line += ' ';

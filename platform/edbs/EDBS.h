@@ -30,6 +30,10 @@ int EDBS_Stop();
 int EDBS_Finalize();
 // Full path of the database file in use (tests, diagnostics).
 int EDBS_GetDatabasePath(char* buffer, size_t size);
+// What the last start could open: an intact database that cannot be written is
+// opened read-only, never replaced; a card that holds no usable store gives none.
+enum EDBS_StoreMode { EDBS_STORE_WRITABLE = 0, EDBS_STORE_READONLY = 1, EDBS_STORE_NONE = 2 };
+int EDBS_GetStoreMode();
 
 // ---- Notices ------------------------------------------------------------------
 typedef int32_t (*EDBS_ChangeCallback)(void* data);

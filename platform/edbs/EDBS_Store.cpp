@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdarg>
@@ -51,6 +52,7 @@ const char* const kSchema =
 
 std::recursive_mutex g_mutex;
 sqlite3* g_db = nullptr;
+int g_mode = EDBS_STORE_NONE;
 std::string g_path;
 int g_txDepth = 0;
 bool g_txFailed = false;
@@ -99,43 +101,106 @@ int ExecSql(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK ? EDBS_OK : EDBS_ERR_FAIL;
 }
 
-// Opens the file and checks that it is a sound database of ours. 0 when usable.
-int TryOpen(const std::string& path, sqlite3** out) {
+// What opening the file found: only a file that fails its integrity check is
+// corrupt; anything else that stops a write (a read-only file or card, a "-wal" or
+// "-shm" that is not a file, a newer schema) leaves an intact file alone.
+enum OpenResult { kOpened, kCorrupt, kUnwritable };
+
+bool IsCorruption(int code) { return code == SQLITE_CORRUPT || code == SQLITE_NOTADB; }
+
+// "ok" from the integrity check; else kCorrupt or, when the check could not run, kUnwritable.
+OpenResult QuickCheck(sqlite3* db, std::string& why) {
+    sqlite3_stmt* st = nullptr;
+    OpenResult result = kOpened;
+    if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) != SQLITE_OK ||
+        sqlite3_step(st) != SQLITE_ROW) {
+        why = sqlite3_errmsg(db);
+        result = IsCorruption(sqlite3_extended_errcode(db) & 0xff) ? kCorrupt : kUnwritable;
+    } else {
+        const unsigned char* text = sqlite3_column_text(st, 0);
+        if (!text || strcmp(reinterpret_cast<const char*>(text), "ok") != 0) {
+            why = text ? reinterpret_cast<const char*>(text) : "integrity check failed";
+            result = kCorrupt;
+        }
+    }
+    sqlite3_finalize(st);
+    return result;
+}
+
+int SchemaVersion(sqlite3* db) {
+    sqlite3_stmt* st = nullptr;
+    int version = -1;
+    if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        version = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    return version;
+}
+
+// Opens the file for writing and checks that it is a sound database of ours.
+OpenResult TryOpen(const std::string& path, sqlite3** out, std::string& why) {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
+        why = db ? sqlite3_errmsg(db) : "out of memory";
         sqlite3_close_v2(db);
-        return EDBS_ERR_FAIL;
+        return kUnwritable;
     }
     sqlite3_busy_timeout(db, 5000);
-    int version = -1;
-    sqlite3_stmt* st = nullptr;
-    bool sound = false;
-    if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK &&
-        sqlite3_step(st) == SQLITE_ROW) {
-        const unsigned char* text = sqlite3_column_text(st, 0);
-        sound = text && strcmp(reinterpret_cast<const char*>(text), "ok") == 0;
-    }
-    sqlite3_finalize(st);
-    if (sound && sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK &&
-        sqlite3_step(st) == SQLITE_ROW) {
-        version = sqlite3_column_int(st, 0);
-    }
-    sqlite3_finalize(st);
+    OpenResult result = QuickCheck(db, why);
+    int version = result == kOpened ? SchemaVersion(db) : -1;
     // A newer or foreign schema is not ours to change.
-    if (!sound || version < 0 || version > kSchemaVersion ||
-        ExecSql(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;") != EDBS_OK ||
-        ExecSql(db, "BEGIN IMMEDIATE") != EDBS_OK) {
-        sqlite3_close_v2(db);
-        return EDBS_ERR_FAIL;
+    if (result == kOpened && (version < 0 || version > kSchemaVersion)) {
+        why = "schema version " + std::to_string(version) + " is not ours";
+        result = kUnwritable;
     }
     std::string create = std::string(kSchema) + "PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";";
-    if (ExecSql(db, create.c_str()) != EDBS_OK || ExecSql(db, "COMMIT") != EDBS_OK) {
+    if (result == kOpened &&
+        (ExecSql(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;") != EDBS_OK ||
+         ExecSql(db, "BEGIN IMMEDIATE") != EDBS_OK || ExecSql(db, create.c_str()) != EDBS_OK ||
+         ExecSql(db, "COMMIT") != EDBS_OK)) {
+        why = sqlite3_errmsg(db);
+        result = IsCorruption(sqlite3_extended_errcode(db) & 0xff) ? kCorrupt : kUnwritable;
+    }
+    if (result != kOpened) {
         sqlite3_close_v2(db);
-        return EDBS_ERR_FAIL;
+        return result;
     }
     *out = db;
-    return EDBS_OK;
+    return kOpened;
+}
+
+// An intact file that cannot be written is read as it is. When not even its shared
+// memory file can be made (a read-only card), it is read as a file that nobody
+// changes.
+OpenResult TryOpenReadOnly(const std::string& path, sqlite3** out, std::string& why) {
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        if (isalnum(c) || strchr("/-_.~", c)) {
+            uri += static_cast<char>(c);
+        } else {
+            char hex[4];
+            snprintf(hex, sizeof hex, "%%%02X", c);
+            uri += hex;
+        }
+    }
+    OpenResult result = kUnwritable;
+    for (const char* query : {"?mode=ro", "?mode=ro&immutable=1"}) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2((uri + query).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK) {
+            why = db ? sqlite3_errmsg(db) : "out of memory";
+            sqlite3_close_v2(db);
+            continue;
+        }
+        result = QuickCheck(db, why);
+        if (result == kOpened) {
+            *out = db;
+            return kOpened;
+        }
+        sqlite3_close_v2(db);
+        if (result == kCorrupt) return kCorrupt;
+    }
+    return result;
 }
 
 // Moves an unusable file (with its journal files) aside under a new name.
@@ -299,31 +364,55 @@ int EDBS_Prepare(int32_t /*mode*/) { return EDBS_OK; }
 int EDBS_StartService() {
     std::lock_guard<std::recursive_mutex> guard(g_mutex);
     if (g_db) return EDBS_OK;
+    g_mode = EDBS_STORE_NONE;
     char card[1024];
     if (VKL_Get_Storage_Folder(card, sizeof card) != 0) return EDBS_ERR_FAIL;
     g_path = std::string(card) + "/" + kFileName;
     sqlite3* db = nullptr;
-    if (TryOpen(g_path, &db) != EDBS_OK) {
+    std::string why;
+    OpenResult result = TryOpen(g_path, &db, why);
+    int mode = EDBS_STORE_WRITABLE;
+    if (result == kUnwritable) {
+        struct stat sb;
+        std::string writeWhy = why;
+        result = stat(g_path.c_str(), &sb) == 0 ? TryOpenReadOnly(g_path, &db, why) : kUnwritable;
+        if (result == kOpened) {
+            mode = EDBS_STORE_READONLY;
+            Report(__FILE__, __LINE__, "[EDBS] database %s cannot be written (%s); opened read-only, changes are not kept",
+                   g_path.c_str(), writeWhy.c_str());
+        } else if (result == kUnwritable) {
+            Report(__FILE__, __LINE__, "[EDBS] database %s cannot be opened (%s); running without a store",
+                   g_path.c_str(), writeWhy.c_str());
+            return EDBS_ERR_FAIL;
+        }
+    }
+    if (result == kCorrupt) {
         // Keep the driver's old file for recovery and start with an empty store.
         std::string aside = MoveAside(g_path);
         if (aside.empty()) {
-            Report(__FILE__, __LINE__, "[EDBS] database %s unusable and cannot be moved aside (errno %d)",
-                   g_path.c_str(), errno);
+            Report(__FILE__, __LINE__, "[EDBS] database %s corrupt (%s) and cannot be moved aside (errno %d)",
+                   g_path.c_str(), why.c_str(), errno);
             return EDBS_ERR_FAIL;
         }
-        Report(__FILE__, __LINE__, "[EDBS] database %s unreadable or corrupt; moved to %s, new store created",
-               g_path.c_str(), aside.c_str());
-        if (TryOpen(g_path, &db) != EDBS_OK) {
-            Report(__FILE__, __LINE__, "[EDBS] cannot create database %s", g_path.c_str());
+        Report(__FILE__, __LINE__, "[EDBS] database %s unreadable or corrupt (%s); moved to %s, new store created",
+               g_path.c_str(), why.c_str(), aside.c_str());
+        if (TryOpen(g_path, &db, why) != kOpened) {
+            Report(__FILE__, __LINE__, "[EDBS] cannot create database %s (%s)", g_path.c_str(), why.c_str());
             return EDBS_ERR_FAIL;
         }
     }
     g_db = db;
+    g_mode = mode;
     std::lock_guard<std::mutex> lock(g_noticeMutex);
     g_noticeStop = false;
     g_pending = 0;
     g_noticeThread = std::thread(NoticeLoop);
     return EDBS_OK;
+}
+
+int EDBS_GetStoreMode() {
+    std::lock_guard<std::recursive_mutex> guard(g_mutex);
+    return g_mode;
 }
 
 int EDBS_Stop() {

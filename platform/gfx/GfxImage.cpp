@@ -1,5 +1,7 @@
 // Screen images: 24-bit BMP bytes and PNG files.
+#include <fcntl.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -74,18 +76,43 @@ bool EncodePng(png_structp png, png_infop info, FILE* file, const uint16_t* pixe
 }  // namespace
 
 int WritePng(const char* path, const uint16_t* pixels, int width, int height) {
+    // The folder must be a real folder of this user (not a link planted in its
+    // place), and the file is made new inside it: nothing outside is written.
+    std::string full = path, folder = ".", name = full;
+    size_t slash = full.rfind('/');
+    if (slash != std::string::npos) {
+        folder = slash == 0 ? "/" : full.substr(0, slash);
+        name = full.substr(slash + 1);
+    }
+    if (name.empty()) return -1;
+    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st;
+    if (dir < 0 || fstat(dir, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) {
+        if (dir >= 0) close(dir);
+        return -1;
+    }
     // Written beside the target and renamed, so a reader never sees half a file.
-    std::string temp = std::string(path) + ".part";
-    FILE* file = std::fopen(temp.c_str(), "wb");
-    if (!file) return -1;
+    std::string temp = name + ".part";
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = openat(dir, temp.c_str(), flags, 0644);
+    if (fd < 0 && errno == EEXIST && unlinkat(dir, temp.c_str(), 0) == 0) {
+        fd = openat(dir, temp.c_str(), flags, 0644);   // a stale part, or whatever was planted there
+    }
+    FILE* file = fd < 0 ? nullptr : fdopen(fd, "wb");
+    if (!file) {
+        if (fd >= 0) close(fd);
+        close(dir);
+        return -1;
+    }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     std::vector<png_byte> row((size_t)width * 3);
     bool ok = png && info && EncodePng(png, info, file, pixels, width, height, row.data());
     png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
     if (std::fclose(file) != 0) ok = false;
-    if (ok && std::rename(temp.c_str(), path) != 0) ok = false;
-    if (!ok) std::remove(temp.c_str());
+    if (ok && renameat(dir, temp.c_str(), dir, name.c_str()) != 0) ok = false;
+    if (!ok) unlinkat(dir, temp.c_str(), 0);
+    close(dir);
     return ok ? 0 : -1;
 }
 

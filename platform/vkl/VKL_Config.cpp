@@ -35,23 +35,30 @@ std::string Trim(const std::string& s) {
     return s.substr(b, e - b + 1);
 }
 
-// Reads and parses the file; malformed lines are skipped and reported once.
+constexpr size_t kConfigLimit = 64 * 1024;
+
+// Reads and parses the file; a file that cannot be used and malformed lines are
+// reported once per load.
 void LoadConfig(ConfigCache& cache, const std::string& path) {
     cache = ConfigCache();
     cache.loaded = true;
     cache.path = path;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return;
+    std::string text, why;
+    if (!ReadRegularFile(path, kConfigLimit, text, why) || text.empty()) {
+        if (why.empty()) why = "empty";
+        std::string line = path + ": " + why + "; using the defaults";
+        VKL_REPORT(line.c_str());
+        return;
+    }
     std::string section;
     std::string line;
     int lineNo = 0, firstBad = 0, badCount = 0;
-    int c;
-    bool eof = false;
-    while (!eof) {
-        line.clear();
-        while ((c = fgetc(f)) != EOF && c != '\n') line.push_back(static_cast<char>(c));
-        eof = c == EOF;
-        if (eof && line.empty()) break;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        line.assign(text, pos, end - pos);
+        pos = end + 1;
         ++lineNo;
         if (lineNo == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
         std::string t = Trim(line);
@@ -73,7 +80,6 @@ void LoadConfig(ConfigCache& cache, const std::string& path) {
         }
         if (bad && badCount++ == 0) firstBad = lineNo;
     }
-    fclose(f);
     if (badCount) {
         char text[PATH_MAX + 96];
         snprintf(text, sizeof text, "%s: %d malformed line(s) ignored, first at line %d", path.c_str(), badCount,
@@ -141,33 +147,44 @@ void VKL_Config_Reload() {
 // Data items
 // ---------------------------------------------------------------------------
 
-static std::string DataItemPath(uint32_t item) {
-    return ProgramFolder() + "/Data/Item" + std::to_string(item) + ".dat";
-}
+namespace {
+constexpr size_t kDataItemLimit = 1024 * 1024;
+std::mutex g_itemMutex;
+std::map<uint32_t, uint32_t> g_itemSizes;   // the size last handed out, per item
 
-static long DataItemSize(FILE* f) {
-    if (fseek(f, 0, SEEK_END) != 0) return -1;
-    long size = ftell(f);
-    if (fseek(f, 0, SEEK_SET) != 0) return -1;
-    return size;
+std::string DataItemPath(uint32_t item) { return ProgramFolder() + "/Data/Item" + std::to_string(item) + ".dat"; }
+
+// The item's bytes; false when it is absent or refused (reported, but not when absent).
+bool ReadDataItem(uint32_t item, std::string& data) {
+    std::string path = DataItemPath(item), why;
+    if (ReadRegularFile(path, kDataItemLimit, data, why)) return true;
+    if (why != "missing") {
+        std::string line = path + ": " + why + "; ignored";
+        VKL_REPORT(line.c_str());
+    }
+    return false;
 }
+}  // namespace
 
 uint32_t VKL_Get_Data_Item_Size(uint32_t item) {
-    FILE* f = fopen(DataItemPath(item).c_str(), "rb");
-    if (!f) return 0;
-    long size = DataItemSize(f);
-    fclose(f);
-    return size > 0 && size <= INT32_MAX ? static_cast<uint32_t>(size) : 0;
+    std::string data;
+    uint32_t size = ReadDataItem(item, data) ? static_cast<uint32_t>(data.size()) : 0;
+    std::lock_guard<std::mutex> lock(g_itemMutex);
+    g_itemSizes[item] = size;
+    return size;
 }
 
 int VKL_Read_Data_Item(uint32_t item, void* buffer) {
     if (!buffer) return -1;
-    FILE* f = fopen(DataItemPath(item).c_str(), "rb");
-    if (!f) return -1;
-    long size = DataItemSize(f);
-    bool ok = size > 0 && size <= INT32_MAX && fread(buffer, 1, static_cast<size_t>(size), f) == static_cast<size_t>(size);
-    fclose(f);
-    return ok ? 0 : -1;
+    std::string data;
+    if (!ReadDataItem(item, data)) return -1;
+    // The caller sized the buffer by the last size call: a file that changed since
+    // is refused rather than written past the buffer.
+    std::lock_guard<std::mutex> lock(g_itemMutex);
+    auto it = g_itemSizes.find(item);
+    if (data.empty() || it == g_itemSizes.end() || it->second != data.size()) return -1;
+    memcpy(buffer, data.data(), data.size());
+    return 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -177,45 +194,61 @@ int VKL_Read_Data_Item(uint32_t item, void* buffer) {
 namespace {
 constexpr int32_t kDefaultWidth = 800;
 constexpr int32_t kDefaultHeight = 480;
+constexpr int32_t kMaxDisplaySide = 4096;   // the graphics layer's largest surface
+constexpr size_t kDisplayConfigLimit = 4096;
 std::mutex g_displayMutex;
 int32_t g_width = kDefaultWidth;
 int32_t g_height = kDefaultHeight;
 
-bool ParseDimension(const std::string& text, int32_t& out) {
+// 1 when the text is a number of pixels in range, 0 when it is no number, -1 when
+// it is a number out of range.
+int ParseDimension(const std::string& text, int32_t& out) {
     errno = 0;
     char* end = nullptr;
     long v = strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || errno == ERANGE || v < 1 || v > 8192) return false;
+    if (text.empty() || *end != '\0') return 0;
+    if (errno == ERANGE || v < 1 || v > kMaxDisplaySide) return -1;
     out = static_cast<int32_t>(v);
-    return true;
+    return 1;
+}
+
+// Empty when the text gives a usable size, else what is wrong with it.
+std::string ParseDisplayConfig(const std::string& text, int32_t& width, int32_t& height) {
+    std::string wrong;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        std::string t = Trim(text.substr(pos, end - pos));
+        pos = end + 1;
+        if (t.empty() || t[0] == '#' || t[0] == ';') continue;
+        size_t eq = t.find('=');
+        std::string key = eq == std::string::npos ? t : Trim(t.substr(0, eq));
+        std::string value = eq == std::string::npos ? std::string() : Trim(t.substr(eq + 1));
+        int32_t* target = key == "width" ? &width : key == "height" ? &height : nullptr;
+        int parsed = target ? ParseDimension(value, *target) : 0;
+        if (parsed == 1) continue;
+        if (wrong.empty())
+            wrong = parsed < 0 ? key + "=" + value + " is out of range (1 to " + std::to_string(kMaxDisplaySide) + ")"
+                               : "malformed";
+    }
+    if (wrong.empty() && (!width || !height)) wrong = "malformed (width or height missing)";
+    return wrong;
 }
 }  // namespace
 
 int32_t VKL_Load_Display_Config(const char* path) {
     int32_t width = 0, height = 0;
-    bool bad = false;
-    FILE* f = path ? fopen(NativePath(path).c_str(), "rb") : nullptr;
-    if (!f) {
-        bad = true;
-    } else {
-        char line[256];
-        while (fgets(line, sizeof line, f)) {
-            std::string t = Trim(line);
-            if (t.empty() || t[0] == '#' || t[0] == ';') continue;
-            size_t eq = t.find('=');
-            std::string key = eq == std::string::npos ? t : Trim(t.substr(0, eq));
-            std::string value = eq == std::string::npos ? std::string() : Trim(t.substr(eq + 1));
-            if (key == "width" && ParseDimension(value, width)) continue;
-            if (key == "height" && ParseDimension(value, height)) continue;
-            bad = true;
-        }
-        fclose(f);
-        if (!width || !height) bad = true;
+    std::string text, why;
+    if (!path) {
+        why = "missing";
+    } else if (ReadRegularFile(NativePath(path), kDisplayConfigLimit, text, why)) {
+        why = ParseDisplayConfig(text, width, height);
     }
-    if (bad) {
-        std::string text = std::string("display configuration ") + (path ? path : "(none)") +
-                           " missing or malformed; using 800x480";
-        VKL_REPORT(text.c_str());
+    if (!why.empty()) {
+        std::string line = std::string("display configuration ") + (path ? path : "(none)") + " " + why +
+                           "; using 800x480";
+        VKL_REPORT(line.c_str());
         width = kDefaultWidth;
         height = kDefaultHeight;
     }
@@ -261,5 +294,11 @@ int VKL_Get_Module_Path(char* buffer, size_t size) {
 
 int VKL_Platform_Init() {
     // Make sure the card and its log folder exist before anyone writes there.
-    return MakeFolders(StorageFolder() + "/Log");
+    std::string card = StorageFolder();
+    if (MakeFolders(card + "/Log") == 0 && access(card.c_str(), W_OK | X_OK) == 0) return 0;
+    // Nothing can be kept: the report falls back to standard error by itself.
+    std::string line = "storage card " + card + " is not a writable folder (" + strerror(errno) +
+                       "): nothing can be stored";
+    VKL_REPORT(line.c_str());
+    return -1;
 }

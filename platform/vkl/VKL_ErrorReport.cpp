@@ -2,7 +2,11 @@
 #include "platform/vkl/VKL.h"
 #include "platform/vkl/VKL_Internal.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -24,6 +28,20 @@ const char* BaseName(const char* path) {
     return base;
 }
 
+// Opens the report for one append; -1 when it is not a regular file that can be
+// written (then the line goes to standard error, the place of last resort).
+int OpenReport(std::string& why) {
+    return OpenRegular(ReportPath(), O_WRONLY | O_APPEND | O_CREAT, why);
+}
+
+// Said once per reason, not once per line.
+void NoteFallback(const std::string& why) {
+    static std::string said;
+    if (why == said) return;
+    said = why;
+    fprintf(stderr, "[VKL] error report %s %s: its lines go to standard error\n", ReportPath().c_str(), why.c_str());
+}
+
 // The file is opened for each line, so a line is on the card once the call returns
 // and a removed card costs only the lines written while it is away.
 void AppendLine(const char* source, int32_t line, uint32_t category, int32_t level, const char* text) {
@@ -33,12 +51,22 @@ void AppendLine(const char* source, int32_t line, uint32_t category, int32_t lev
         if (c == '\n' || c == '\r') c = ' ';
     VKL_Fenrik_Time t;
     VKL_Fenrik_GetLocalTime(&t);
+    char head[96];
+    snprintf(head, sizeof head, "%04u-%02u-%02u %02u:%02u:%02u ", t.year, t.month, t.day, t.hour, t.minute, t.second);
+    char tail[64];
+    snprintf(tail, sizeof tail, ":%d 0x%08X %d ", static_cast<int>(line), category, static_cast<int>(level));
+    std::string entry = std::string(head) + BaseName(source) + tail + clean + "\n";
     std::lock_guard<std::mutex> lock(g_reportMutex);
-    FILE* f = fopen(ReportPath().c_str(), "ab");
-    if (!f) return;
-    fprintf(f, "%04u-%02u-%02u %02u:%02u:%02u %s:%d 0x%08X %d %s\n", t.year, t.month, t.day, t.hour, t.minute,
-            t.second, BaseName(source), static_cast<int>(line), category, static_cast<int>(level), clean.c_str());
-    fclose(f);
+    std::string why;
+    int fd = OpenReport(why);
+    if (fd >= 0) {
+        bool ok = write(fd, entry.data(), entry.size()) == static_cast<ssize_t>(entry.size());
+        close(fd);
+        if (ok) return;
+        why = std::string("cannot be written (") + strerror(errno) + ")";
+    }
+    NoteFallback(why);
+    fputs(entry.c_str(), stderr);
 }
 }  // namespace
 
@@ -50,9 +78,13 @@ void ReportPlatformError(const char* file, int line, const char* text) { AppendL
 // sure the file can be written.
 int VKL_Error_Report_Open() {
     std::lock_guard<std::mutex> lock(g_reportMutex);
-    FILE* f = fopen(ReportPath().c_str(), "ab");
-    if (!f) return -1;
-    fclose(f);
+    std::string why;
+    int fd = OpenReport(why);
+    if (fd < 0) {
+        NoteFallback(why);
+        return -1;
+    }
+    close(fd);
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/vkl/VKL_Internal.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -73,6 +74,52 @@ std::string StorageFolder() {
     }
     MakeFolders(card);
     return card;
+}
+
+// Opens without waiting (a FIFO or a device never blocks the open) and keeps the
+// descriptor only when it is a regular file; it is then made blocking again.
+int OpenRegular(const std::string& path, int flags, std::string& why) {
+    int fd = open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+    if (fd < 0) {
+        why = errno == ENOENT ? "missing" : std::string("unreadable (") + strerror(errno) + ")";
+        return -1;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        why = "not a regular file";
+        return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+bool ReadRegularFile(const std::string& path, size_t limit, std::string& out, std::string& why) {
+    out.clear();
+    int fd = OpenRegular(path, O_RDONLY, why);
+    if (fd < 0) return false;
+    // Read one byte past the limit: a file that grows meanwhile is still caught.
+    char buf[8192];
+    bool ok = true;
+    for (;;) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            why = std::string("unreadable (") + strerror(errno) + ")";
+            ok = false;
+            break;
+        }
+        if (n == 0) break;
+        out.append(buf, static_cast<size_t>(n));
+        if (out.size() > limit) {
+            why = "larger than " + std::to_string(limit) + " bytes";
+            ok = false;
+            break;
+        }
+    }
+    close(fd);
+    if (!ok) out.clear();
+    return ok;
 }
 
 int CopyOut(const std::string& text, char* buffer, size_t size) {
@@ -167,9 +214,20 @@ int32_t VKL_Fenrik_File_Open(const char* path, uint32_t access, uint32_t /*mode*
     const bool wr = (access & VKL_FILE_WRITE) != 0;
     const bool create = (access & VKL_FILE_CREATE) != 0;
     const char* how = "rb";
-    if (wr) how = create ? (rd ? "w+b" : "wb") : "r+b";
-    FILE* f = fopen(NativePath(path).c_str(), how);
-    if (!f) return 0;
+    int flags = O_RDONLY;
+    if (wr) {
+        how = create ? (rd ? "w+b" : "wb") : "r+b";
+        flags = (create ? O_CREAT | O_TRUNC : 0) | (create && !rd ? O_WRONLY : O_RDWR);
+    }
+    // Only regular files: a FIFO or a device named like a data file must not hang
+    // or flood the caller.
+    std::string why;
+    int fd = OpenRegular(NativePath(path), flags, why);
+    FILE* f = fd < 0 ? nullptr : fdopen(fd, how);
+    if (!f) {
+        if (fd >= 0) close(fd);
+        return 0;
+    }
     std::lock_guard<std::mutex> lock(g_fileMutex);
     if (g_nextFile <= 0) g_nextFile = 1;
     while (g_files.count(g_nextFile)) ++g_nextFile;
@@ -227,8 +285,13 @@ int VKL_Fenrik_File_Copy(const char* destination, const char* source) {
     if (!destination || !source) return -1;
     std::string src = NativePath(source), dst = NativePath(destination);
     if (src == dst) return 0;
-    FILE* in = fopen(src.c_str(), "rb");
-    if (!in) return -1;
+    std::string why;
+    int inFd = OpenRegular(src, O_RDONLY, why);
+    FILE* in = inFd < 0 ? nullptr : fdopen(inFd, "rb");
+    if (!in) {
+        if (inFd >= 0) close(inFd);
+        return -1;
+    }
     // Write beside the target first so a failed copy leaves the old file whole.
     std::string tmp = dst + ".part";
     FILE* out = fopen(tmp.c_str(), "wb");

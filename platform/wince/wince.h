@@ -310,6 +310,9 @@ void WinCE_SetShowHandler(void (*handler)(HWND window, int visible));
 // Receives the lines of the drawing calls below (screen coordinates).
 void WinCE_SetLineHandler(void (*handler)(int x0, int y0, int x1, int y1, int width,
                                           COLORREF color));
+// Takes the window station's single-instance lock for the life of the process: 1 when
+// this process holds it, 0 when another does, -1 when the station cannot hold a lock.
+int WinCE_LockSingleInstance(void);
 // The window station folder in use (for tools and tests).
 const char* WinCE_StationDir();
 

@@ -51,6 +51,10 @@ void DeliverRemote(uint32_t id, PacketKind kind, UINT message, WPARAM wParam, LP
 
 UINT StationRegisterMessage(const std::string& upperName);
 
+// The station's instance lock: 1 taken (held until the process ends), 0 held by
+// another process, -1 when the lock file cannot be used.
+int StationLockInstance();
+
 bool StationSetForeground(uint32_t pid, uint32_t id);
 bool StationGetForeground(uint32_t* pid, uint32_t* id);
 

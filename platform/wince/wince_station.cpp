@@ -15,12 +15,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
+#include <tuple>
 
 namespace wince {
 namespace {
@@ -51,6 +54,24 @@ struct Packet {
     char name[72];
 };
 static_assert(sizeof(Packet) == 104, "station packet");
+
+// What the receiver keeps of one accepted connection. A peer gets a short time for
+// its packets and a few connections at once, so that no client, slow or hostile,
+// keeps the others waiting.
+const int kConnectionMs = 1000;
+const size_t kConnectionsPerPeer = 8;
+const size_t kConnections = 64;
+const int kPacketsPerConnection = 16;
+
+struct Connection {
+    int fd;
+    uint32_t id;   // window id of the listener it came in on
+    pid_t peer;
+    std::chrono::steady_clock::time_point deadline;
+    size_t got = 0;
+    int packets = 0;
+    Packet packet;
+};
 
 struct Receiver {
     std::mutex lock;
@@ -85,10 +106,14 @@ bool FillAddress(const std::string& path, sockaddr_un* addr) {
     return true;
 }
 
-bool PeerIsSameUser(int fd) {
+// The peer's process when it runs as this user, else 0.
+pid_t PeerOfSameUser(int fd) {
     ucred cred;
     socklen_t len = sizeof cred;
-    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == getuid();
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != getuid()) {
+        return 0;
+    }
+    return cred.pid > 0 ? cred.pid : 0;
 }
 
 bool WriteAtomically(const std::string& path, const void* data, size_t size) {
@@ -106,14 +131,31 @@ bool WriteAtomically(const std::string& path, const void* data, size_t size) {
     return true;
 }
 
+// A file of the station is believed only when it is a regular file of this user:
+// a FIFO, a device or a link planted under its name is never opened or waited on.
+int OpenOwnFile(const std::string& path, int flags) {
+    int fd = open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
+    if (fd < 0) {
+        return -1;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != getuid()) {
+        close(fd);
+        return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 bool ReadWhole(const std::string& path, void* data, size_t size) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    int fd = OpenOwnFile(path, O_RDONLY);
     if (fd < 0) {
         return false;
     }
-    ssize_t n = read(fd, data, size);
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0 && st.st_size == (off_t)size && read(fd, data, size) == (ssize_t)size;
     close(fd);
-    return n == (ssize_t)size;
+    return ok;
 }
 
 bool Alive(uint32_t pid, uint64_t startTime) {
@@ -126,35 +168,81 @@ void CopyText(char16_t (&dst)[64], const std::u16string& src) {
     dst[n] = 0;
 }
 
-void HandleConnection(uint32_t id, int fd) {
-    if (!PeerIsSameUser(fd)) {
-        close(fd);
-        return;
-    }
-    timeval tv = {0, 200000};   // a stalled peer must not hold the receiver
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    for (int i = 0; i < 16; ++i) {
-        Packet p;
-        size_t got = 0;
-        while (got < sizeof p) {
-            ssize_t n = read(fd, (char*)&p + got, sizeof p - got);
-            if (n <= 0) {
-                break;
+using SteadyClock = std::chrono::steady_clock;
+
+bool Serve(Connection& c);
+
+// A new connection is served at once: most carry their packet already. One that
+// stays open takes the place of its peer's oldest beyond the bound, or the oldest
+// of all beyond the overall one.
+void Accept(std::vector<Connection>& conns, uint32_t id, int listener) {
+    // A bounded round, so that a flood of connections cannot keep the others waiting.
+    for (size_t round = 0; round < kConnections; ++round) {
+        int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            return;
+        }
+        Connection c;
+        c.fd = fd;
+        c.id = id;
+        c.peer = PeerOfSameUser(fd);
+        c.deadline = SteadyClock::now() + std::chrono::milliseconds(kConnectionMs);
+        if (!c.peer || !Serve(c)) {
+            close(fd);
+            continue;
+        }
+        size_t ofPeer = 0;
+        for (auto it = conns.end(); it != conns.begin();) {
+            --it;
+            if (it->peer == c.peer && ++ofPeer >= kConnectionsPerPeer) {
+                close(it->fd);
+                it = conns.erase(it);
             }
-            got += (size_t)n;
         }
-        if (got != sizeof p || p.magic != kPacketMagic) {
-            break;
+        if (conns.size() >= kConnections) {
+            close(conns.front().fd);
+            conns.erase(conns.begin());
         }
-        p.name[sizeof p.name - 1] = 0;
-        DeliverRemote(id, (PacketKind)p.kind, p.message, (WPARAM)p.wParam, (LPARAM)p.lParam,
-                      p.name);
+        conns.push_back(c);
     }
-    close(fd);
 }
 
+// Reads what is there without waiting; false when the connection is done.
+bool Serve(Connection& c) {
+    for (;;) {
+        ssize_t n = read(c.fd, (char*)&c.packet + c.got, sizeof c.packet - c.got);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return errno == EAGAIN || errno == EWOULDBLOCK;
+        }
+        if (n == 0) {
+            return false;
+        }
+        c.got += (size_t)n;
+        if (c.got < sizeof c.packet) {
+            continue;
+        }
+        c.got = 0;
+        Packet& p = c.packet;
+        if (p.magic != kPacketMagic) {
+            return false;
+        }
+        p.name[sizeof p.name - 1] = 0;
+        DeliverRemote(c.id, (PacketKind)p.kind, p.message, (WPARAM)p.wParam, (LPARAM)p.lParam,
+                      p.name);
+        if (++c.packets >= kPacketsPerConnection) {
+            return false;
+        }
+    }
+}
+
+// One thread serves every connection at once, each with its own deadline: a read
+// never waits on a client.
 void ReceiverMain() {
     Receiver& r = R();
+    std::vector<Connection> conns;
     for (;;) {
         std::vector<pollfd> fds;
         std::vector<uint32_t> ids;
@@ -170,7 +258,18 @@ void ReceiverMain() {
                 ids.push_back(l.first);
             }
         }
-        if (poll(fds.data(), fds.size(), -1) < 0) {
+        size_t firstConn = fds.size();
+        SteadyClock::time_point next = SteadyClock::time_point::max();
+        for (const Connection& c : conns) {
+            fds.push_back({c.fd, POLLIN, 0});
+            next = std::min(next, c.deadline);
+        }
+        int timeout = -1;
+        if (next != SteadyClock::time_point::max()) {
+            auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(next - SteadyClock::now());
+            timeout = (int)std::max<long long>(0, ms.count() + 1);
+        }
+        if (poll(fds.data(), fds.size(), timeout) < 0) {
             if (errno == EINTR) {
                 continue;
             }
@@ -181,16 +280,28 @@ void ReceiverMain() {
             while (read(r.wake[0], buf, sizeof buf) > 0) {
             }
         }
-        for (size_t i = 1; i < fds.size(); ++i) {
-            if (!(fds[i].revents & POLLIN)) {
-                continue;
+        // Connections first: those accepted below are not in this poll round.
+        SteadyClock::time_point now = SteadyClock::now();
+        std::vector<Connection> kept;
+        for (size_t i = 0; i < conns.size(); ++i) {
+            Connection& c = conns[i];
+            bool open = true;
+            if (fds[firstConn + i].revents) {
+                open = Serve(c);
             }
-            for (;;) {
-                int c = accept4(fds[i].fd, nullptr, nullptr, SOCK_CLOEXEC);
-                if (c < 0) {
-                    break;
-                }
-                HandleConnection(ids[i - 1], c);
+            if (open && c.deadline <= now) {
+                open = false;
+            }
+            if (open) {
+                kept.push_back(c);
+            } else {
+                close(c.fd);
+            }
+        }
+        conns.swap(kept);
+        for (size_t i = 1; i < firstConn; ++i) {
+            if (fds[i].revents & POLLIN) {
+                Accept(conns, ids[i - 1], fds[i].fd);
             }
         }
     }
@@ -213,6 +324,61 @@ std::string HexName(const std::string& name) {
         hex += b;
     }
     return hex;
+}
+
+// Connects without waiting on a full backlog, retrying briefly; the peer must be a
+// process of this user, and `pid` when given. -1 when nobody answers.
+int ConnectTo(const std::string& path, uint32_t pid, int waitMs) {
+    struct stat st;
+    sockaddr_un addr;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != getuid() ||
+        !FillAddress(path, &addr)) {
+        return -1;
+    }
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    for (;;) {
+        int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (fd < 0) {
+            return -1;
+        }
+        if (connect(fd, (sockaddr*)&addr, sizeof addr) == 0) {
+            pid_t peer = PeerOfSameUser(fd);
+            if (peer && (pid == 0 || (uint32_t)peer == pid)) {
+                return fd;
+            }
+            close(fd);
+            return -1;
+        }
+        int err = errno;
+        close(fd);
+        if (err != EAGAIN || std::chrono::steady_clock::now() >= until) {
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// Records already seen to answer from their own process; a record is believed only
+// then (a forged record naming a live process has no socket of that process).
+std::mutex g_verifiedLock;
+std::set<std::tuple<uint32_t, uint32_t, uint64_t>> g_verified;
+
+bool Answers(const std::string& dir, const Record& rec) {
+    auto key = std::make_tuple(rec.pid, rec.id, rec.startTime);
+    {
+        std::lock_guard<std::mutex> g(g_verifiedLock);
+        if (g_verified.count(key)) {
+            return true;
+        }
+    }
+    int fd = ConnectTo(dir + "/" + EntryName(rec.pid, rec.id, ".sock"), rec.pid, 0);
+    if (fd < 0) {
+        return false;
+    }
+    close(fd);
+    std::lock_guard<std::mutex> g(g_verifiedLock);
+    g_verified.insert(key);
+    return true;
 }
 
 }  // namespace
@@ -273,6 +439,10 @@ std::vector<StationWindow> StationList() {
             unlink((dir + "/" + EntryName(rec.pid, rec.id, ".sock")).c_str());
             continue;
         }
+        if (name != EntryName(rec.pid, rec.id, ".rec") ||
+            ((uint32_t)getpid() != rec.pid && !Answers(dir, rec))) {
+            continue;
+        }
         rec.className[63] = 0;
         rec.caption[63] = 0;
         StationWindow w;
@@ -331,7 +501,7 @@ bool StationPublish(const StationWindow& window) {
             return false;
         }
         unlink(path.c_str());
-        if (bind(fd, (sockaddr*)&addr, sizeof addr) != 0 || listen(fd, 16) != 0) {
+        if (bind(fd, (sockaddr*)&addr, sizeof addr) != 0 || listen(fd, 64) != 0) {
             close(fd);
             return false;
         }
@@ -393,8 +563,7 @@ void StationRemoveOwnEntries() {
 bool StationSend(uint32_t pid, uint32_t id, PacketKind kind, UINT message, WPARAM wParam,
                  LPARAM lParam, const char* name) {
     std::string dir = StationDir();
-    sockaddr_un addr;
-    if (dir.empty() || !FillAddress(dir + "/" + EntryName(pid, id, ".sock"), &addr)) {
+    if (dir.empty()) {
         return false;
     }
     Packet p;
@@ -407,14 +576,12 @@ bool StationSend(uint32_t pid, uint32_t id, PacketKind kind, UINT message, WPARA
     if (name) {
         std::snprintf(p.name, sizeof p.name, "%s", name);
     }
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Never blocks for long: the caller may be a UI thread broadcasting to every peer.
+    int fd = ConnectTo(dir + "/" + EntryName(pid, id, ".sock"), pid, 500);
     if (fd < 0) {
         return false;
     }
-    bool ok = connect(fd, (sockaddr*)&addr, sizeof addr) == 0 && PeerIsSameUser(fd);
-    if (ok) {
-        ok = send(fd, &p, sizeof p, MSG_NOSIGNAL) == (ssize_t)sizeof p;
-    }
+    bool ok = send(fd, &p, sizeof p, MSG_NOSIGNAL | MSG_DONTWAIT) == (ssize_t)sizeof p;
     close(fd);
     return ok;
 }
@@ -452,7 +619,7 @@ UINT StationRegisterMessage(const std::string& upperName) {
     if (dir.empty()) {
         return id;
     }
-    int fd = open((dir + "/messages").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    int fd = OpenOwnFile(dir + "/messages", O_RDWR | O_CREAT);
     if (fd < 0) {
         return id;
     }
@@ -500,6 +667,29 @@ UINT StationRegisterMessage(const std::string& upperName) {
     flock(fd, LOCK_UN);
     close(fd);
     return found;
+}
+
+int StationLockInstance() {
+    static std::mutex lock;
+    static int held = -1;   // kept open, and so locked, for the life of the process
+    std::lock_guard<std::mutex> g(lock);
+    if (held >= 0) {
+        return 1;
+    }
+    std::string dir = StationDir();
+    if (dir.empty()) {
+        return -1;
+    }
+    int fd = OpenOwnFile(dir + "/instance.lock", O_RDWR | O_CREAT);
+    if (fd < 0) {
+        return -1;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
+        return 0;
+    }
+    held = fd;
+    return 1;
 }
 
 bool StationSetForeground(uint32_t pid, uint32_t id) {

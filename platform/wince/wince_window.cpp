@@ -1007,6 +1007,10 @@ BOOL WinCE_RequestCapture(HWND window, const char* name) {
     return wince::StationSend(pid, id, wince::kPacketCapture, 0, 0, 0, name) ? TRUE : FALSE;
 }
 
+int WinCE_LockSingleInstance() {
+    return wince::StationLockInstance();
+}
+
 const char* WinCE_StationDir() {
     thread_local std::string dir;
     dir = wince::StationDir();

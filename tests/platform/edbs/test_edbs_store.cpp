@@ -1,4 +1,6 @@
 // Settings, blocks, courses, section results, backup course and destination information.
+#include <unistd.h>
+
 #include <vector>
 
 #include "tests/platform/edbs/EdbsTestCard.h"
@@ -276,3 +278,80 @@ TEST_P(EdbsCorrupt, FileIsMovedAsideAndEmptyStoreWorks) {
 INSTANTIATE_TEST_SUITE_P(Cases, EdbsCorrupt,
                          ::testing::Values(CorruptCase{"garbage", false}, CorruptCase{"truncated", true}),
                          [](const ::testing::TestParamInfo<CorruptCase>& info) { return info.param.name; });
+
+// An intact database that cannot be written is read as it is: nothing is renamed,
+// the lists are still there, writes fail, and the report says why.
+struct UnwritableCase {
+    const char* name;
+    const char* sideFolder;   // "-wal" or "-shm" made a folder; null: permissions instead
+    bool cardReadOnly;        // else the file itself is read-only
+};
+
+class EdbsUnwritable : public EdbsTestCard, public ::testing::WithParamInterface<UnwritableCase> {
+protected:
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::permissions(card_, std::filesystem::perms::owner_all, ec);
+        std::filesystem::permissions(DbPath(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                     ec);
+        EdbsTestCard::TearDown();
+    }
+};
+
+TEST_P(EdbsUnwritable, IntactFileIsOpenedReadOnlyAndNotRenamed) {
+    const UnwritableCase& c = GetParam();
+    if (!c.sideFolder && geteuid() == 0) GTEST_SKIP() << "permissions do not bind the super-user";
+    for (int i = 0; i < 3; ++i) {
+        AddrBookEntry e = Entry("kept", i, i);
+        ASSERT_EQ(EDBS_UserData_Add(EDBS_LIST_ADDRBOOK, &e, nullptr), 0);
+    }
+    ASSERT_EQ(EDBS_Stop(), 0);
+    const std::string before = ReadAll(DbPath());
+    if (c.sideFolder) {
+        ASSERT_TRUE(std::filesystem::create_directory(DbPath() + c.sideFolder));
+    } else if (c.cardReadOnly) {
+        std::filesystem::permissions(card_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    } else {
+        std::filesystem::permissions(DbPath(), std::filesystem::perms::owner_read);
+    }
+
+    testing::internal::CaptureStderr();   // a read-only card takes no report: it goes there
+    ASSERT_EQ(EDBS_StartService(), 0);
+    const std::string said = ErrorReport() + testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("opened read-only"), std::string::npos) << said;
+    EXPECT_EQ(EDBS_GetStoreMode(), EDBS_STORE_READONLY);
+    uint32_t n = 0;
+    ASSERT_EQ(EDBS_UserData_GetCount(EDBS_LIST_ADDRBOOK, &n), 0);
+    EXPECT_EQ(n, 3u);
+    AddrBookEntry e = Entry("lost", 9, 9);
+    EXPECT_NE(EDBS_UserData_Add(EDBS_LIST_ADDRBOOK, &e, nullptr), 0);
+    ASSERT_EQ(EDBS_Stop(), 0);
+
+    EXPECT_EQ(ReadAll(DbPath()), before);
+    for (const auto& f : std::filesystem::directory_iterator(card_))
+        EXPECT_EQ(f.path().filename().string().find("corrupt"), std::string::npos) << f.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EdbsUnwritable,
+                         ::testing::Values(UnwritableCase{"walIsAFolder", "-wal", false},
+                                           UnwritableCase{"shmIsAFolder", "-shm", false},
+                                           UnwritableCase{"fileReadOnly", nullptr, false},
+                                           UnwritableCase{"cardReadOnly", nullptr, true}),
+                         [](const ::testing::TestParamInfo<UnwritableCase>& info) { return info.param.name; });
+
+// A card that is no folder holds no store: the start fails, says so, and makes nothing.
+TEST_F(EdbsStore, CardThatIsAFileGivesNoStore) {
+    ASSERT_EQ(EDBS_Stop(), 0);
+    const std::string file = root_ + "/card-file";
+    WriteAll(file, "not a folder");
+    setenv("NAVI_CARD", file.c_str(), 1);
+    testing::internal::CaptureStderr();
+    EXPECT_NE(EDBS_StartService(), 0);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(EDBS_GetStoreMode(), EDBS_STORE_NONE);
+    EXPECT_EQ(ReadAll(file), "not a folder");
+    EXPECT_NE(err.find("running without a store"), std::string::npos) << err;
+    setenv("NAVI_CARD", card_.c_str(), 1);
+    ASSERT_EQ(EDBS_StartService(), 0);
+    EXPECT_EQ(EDBS_GetStoreMode(), EDBS_STORE_WRITABLE);
+}

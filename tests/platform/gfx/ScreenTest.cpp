@@ -1,10 +1,13 @@
 #include "GfxTestSupport.h"
 
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -167,4 +170,33 @@ TEST_F(GfxTest, CaptureNamedPngGoesToTheProgramFolder) {
         EXPECT_EQ(GFX_CaptureToProgramFolder(name), -1) << name;
     EXPECT_EQ(GFX_CaptureToProgramFolder(nullptr), -1);
     EXPECT_FALSE(std::ifstream(dir_ + "/escape.png").good());
+}
+
+// Links planted in the capture folder, or in its place, never lead a capture outside.
+TEST_F(GfxTest, CaptureWritesThroughNoPlantedLink) {
+    GFX_Surface* view0 = Make(0, 0, 800, 480);
+    Fill(view0, 0, 255, 0);
+    const std::string capture = dir_ + "/Capture";
+    const std::string outside = dir_ + "/outside.txt";
+    std::ofstream(outside) << "keep";
+    ASSERT_EQ(mkdir(capture.c_str(), 0755), 0);
+    ASSERT_EQ(symlink(outside.c_str(), (capture + "/shot.png.part").c_str()), 0);
+    ASSERT_EQ(symlink(outside.c_str(), (capture + "/shot.png").c_str()), 0);
+    ASSERT_EQ(GFX_CaptureToProgramFolder("shot.png"), 0);
+    struct stat st;
+    ASSERT_EQ(lstat((capture + "/shot.png").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << "the link itself is replaced";
+    EXPECT_GT(st.st_size, 0);
+    EXPECT_NE(lstat((capture + "/shot.png.part").c_str(), &st), 0);
+
+    // "Capture" itself a link to another folder: nothing is written there.
+    const std::string elsewhere = dir_ + "/elsewhere";
+    ASSERT_EQ(mkdir(elsewhere.c_str(), 0755), 0);
+    ASSERT_EQ(std::system(("rm -rf '" + capture + "'").c_str()), 0);
+    ASSERT_EQ(symlink(elsewhere.c_str(), capture.c_str()), 0);
+    EXPECT_EQ(GFX_CaptureToProgramFolder("shot.png"), -1);
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+    std::ifstream in(outside);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "keep");
 }

@@ -51,12 +51,21 @@ TEST_F(VklConfig, ReadsKeysAndFallsBackToDefaults) {
     EXPECT_EQ(ErrorReportLines(), 1);
 }
 
-TEST_F(VklConfig, MissingFileGivesDefaultsSilently) {
-    EXPECT_EQ(VKL_Config_Get_Int("COMMON", "FUNC_REMOVE_CARD_RESTART", 0), 0);
-    char buf[20];
-    VKL_Config_Get_String("COMMON", "NAVI_WINDOW_NAME", "Zorvane", buf, sizeof buf);
-    EXPECT_STREQ(buf, "Zorvane");
-    EXPECT_EQ(ErrorReportLines(), 0);
+TEST_F(VklConfig, MissingOrEmptyFileGivesDefaultsWithOneReportLine) {
+    for (const char* content : {static_cast<const char*>(nullptr), "", "\n"}) {
+        std::remove((home_ + "/navi.ini").c_str());
+        if (content) WriteFile(home_ + "/navi.ini", content);
+        VKL_Config_Reload();
+        const int before = ErrorReportLines();
+        EXPECT_EQ(VKL_Config_Get_Int("COMMON", "FUNC_REMOVE_CARD_RESTART", 0), 0);
+        char buf[20];
+        VKL_Config_Get_String("COMMON", "NAVI_WINDOW_NAME", "Zorvane", buf, sizeof buf);
+        EXPECT_STREQ(buf, "Zorvane");
+        // "\n" has no malformed line and no key: it is not reported.
+        EXPECT_EQ(ErrorReportLines(), before + (content && *content ? 0 : 1)) << (content ? content : "missing");
+    }
+    EXPECT_NE(ErrorReport().find("navi.ini: missing; using the defaults"), std::string::npos);
+    EXPECT_NE(ErrorReport().find("navi.ini: empty; using the defaults"), std::string::npos);
 }
 
 TEST_F(VklConfig, MalformedLinesAreSkippedWithOneReportLine) {
@@ -101,6 +110,8 @@ TEST_F(VklConfig, DisplayConfig) {
         {"width=wide\nheight=600\n", 800, 480, 1},
         {"width=1024\n", 800, 480, 1},
         {"width=0\nheight=600\n", 800, 480, 1},
+        {"width=8000\nheight=4800\n", 800, 480, 1},
+        {"width=4096\nheight=4096\n", 4096, 4096, 0},
     };
     int expectedLines = 0;
     for (const Case& c : cases) {

@@ -1,16 +1,24 @@
 #include "platform/wince/wince.h"
 #include "platform/wince/wince_internal.h"
 #include "platform/vkl/VKL.h"
+#include "tests/platform/vkl/WithinDeadline.h"
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <future>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -485,6 +493,115 @@ TEST(WinCEMemory, FreeMemoryComesFromThePlatformReading) {
     EXPECT_EQ(ms.dwLength, sizeof ms);
     EXPECT_EQ(ms.dwAvailPhys, 0x600000u);
     VKL_Test_SetFreeMemory(-1);
+}
+
+// ---- the station against slow, hostile and planted peers ----
+
+// A raw connection to the window's socket, as any process of this user could make.
+int ConnectRaw(const std::string& station, HWND window) {
+    uint32_t pid = (uint32_t)((uintptr_t)window >> 16), id = (uint32_t)((uintptr_t)window & 0xFFFF);
+    std::string path = station + "/w-" + std::to_string(pid) + "-" + std::to_string(id) + ".sock";
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr = {};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+    if (fd >= 0 && connect(fd, (sockaddr*)&addr, sizeof addr) != 0) {
+        close(fd);
+        fd = -1;
+    }
+    return fd;
+}
+
+TEST_F(WinCE, SlowAndHoldingClientsDoNotKeepOthersWaiting) {
+    static std::string captured;
+    captured.clear();
+    WinCE_SetCaptureHandler([](const char* name) {
+        captured = name;
+        return 0;
+    });
+    // One client trickles a byte every 100 ms, forty more hold connections open.
+    std::atomic<bool> stop{false};
+    int trickle = ConnectRaw(station_, window_);
+    ASSERT_GE(trickle, 0);
+    std::thread trickler([&] {
+        char zero = 0;
+        while (!stop && send(trickle, &zero, 1, MSG_NOSIGNAL) == 1) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    std::vector<int> held;
+    for (int i = 0; i < 40; ++i) {
+        held.push_back(ConnectRaw(station_, window_));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));   // the trickle is under way
+
+    Clock::time_point asked = Clock::now();
+    ASSERT_EQ(RunProgram(kNaviSend + " --class WinceTest capture held-1.png"), 0);
+    EXPECT_TRUE(LoopUntil([] { return !captured.empty(); }, 1000)) << "capture not served within 1 s";
+    EXPECT_LT(Clock::now() - asked, std::chrono::seconds(1));
+    ASSERT_EQ(RunProgram(kNaviSend + " --class WinceTest close"), 0);
+    EXPECT_TRUE(LoopUntil([this] { return Seen(WM_CLOSE); }, 1000)) << "close not served within 1 s";
+
+    stop = true;
+    trickler.join();
+    close(trickle);
+    for (int fd : held) {
+        if (fd >= 0) {
+            close(fd);
+        }
+    }
+    WinCE_SetCaptureHandler(nullptr);
+}
+
+// A record of the station counts only as a regular file of this user whose socket
+// answers from the process it names.
+TEST_F(WinCE, PlantedRecordsAreNotBelieved) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        pause();
+        _exit(0);
+    }
+    // A forged record: layout of the station's, naming a live process and its start time.
+    std::vector<char> rec(288, 0);
+    uint32_t head[5] = {0x4E575231, (uint32_t)child, 7, (uint32_t)child, 1};
+    std::memcpy(rec.data(), head, sizeof head);
+    while (wince::ProcessStartTime((uint32_t)child) == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    uint64_t start = wince::ProcessStartTime((uint32_t)child);
+    std::memcpy(rec.data() + 24, &start, sizeof start);
+    std::u16string cls = u"Forged";
+    std::memcpy(rec.data() + 32, cls.data(), cls.size() * 2);
+    const std::string base = station_ + "/w-" + std::to_string(child) + "-";
+    std::ofstream(base + "7.rec", std::ios::binary).write(rec.data(), (std::streamsize)rec.size());
+    // The same record under a link, and a FIFO named like a record, a message table
+    // and a foreground mark.
+    std::ofstream(station_ + "/elsewhere", std::ios::binary).write(rec.data(), (std::streamsize)rec.size());
+    ASSERT_EQ(symlink((station_ + "/elsewhere").c_str(), (base + "8.rec").c_str()), 0);
+    ASSERT_EQ(mkfifo((base + "9.rec").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((station_ + "/messages").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((station_ + "/foreground").c_str(), 0600), 0);
+
+    WithinDeadline("the station's look-ups", [] {
+        EXPECT_EQ(FindWindowW(u"Forged", nullptr), nullptr);
+        EXPECT_GE(RegisterWindowMessageW(u"PLANTED_TABLE_TEST"), 0xC000u);
+        EXPECT_NE(GetForegroundWindow(), (HWND)1);
+    });
+    std::string out;
+    EXPECT_EQ(RunProgram(kPeer + " find Forged"), 1);
+    EXPECT_EQ(RunProgram(kPeer + " find WinceTest", &out), 0) << "the real window is still found";
+    EXPECT_EQ(out, std::to_string(getpid()));
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+}
+
+TEST_F(WinCE, OneProcessHoldsTheInstanceLock) {
+    EXPECT_EQ(WinCE_LockSingleInstance(), 1);
+    EXPECT_EQ(WinCE_LockSingleInstance(), 1) << "taken again by its holder";
+    std::string out;
+    ASSERT_EQ(RunProgram(kPeer + " lock -", &out), 0);
+    EXPECT_EQ(out, "0");
 }
 
 }  // namespace

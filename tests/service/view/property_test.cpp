@@ -86,6 +86,7 @@ TEST_F(ViewProperty, FirstStartWritesDefaultsAndSecondStartReadsThemBack) {
 
 TEST_F(ViewProperty, UnreadableConfigurationGivesTheDefaultsAndOneReportLine) {
     WriteConfigText("<Config><Scales><S value=\"2500\"/></Scales>");   // no "</Config>"
+    WriteIni("[VIEW]\n");   // a missing navi.ini would be a report line of its own
     Start();
     EXPECT_EQ(ErrorReportLines(), 1) << ErrorReport();
     EXPECT_NE(ErrorReport().find("</Config>"), std::string::npos) << ErrorReport();

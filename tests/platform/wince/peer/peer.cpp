@@ -4,6 +4,7 @@
 //   peer event NAME            exit 0 when the named event exists
 //   peer setevent NAME         open the named event and set it
 //   peer crash CLASS           create a window, then die without cleaning up
+//   peer lock -                print what taking the single-instance lock gives
 #include "platform/wince/wince.h"
 
 #include <signal.h>
@@ -47,6 +48,10 @@ int main(int argc, char** argv) {
             SetEvent(e);
         }
         CloseHandle(e);
+        return 0;
+    }
+    if (cmd == "lock") {
+        std::printf("%d\n", WinCE_LockSingleInstance());
         return 0;
     }
     if (cmd == "crash") {
