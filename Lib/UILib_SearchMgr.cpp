@@ -1,4 +1,5 @@
 #include "Lib/UILib_SearchMgr.h"
+#include "Lib/UILib_Singleton.h"
 
 #include <algorithm>
 
@@ -30,10 +31,9 @@ UILib_SearchBase* NewLibrary(int32_t id) {
 
 }  // namespace
 
-UILib_SearchMgr& UILib_SearchMgr::Instance() {
-    static UILib_SearchMgr registry;
-    return registry;
-}
+// Built on first use; it goes with the interface's other single objects, before the UI
+// allocator that its libraries live on.
+UILib_SearchMgr& UILib_SearchMgr::Instance() { return UILib_Singleton<UILib_SearchMgr>::Get(); }
 
 UILib_SearchMgr::UILib_SearchMgr() : currentLibraryId_(0), searchUser_(-1), loggedIn_(0) {
     SP_AllocUser(&searchUser_);

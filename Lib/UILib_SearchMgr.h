@@ -10,6 +10,9 @@
 #include "Cell/UIObject.h"
 #include "Lib/UILib_SearchBase.h"
 
+template <class T>
+class UILib_Singleton;
+
 class UILib_SearchMgr : public UIObject {
 public:
     static UILib_SearchMgr& Instance();
@@ -30,6 +33,7 @@ public:
     bool IsLoggedIn() const { return loggedIn_ != 0; }
 
 private:
+    friend class UILib_Singleton<UILib_SearchMgr>;
     UILib_SearchMgr();
     UILib_SearchMgr(const UILib_SearchMgr&) = delete;
     UILib_SearchMgr& operator=(const UILib_SearchMgr&) = delete;

@@ -35,14 +35,14 @@ int UILib_UserDataList::FillPage() {
 
 void UILib_UserDataList::DeleteCurrent() {
     if (rule_ == DELETE_CURRENT_STOP)
-        DeleteAndCorrect(current_, false, ops_.remove);
+        DeleteAndCorrect(current_, false);
     else
-        DeleteAndCorrect(GetCurrentIndex(), true, ops_.remove);
+        DeleteAndCorrect(GetCurrentIndex(), true);
 }
 
-void UILib_UserDataList::DeleteAndCorrect(int32_t index, bool goOn, int (*remove)(uint32_t)) {
+void UILib_UserDataList::DeleteAndCorrect(int32_t index, bool goOn) {
     if (total_ <= 0) return;   // nothing to delete: the words must not go negative
-    if (remove(static_cast<uint32_t>(index)) != 0) {
+    if (ops_.remove(static_cast<uint32_t>(index)) != 0) {
         CheckFailed(__LINE__);
         if (!goOn) return;
     }

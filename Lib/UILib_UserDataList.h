@@ -69,9 +69,6 @@ protected:
     // The list's backup file; 0 or -1.
     int Import(const char* path);
     int Export(const char* path);
-    // The delete of the user-data lists: delete `index` in the store, then correct the
-    // paging words and refill. With goOn a failed delete corrects them all the same.
-    void DeleteAndCorrect(int32_t index, bool goOn, int (*remove)(uint32_t));
     // The record at page position `position` (0..6), or null past the buffer.
     const void* PageRecord(int32_t position) const;
     void* PageRecord(int32_t position);
@@ -79,8 +76,8 @@ protected:
     int32_t PagePosition(int32_t index);
     // The row of `index`, from the page buffer or read from the store; 0 or -1.
     int ItemAt(int32_t index, UIListItem* item);
-    // Read the record, overwrite it from the item (ItemToRecord), write it back, and
-    // refill the page when asked; 0 or -1.
+    // Reads the record, overwrites it from the item (ItemToRecord), writes it back, and
+    // refills the page when asked; 0 or -1.
     int RewriteRecord(int32_t index, const UIListItem* item, bool refill);
     // Copies min(n, 7) page records out through `convert`; count = n when n < 8, else 7.
     template <class Out, class Convert>
@@ -98,9 +95,12 @@ protected:
     // The record's place form; false for a list that has none (then pages copy nothing).
     virtual bool PlaceOf(const void* record, PlaceRecord* place);
 
-    const UserListOps& ops_;
-
 private:
+    // The delete of the user-data lists: delete `index` in the store, then correct the
+    // paging words and refill. With goOn a failed delete corrects them all the same.
+    void DeleteAndCorrect(int32_t index, bool goOn);
+
+    const UserListOps& ops_;
     uint8_t* buffer_;
     DeleteRule rule_;
     uint32_t condition_[3];

@@ -44,12 +44,19 @@ public:
         snprintf(e.text2, sizeof e.text2, "street %u", n);
         return e;
     }
-    // Adds n destinations, oldest first: the history then lists place n-1 first.
-    static void AddDestinations(uint32_t n) {
+    // Adds n destinations (or start points), oldest first: the history then lists
+    // place n-1 first.
+    static void AddDestinations(uint32_t n, int (*add)(const HistoryEntry*) = PIF_DestHist_Add) {
         for (uint32_t k = 0; k < n; ++k) {
             HistoryEntry e = History(k);
-            ASSERT_EQ(PIF_DestHist_Add(&e), 0);
+            ASSERT_EQ(add(&e), 0);
         }
+    }
+    // What a list screen does when it opens: pager, page size, first page.
+    static void Load(UILib_SearchBase* list, int32_t rows) {
+        list->SetPager(0);
+        list->SetPageSize(rows);
+        ASSERT_EQ(list->ResetAndFill(), 0);
     }
     std::string CardFile(const char* name) const { return Card() + "/" + name; }
 };

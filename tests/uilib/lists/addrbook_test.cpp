@@ -36,9 +36,7 @@ TEST_F(AddrBook, AddedEntriesReadBackWithTheirPositionTwice) {
     ASSERT_EQ(book->AddEntry(Item("Office", 100, 200), &id), 0);
     EXPECT_NE(id.words[0], 0xFFFFFFFFu);
     ASSERT_EQ(book->AddEntry(Item("Gym", 300, 400), nullptr), 0);
-    book->SetPager(0);
-    book->SetPageSize(6);
-    ASSERT_EQ(book->ResetAndFill(), 0);
+    Load(book, 6);
     EXPECT_EQ(book->GetCount(), 2);
     EXPECT_EQ(book->HasItems(), 1);
     UIListItem row;
@@ -76,9 +74,7 @@ TEST_F(AddrBook, AddedEntriesReadBackWithTheirPositionTwice) {
 
 TEST_F(AddrBook, EditedEntryIsStoredAndThePageRefilled) {
     ASSERT_EQ(book->AddEntry(Item("Office", 100, 200), nullptr), 0);
-    book->SetPager(0);
-    book->SetPageSize(6);
-    ASSERT_EQ(book->ResetAndFill(), 0);
+    Load(book, 6);
     UIListItem row;
     ASSERT_EQ(book->GetItem(0, &row), 0);
     row.name = "New office";

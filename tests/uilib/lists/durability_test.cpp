@@ -18,6 +18,8 @@
 #include "Lib/UILib_SavedRoute.h"
 #include "Lib/UILib_StartHist.h"
 #include "Lib/UILib_Status.h"
+#include "Source/Proxy/SF_SysDirector.h"
+#include "platform/vkl/VKL.h"
 #include "tests/uilib/lists/ListsTestEnv.h"
 
 extern char** environ;
@@ -48,9 +50,7 @@ RouteHistEntry Route(const char* name) {
 
 // Every row of a list, read through its library from the first page on.
 std::vector<std::string> Rows(UILib_SearchBase* list) {
-    list->SetPager(0);
-    list->SetPageSize(7);
-    EXPECT_EQ(list->ResetAndFill(), 0);
+    ListsTest::Load(list, 7);
     std::vector<std::string> rows;
     for (int32_t i = 0; i < list->GetTotal(); ++i) {
         UIListItem item;
@@ -62,9 +62,7 @@ std::vector<std::string> Rows(UILib_SearchBase* list) {
 }
 
 std::vector<std::string> RouteNames(UILib_RouteList* list) {
-    list->SetPager(0);
-    list->SetPageSize(7);
-    EXPECT_EQ(list->ResetAndFill(), 0);
+    ListsTest::Load(list, 7);
     std::vector<std::string> names;
     for (int32_t first = 0; first < list->GetTotal(); first += 7) {
         list->ScrollTo(first);
@@ -99,11 +97,23 @@ void AddTheDriversData() {
     ASSERT_EQ(dests->UpdateItem(0, &renamed), 0);
 }
 
-TEST_F(Durability, ChildAddsAndWaitsToBeKilled) {
+// The child boots the service layer on its parent's program folder and card (so that it
+// leaves nothing behind when it is killed), adds, and waits.
+TEST(DurabilityChild, AddsAndWaitsToBeKilled) {
     const char* done = getenv("NAVI_UILIB_DONE");
-    if (!done) GTEST_SKIP() << "runs only as the child of EntriesSurviveAKilledProgram";
+    const char* card = getenv("NAVI_UILIB_CARD");
+    if (!done || !card) GTEST_SKIP() << "runs only as the child of EntriesSurviveAKilledProgram";
+    UIFW_Init();
+    setenv("NAVI_CARD", card, 1);
+    const std::filesystem::path root = std::filesystem::path(card).parent_path();
+    setenv("NAVI_HOME", (root / "home").c_str(), 1);
+    setenv("NAVI_STATION", (root / "station").c_str(), 1);
+    VKL_Config_Reload();
+    EDBS_Start();
+    for (int32_t phase = 0; phase < 4; ++phase) ASSERT_EQ(SF_SysDirector_Initialize(phase), 0);
+    ASSERT_EQ(SF_SysDirector_Start(), 0);
     AddTheDriversData();
-    if (HasFatalFailure()) return;
+    if (::testing::Test::HasFatalFailure()) return;
     FILE* f = fopen(done, "w");
     ASSERT_NE(f, nullptr);
     fclose(f);
@@ -120,7 +130,7 @@ TEST_F(Durability, EntriesSurviveAKilledProgram) {
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     ASSERT_GT(n, 0);
     self[n] = '\0';
-    char filter[] = "--gtest_filter=Durability.ChildAddsAndWaitsToBeKilled";
+    char filter[] = "--gtest_filter=DurabilityChild.AddsAndWaitsToBeKilled";
     char* argv[] = {self, filter, nullptr};
     pid_t pid = 0;
     int spawned = posix_spawn(&pid, self, nullptr, nullptr, argv, environ);

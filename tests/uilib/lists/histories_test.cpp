@@ -44,16 +44,11 @@ TEST_F(Histories, RegistryGivesEachHistoryItsOwnObjectOnce) {
 // the start history keeps the kind code in the extra word.
 TEST_F(Histories, RowsOnAndOffThePage) {
     AddDestinations(9);
-    for (uint32_t k = 0; k < 9; ++k) {
-        HistoryEntry e = History(k);
-        ASSERT_EQ(PIF_StartHist_Add(&e), 0);
-    }
+    AddDestinations(9, PIF_StartHist_Add);
     auto* dest = Library<UILib_DestHist>(2);
     auto* start = Library<UILib_StartHist>(3);
     for (UILib_HistoryList* list : {static_cast<UILib_HistoryList*>(dest), static_cast<UILib_HistoryList*>(start)}) {
-        list->SetPager(0);
-        list->SetPageSize(5);
-        ASSERT_EQ(list->ResetAndFill(), 0);
+        Load(list, 5);
         EXPECT_EQ(list->GetTotal(), 9);
         EXPECT_EQ(list->GetPageCount(), 2);
         EXPECT_EQ(list->GetCount(), 9);
@@ -99,9 +94,7 @@ TEST_F(Histories, RowsOnAndOffThePage) {
 TEST_F(Histories, EditedNameAndAddressAreStored) {
     AddDestinations(3);
     auto* dest = Library<UILib_DestHist>(2);
-    dest->SetPager(0);
-    dest->SetPageSize(7);
-    ASSERT_EQ(dest->ResetAndFill(), 0);
+    Load(dest, 7);
     UIListItem item;
     ASSERT_EQ(dest->GetItem(1, &item), 0);
     item.name = "Grandma";
@@ -123,16 +116,11 @@ TEST_F(Histories, EditedNameAndAddressAreStored) {
 // paging words all the same.
 TEST_F(Histories, FailedDeletesStopOrGoOn) {
     AddDestinations(3);
-    for (uint32_t k = 0; k < 3; ++k) {
-        HistoryEntry e = History(k);
-        ASSERT_EQ(PIF_StartHist_Add(&e), 0);
-    }
+    AddDestinations(3, PIF_StartHist_Add);
     auto* dest = Library<UILib_DestHist>(2);
     auto* start = Library<UILib_StartHist>(3);
     for (UILib_HistoryList* list : {static_cast<UILib_HistoryList*>(dest), static_cast<UILib_HistoryList*>(start)}) {
-        list->SetPager(0);
-        list->SetPageSize(7);
-        ASSERT_EQ(list->ResetAndFill(), 0);
+        Load(list, 7);
         list->SetCurrentIndex(2);
     }
     // Both lists lose their entries behind the libraries' backs: the deletes fail.
@@ -149,9 +137,7 @@ TEST_F(Histories, FailedDeletesStopOrGoOn) {
 TEST_F(Histories, DeletingEntriesAndAllOfThem) {
     AddDestinations(4);
     auto* dest = Library<UILib_DestHist>(2);
-    dest->SetPager(0);
-    dest->SetPageSize(7);
-    ASSERT_EQ(dest->ResetAndFill(), 0);
+    Load(dest, 7);
     dest->SetCurrentIndex(1);   // place 2
     dest->DeleteCurrentAndRefresh();
     EXPECT_EQ(dest->GetTotal(), 3);
@@ -176,9 +162,7 @@ TEST_F(Histories, RouteHistoryCopiesWholeRoutes) {
         RouteHistEntry r = Route(n);
         ASSERT_EQ(routes->Add(&r), 0);
     }
-    routes->SetPager(0);
-    routes->SetPageSize(5);
-    ASSERT_EQ(routes->ResetAndFill(), 0);
+    Load(routes, 5);
     EXPECT_EQ(routes->GetTotal(), 3);
     RouteHistEntry page[3];
     int32_t count = 0;

@@ -4,39 +4,21 @@
 #include <vector>
 
 #include "Lib/LibraryPager.h"
-#include "Lib/UILib_UserDataList.h"
+#include "Lib/UILib_DestHist.h"
 #include "tests/uilib/lists/ListsTestEnv.h"
 
 namespace {
 
-const UserListOps kDestOps = {
-    "paging_test",
-    sizeof(HistoryEntry),
-    PIF_DestHist_GetCount,
-    UILIB_PAGE_READ(PIF_DestHist_GetPage, HistoryEntry),
-    UILIB_GET(PIF_DestHist_Get, HistoryEntry),
-    UILIB_UPDATE(PIF_DestHist_Update, HistoryEntry),
-    PIF_DestHist_Delete,
-    PIF_DestHist_DeleteAll,
-    nullptr,
-    nullptr,
-};
+// The base's algorithms over the destination history, one fresh object per case.
+using PagingList = UILib_DestHist;
 
-// The base's algorithms over the destination history, with a page buffer to look into.
-class PagingList : public UILib_UserDataList {
-public:
-    PagingList() : UILib_UserDataList(kDestOps, page_, DELETE_CURRENT_STOP) {}
-    const HistoryEntry& Buffer(int k) const { return page_[k]; }
-    int GetItem(int32_t index, UIListItem* item) override { return ItemAt(index, item); }
-
-protected:
-    void RecordToItem(const void* record, bool, UIListItem* item) override {
-        item->name = static_cast<const HistoryEntry*>(record)->name;
-    }
-
-private:
-    HistoryEntry page_[PAGE_ROWS]{};
-};
+// The name of the record at page position 0 of the page buffer.
+std::string FirstBuffered(PagingList& list) {
+    PlaceRecord place;
+    memset(&place, 0, sizeof place);
+    list.GetPageItem(&place, 0);
+    return place.name;
+}
 
 struct Words {
     int32_t first, current, total, page, pages;
@@ -108,9 +90,7 @@ TEST_F(Paging, CasesOfTheTable) {
         ASSERT_EQ(PIF_DestHist_DeleteAll(), 0);
         AddDestinations(c.items);
         PagingList list;
-        list.SetPager(0);
-        list.SetPageSize(c.rows);
-        ASSERT_EQ(list.ResetAndFill(), 0);
+        Load(&list, c.rows);
         c.steps(list);
         EXPECT_EQ(list.GetFirstIndex(), c.expected.first);
         EXPECT_EQ(list.GetCurrent(), c.expected.current);
@@ -131,7 +111,7 @@ TEST_F(Paging, CasesOfTheTable) {
         if (list.GetTotal() > 0) {
             HistoryEntry e;
             ASSERT_EQ(PIF_DestHist_Get(static_cast<uint32_t>(list.GetFirstIndex()), &e), 0);
-            EXPECT_STREQ(list.Buffer(0).name, e.name);
+            EXPECT_EQ(FirstBuffered(list), e.name);
         }
     }
 }
@@ -141,9 +121,7 @@ TEST_F(Paging, CasesOfTheTable) {
 TEST_F(Paging, FirstIndexAtTheEndReadsTheLastPage) {
     AddDestinations(10);
     PagingList list;
-    list.SetPager(0);
-    list.SetPageSize(4);
-    ASSERT_EQ(list.ResetAndFill(), 0);
+    Load(&list, 4);
     list.SetFirstIndex(10);
     list.SetCurrentIndex(10);
     ASSERT_EQ(list.FillPage(), 0);
@@ -153,16 +131,14 @@ TEST_F(Paging, FirstIndexAtTheEndReadsTheLastPage) {
     UIListItem item;
     ASSERT_EQ(list.GetItem(8, &item), 0);
     EXPECT_STREQ(item.name.c_str(), "place 1");
-    EXPECT_STREQ(list.Buffer(0).name, "place 1");
+    EXPECT_EQ(FirstBuffered(list), "place 1");
 }
 
 // Rows of a page longer than the buffer are read from the store, never past the buffer.
 TEST_F(Paging, RowsPastTheBufferAreReadOneByOne) {
     AddDestinations(15);
     PagingList list;
-    list.SetPager(0);
-    list.SetPageSize(11);
-    ASSERT_EQ(list.ResetAndFill(), 0);
+    Load(&list, 11);
     list.NextPage();
     for (int32_t index = 11; index < 15; ++index) {
         UIListItem item;

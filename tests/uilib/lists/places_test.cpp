@@ -48,9 +48,7 @@ void ExpectSquare(const BlockedAreaRecord& r, int32_t x, int32_t y, int32_t h) {
 TEST_F(Places, CamerasAddedEditedAndReadOnAndOffThePage) {
     auto* cams = Library<UILib_EEye>(24);
     for (int k = 0; k < 9; ++k) cams->AddCamera(Camera(("cam " + std::to_string(k)).c_str(), 1000 + k, 2000 + k));
-    cams->SetPager(0);
-    cams->SetPageSize(5);
-    ASSERT_EQ(cams->ResetAndFill(), 0);
+    Load(cams, 5);
     EXPECT_EQ(cams->GetTotal(), 9);
     UIListItem row;
     row.telephone = "before";
@@ -131,9 +129,7 @@ TEST_F(Places, BlockedAreaGrowsAndShrinksAroundItsCentre) {
     ExpectSquare(stored, x, y, 600);
 
     // Editing: resize, undo, and the stored size is back without a new square.
-    areas->SetPager(0);
-    areas->SetPageSize(6);
-    ASSERT_EQ(areas->ResetAndFill(), 0);
+    Load(areas, 6);
     areas->SetCurrentIndex(0);
     areas->BeginEdit();
     areas->Grow(1000);
@@ -181,9 +177,7 @@ TEST_F(Places, SavedRoutesAreAddedReadRenamedAndDeleted) {
         r.points[5].values[0] = k;
         ASSERT_EQ(saved->Add(&r), 0);
     }
-    saved->SetPager(0);
-    saved->SetPageSize(6);
-    ASSERT_EQ(saved->ResetAndFill(), 0);
+    Load(saved, 6);
     EXPECT_EQ(saved->GetTotal(), 3);
     RouteHistEntry out;
     ASSERT_EQ(saved->Get(2, &out), 0);
