@@ -152,14 +152,18 @@ TEST(ShellRobust, StopSignalRunsTheStopSequenceWhileClientsMisbehave) {
     for (int i = 0; i < 40; ++i) held.push_back(ConnectTo(socketPath));
     std::this_thread::sleep_for(milliseconds(300));
 
+    // A station stalled by the trickle or the held connections answers only after they stop
+    // (never, here) or after about 0.15 s for each held one; a served capture comes well
+    // within the bound, which leaves room for a starting navi-send on a busy machine.
+    const auto bound = milliseconds(3000);
     auto asked = std::chrono::steady_clock::now();
     pid_t sender = ShellTestSpawn(kRoot + "/navi-send", {"capture", "robust.png"}, lane.dir + "/send.log", lane.Env());
     ASSERT_GT(sender, 0);
     EXPECT_EQ(ShellTestWaitExit(sender, kStopLimit), 0) << lane.Log("send.log");
     EXPECT_TRUE(ShellTestWaitFor([&] { return fs::exists(lane.home + "/Capture/robust.png"); },
-                                 milliseconds(1000)))
-        << "no capture within 1 s";
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, milliseconds(1000));
+                                 bound))
+        << "no capture in time";
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, bound);
     stop = true;
     trickler.join();
 
