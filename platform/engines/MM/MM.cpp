@@ -289,6 +289,12 @@ int32_t MM_Initialize(int32_t mode) {
     return 0;
 }
 
+namespace {
+void OnGpsFix(const VKL_GpsFix* fix) {
+    if (fix) MM_Test_FeedFix(fix->longitude, fix->latitude, fix->heading, fix->speed, fix->quality);
+}
+}  // namespace
+
 int32_t MM_Start() {
     EngineTrace_Call("MM_Start");
     Engine& e = E();
@@ -301,6 +307,8 @@ int32_t MM_Start() {
     e.travelled = 0;
     ResetPosition(e);
     e.worker = std::thread(Worker);
+    // Fixes of the platform's GPS path (receiver or log playback) from now on.
+    VKL_VDD_Set_Fix_Sink(OnGpsFix);
     return 0;
 }
 
@@ -311,6 +319,7 @@ int32_t MM_Stop() {
     {
         std::lock_guard<std::mutex> lock(e.m);
         if (!e.started) return 0;
+        VKL_VDD_Set_Fix_Sink(nullptr);
         e.started = false;
         e.quit = true;
         e.ds = MM_DS_IDLE;
