@@ -95,6 +95,25 @@ TEST_F(KeyBoardTest, WrittenCharactersComeBackAmongTheFirstFive) {
     }
 }
 
+// The recogniser may fill its whole result: the text keeps 50 bytes, whole characters only.
+TEST_F(KeyBoardTest, LongCandidateListIsCutBetweenCharacters) {
+    UseBuilt("HZ.dat");
+    UILib_KeyBoard& kb = Ready();
+    ASSERT_TRUE(kb.RecognizerReady);
+    auto setParam = reinterpret_cast<HZSetParamProc>(
+        HZRecog_GetProc(HZRecog_LoadLibrary("TT_HZRecog.dll"), "HZSetParam"));
+    ASSERT_NE(setParam, nullptr);
+    setParam(0, 49);
+    Draw(kb, {{{30, 100}, {170, 100}}, {{100, 30}, {100, 170}}});
+    UIString candidates;
+    kb.Recognize(candidates);
+    EXPECT_EQ(candidates.length(), 50u);
+    size_t at = 0;
+    int characters = 0;
+    while (!UILib_KeyBoard::NextChar(candidates.c_str(), &at).empty()) ++characters;
+    EXPECT_EQ(characters, 25);
+}
+
 TEST_F(KeyBoardTest, ModelOfAnyOtherSizeIsNotLoaded) {
     for (long size : {static_cast<long>(UILib_KeyBoard::MODEL_SIZE) - 1, static_cast<long>(UILib_KeyBoard::MODEL_SIZE) + 1}) {
         SparseModel(size);

@@ -175,6 +175,23 @@ TEST_F(QrTest, PictureIsTheSymbolTurnedAndScaled) {
     QrEncoder::Instance().FreePixels(nullptr);
 }
 
+// The screens' path: the text's bytes without its terminator, so a text of the full capacity
+// fits and a scanner reads no trailing NUL; the picture turned a quarter still scans.
+TEST_F(QrTest, PictureOfAFullTextScansToTheTextWithoutTerminator) {
+    const std::string text = MixedText(106);
+    int32_t w = 0, h = 0;
+    uint8_t* pixels = QrEncoder::Instance().EncodeToPixels(text.c_str(), &w, &h, 5, 'L', 'B', 4, true);
+    ASSERT_NE(pixels, nullptr);
+    Symbol shown;   // the picture as a screen shows it, read back into modules
+    shown.columns.assign(37, std::vector<uint8_t>(37));
+    for (int32_t r = 0; r < 37; ++r)
+        for (int32_t c = 0; c < 37; ++c) shown.columns[c][r] = pixels[(static_cast<size_t>(r * 4) * w + c * 4) * 4] == 0;
+    QrEncoder::Instance().FreePixels(pixels);
+    bool found = false;
+    EXPECT_EQ(Decode(shown, &found), text);
+    EXPECT_TRUE(found);
+}
+
 TEST_F(QrTest, EmptyTextAndVersionKeptAbove40) {
     QrEncoder& qr = QrEncoder::Instance();
     int32_t w = -1, h = -1;
