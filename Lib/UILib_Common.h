@@ -45,4 +45,9 @@ public:
     // Copies at most min(max, 10) category codes of a group; returns the group's count
     // (0 for an unknown group).
     static int32_t GetCategoryGroup(uint16_t group, int32_t max, uint16_t* codes);
+
+    // The one object of the services that keep state; it goes with the interface's other
+    // single objects.
+    static UILib_Common& Instance();
+    int32_t GetLocalTime(VKL_Fenrik_Time* record);
 };

@@ -3,6 +3,7 @@
 #include "Cell/Base/NaviApp.h"
 
 #include "Cell/UIFW.h"
+#include "Lib/UILib_CallBack.h"
 #include "Lib/UILib_Singleton.h"
 #include "platform/gfx/GFX.h"
 #include "platform/vkl/VKL.h"
@@ -37,6 +38,8 @@ int NaviApp_StopHook3() { return 0; }
 
 int NaviApp_StopUI(int /*value*/) {
     const int stopped = UIFW_Stop();
+    // No GPS-state or device-watch notice may post into a stopped framework.
+    UILibCallBack_Unregister();
     // The libraries' objects hold texts and tables on the UI allocator, which
     // NaviApp_Final deletes: they go now, not at process exit.
     UILib_DestroySingletons();

@@ -1,6 +1,6 @@
 // Map-matching engine with the driving simulator.
 //
-// Real mode: GPS fixes (from the platform's fix source; tests and log playback feed them
+// Real mode: GPS fixes (from the platform's GPS path, receiver lines or log playback; tests may feed them
 // through MM_Test_FeedFix) are snapped to the roads of the map data with a heading check and
 // a preference for the road already followed. Simulator: MM_DS_Start drives along the shapes
 // of a course's section results on a fixed 100 ms tick, at the speed of channel 0 (km/h).

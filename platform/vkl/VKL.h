@@ -127,16 +127,53 @@ int VKL_SMI_Register_Device_Watch_Callback(int32_t kind, VKL_DeviceWatchProc pro
 void VKL_Test_Device_Watch_Notify(int32_t device, int32_t state);   // calls the callback
 
 // ---------------------------------------------------------------------------
-// GPS device and logs (no receiver on this machine: calls fail with -1)
+// GPS device and logs. There is no receiver on this machine: NMEA 0183 lines come from
+// VKL_VDD_Receive_NMEA (a receiver's output, fed by tests) or from log playback, and each
+// RMC sentence (with the quality of the GGA before it) becomes a fix for the fix sink.
 // ---------------------------------------------------------------------------
+struct VKL_Fenrik_Time;
+enum { VKL_GPS_DEVICE = 4273 };
+// Driver states reported to the state callback: 1 no fix, 2 fix, 4 a log file that cannot
+// be read (the device's connection error).
+enum { VKL_GPS_STATE_NO_FIX = 1, VKL_GPS_STATE_FIX = 2, VKL_GPS_STATE_ERROR = 4 };
+typedef void (*VKL_GpsStateProc)(int32_t state);
+// Sub-codes: 1 receiver time (out: 8 bytes {i16 year, u8 month, day, hour, minute, second,
+// spare}, -1 before the first dated fix), 3 register the state callback (in: the
+// VKL_GpsStateProc, null removes it), 4 driver state (out: u32). Others: -1.
 int VKL_VDD_GPS_Ioctl(uint32_t device, uint32_t subCode, const void* in, uint32_t inSize,
                       void* out, uint32_t outSize);
+// Device text log: every line the receiver sends is appended to the file (created when
+// absent) until the next start. -1 when it cannot be opened.
 int VKL_VDD_Start_Save_GPS_Log(const char* name);
+// Plays a log of NMEA lines on a thread of its own, waiting `interval` ms after each fix
+// (mode 1: once). Stop, pause and continue give -1 when nothing is playing, playing or
+// paused; the interval is 1..10000 ms.
 int VKL_VDD_Start_Playing_LogFile(const char* path, int32_t interval, int32_t mode);
 int VKL_VDD_Stop_Playing_LogFile();
 int VKL_VDD_Pause_Playing_LogFile();
 int VKL_VDD_Continue_Playing_LogFile();
 int VKL_VDD_Set_Playing_Interval(int32_t interval);
+
+// A fix as the positioning engine takes it: map position, heading in degrees clockwise from
+// north, speed in km/h, quality 0 none, 1 2D, 2 3D.
+struct VKL_GpsFix {
+    int32_t longitude;
+    int32_t latitude;
+    uint16_t heading;
+    uint16_t speed;
+    uint32_t quality;
+};
+typedef void (*VKL_GpsFixProc)(const VKL_GpsFix* fix);
+// The one fix consumer (the map-matching engine); null removes it. It is called on the
+// thread that received the line, with no lock of the platform held.
+void VKL_VDD_Set_Fix_Sink(VKL_GpsFixProc sink);
+// One line from the receiver; 0 when it is a well-formed sentence, -1 otherwise (dropped).
+int VKL_VDD_Receive_NMEA(const char* line);
+// Writes the GGA and RMC sentences of a fix at a UTC time (a receiver's output) into `out`.
+int VKL_VDD_Format_NMEA(const VKL_GpsFix* fix, const VKL_Fenrik_Time* utc, char* out, size_t size);
+// 1 while playing, 2 paused, 0 otherwise; the wait gives 0 once playback ended, -1 on timeout.
+int32_t VKL_VDD_Get_Playing_State();
+int VKL_Test_Wait_Playing_End(uint32_t timeoutMs);
 
 // Location codes: 9 characters of the map-code alphabet.
 int VKL_SMI_KVT_GPSID_Encode_Location(int32_t longitude, int32_t latitude, char* buffer,

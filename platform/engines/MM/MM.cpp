@@ -438,6 +438,12 @@ int32_t MM_Initialize(int32_t mode) {
     return 0;
 }
 
+namespace {
+void OnGpsFix(const VKL_GpsFix* fix) {
+    if (fix) MM_Test_FeedFix(fix->longitude, fix->latitude, fix->heading, fix->speed, fix->quality);
+}
+}  // namespace
+
 int32_t MM_Start() {
     EngineTrace_Call("MM_Start");
     Engine& e = E();
@@ -453,6 +459,8 @@ int32_t MM_Start() {
     TakeStartPosition(e);
     e.keptAt = Clock::time_point{};   // the first fix is kept at once
     e.worker = std::thread(Worker);
+    // Fixes of the platform's GPS path (receiver or log playback) from now on.
+    VKL_VDD_Set_Fix_Sink(OnGpsFix);
     return 0;
 }
 
@@ -464,6 +472,7 @@ int32_t MM_Stop() {
         std::lock_guard<std::mutex> lock(e.m);
         if (!e.started) return 0;
         KeepPosition(e);
+        VKL_VDD_Set_Fix_Sink(nullptr);
         e.started = false;
         e.quit = true;
         e.ds = MM_DS_IDLE;
