@@ -2,6 +2,7 @@
 // and down for the shell.
 #include "Cell/Base/NaviApp.h"
 
+#include "Cell/CellFactory.h"
 #include "Cell/UIFW.h"
 #include "Lib/UILib_Singleton.h"
 #include "platform/gfx/GFX.h"
@@ -24,7 +25,7 @@ int NaviApp_InitUI(HWND mainWindow) {
 int NaviApp_FirstCellParam() { return 0; }
 
 // The first screen is always cell 0, whatever the parameter.
-int NaviApp_StartCells(int /*parameter*/) { return UIFW_RunCellFactory(nullptr, 0); }
+int NaviApp_StartCells(int /*parameter*/) { return UIFW_RunCellFactory(CellFactory::GetInstance(), 0); }
 
 int NaviApp_PostActivate(int active) {
     return UIFW_PostUIEvent(0x38006, static_cast<uint32_t>(active), 0, UIEVENT_KIND_INPUT, -1);
