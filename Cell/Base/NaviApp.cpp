@@ -2,6 +2,7 @@
 // and down for the shell.
 #include "Cell/Base/NaviApp.h"
 
+#include "Cell/Base/ScreenQuery.h"
 #include "Cell/CellFactory.h"
 #include "Cell/UIFW.h"
 #include "Lib/UILib_Singleton.h"
@@ -19,6 +20,7 @@ int NaviApp_InitUI(HWND mainWindow) {
     GFX_Initialize(GFX_BindWindow(mainWindow));
     UIFW_Init();
     UIFW_Start();
+    WinCE_SetQueryHandler(ScreenQuery_Answer);
     return 0;
 }
 
