@@ -20,6 +20,7 @@
 #include "platform/vkl/VKL.h"
 #include "shell/Shell.h"
 #include "shell/ShellState.h"
+#include "shell/SysUtil.h"
 
 namespace {
 
@@ -106,13 +107,22 @@ void ScreenHarness::SetUp() {
     const std::string station = root_ + "/station";
     for (const std::string& dir : {home_, card_, station}) std::filesystem::create_directories(dir);
     // The program folder: the build's skins and help pages, a configuration of the test's own.
-    std::filesystem::create_directory_symlink(std::string(NAVI_TEST_ROOT) + "/Res800x480", home_ + "/Res800x480");
+    // Each skin folder is the test's own, its files the build's: a test may put
+    // its own help pages in place.
+    for (const char* style : {"Skin1", "Skin2"}) {
+        const std::string from = std::string(NAVI_TEST_ROOT) + "/Res800x480/" + style;
+        const std::string to = home_ + "/Res800x480/" + style;
+        std::filesystem::create_directories(to);
+        for (const auto& entry : std::filesystem::directory_iterator(from))
+            std::filesystem::create_symlink(entry.path(), to + "/" + entry.path().filename().string());
+    }
     std::ofstream(home_ + "/navi.ini") << "[COMMON]\n";
     setenv("NAVI_HOME", home_.c_str(), 1);
     setenv("NAVI_CARD", card_.c_str(), 1);
     setenv("NAVI_STATION", station.c_str(), 1);
     setenv("NAVI_HEADLESS", "1", 1);
     VKL_Config_Reload();
+    SysUtil_InitScreenSize();
     now_ = 1000000;
     lastDown_ = 0;
     VKL_Test_SetTickCount(now_);
