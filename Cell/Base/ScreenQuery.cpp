@@ -32,15 +32,7 @@ std::string FirstText(UIComponent* c) {
     } else if (EditBox* e = c->AsEditBox()) {
         text = e->GetText();
     }
-    if (text.empty()) return std::string();
-    std::u16string wide(text.length() + 1, u'\0');
-    int n = MultiByteToWideChar(CP_GBK, 0, text.c_str(), static_cast<int>(text.length()), &wide[0],
-                                static_cast<int>(wide.size()));
-    if (n <= 0) return std::string();
-    std::string out(static_cast<size_t>(n) * 3 + 1, '\0');
-    int m = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), n, &out[0], static_cast<int>(out.size()), nullptr,
-                                nullptr);
-    out.resize(m > 0 ? static_cast<size_t>(m) : 0);
+    std::string out = ScreenQuery_Utf8(text.c_str());
     // One control a line, and the quotes stay the text's ends.
     for (char& ch : out)
         if (ch == '\n' || ch == '\r' || ch == '"') ch = ' ';
@@ -48,6 +40,19 @@ std::string FirstText(UIComponent* c) {
 }
 
 }  // namespace
+
+std::string ScreenQuery_Utf8(const std::string& gbk) {
+    if (gbk.empty()) return gbk;
+    std::u16string wide(gbk.size() + 1, u'\0');
+    int n = MultiByteToWideChar(CP_GBK, 0, gbk.c_str(), static_cast<int>(gbk.size()), &wide[0],
+                                static_cast<int>(wide.size()));
+    if (n <= 0) return std::string();
+    std::string out(static_cast<size_t>(n) * 3 + 1, '\0');
+    int m = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), n, &out[0], static_cast<int>(out.size()), nullptr,
+                                nullptr);
+    out.resize(m > 0 ? static_cast<size_t>(m) : 0);
+    return out;
+}
 
 int32_t ScreenQuery_TopCell() {
     CellController& cells = CellController::GetInstance();

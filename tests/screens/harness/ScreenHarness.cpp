@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "Cell/Base/NaviCellFactory.h"
+#include "Cell/Base/ScreenQuery.h"
 #include "Cell/CellController.h"
 #include "Cell/EventManager.h"
 #include "Cell/UIFW.h"
@@ -45,19 +46,6 @@ std::vector<std::string>& DebugLines() {
 }
 
 void Sink(const char* text) { DebugLines().push_back(text ? text : ""); }
-
-std::string Utf8(const std::string& gbk) {
-    if (gbk.empty()) return gbk;
-    std::u16string wide(gbk.size() + 1, u'\0');
-    int n = MultiByteToWideChar(CP_GBK, 0, gbk.c_str(), static_cast<int>(gbk.size()), &wide[0],
-                                static_cast<int>(wide.size()));
-    if (n <= 0) return std::string();
-    std::string out(static_cast<size_t>(n) * 3 + 1, '\0');
-    int m = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), n, &out[0], static_cast<int>(out.size()), nullptr,
-                                nullptr);
-    out.resize(m > 0 ? static_cast<size_t>(m) : 0);
-    return out;
-}
 
 FormManager& Forms() { return FormManager::GetInstance(); }
 
@@ -313,7 +301,7 @@ std::string ScreenHarness::Text(uint32_t controlId) {
     return std::string();
 }
 
-std::string ScreenHarness::TextUtf8(uint32_t controlId) { return Utf8(Text(controlId)); }
+std::string ScreenHarness::TextUtf8(uint32_t controlId) { return ScreenQuery_Utf8(Text(controlId)); }
 
 int32_t ScreenHarness::Picture(uint32_t controlId) {
     UIComponent* c = Control(controlId);
