@@ -68,6 +68,10 @@ void SysUtil_StartMemoryMonitor() {
     SysUtil_LaunchProgram(wide);   // a monitor that does not start is not missed
 }
 
+namespace {
+PROCESS_INFORMATION g_startedHelper;
+}  // namespace
+
 void SysUtil_RestartGpsHelper() {
     char path[PATH_MAX];
     WCHAR wide[PATH_MAX];
@@ -94,7 +98,7 @@ void SysUtil_RestartGpsHelper() {
         return;
     }
     // The device watch keeps the record, so it lives as long as the process.
-    static PROCESS_INFORMATION info;
+    PROCESS_INFORMATION& info = g_startedHelper;
     WCHAR noArguments[1] = {0};
     if (havePath && CreateProcessW(wide, noArguments, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                                    nullptr, &info)) {
@@ -108,4 +112,11 @@ void SysUtil_RestartGpsHelper() {
 void SysUtil_KillGpsHelper() {
     ProcessList processes(0);
     if (processes.Contains(kGpsHelper)) processes.Kill(kGpsHelper);
+}
+
+// Only the helper this program started, by its own handle: a helper of the same
+// name that another program runs is not ours to end.
+void SysUtil_KillStartedGpsHelper() {
+    if (!g_startedHelper.hProcess) return;
+    TerminateProcess(g_startedHelper.hProcess, 0);
 }

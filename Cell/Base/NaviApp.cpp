@@ -2,6 +2,8 @@
 // and down for the shell.
 #include "Cell/Base/NaviApp.h"
 
+#include "Cell/Base/ScreenQuery.h"
+#include "Cell/CellFactory.h"
 #include "Cell/UIFW.h"
 #include "Lib/UILib_CallBack.h"
 #include "Lib/UILib_Singleton.h"
@@ -19,13 +21,14 @@ int NaviApp_InitUI(HWND mainWindow) {
     GFX_Initialize(GFX_BindWindow(mainWindow));
     UIFW_Init();
     UIFW_Start();
+    WinCE_SetQueryHandler(ScreenQuery_Answer);
     return 0;
 }
 
 int NaviApp_FirstCellParam() { return 0; }
 
 // The first screen is always cell 0, whatever the parameter.
-int NaviApp_StartCells(int /*parameter*/) { return UIFW_RunCellFactory(nullptr, 0); }
+int NaviApp_StartCells(int /*parameter*/) { return UIFW_RunCellFactory(CellFactory::GetInstance(), 0); }
 
 int NaviApp_PostActivate(int active) {
     return UIFW_PostUIEvent(0x38006, static_cast<uint32_t>(active), 0, UIEVENT_KIND_INPUT, -1);

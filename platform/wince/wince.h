@@ -305,6 +305,15 @@ void WinCE_SetCaptureHandler(int (*handler)(const char* name));
 int WinCE_IsValidCaptureName(const char* name);
 // Sends a capture request to a window of another process; TRUE when delivered.
 BOOL WinCE_RequestCapture(HWND window, const char* name);
+// Questions another program may ask the window's process ("navi-send cell"): the
+// handler, on the UI thread, writes the answer (text, at most `max` bytes) and
+// gives its length.
+enum { WINCE_QUERY_CELL = 1, WINCE_QUERY_CONTROLS = 2 };
+typedef size_t (*WinCE_QueryHandler)(uint32_t query, char* answer, size_t max);
+void WinCE_SetQueryHandler(WinCE_QueryHandler handler);
+// Asks a window of another process and waits up to `timeoutMs` for the answer;
+// TRUE with the answer (0-terminated, cut to `max` - 1 bytes) when it came.
+BOOL WinCE_Query(HWND window, uint32_t query, char* answer, size_t max, DWORD timeoutMs);
 // Told on the UI thread when a window is shown (1) or hidden (0).
 void WinCE_SetShowHandler(void (*handler)(HWND window, int visible));
 // Receives the lines of the drawing calls below (screen coordinates).

@@ -40,7 +40,7 @@ bool StationFind(uint32_t pid, uint32_t id, StationWindow* out);
 bool StationPublish(const StationWindow& window);
 void StationWithdraw(uint32_t id);
 
-enum PacketKind : uint32_t { kPacketMessage = 1, kPacketShow = 2, kPacketCapture = 3 };
+enum PacketKind : uint32_t { kPacketMessage = 1, kPacketShow = 2, kPacketCapture = 3, kPacketQuery = 4 };
 bool StationSend(uint32_t pid, uint32_t id, PacketKind kind, UINT message, WPARAM wParam,
                  LPARAM lParam, const char* name);
 // Messages accepted from another process: none of them carries a pointer.

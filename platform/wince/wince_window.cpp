@@ -2,6 +2,8 @@
 // immediate-drawing calls.
 #include "platform/wince/wince_internal.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <pthread.h>
@@ -15,6 +17,9 @@
 #include <initializer_list>
 #include <map>
 #include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
 
 static_assert(sizeof(uintptr_t) == 8, "window handles carry the pid in their upper bits");
 
@@ -25,6 +30,16 @@ using Clock = std::chrono::steady_clock;
 // Requests from outside handled by the message loop itself, never dispatched.
 const UINT kShowRequest = 0x7FFF0001;
 const UINT kCaptureRequest = 0x7FFF0002;
+const UINT kQueryRequest = 0x7FFF0003;
+
+bool IsRequest(UINT message) {
+    return message == kShowRequest || message == kCaptureRequest || message == kQueryRequest;
+}
+
+struct Query {
+    uint32_t kind;
+    std::string reply;   // the asker's reply file in the station folder
+};
 
 struct Timer {
     HWND window;
@@ -46,6 +61,7 @@ struct Queue {
     std::condition_variable wake;
     std::deque<MSG> posted;
     std::deque<std::string> captures;
+    std::deque<Query> queries;
     std::vector<Timer> timers;
     bool quit = false;
     int quitCode = 0;
@@ -83,6 +99,7 @@ struct State {
     std::atomic<int (*)(void)> pump{nullptr};
     std::atomic<DWORD> pumpThread{0};
     int (*captureHandler)(const char*) = nullptr;
+    WinCE_QueryHandler queryHandler = nullptr;
     uintptr_t nextTimerId = 0x10000;
 };
 
@@ -231,15 +248,81 @@ bool Matches(const MSG& m, HWND window, UINT lo, UINT hi) {
     if (window && m.hwnd != window) {
         return false;
     }
-    if (m.message == kShowRequest || m.message == kCaptureRequest) {
+    if (IsRequest(m.message)) {
         return true;
     }
     return (lo == 0 && hi == 0) || (m.message >= lo && m.message <= hi);
 }
 
+// The answer goes to a file of the station folder under the asker's name:
+// written aside, then renamed, so the asker never reads half of it.
+void AnswerQuery(const Query& query) {
+    WinCE_QueryHandler handler;
+    {
+        std::lock_guard<std::recursive_mutex> g(S().lock);
+        handler = S().queryHandler;
+    }
+    std::string dir = wince::StationDir();
+    if (dir.empty()) {
+        return;
+    }
+    std::vector<char> answer(1 << 16);
+    size_t n = handler ? handler(query.kind, answer.data(), answer.size()) : 0;
+    n = std::min(n, answer.size());
+    int folder = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0) {
+        return;
+    }
+    const std::string part = query.reply + ".part", done = query.reply + ".reply";
+    unlinkat(folder, part.c_str(), 0);
+    int fd = openat(folder, part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        bool ok = true;
+        for (size_t at = 0; ok && at < n;) {
+            ssize_t w = write(fd, answer.data() + at, n - at);
+            ok = w > 0;
+            at += ok ? (size_t)w : 0;
+        }
+        close(fd);
+        if (!ok || renameat(folder, part.c_str(), folder, done.c_str()) != 0) {
+            unlinkat(folder, part.c_str(), 0);
+        }
+    }
+    close(folder);
+}
+
+// A reply name: what navi-send makes of its pid and a count; nothing that could
+// name another file.
+bool IsValidReplyName(const char* name) {
+    size_t n = name ? std::char_traits<char>::length(name) : 0;
+    if (n < 7 || n > 48 || std::string(name, 6) != "reply-") {
+        return false;
+    }
+    for (size_t i = 6; i < n; ++i) {
+        char c = name[i];
+        if (!((c >= '0' && c <= '9') || c == '-')) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void HandleRequest(Queue* q, const MSG& m) {
     if (m.message == kShowRequest) {
         ShowWindow(m.hwnd, (int)m.wParam);
+        return;
+    }
+    if (m.message == kQueryRequest) {
+        Query query;
+        {
+            std::lock_guard<std::mutex> g(q->lock);
+            if (q->queries.empty()) {
+                return;
+            }
+            query = q->queries.front();
+            q->queries.pop_front();
+        }
+        AnswerQuery(query);
         return;
     }
     std::string name;
@@ -803,7 +886,7 @@ BOOL GetMessageW(MSG* msg, HWND window, UINT filterMin, UINT filterMax) {
             got = TakeOne(q, window, filterMin, filterMax, true, msg, &nextDue) != 0;
         }
         if (got) {
-            if (msg->message == kShowRequest || msg->message == kCaptureRequest) {
+            if (IsRequest(msg->message)) {
                 if (g.owns_lock()) {
                     g.unlock();
                 }
@@ -843,7 +926,7 @@ BOOL PeekMessageW(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT re
                 return FALSE;
             }
         }
-        if (msg->message == kShowRequest || msg->message == kCaptureRequest) {
+        if (IsRequest(msg->message)) {
             if (!remove) {
                 // Requests are handled when removed; take it now so peeking stays cheap.
                 // A request is never a timer or the quit: it came from `taken`.
@@ -1011,6 +1094,53 @@ int WinCE_LockSingleInstance() {
     return wince::StationLockInstance();
 }
 
+void WinCE_SetQueryHandler(WinCE_QueryHandler handler) {
+    std::lock_guard<std::recursive_mutex> g(S().lock);
+    S().queryHandler = handler;
+}
+
+BOOL WinCE_Query(HWND window, uint32_t query, char* answer, size_t max, DWORD timeoutMs) {
+    uint32_t pid, id;
+    if (!answer || max == 0 || !SplitHwnd(window, &pid, &id) || pid == Pid()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    static std::atomic<uint32_t> count{0};
+    char reply[48];
+    std::snprintf(reply, sizeof reply, "reply-%u-%u", (unsigned)Pid(), (unsigned)count++);
+    std::string dir = wince::StationDir();
+    if (dir.empty()) {
+        return FALSE;
+    }
+    const std::string path = dir + "/" + reply + ".reply";
+    unlink(path.c_str());
+    if (!wince::StationSend(pid, id, wince::kPacketQuery, 0, query, 0, reply)) {
+        return FALSE;
+    }
+    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd >= 0) {
+            struct stat st;
+            size_t n = 0;
+            if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid()) {
+                ssize_t r;
+                while (n + 1 < max && (r = read(fd, answer + n, max - 1 - n)) > 0) {
+                    n += (size_t)r;
+                }
+            }
+            close(fd);
+            unlink(path.c_str());
+            answer[n] = 0;
+            return TRUE;
+        }
+        if (Clock::now() >= until) {
+            return FALSE;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 const char* WinCE_StationDir() {
     thread_local std::string dir;
     dir = wince::StationDir();
@@ -1052,6 +1182,29 @@ void DeliverRemote(uint32_t id, PacketKind kind, UINT message, WPARAM wParam, LP
             q->captures.push_back(name);
         }
         PostLocal(h, kCaptureRequest, 0, 0);
+        break;
+    }
+    case kPacketQuery: {
+        if (!IsValidReplyName(name) || (wParam != WINCE_QUERY_CELL && wParam != WINCE_QUERY_CONTROLS)) {
+            break;
+        }
+        Queue* q;
+        {
+            std::lock_guard<std::recursive_mutex> g(S().lock);
+            Window* w = LocalWindow(h);
+            if (!w) {
+                break;
+            }
+            q = w->queue;
+        }
+        {
+            std::lock_guard<std::mutex> g(q->lock);
+            if (q->queries.size() >= 16) {
+                break;
+            }
+            q->queries.push_back(Query{(uint32_t)wParam, name});
+        }
+        PostLocal(h, kQueryRequest, 0, 0);
         break;
     }
     }

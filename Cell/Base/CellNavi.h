@@ -1,0 +1,49 @@
+// The base of every navigation screen: the event table all screens share after
+// their own handler passed an event on, and the help bubbles.
+#pragma once
+
+#include <cstdint>
+
+#include "Cell/Base/CellFW.h"
+#include "Cell/UIString.h"
+
+class CellNavi : public CellFW {
+public:
+    CellNavi() {}
+    ~CellNavi() override {}
+
+    int OnEvent(uint32_t id, uint32_t param1, uint32_t param2) override;
+
+    virtual int OnBack(uint32_t id, uint32_t param1, uint32_t param2);
+    virtual int OnMessageConfirm(uint32_t id, uint32_t param1, uint32_t param2);
+    virtual int OnMessageCancel(uint32_t id, uint32_t param1, uint32_t param2);
+    virtual int OnStopHook() { return 0; }
+    virtual int32_t GetGpsStatusControlId() { return -1; }
+    virtual int32_t GetClockControlId() { return -1; }
+    virtual void SetTexts() {}
+    virtual void OnDrivingStart();
+    virtual void OnDrivingStop() {}
+    virtual void SetDrivingLock(uint8_t on);
+    virtual void OnBeforePrompt() {}
+
+    int ReturnToMap();
+    int ExitProgram();
+    int SwitchAway();
+
+    // Help bubbles.
+    int RequestPrompt(const UIString& name);
+    int IsPromptDone(const UIString& name);
+    int PromptTimer(int on);
+    int ResetPrompts();
+
+protected:
+    int ShowPrompt();
+    int OnPromptTimeout();
+
+    uint32_t calcTimeoutTimer_ = 0;
+};
+
+// The main map screen loads the bubbles when it is created and unloads them
+// when it goes; the shown flags outlive it for the run.
+int NaviPrompt_Load(Cell* screen);
+int NaviPrompt_Unload();

@@ -1,0 +1,157 @@
+// The cell factory: cell id -> screen class and form.
+#include "Cell/Base/NaviCellFactory.h"
+
+#include "Cell/Cell.h"
+
+namespace {
+
+// A screen class joins the table by naming its maker here, e.g.
+//   template <class T> Cell* Make() { return new T; }   ...   {0, "Cell_Boot", 0, &Make<Cell_Boot>},
+const CellFactoryEntry kCells[] = {
+    {0, "Cell_Boot", 0, nullptr},
+    {1, "Cell_Warning", 49, nullptr},
+    {2, "Cell_FU", 6, nullptr},
+    {3, "Cell_MapBrowse", 15, nullptr},
+    {4, "Cell_MapBrowse", 15, nullptr},
+    {5, "Cell_FuncMenu", 53, nullptr},
+    {6, "Cell_QuickMenu", 54, nullptr},
+    {7, "Cell_SrchWay", 4, nullptr},
+    {8, "Cell_SelectArea", 31, nullptr},
+    {9, "Cell_SelectCate", 32, nullptr},
+    {10, "Cell_SelectDealer", 33, nullptr},
+    {11, "Cell_SelectIcon", 34, nullptr},
+    {12, "Cell_KeyboardHand", 50, nullptr},
+    {13, "Cell_KeyboardLower", 13, nullptr},
+    {14, "Cell_KeyboardPage", 14, nullptr},
+    {15, "Cell_KeyboardUpper", 11, nullptr},
+    {16, "Cell_KeyboardDigit", 12, nullptr},
+    {17, "Cell_KeyboardHand", 50, nullptr},
+    {18, "Cell_KeyboardLower", 13, nullptr},
+    {19, "Cell_KeyboardPage", 14, nullptr},
+    {20, "Cell_KeyboardUpper", 11, nullptr},
+    {21, "Cell_KeyboardDigit", 12, nullptr},
+    {22, "Cell_SrchByCate", 81, nullptr},
+    {23, "Cell_SrchNearby", 80, nullptr},
+    {24, "Cell_SrchMapCode", 82, nullptr},
+    {25, nullptr, -1, nullptr},
+    {26, "Cell_ListSrchName", 63, nullptr},
+    {27, "Cell_ListSrchName", 63, nullptr},
+    {28, "Cell_ListSrchByCate", 66, nullptr},
+    {29, "Cell_ListSrchNearby", 64, nullptr},
+    {30, "Cell_ListSrchCross", 61, nullptr},
+    {31, "Cell_ListSrchAddrBook", 60, nullptr},
+    {32, "Cell_ListSrchHist", 62, nullptr},
+    {33, "Cell_ListSrchViewpoint", 69, nullptr},
+    {34, "Cell_ListSrchViewpoint", 69, nullptr},
+    {35, "Cell_ListSrchArea", 70, nullptr},
+    {36, "Cell_ListSrchArea", 70, nullptr},
+    {37, "Cell_ListSrchDealer", 67, nullptr},
+    {38, "Cell_ListSrchDealer", 67, nullptr},
+    {39, "Cell_ListSrchDealer", 67, nullptr},
+    {40, "Cell_ListSrchDealer", 67, nullptr},
+    {41, "Cell_ListSrchPower", 68, nullptr},
+    {42, "Cell_ListSrchPowerNearby", 65, nullptr},
+    {43, "Cell_ListEditAddrBook", 55, nullptr},
+    {44, "Cell_ListEditHist", 57, nullptr},
+    {45, "Cell_ListEditBlocked", 56, nullptr},
+    {46, "Cell_ListEditEEye", 59, nullptr},
+    {47, "Cell_ListEditSavedRoute", 58, nullptr},
+    {48, "Cell_Detail", 71, nullptr},
+    {49, "Cell_Detail_Power", 72, nullptr},
+    {50, "Cell_DetailEdit", 73, nullptr},
+    {51, "Cell_DetailEEye", 74, nullptr},
+    {52, "Cell_RouteMenu", 27, nullptr},
+    {53, "Cell_RouteCalc", 26, nullptr},
+    {54, nullptr, -1, nullptr},
+    {55, "Cell_RoutePlan", 28, nullptr},
+    {56, "Cell_RouteBrowse", 25, nullptr},
+    {57, "Cell_RouteRoadList", 29, nullptr},
+    {58, "Cell_AvoidedRoads", 30, nullptr},
+    {59, "Cell_SettingMain", 35, nullptr},
+    {60, "Cell_GpsInfo", 10, nullptr},
+    {61, nullptr, -1, nullptr},
+    {62, nullptr, -1, nullptr},
+    {63, "Cell_QuickPoint", 85, nullptr},
+    {64, "Cell_ToolMenu", 86, nullptr},
+    {65, "Cell_DataUpdate", 87, nullptr},
+    {66, "Cell_DataUpdate", 88, nullptr},
+    {67, nullptr, -1, nullptr},
+    {68, "Cell_GpsLog", 91, nullptr},
+    {69, "Cell_3DMenu", 100, nullptr},
+    {70, "Cell_3DCityList", 92, nullptr},
+    {71, "Cell_3DView", 93, nullptr},
+    {72, "Cell_3DNavi", 101, nullptr},
+    {73, "Cell_UserHelpMenu", 102, nullptr},
+    {74, "Cell_NaviHelp", 103, nullptr},
+    {75, "Cell_DetailUpgrade", 104, nullptr},
+    {76, "Cell_QuestionAnswer", 105, nullptr},
+    {77, "Cell_SelectBlockedDay", 107, nullptr},
+    {78, "Cell_LogoDIY", 111, nullptr},
+    {79, "Cell_QuickOption", 114, nullptr},
+    {80, "Cell_SelectCateByNearby", 115, nullptr},
+    {81, "Cell_FirstAidMenu", 108, nullptr},
+    {82, "Cell_RescueGuide", 109, nullptr},
+    {83, "Cell_SuccorTraffic", 110, nullptr},
+    {84, "Cell_CarInsurance", 112, nullptr},
+    {85, "Cell_ListNearPark", 116, nullptr},
+    {86, "Cell_ListSrchQuickCross", 117, nullptr},
+    {87, "Cell_ListSrchQuickCross", 117, nullptr},
+    {88, "Cell_SelectStyle", 118, nullptr},
+    {89, "Cell_SpecialDataMenu", 119, nullptr},
+    {90, "Cell_LocusDetail", 120, nullptr},
+    {91, "Cell_OneKeyBackup", 122, nullptr},
+};
+
+constexpr int32_t kCellCount = static_cast<int32_t>(sizeof(kCells) / sizeof(kCells[0]));
+static_assert(sizeof(kCells) / sizeof(kCells[0]) == 92, "cell ids 0 to 91");
+
+}  // namespace
+
+CellFactory* CellFactory::GetInstance() { return &NaviCellFactory::Instance(); }
+
+NaviCellFactory& NaviCellFactory::Instance() {
+    static NaviCellFactory factory;
+    return factory;
+}
+
+// Screens still registered belong to the cell controller; only the map goes.
+NaviCellFactory::~NaviCellFactory() {}
+
+const CellFactoryEntry* NaviCellFactory::Entry(int32_t cellId) {
+    if (cellId < 0 || cellId >= kCellCount) return nullptr;
+    return &kCells[cellId];
+}
+
+Cell* NaviCellFactory::CreateCell(int32_t cellId, int32_t /*mode*/) {
+    const CellFactoryEntry* entry = Entry(cellId);
+    if (!entry || !entry->create) return nullptr;
+    // The makers allocate on the interface allocator (Cell's operator new):
+    // null when it refuses, and a constructor that throws frees its memory.
+    Cell* cell = entry->create();
+    if (!cell) return nullptr;
+    cell->SetID(cellId);
+    cell->SetFormIndex(entry->form);
+    registry_.emplace(cellId, cell);
+    return cell;
+}
+
+bool NaviCellFactory::IsRegistered(const Cell* cell) const {
+    if (!cell) return false;
+    auto range = registry_.equal_range(cell->GetID());
+    for (auto it = range.first; it != range.second; ++it)
+        if (it->second == cell) return true;
+    return false;
+}
+
+int NaviCellFactory::DestroyCell(Cell* cell) {
+    if (!cell) return 0;
+    auto range = registry_.equal_range(cell->GetID());
+    for (auto it = range.first; it != range.second; ++it) {
+        if (it->second == cell) {
+            registry_.erase(it);
+            delete cell;
+            return 0;
+        }
+    }
+    return 0;   // not ours: left alone
+}

@@ -1,0 +1,323 @@
+#include "tests/screens/harness/ScreenHarness.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "Cell/Base/NaviCellFactory.h"
+#include "Cell/Base/ScreenQuery.h"
+#include "Cell/CellController.h"
+#include "Cell/EventManager.h"
+#include "Cell/UIFW.h"
+#include "Form/Components/Button.h"
+#include "Form/Components/Form.h"
+#include "Form/Components/ImageBox.h"
+#include "Form/Components/Label.h"
+#include "Form/FormManager.h"
+#include "Form/SkinManager/SkinManager.h"
+#include "Lib/UILib_Singleton.h"
+#include "platform/edbs/EDBS.h"
+#include "platform/gfx/GFX.h"
+#include "platform/vkl/VKL.h"
+#include "shell/Shell.h"
+#include "shell/ShellState.h"
+#include "shell/SysUtil.h"
+
+namespace {
+
+// The harness's own screen at the bottom of every stack it opens: it is the
+// requester of the screen changes a test asks for from outside.
+constexpr int32_t kBaseCell = 92;   // beyond the table: no screen of the system
+constexpr int32_t kNoCell = 25;
+constexpr uint32_t kOpenEvent = 0x2FFF0, kCloseEvent = 0x2FFFF;
+
+class BaseCell : public Cell {
+public:
+    int OnEvent(uint32_t id, uint32_t param1, uint32_t) override {
+        if (id == kOpenEvent) return PushCell(static_cast<int32_t>(param1)), 0;
+        if (id == kCloseEvent) return JumpCell(kNoCell, -1), 0;
+        return 1;
+    }
+};
+
+std::vector<std::string>& DebugLines() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+void Sink(const char* text) { DebugLines().push_back(text ? text : ""); }
+
+FormManager& Forms() { return FormManager::GetInstance(); }
+
+}  // namespace
+
+// The system's factory, with the harness's base screen and a test's stand-ins.
+class ScreenHarness::Factory : public CellFactory {
+public:
+    ScreenHarness* harness = nullptr;
+    Cell* CreateCell(int32_t id, int32_t mode) override {
+        if (id == kBaseCell) {
+            Cell* cell = new BaseCell;
+            if (cell) cell->SetID(kBaseCell);
+            return cell;
+        }
+        if (harness) {
+            auto it = harness->makers_.find(id);
+            if (it != harness->makers_.end()) {
+                Cell* cell = it->second();
+                if (!cell) return nullptr;
+                cell->SetID(id);
+                const CellFactoryEntry* entry = NaviCellFactory::Entry(id);
+                cell->SetFormIndex(entry ? entry->form : 255);
+                return cell;
+            }
+        }
+        return NaviCellFactory::Instance().CreateCell(id, mode);
+    }
+    int DestroyCell(Cell* cell) override {
+        if (!cell) return 0;
+        if (NaviCellFactory::Instance().IsRegistered(cell)) return NaviCellFactory::Instance().DestroyCell(cell);
+        delete cell;
+        return 0;
+    }
+    static Factory& Get() {
+        static Factory factory;
+        return factory;
+    }
+};
+
+void ScreenHarness::SetUp() {
+    char pattern[] = "/tmp/navi-screens-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    home_ = root_ + "/home";
+    card_ = root_ + "/card";
+    const std::string station = root_ + "/station";
+    for (const std::string& dir : {home_, card_, station}) std::filesystem::create_directories(dir);
+    // The program folder: the build's skins and help pages, a configuration of the test's own.
+    // Each skin folder is the test's own, its files the build's: a test may put
+    // its own help pages in place.
+    for (const char* style : {"Skin1", "Skin2"}) {
+        const std::string from = std::string(NAVI_TEST_ROOT) + "/Res800x480/" + style;
+        const std::string to = home_ + "/Res800x480/" + style;
+        std::filesystem::create_directories(to);
+        for (const auto& entry : std::filesystem::directory_iterator(from))
+            std::filesystem::create_symlink(entry.path(), to + "/" + entry.path().filename().string());
+    }
+    std::ofstream(home_ + "/navi.ini") << "[COMMON]\n";
+    setenv("NAVI_HOME", home_.c_str(), 1);
+    setenv("NAVI_CARD", card_.c_str(), 1);
+    setenv("NAVI_STATION", station.c_str(), 1);
+    setenv("NAVI_HEADLESS", "1", 1);
+    VKL_Config_Reload();
+    SysUtil_InitScreenSize();
+    now_ = 1000000;
+    lastDown_ = 0;
+    VKL_Test_SetTickCount(now_);
+    DebugLines().clear();
+    VKL_Test_SetDebugSink(Sink);
+
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = Shell_WndProc;
+    wc.lpszClassName = u"ScreenHarness";
+    RegisterClassW(&wc);
+    window_ = CreateWindowExW(0, u"ScreenHarness", u"screens", 0, 0, 0, 800, 480, nullptr, nullptr, nullptr,
+                              nullptr);
+    ASSERT_NE(window_, nullptr);
+    Shell_SetMainWindow(window_);
+    UIFW_Init();
+    ASSERT_EQ(EDBS_Prepare(1), 0);
+    ASSERT_EQ(EDBS_StartService(), 0);
+
+    const std::string skin = home_ + "/Res800x480/Skin1/";
+    const std::string rss = skin + "UI.rss", fss = skin + "UI.fss", pss = skin + "UI.pss";
+    SkinManager& skins = SkinManager::GetInstance();
+    if (!Forms().IsLoaded()) {
+        ASSERT_EQ(skins.LoadSkin(rss.c_str(), fss.c_str(), pss.c_str()), 0);
+    } else {
+        ASSERT_EQ(skins.ChangeSkin(rss.c_str(), fss.c_str(), pss.c_str()), 0);
+    }
+    FormHost::Install(&Forms());
+    UIFW_SetTouchLock(0);
+    Factory::Get().harness = this;
+    quit_ = false;
+}
+
+void ScreenHarness::TearDown() {
+    if (Depth() > 0) {
+        EventManager::GetInstance().DispatchEvent(UIEvent(kCloseEvent, 0, 0, UIEVENT_KIND_INPUT, -1));
+    }
+    Pump();
+    for (int32_t index : Forms().GetShownForms()) Forms().HideForm(index, 0);
+    Forms().Flush();
+    Factory::Get().harness = nullptr;
+    UILib_DestroySingletons();
+    EDBS_Stop();
+    EDBS_Finalize();
+    VKL_Test_SetDebugSink(nullptr);
+    Shell_SetMainWindow(nullptr);
+    DestroyWindow(window_);
+    UnregisterClassW(u"ScreenHarness", nullptr);
+    VKL_Test_UseRealClock();
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+}
+
+bool ScreenHarness::OpenCell(int32_t id) {
+    CellController& cells = CellController::GetInstance();
+    if (cells.GetStackSize() == 0 || cells.GetCellAt(0)->GetID() != kBaseCell) {
+        if (cells.GetStackSize() > 0)
+            EventManager::GetInstance().DispatchEvent(UIEvent(kCloseEvent, 0, 0, UIEVENT_KIND_INPUT, -1));
+        UIFW_RunCellFactory(&Factory::Get(), kBaseCell);
+    }
+    EventManager::GetInstance().DispatchEvent(
+        UIEvent(kOpenEvent, static_cast<uint32_t>(id), 0, UIEVENT_KIND_INPUT, -1));
+    Pump();
+    return TopCell() == id;
+}
+
+Cell* ScreenHarness::Top() const {
+    CellController& cells = CellController::GetInstance();
+    const size_t n = cells.GetStackSize();
+    if (n == 0) return nullptr;
+    Cell* top = cells.GetCellAt(n - 1);
+    return top && top->GetID() != kBaseCell ? top : nullptr;
+}
+
+int32_t ScreenHarness::TopCell() const {
+    Cell* top = Top();
+    return top ? top->GetID() : -1;
+}
+
+size_t ScreenHarness::Depth() const {
+    CellController& cells = CellController::GetInstance();
+    size_t n = cells.GetStackSize();
+    if (n > 0 && cells.GetCellAt(0)->GetID() == kBaseCell) --n;
+    return n;
+}
+
+void ScreenHarness::Pump() {
+    MSG msg;
+    while (PeekMessageW(&msg, window_, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            quit_ = true;
+            continue;
+        }
+        DispatchMessageW(&msg);
+    }
+}
+
+namespace {
+LPARAM Point(int x, int y) { return static_cast<LPARAM>((static_cast<uint32_t>(y) << 16) | static_cast<uint32_t>(x)); }
+}  // namespace
+
+// The input path takes a pen down only 150 ms after the last one; a finger's
+// taps are that far apart, and so are the harness's.
+void ScreenHarness::PenDown(int x, int y) {
+    if (now_ - lastDown_ < 200) Tick(200 - (now_ - lastDown_));
+    lastDown_ = now_;
+    SendMessageW(window_, WM_LBUTTONDOWN, MK_LBUTTON, Point(x, y));
+    Pump();
+}
+void ScreenHarness::PenMove(int x, int y) {
+    SendMessageW(window_, WM_MOUSEMOVE, MK_LBUTTON, Point(x, y));
+    Pump();
+}
+void ScreenHarness::PenUp(int x, int y) {
+    SendMessageW(window_, WM_LBUTTONUP, 0, Point(x, y));
+    Pump();
+}
+void ScreenHarness::TapAt(int x, int y) {
+    PenDown(x, y);
+    PenUp(x, y);
+}
+
+void ScreenHarness::Key(uint32_t virtualKey) {
+    SendMessageW(window_, WM_KEYDOWN, virtualKey, 0);
+    SendMessageW(window_, WM_KEYUP, virtualKey, 0);
+    Pump();
+}
+
+bool ScreenHarness::Tap(uint32_t controlId) { return Press(controlId, 0); }
+
+bool ScreenHarness::Press(uint32_t controlId, uint32_t ms) {
+    if (!Visible(controlId)) {
+        ADD_FAILURE() << "control 0x" << std::hex << controlId << " is not on the screen";
+        return false;
+    }
+    UIComponent* c = Control(controlId);
+    const int x = c->GetLeft() + c->GetWidth() / 2, y = c->GetTop() + c->GetHeight() / 2;
+    PenDown(x, y);
+    if (ms) Tick(ms);
+    PenUp(x, y);
+    return true;
+}
+
+void ScreenHarness::Tick(uint32_t ms) {
+    for (uint32_t done = 0; done < ms; done += 100) {
+        now_ += 100;
+        VKL_Test_SetTickCount(now_);
+        SendMessageW(window_, WM_TIMER, 1, 0);
+        Pump();
+    }
+}
+
+void ScreenHarness::PostModel(uint32_t modelId) {
+    UIFW_OnModelEvent(modelId);
+    Pump();
+}
+
+void ScreenHarness::PostUI(uint32_t id, uint32_t param1, uint32_t param2) {
+    UIFW_PostUIEvent(id, param1, param2, UIEVENT_KIND_INPUT, -1);
+    Pump();
+}
+
+UIComponent* ScreenHarness::Control(uint32_t controlId) {
+    Form* form = Forms().GetForm(static_cast<int32_t>(controlId >> 24));
+    return form ? form->FindChild(controlId) : nullptr;
+}
+
+bool ScreenHarness::FormShown(uint32_t formIndex) {
+    for (int32_t index : Forms().GetShownForms())
+        if (index == static_cast<int32_t>(formIndex)) return true;
+    return false;
+}
+
+bool ScreenHarness::Visible(uint32_t controlId) {
+    UIComponent* c = Control(controlId);
+    return c && FormShown(controlId >> 24) && c->IsVisible();
+}
+
+bool ScreenHarness::Pressable(uint32_t controlId) {
+    UIComponent* c = Control(controlId);
+    return c && c->IsPressable() != 0;
+}
+
+std::string ScreenHarness::Text(uint32_t controlId) {
+    UIComponent* c = Control(controlId);
+    if (!c) return std::string();
+    if (Label* label = c->AsLabel()) return label->GetText().c_str();
+    if (Button* button = c->AsButton()) return button->GetText().c_str();
+    return std::string();
+}
+
+std::string ScreenHarness::TextUtf8(uint32_t controlId) { return ScreenQuery_Utf8(Text(controlId)); }
+
+int32_t ScreenHarness::Picture(uint32_t controlId) {
+    UIComponent* c = Control(controlId);
+    ImageBox* box = c ? c->AsImageBox() : nullptr;
+    return box ? box->GetImage() : -1;
+}
+
+bool ScreenHarness::Capture(const std::string& pngPath) {
+    Forms().Flush();
+    return GFX_WriteScreenPng(pngPath.c_str()) == 0;
+}
+
+const std::vector<std::string>& ScreenHarness::Lines() const { return DebugLines(); }
+
+bool ScreenHarness::SawLine(const std::string& part) const {
+    for (const std::string& line : DebugLines())
+        if (line.find(part) != std::string::npos) return true;
+    return false;
+}
