@@ -260,7 +260,7 @@ UIString UILib_KeyBoard::GetNextLetters(const char* prefix, UIStringList* syllab
 UIString UILib_KeyBoard::GetPinyinCandidates(const char* prefix) {
     UIString candidates;
     ForMatches(prefix, [&](const SyllableRecord& r, size_t) {
-        UIText run;
+        UIPlainText run;
         run.assign(CandidateText + r.offset, r.length);
         candidates.append(run.c_str());
     });
