@@ -196,7 +196,7 @@ TEST_F(KeyBoardTest, InitExitCyclesKeepTheMemory) {
 TEST_F(KeyBoardTest, InputModeReadsPinyinForInitialsWhileEditing) {
     UILib_KeyBoard& kb = UILib_KeyBoard::Instance();
     kb.SetInputMode(3);
-    EXPECT_EQ(UILib_Status::Instance().GetInputMode(), 3);
+    EXPECT_EQ(UILib_Status::Instance().Block.InputMode, 3);
     EXPECT_EQ(kb.GetInputMode(), 3);
     UILib_Status::Instance().EditMode = 1;
     EXPECT_EQ(kb.GetInputMode(), 1);
