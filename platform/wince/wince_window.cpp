@@ -173,6 +173,13 @@ Window* LocalWindow(HWND h) {
     return it == S().windows.end() ? nullptr : &it->second;
 }
 
+// The message queue of a local window, or null.
+Queue* LocalQueue(HWND h) {
+    std::lock_guard<std::recursive_mutex> g(S().lock);
+    Window* w = LocalWindow(h);
+    return w ? w->queue : nullptr;
+}
+
 bool RemoteWindow(HWND h, wince::StationWindow* out) {
     uint32_t pid, id;
     return SplitHwnd(h, &pid, &id) && pid != Pid() && wince::StationFind(pid, id, out);
@@ -1165,14 +1172,9 @@ void DeliverRemote(uint32_t id, PacketKind kind, UINT message, WPARAM wParam, LP
         if (!WinCE_IsValidCaptureName(name)) {
             break;
         }
-        Queue* q;
-        {
-            std::lock_guard<std::recursive_mutex> g(S().lock);
-            Window* w = LocalWindow(h);
-            if (!w) {
-                break;
-            }
-            q = w->queue;
+        Queue* q = LocalQueue(h);
+        if (!q) {
+            break;
         }
         {
             std::lock_guard<std::mutex> g(q->lock);
@@ -1188,14 +1190,9 @@ void DeliverRemote(uint32_t id, PacketKind kind, UINT message, WPARAM wParam, LP
         if (!IsValidReplyName(name) || (wParam != WINCE_QUERY_CELL && wParam != WINCE_QUERY_CONTROLS)) {
             break;
         }
-        Queue* q;
-        {
-            std::lock_guard<std::recursive_mutex> g(S().lock);
-            Window* w = LocalWindow(h);
-            if (!w) {
-                break;
-            }
-            q = w->queue;
+        Queue* q = LocalQueue(h);
+        if (!q) {
+            break;
         }
         {
             std::lock_guard<std::mutex> g(q->lock);
