@@ -127,10 +127,31 @@ int VKL_SMI_Register_Device_Watch_Callback(int32_t kind, VKL_DeviceWatchProc pro
 void VKL_Test_Device_Watch_Notify(int32_t device, int32_t state);   // calls the callback
 
 // ---------------------------------------------------------------------------
-// GPS device and logs (no receiver on this machine: calls fail with -1)
+// GPS device and logs. There is no receiver on this machine: the device control answers
+// from the last fix handed to VKL_VDD_GPS_PutFix (the fed fixes of the positioning
+// engine), and fails with -1 while there is none.
 // ---------------------------------------------------------------------------
+#define VKL_GPS_DEVICE 4273
+#define VKL_GPS_IOCTL_TIME 1     // out: 8-byte VKL_Fenrik_Time of the fix (UTC)
+#define VKL_GPS_IOCTL_STATE 4    // out: s32, 2 fix, 3 searching (no fix yet)
+#define VKL_GPS_IOCTL_FIX 5      // out: 248-byte VKL_GPS_FixInfo
+#define VKL_GPS_IOCTL_SKY 17     // out: 248-byte VKL_GPS_FixInfo
+struct VKL_GPS_Fix {
+    int32_t longitude;   // 1/2560 arc-second
+    int32_t latitude;
+    uint16_t heading;    // degrees
+    uint16_t speed;      // km/h
+    uint32_t quality;    // 2 2D, 3 3D
+    uint8_t time[8];     // VKL_Fenrik_Time, UTC
+};
+struct VKL_GPS_FixInfo {
+    VKL_GPS_Fix fix;
+    uint8_t reserved[224];
+};
+static_assert(sizeof(VKL_GPS_FixInfo) == 248, "the device's 248-byte answer");
 int VKL_VDD_GPS_Ioctl(uint32_t device, uint32_t subCode, const void* in, uint32_t inSize,
                       void* out, uint32_t outSize);
+void VKL_VDD_GPS_PutFix(const VKL_GPS_Fix* fix);   // null: the fix is lost
 int VKL_VDD_Start_Save_GPS_Log(const char* name);
 int VKL_VDD_Start_Playing_LogFile(const char* path, int32_t interval, int32_t mode);
 int VKL_VDD_Stop_Playing_LogFile();
@@ -148,6 +169,8 @@ int VKL_SMI_KVT_GPSID_Decode_Location(const char* text, int32_t* longitude, int3
 // ---------------------------------------------------------------------------
 namespace VKL_OS {
 int file_or_dir_is_exist(const char* path);   // 0 when it exists
+// Copies the file whole (written beside the target, then renamed over it); 0 or -1.
+int copy_file(const char* from, const char* to);
 int event_open(const char* name);             // 0 when a named event of that name exists
 int event_signal(const char* name);
 int event_create(const char* name);           // makes a named event exist (tests, peers)

@@ -135,10 +135,9 @@ void VKL_Test_Device_Watch_Notify(int32_t device, int32_t state) {
 }
 
 // ---------------------------------------------------------------------------
-// GPS device: no receiver and no log player yet; every call reports failure.
+// GPS log player: none yet; every call reports failure.
 // ---------------------------------------------------------------------------
 
-int VKL_VDD_GPS_Ioctl(uint32_t, uint32_t, const void*, uint32_t, void*, uint32_t) { return -1; }
 int VKL_VDD_Start_Save_GPS_Log(const char*) { return -1; }
 int VKL_VDD_Start_Playing_LogFile(const char*, int32_t, int32_t) { return -1; }
 int VKL_VDD_Stop_Playing_LogFile() { return -1; }
