@@ -256,6 +256,10 @@ int UILib_View::SetCurrentView(int32_t entry) {
     return 0;
 }
 
+int UILib_View::InitGuideSubView() {
+    return PIF_VIEW_InitGuideSubView(static_cast<uint32_t>(entries_[7].view), SubViewRect) == 0 ? 0 : Failed();
+}
+
 int UILib_View::ShowGuideSubView() { return PIF_VIEW_ShowGuideView() == 0 ? 0 : Failed(); }
 int UILib_View::HideGuideSubView() { return PIF_VIEW_HideGuideView() == 0 ? 0 : Failed(); }
 int UILib_View::ApplyAutoDayNight() { return PIF_VIEW_ApplyAutoDayNight() == 0 ? 0 : Failed(); }

@@ -41,6 +41,7 @@ public:
     int ChangeViewMode(int32_t mode);
     int OnWindowActivate(int32_t inactive);
     int SetCurrentView(int32_t entry);
+    int InitGuideSubView();
     int LoadViewLayout();
     int ShowGuideSubView();
     int HideGuideSubView();
