@@ -215,7 +215,9 @@ TEST_F(ViewEngineTest, TheViewsTakeTheLayoutsRectangles) {
         ExpectRect(e.view, e.rect);
     }
     ASSERT_EQ(view.ChangeViewMode(2), 0);
-    ExpectRect(1, view.GetEntry(2).rect);   // the assistant map in its own surface
+    // The assistant map draws into a surface of its own: its rectangle starts at x 0.
+    const uint16_t assist[4] = {0, 0, 400, 480};
+    ExpectRect(1, assist);
     EXPECT_EQ(view.GetEntry(2).rect[0], 400);
 }
 
