@@ -30,7 +30,7 @@ function(navi_test name label dir)
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_compile_definitions(${name} PRIVATE NAVI_TEST_ROOT="${NAVI_ROOT}" NAVI_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   # No test plays through the machine's loudspeaker; the sound tests choose their sink.
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${label} TIMEOUT 120
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES PROPERTIES LABELS ${label} TIMEOUT 120
                        ENVIRONMENT NAVI_SOUND=null)
 endfunction()
 

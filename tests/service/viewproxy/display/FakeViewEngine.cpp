@@ -216,6 +216,3 @@ int IS_View_GetGuideDataState(void*, int32_t*, uint32_t, uint32_t) { return 0; }
 int IS_View_SetGuideRoads(uint32_t, const void*, uint32_t, uint32_t) { return 0; }
 int IS_View_ClearGuideRoads(uint32_t) { return 0; }
 
-// The guide-view overlays are not linked here: the notification handler's guide steps do nothing.
-void ViewGuideDataCHG(void) {}
-void GVP_OnRedrawComplete(void) {}
