@@ -1,12 +1,17 @@
-// The interface's common services. This file holds the shared text rules: how a
-// distance, a duration, a date, a speed and the clock are written, how guidance
-// manoeuvres and lanes become picture ids, the two numberings of the calculation
-// condition, and character helpers for GBK text. All texts are GBK.
+// The interface's common services: the shared text rules (static: how a distance, a
+// duration, a date, a speed and the clock are written, how guidance manoeuvres and lanes
+// become picture ids, the two numberings of the calculation condition, character helpers
+// for GBK text), and the toolbox object that answers the screens' questions about the
+// GPS, the clock, the area and the surroundings, switches the skin and keeps the values
+// that screens hand to each other. All texts are GBK. UI thread only.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <vector>
 
 #include "Cell/UIObject.h"
+#include "Cell/UIAllocator.h"
 #include "Cell/UIString.h"
 #include "platform/vkl/VKL.h"
 
@@ -46,8 +51,123 @@ public:
     // (0 for an unknown group).
     static int32_t GetCategoryGroup(uint16_t group, int32_t max, uint16_t* codes);
 
-    // The one object of the services that keep state; it goes with the interface's other
-    // single objects.
+    // ---- The toolbox object -----------------------------------------------------------
     static UILib_Common& Instance();
-    int32_t GetLocalTime(VKL_Fenrik_Time* record);
+    UILib_Common();
+    ~UILib_Common() override;
+
+    // Position and GPS.
+    int32_t GetGpsState();                        // 49 no fix, 50 and 51 fix states
+    void GetGpsTime(VKL_Fenrik_Time* record);     // zeroed without a valid GPS time
+    int GetLocalTime(VKL_Fenrik_Time* record);
+    int GpsQuery5(void* buffer248);
+    int GpsQuery17(void* buffer248);
+    void SetGpsDeviceState(uint8_t state) { GpsDeviceState = state; }
+    int GetTravelCounter(uint32_t* out);
+    int16_t GetBearing(int32_t x2, int32_t y2, int32_t x1, int32_t y1, int32_t relative);
+    int EncodeLocationCode(UIString& out, const VKL_MapPos* position);
+    int DecodeLocationCode(const char* code, VKL_MapPos* position);
+    int32_t GetGpsDriverState();                  // 1 fix, 0 searching, 2 off; 0 on failure
+
+    // Time.
+    void ComputeSunTimes();
+    static int32_t GetDayOfYear(int32_t year, int32_t month, int32_t day);
+    // The sun times of a place (whole degrees) on a date, as hour and minute; both 0:00 at
+    // longitude or latitude 0. Where the sun stays up or down all day they are clamped to
+    // noon-to-noon limits (never a NaN).
+    static void SunTimesAt(int32_t lonDeg, int32_t latDeg, int32_t year, int32_t dayOfYear, uint8_t sunrise[3],
+                           uint8_t sunset[3]);
+    int32_t GetClockFormat12();
+    int ToggleClockFormat();
+
+    // Area.
+    void SetCurrentAreaCode(int32_t code);
+    int32_t GetCurrentAreaCode();
+    static bool IsMunicipalityCode(int32_t code);
+    UIString& GetAreaName(UIString& out, uint32_t code);
+    UIString& GetAreaNameOf(UIString& out, uint32_t code);
+    UIString& GetAreaFullName(UIString& out, uint32_t code, const char* separator);
+    int GetGuidanceTexts(const VKL_MapPos* point, UIString& road, UIString& place1, UIString& place2);
+
+    // Sound.
+    int SpeakText(const char* text, int32_t interrupt);
+    int PlayWave(const char* file, int32_t on);
+
+    // Skin and files.
+    int LoadSkin(int32_t skin);
+    int SwitchSkin(int32_t skin);
+    int ResetLogo();
+    bool OpenSnapshotFile();
+    FILE* GetSnapshotFile();
+    void CloseRouteSnapFile();
+    uint8_t CheckPowerDataPresent();
+    uint16_t QueryClassCode(uint16_t kind, uint32_t value);
+    static uint32_t SymbolCodeOf(uint16_t kind, uint32_t value);   // 0 for other kinds
+    size_t SymbolCacheSize() const { return SymbolCache.size(); }
+
+    // Route-snapshot line.
+    void SetRouteSnapIndex(int32_t n) { snapIndex_ = n; }
+    void SetRouteSnapStart(const char* code) { snapStart_ = code; }
+    void SetRouteSnapDest(const char* code) { snapDest_ = code; }
+    int32_t GetRouteSnapIndex() const { return snapIndex_; }
+    const UIString& GetRouteSnapStart() const { return snapStart_; }
+    const UIString& GetRouteSnapDest() const { return snapDest_; }
+
+    // Route-point block, copied whole.
+    enum { ROUTE_POINT_BLOCK_SIZE = 424 };
+    void SetRoutePointBlock(const void* block);
+    void GetRoutePointBlock(void* out) const;
+
+    struct SymbolEntry {
+        uint32_t code;
+        uint32_t icon;
+    };
+
+    // Values the screens hand to each other.
+    std::vector<SymbolEntry, UIAllocator<SymbolEntry>> SymbolCache;
+    int32_t SymbolHandle = -1;
+    uint8_t GpsDeviceState = 0;
+    uint8_t SymbolOpen = 0;
+    uint8_t Minimize;
+    uint8_t AreaRefresh = 0;
+    uint8_t KeyboardFlag = 0;
+    uint16_t IconId = 0;
+    uint16_t CameraKind = 0;
+    int32_t CurrentAreaCode = -1;
+    int32_t SelectedArea = -1;
+    uint16_t SearchCategory = 8576;   // parking
+    uint16_t DealerBrand = 0xFFFF;
+    uint16_t DealerKind = 0xFFFF;
+    int32_t DealerMenuCount = 0;
+    UIString DealerMenuName;
+    UIString ParkingWord;
+    UIString ServiceName;
+    int32_t NearbyRadiusMode = 0;     // search radius and mode of the nearby and charging-station lists
+    int32_t BrowseValue = 0;          // quick-point and map-browse value
+    int32_t KeyboardReturn = 0;       // keyboard and category return value
+    int32_t SearchWayValue = 0;       // search-way and area value
+    int32_t HelpPage = 0;
+    int32_t AnswerPage = 0;
+    char BlockedDay = '0';
+    int32_t NearbyMode = 2;
+    int32_t RescuePage = 0;
+    int32_t ParkingPoint[2] = {0, 0};
+    uint8_t TrafficSuccor = 0;
+    uint8_t BootFlag = 0;
+    uint8_t Sunrise[3] = {0, 0, 0};
+    uint8_t Sunset[3] = {0, 0, 0};
+    int32_t SnapshotValue = 0;
+    FILE* SnapshotFile = nullptr;
+    uint8_t PowerDataPresent = 0;
+
+private:
+    UILib_Common(const UILib_Common&) = delete;
+    UILib_Common& operator=(const UILib_Common&) = delete;
+    // Program folder + "/Res<w>x<h>/Skin<n>/" + the three resource names; -1 without a folder.
+    static int SkinPaths(int32_t skin, UIPlainText* rss, UIPlainText* fss, UIPlainText* pss);
+
+    uint8_t routePointBlock_[ROUTE_POINT_BLOCK_SIZE] = {};
+    int32_t snapIndex_ = 0;
+    UIString snapStart_;
+    UIString snapDest_;
 };

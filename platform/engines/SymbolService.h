@@ -16,3 +16,8 @@ int32_t SymbolService_Stop3();
 int32_t SymbolService_Term1();
 int32_t SymbolService_Term2();
 int32_t SymbolService_Term3();
+
+// The symbol lookup of the interface: a connection handle (>= 0), then the two words
+// of a symbol code: the code itself and the icon id that stands for it.
+int32_t SymbolService_Open();
+int32_t SymbolService_Query(int32_t handle, uint32_t code, uint32_t words[2]);

@@ -142,6 +142,27 @@ typedef void (*VKL_GpsStateProc)(int32_t state);
 // VKL_GpsStateProc, null removes it), 4 driver state (out: u32). Others: -1.
 int VKL_VDD_GPS_Ioctl(uint32_t device, uint32_t subCode, const void* in, uint32_t inSize,
                       void* out, uint32_t outSize);
+// Sub-codes 5 and 17 (out: 248 bytes, VKL_GPS_FixInfo) answer from the last fix the
+// positioning engine handed over with VKL_VDD_GPS_PutFix, which also gives sub-codes 1 and 4
+// their time and state; -1 while there is none.
+#define VKL_GPS_IOCTL_TIME 1
+#define VKL_GPS_IOCTL_STATE 4
+#define VKL_GPS_IOCTL_FIX 5
+#define VKL_GPS_IOCTL_SKY 17
+struct VKL_GPS_Fix {
+    int32_t longitude;   // 1/2560 arc-second
+    int32_t latitude;
+    uint16_t heading;    // degrees
+    uint16_t speed;      // km/h
+    uint32_t quality;    // 2 2D, 3 3D
+    uint8_t time[8];     // as sub-code 1, UTC
+};
+struct VKL_GPS_FixInfo {
+    VKL_GPS_Fix fix;
+    uint8_t reserved[224];
+};
+static_assert(sizeof(VKL_GPS_FixInfo) == 248, "the device's 248-byte answer");
+void VKL_VDD_GPS_PutFix(const VKL_GPS_Fix* fix);   // null: the fix is lost
 // Device text log: every line the receiver sends is appended to the file (created when
 // absent) until the next start. -1 when it cannot be opened.
 int VKL_VDD_Start_Save_GPS_Log(const char* name);
@@ -185,6 +206,8 @@ int VKL_SMI_KVT_GPSID_Decode_Location(const char* text, int32_t* longitude, int3
 // ---------------------------------------------------------------------------
 namespace VKL_OS {
 int file_or_dir_is_exist(const char* path);   // 0 when it exists
+// Copies the file whole (written beside the target, then renamed over it); 0 or -1.
+int copy_file(const char* from, const char* to);
 int event_open(const char* name);             // 0 when a named event of that name exists
 int event_signal(const char* name);
 int event_create(const char* name);           // makes a named event exist (tests, peers)

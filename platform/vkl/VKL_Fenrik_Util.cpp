@@ -169,49 +169,66 @@ int VKL_Fenrik_UTF16_To_GBK(const uint16_t* source, size_t sourceChars, char* ou
 }
 
 // ---------------------------------------------------------------------------
-// Location codes: the position's cell of 320 x 320 map units (about 4 m) as a
-// nine-digit number in base 34 (digits and letters without I and O).
+// Location codes: the position's cell of 640 x 640 map units (a quarter arc-second,
+// under 8 m a side) inside the map area, 60..150 degrees east and 0..60 degrees north,
+// as eight base-34 digits (digits and letters without I and O) and a check digit.
+// The check digit is a weighted sum with odd weights, all prime to 34, so that any
+// one wrong character and most swaps of neighbours are refused.
 // ---------------------------------------------------------------------------
 
 namespace {
 constexpr char kCodeAlphabet[] = "0123456789ABCDEFGHJKLMNPQRSTUVWXYZ";
 constexpr int64_t kCodeBase = 34;
 constexpr int kCodeLength = 9;
-constexpr int64_t kCell = 320;
-constexpr int64_t kLonUnits = 360LL * 3600 * 2560;
-constexpr int64_t kLatUnits = 180LL * 3600 * 2560;
-constexpr int64_t kLonCells = kLonUnits / kCell;
-constexpr int64_t kLatCells = kLatUnits / kCell;
-static_assert(kLonUnits % kCell == 0 && kLatUnits % kCell == 0, "whole cells");
-static_assert(kLonCells * kLatCells <= 60716992766464LL, "fits nine base-34 digits");
+constexpr int kDataLength = kCodeLength - 1;
+constexpr int64_t kCodeUnitsPerDegree = 3600LL * 2560;
+constexpr int64_t kCell = 640;
+constexpr int64_t kWest = 60 * kCodeUnitsPerDegree;
+constexpr int64_t kSouth = 0;
+constexpr int64_t kLonCells = 90 * kCodeUnitsPerDegree / kCell;
+constexpr int64_t kLatCells = 60 * kCodeUnitsPerDegree / kCell;
+static_assert(kCodeUnitsPerDegree % kCell == 0, "whole cells");
+static_assert(kLonCells * kLatCells <= 1785793904896LL, "fits eight base-34 digits");
+
+int CheckDigit(const int* digits) {
+    int sum = 0;
+    for (int i = 0; i < kDataLength; ++i) sum += (2 * i + 1) * digits[i];
+    return sum % kCodeBase;
+}
 }  // namespace
 
 int VKL_SMI_KVT_GPSID_Encode_Location(int32_t longitude, int32_t latitude, char* buffer, size_t size) {
     if (!buffer || size < kCodeLength + 1) return -1;
-    int64_t lon = static_cast<int64_t>(longitude) + kLonUnits / 2;
-    int64_t lat = static_cast<int64_t>(latitude) + kLatUnits / 2;
-    if (lon < 0 || lon >= kLonUnits || lat < 0 || lat >= kLatUnits) return -1;
+    const int64_t lon = static_cast<int64_t>(longitude) - kWest;
+    const int64_t lat = static_cast<int64_t>(latitude) - kSouth;
+    if (lon < 0 || lon >= kLonCells * kCell || lat < 0 || lat >= kLatCells * kCell) return -1;
     int64_t value = (lon / kCell) * kLatCells + lat / kCell;
-    for (int i = kCodeLength - 1; i >= 0; --i) {
-        buffer[i] = kCodeAlphabet[value % kCodeBase];
+    int digits[kDataLength];
+    for (int i = kDataLength - 1; i >= 0; --i) {
+        digits[i] = static_cast<int>(value % kCodeBase);
         value /= kCodeBase;
     }
+    for (int i = 0; i < kDataLength; ++i) buffer[i] = kCodeAlphabet[digits[i]];
+    buffer[kDataLength] = kCodeAlphabet[CheckDigit(digits)];
     buffer[kCodeLength] = '\0';
     return 0;
 }
 
 int VKL_SMI_KVT_GPSID_Decode_Location(const char* text, int32_t* longitude, int32_t* latitude) {
     if (!text || !longitude || !latitude || strnlen(text, kCodeLength + 1) != kCodeLength) return -1;
-    int64_t value = 0;
+    int digits[kCodeLength];
     for (int i = 0; i < kCodeLength; ++i) {
         const char* p = strchr(kCodeAlphabet, toupper(static_cast<unsigned char>(text[i])));
         if (!p || !*p) return -1;
-        value = value * kCodeBase + (p - kCodeAlphabet);
+        digits[i] = static_cast<int>(p - kCodeAlphabet);
     }
+    if (digits[kDataLength] != CheckDigit(digits)) return -1;
+    int64_t value = 0;
+    for (int i = 0; i < kDataLength; ++i) value = value * kCodeBase + digits[i];
     if (value >= kLonCells * kLatCells) return -1;
     // The cell's centre.
-    *longitude = static_cast<int32_t>((value / kLatCells) * kCell + kCell / 2 - kLonUnits / 2);
-    *latitude = static_cast<int32_t>((value % kLatCells) * kCell + kCell / 2 - kLatUnits / 2);
+    *longitude = static_cast<int32_t>((value / kLatCells) * kCell + kCell / 2 + kWest);
+    *latitude = static_cast<int32_t>((value % kLatCells) * kCell + kCell / 2 + kSouth);
     return 0;
 }
 

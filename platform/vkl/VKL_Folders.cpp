@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -397,6 +399,27 @@ int file_or_dir_is_exist(const char* path) {
     if (!path || !*path) return -1;
     struct stat st;
     return stat(NativePath(path).c_str(), &st) == 0 ? 0 : -1;
+}
+
+int copy_file(const char* from, const char* to) {
+    if (!from || !*from || !to || !*to) return -1;
+    std::ifstream in(NativePath(from), std::ios::binary);
+    if (!in) return -1;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return -1;
+    const std::string target = NativePath(to), part = target + ".part";
+    {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        if (!out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())) || !out.flush()) {
+            std::remove(part.c_str());
+            return -1;
+        }
+    }
+    if (std::rename(part.c_str(), target.c_str()) != 0) {
+        std::remove(part.c_str());
+        return -1;
+    }
+    return 0;
 }
 
 int event_create(const char* name) {

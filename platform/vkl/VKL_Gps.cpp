@@ -27,6 +27,8 @@ struct Device {
     uint32_t ggaQuality = 2;   // until a GGA says otherwise
     bool haveTime = false;
     uint8_t time[8] = {};
+    bool haveFix = false;   // the last fix handed over by the positioning engine
+    VKL_GPS_Fix fix = {};
     FILE* log = nullptr;
     // Playback.
     std::thread player;
@@ -261,8 +263,31 @@ int VKL_VDD_GPS_Ioctl(uint32_t device, uint32_t subCode, const void* in, uint32_
         if (!out || outSize < 4) return -1;
         memcpy(out, &d.state, 4);
         return 0;
+    case 5:
+    case 17: {
+        if (!out || outSize < sizeof(VKL_GPS_FixInfo) || !d.haveFix) return -1;
+        VKL_GPS_FixInfo info = {};
+        info.fix = d.fix;
+        memcpy(out, &info, sizeof info);
+        return 0;
+    }
     default:
         return -1;
+    }
+}
+
+void VKL_VDD_GPS_PutFix(const VKL_GPS_Fix* fix) {
+    Device& d = D();
+    std::lock_guard<std::mutex> lock(d.m);
+    d.haveFix = fix != nullptr;
+    if (fix) {
+        d.fix = *fix;
+        memcpy(d.time, fix->time, sizeof d.time);
+        d.haveTime = true;
+        d.state = VKL_GPS_STATE_FIX;
+    } else {
+        d.haveTime = false;
+        d.state = VKL_GPS_STATE_NO_FIX;
     }
 }
 

@@ -880,6 +880,12 @@ uint32_t MM_Test_FeedFix(int32_t x, int32_t y, uint16_t heading, uint16_t speed,
     Engine& e = E();
     std::lock_guard<std::mutex> lock(e.m);
     if (!e.started) return 0;
+    // The GPS device hears of the fix too, as the receiver's driver would.
+    VKL_GPS_Fix device = {x, y, static_cast<uint16_t>(heading % 360), speed, quality, {}};
+    VKL_Fenrik_Time now = {};
+    VKL_Fenrik_GetLocalTime(&now);
+    memcpy(device.time, &now, sizeof device.time);
+    VKL_VDD_GPS_PutFix(&device);
     const uint32_t number = ++e.fixWanted;
     e.fixes.push_back({number, mm::Fix{x, y, static_cast<uint16_t>(heading % 360), speed,
                                        std::min<uint32_t>(quality, MM_QUALITY_3D)}});

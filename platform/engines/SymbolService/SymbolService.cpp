@@ -14,3 +14,14 @@ int32_t SymbolService_Stop3() { return EngineTrace_Call("SymbolService_Stop3"); 
 int32_t SymbolService_Term1() { return EngineTrace_Call("SymbolService_Term1"); }
 int32_t SymbolService_Term2() { return EngineTrace_Call("SymbolService_Term2"); }
 int32_t SymbolService_Term3() { return EngineTrace_Call("SymbolService_Term3"); }
+
+int32_t SymbolService_Open() { return EngineTrace_Call("SymbolService_Open") == 0 ? 1 : -1; }
+
+int32_t SymbolService_Query(int32_t handle, uint32_t code, uint32_t words[2]) {
+    EngineTrace_Call("SymbolService_Query", code);
+    if (handle < 0 || !words || !code) return -1;
+    // The icon of a symbol: its class byte and its number within the class.
+    words[0] = code;
+    words[1] = ((code >> 20) & 0xF00) | (code & 0xFF);
+    return 0;
+}

@@ -163,8 +163,9 @@ TEST(VklCodePage, GbkRoundTripAndBounds) {
 }
 
 TEST(VklLocationCode, RoundTripWithinACellAndRejectsBadCodes) {
-    const int32_t positions[][2] = {{116 * 3600 * 2560, 40 * 3600 * 2560}, {0, 0}, {-1, -1},
-                                    {-180 * 3600 * 2560, -90 * 3600 * 2560}};
+    constexpr int32_t kDeg = 3600 * 2560;
+    const int32_t positions[][2] = {{116 * kDeg, 40 * kDeg}, {60 * kDeg, 0}, {150 * kDeg - 1, 60 * kDeg - 1},
+                                    {121 * kDeg + 12345, 31 * kDeg + 6789}};
     for (const auto& p : positions) {
         char code[15] = {};
         ASSERT_EQ(VKL_SMI_KVT_GPSID_Encode_Location(p[0], p[1], code, sizeof code), 0);
@@ -172,14 +173,29 @@ TEST(VklLocationCode, RoundTripWithinACellAndRejectsBadCodes) {
         EXPECT_EQ(strpbrk(code, "IO"), nullptr);
         int32_t lon = 0, lat = 0;
         ASSERT_EQ(VKL_SMI_KVT_GPSID_Decode_Location(code, &lon, &lat), 0);
+        // Within about 5 m: half a cell each way.
         EXPECT_LE(std::abs(lon - p[0]), 320);
         EXPECT_LE(std::abs(lat - p[1]), 320);
+        // Any one character changed is refused.
+        for (int i = 0; i < 9; ++i) {
+            char bad[15];
+            memcpy(bad, code, sizeof bad);
+            bad[i] = bad[i] == '7' ? '8' : '7';
+            EXPECT_NE(VKL_SMI_KVT_GPSID_Decode_Location(bad, &lon, &lat), 0) << bad;
+        }
     }
+    // Neighbouring places 10 m apart get different codes.
+    char a[15], b[15];
+    ASSERT_EQ(VKL_SMI_KVT_GPSID_Encode_Location(116 * kDeg, 40 * kDeg, a, sizeof a), 0);
+    ASSERT_EQ(VKL_SMI_KVT_GPSID_Encode_Location(116 * kDeg, 40 * kDeg + 830, b, sizeof b), 0);
+    EXPECT_STRNE(a, b);
     int32_t lon, lat;
     for (const char* bad : {"", "12345678", "1234567890", "12345678I", "ZZZZZZZZZ"})
         EXPECT_NE(VKL_SMI_KVT_GPSID_Decode_Location(bad, &lon, &lat), 0) << bad;
+    char code[15];
+    EXPECT_EQ(VKL_SMI_KVT_GPSID_Encode_Location(0, 0, code, sizeof code), -1);   // outside the map area
     char small[9];
-    EXPECT_EQ(VKL_SMI_KVT_GPSID_Encode_Location(0, 0, small, sizeof small), -1);
+    EXPECT_EQ(VKL_SMI_KVT_GPSID_Encode_Location(116 * kDeg, 40 * kDeg, small, sizeof small), -1);
 }
 
 namespace {
@@ -210,7 +226,29 @@ TEST(VklPlatform, NoticesAreRecordedAndTheFilterHandles) {
     int info = 0;
     VKL_SMI_Device_Watch_Set_HW_Proc_Info(&info);
     EXPECT_EQ(VKL_Test_Get_HW_Proc_Info(), &info);
-    EXPECT_EQ(VKL_VDD_GPS_Ioctl(4273, 1, nullptr, 0, nullptr, 0), -1);   // no receiver
+    EXPECT_EQ(VKL_VDD_GPS_Ioctl(4273, 1, nullptr, 0, nullptr, 0), -1);
+}
+
+TEST(VklGps, DeviceControlAnswersFromTheLastFixOnly) {
+    VKL_VDD_GPS_PutFix(nullptr);
+    uint8_t time[8];
+    VKL_GPS_FixInfo info;
+    int32_t state = 0;
+    EXPECT_EQ(VKL_VDD_GPS_Ioctl(4273, 1, nullptr, 0, time, sizeof time), -1);
+    EXPECT_EQ(VKL_VDD_GPS_Ioctl(4273, 5, nullptr, 0, &info, sizeof info), -1);
+    ASSERT_EQ(VKL_VDD_GPS_Ioctl(4273, 4, nullptr, 0, &state, sizeof state), 0);
+    EXPECT_EQ(state, VKL_GPS_STATE_NO_FIX);
+    VKL_GPS_Fix fix = {116 * 3600 * 2560, 40 * 3600 * 2560, 90, 50, 3, {0xEA, 0x07, 12, 16, 3, 9, 30, 5}};
+    VKL_VDD_GPS_PutFix(&fix);
+    ASSERT_EQ(VKL_VDD_GPS_Ioctl(4273, 1, nullptr, 0, time, sizeof time), 0);
+    EXPECT_EQ(memcmp(time, fix.time, 8), 0);
+    ASSERT_EQ(VKL_VDD_GPS_Ioctl(4273, 17, nullptr, 0, &info, sizeof info), 0);
+    EXPECT_EQ(info.fix.latitude, fix.latitude);
+    ASSERT_EQ(VKL_VDD_GPS_Ioctl(4273, 4, nullptr, 0, &state, sizeof state), 0);
+    EXPECT_EQ(state, 2);
+    EXPECT_EQ(VKL_VDD_GPS_Ioctl(4273, 5, nullptr, 0, &info, 100), -1);   // short buffer
+    EXPECT_EQ(VKL_VDD_GPS_Ioctl(4274, 1, nullptr, 0, time, sizeof time), -1);
+    VKL_VDD_GPS_PutFix(nullptr);
 }
 
 namespace {

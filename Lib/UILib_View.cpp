@@ -1,0 +1,662 @@
+// The map-view facade.
+#include "Lib/UILib_View.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "Cell/UICheck.h"
+#include "Cell/UIFW.h"
+#include "Form/FormManager.h"
+#include "Form/ResourceManager.h"
+#include "Lib/UILib_Singleton.h"
+#include "Lib/UILib_Status.h"
+#include "Source/Proxy/UserGuide.h"
+#include "Source/Proxy/View.h"
+#include "platform/gfx/GFX.h"
+
+namespace {
+
+constexpr uint32_t kLayoutDoneEvent = 0x38007;
+constexpr int32_t kNorthUpAbove = 27;
+const char kUnnamedRoad[] = "\xCE\xDE\xC3\xFB\xB5\xC0\xC2\xB7";   // "无名道路"
+
+// Entries 0, 1, 3, 5 and 6 show the main map in different layouts and share their state.
+const int32_t kMainEntries[] = {0, 1, 3, 5, 6};
+
+// Which skin parameter record gives each entry its rectangle; -1: a copy of another entry.
+struct EntryInit {
+    int32_t view, scale, displayMode, record, copyOf;
+};
+const EntryInit kEntryInit[UILib_View::ENTRY_COUNT] = {
+    {0, 4, 2, 1, -1},  {0, 4, 2, 2, -1}, {1, 4, 2, 3, -1},  {0, 4, 2, -1, 1},
+    {1, 4, 1, -1, 2},  {0, 4, 2, 12, -1}, {0, 4, 2, 4, -1}, {2, 4, -1, 5, -1},
+    {0, 4, 1, 6, -1},  {0, 4, 1, 7, -1},  {0, 8, 1, -1, 2}, {0, 8, 1, 20, -1},
+};
+
+const ViewLayoutCalls kServiceCalls = {
+    PIF_VIEW_SetScreenMode,  PIF_VIEW_SetViewRect,   PIF_VIEW_ResetToCarPosition, PIF_VIEW_SetModeAndScale,
+    PIF_VIEW_SetViewMode,    PIF_VIEW_SetCenterPoint, PIF_VIEW_FitRectChecked,     PIF_VIEW_SetSubViewRect,
+    PIF_VIEW_ShowGuideView,  PIF_VIEW_HideGuideView,
+};
+
+// A traced failure of a view-service step.
+int Failed() {
+    UI_CHECK_FAILED();
+    return -1;
+}
+
+bool ReadParam(int32_t index, int16_t out[4]) {
+    ParamResource* record = ResourceManager::GetInstance().GetParamRecord(index);
+    if (!record || !record->GetRecord()) return false;
+    for (int i = 0; i < 4; ++i) out[i] = record->GetI16(i);
+    return true;
+}
+
+void ToRect(const int16_t in[4], uint16_t out[4]) {
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<uint16_t>(in[i] < 0 ? 0 : in[i]);
+}
+
+struct ScaleText {
+    int32_t level;
+    const char* text;
+};
+const ScaleText kScaleLabels[] = {
+    {2, "25m"},     {3, "36m"},    {4, "50m"},    {5, "75m"},     {6, "100m"},   {7, "150m"},   {8, "200m"},
+    {10, "350m"},   {12, "500m"},  {13, "750m"},  {15, "1km"},    {16, "1.5km"}, {17, "2km"},   {20, "3.5km"},
+    {21, "5km"},    {23, "7.5km"}, {24, "10km"},  {26, "15km"},   {27, "20km"},  {29, "35km"},  {31, "50km"},
+    {32, "75km"},   {34, "100km"}, {35, "150km"}, {36, "200km"},  {37, "350km"}, {38, "500km"}, {39, "1000km"},
+};
+const ScaleText kScaleValues[] = {
+    {2, "25"},    {4, "50"},     {6, "100"},    {8, "200"},     {12, "500"},    {15, "1000"},
+    {17, "2000"}, {21, "5000"},  {24, "10000"}, {27, "20000"},  {31, "50000"},  {34, "100000"},
+};
+
+template <size_t N>
+const char* FindScaleText(const ScaleText (&table)[N], int32_t level) {
+    for (const ScaleText& entry : table)
+        if (entry.level == level) return entry.text;
+    return "";
+}
+
+}  // namespace
+
+const ViewLayoutCalls& ViewLayoutCalls_Service() { return kServiceCalls; }
+
+UILib_View& UILib_View::Instance() { return UILib_Singleton<UILib_View>::Get(); }
+
+UILib_View::UILib_View() : calls_(&kServiceCalls) {
+    for (int i = 0; i < ENTRY_COUNT; ++i) {
+        entries_[i] = ViewEntry{kEntryInit[i].view, kEntryInit[i].scale, -1, kEntryInit[i].displayMode, -1, {}};
+    }
+    LoadViewLayout();
+}
+
+void UILib_View::SetLayoutCalls(const ViewLayoutCalls* calls) { calls_ = calls ? calls : &kServiceCalls; }
+
+UILib_View::ViewEntry* UILib_View::EntryAt(int32_t entry) {
+    if (entry == NO_ENTRY) entry = CurrentEntry;
+    if (entry < 0 || entry >= ENTRY_COUNT) return nullptr;
+    return &entries_[entry];
+}
+
+const UILib_View::ViewEntry& UILib_View::GetEntry(int32_t entry) const {
+    return entries_[entry >= 0 && entry < ENTRY_COUNT ? entry : 0];
+}
+
+int UILib_View::LoadViewLayout() {
+    int16_t p[4];
+    int missing = 0;
+    for (int i = 0; i < ENTRY_COUNT; ++i) {
+        if (kEntryInit[i].record < 0) continue;
+        if (ReadParam(kEntryInit[i].record, p))
+            ToRect(p, entries_[i].rect);
+        else
+            ++missing;
+    }
+    for (int i = 0; i < ENTRY_COUNT; ++i)
+        if (kEntryInit[i].copyOf >= 0) memcpy(entries_[i].rect, entries_[kEntryInit[i].copyOf].rect, 8);
+    // Entry 2's view draws into a surface of its own size, the sub-view too.
+    AssistRect[0] = 0;
+    AssistRect[1] = entries_[2].rect[1];
+    AssistRect[2] = entries_[2].rect[2];
+    AssistRect[3] = entries_[2].rect[3];
+    SubViewRect[0] = SubViewRect[1] = 0;
+    SubViewRect[2] = entries_[7].rect[2];
+    SubViewRect[3] = entries_[7].rect[3];
+    if (ReadParam(0, p)) {
+        ScreenSize[0] = static_cast<uint16_t>(p[2]);
+        ScreenSize[1] = static_cast<uint16_t>(p[3]);
+    }
+    if (ReadParam(14, p)) ToRect(p, CourseMargins);
+    if (ReadParam(16, p)) ToRect(p, SplitMargins);
+    if (ReadParam(21, p)) ToRect(p, InsetMargins);
+    return missing ? -1 : 0;
+}
+
+int UILib_View::CreateViews() {
+    GFX_Surface* main = GFX_CreateSurface(0, 0, ScreenSize[0], ScreenSize[1], 0);
+    if (!main || PIF_VIEW_CreateView(0, main) != 0) return Failed();
+    GFX_Surface* assist = GFX_CreateSurface(0, 0, entries_[2].rect[2], entries_[2].rect[3], 0);
+    if (!assist || PIF_VIEW_CreateView(1, assist) != 0) return Failed();
+    GFX_Surface* sub = GFX_CreateSurface(0, 0, entries_[7].rect[2], entries_[7].rect[3], 0);
+    if (!sub || PIF_VIEW_CreateView(2, sub) != 0) return Failed();
+    return 0;
+}
+
+int UILib_View::RectOf(int32_t entry) {
+    return calls_->SetViewRect(static_cast<uint32_t>(entries_[entry].view), entries_[entry].rect);
+}
+
+int UILib_View::ResetOf(int32_t entry) {
+    return calls_->ResetToCarPosition(static_cast<uint32_t>(entries_[entry].view), 0);
+}
+
+int UILib_View::LayOut(int32_t mode, int32_t previous) {
+    const ViewLayoutCalls& c = *calls_;
+    FormManager::GetInstance().SetEffectFlagA(mode == 0 ? 1 : 0);
+    const bool inset = InsetRect[0] && InsetRect[1] && InsetRect[2] && InsetRect[3];
+    int32_t bounds[4];
+    memcpy(bounds, InsetRect, sizeof bounds);
+    auto assistHalf = [&]() {
+        const ViewEntry& e = entries_[2];
+        const uint32_t view = static_cast<uint32_t>(e.view);
+        return c.SetViewRect(view, AssistRect) == 0 && c.ResetToCarPosition(view, 0) == 0 &&
+               c.SetModeAndScale(view, e.displayMode, e.scale) == 0;
+    };
+    switch (mode) {
+    case 0:
+        return c.SetScreenMode(2) == 0 ? 0 : Failed();
+    case 1:
+        return c.SetScreenMode(0) == 0 && RectOf(0) == 0 && ResetOf(0) == 0 ? 0 : Failed();
+    case 2:
+        if (c.SetScreenMode(1) != 0) return Failed();
+        if (previous != 2 && (RectOf(1) != 0 || ResetOf(1) != 0)) return Failed();
+        return assistHalf() ? 0 : Failed();
+    case 3: {
+        if (c.SetScreenMode(1) != 0) return Failed();
+        if (previous != 2 && previous != 5 && (RectOf(3) != 0 || ResetOf(3) != 0)) return Failed();
+        if (!inset) return assistHalf() ? 0 : Failed();
+        const uint32_t view = static_cast<uint32_t>(entries_[4].view);
+        return c.SetViewRect(view, AssistRect) == 0 && c.SetViewMode(view, 1) == 0 &&
+                       c.FitRectChecked(view, entries_[4].rect, SplitMargins, bounds) == 0
+                   ? 0
+                   : Failed();
+    }
+    case 4:
+        return c.SetScreenMode(0) == 0 && RectOf(5) == 0 && ResetOf(5) == 0 ? 0 : Failed();
+    case 5:
+        if (c.SetScreenMode(0) != 0) return Failed();
+        if (previous != 2 && previous != 3 && (RectOf(6) != 0 || ResetOf(6) != 0)) return Failed();
+        return c.SetSubViewRect(static_cast<uint32_t>(entries_[7].view), SubViewRect) == 0 && c.ShowGuideView() == 0
+                   ? 0
+                   : Failed();
+    case 6: {
+        const IS_ViewPoint centre = {BrowsePoint[0], BrowsePoint[1]};
+        return c.HideGuideView() == 0 && c.SetScreenMode(0) == 0 && RectOf(8) == 0 &&
+                       c.SetCenterPoint(static_cast<uint32_t>(entries_[8].view), &centre) == 0
+                   ? 0
+                   : Failed();
+    }
+    case 7:
+        return c.HideGuideView() == 0 && c.SetScreenMode(0) == 0 && RectOf(9) == 0 &&
+                       c.SetViewMode(static_cast<uint32_t>(entries_[9].view), entries_[9].displayMode) == 0
+                   ? 0
+                   : Failed();
+    case 8: {
+        const ViewEntry& e = entries_[10];
+        const IS_ViewPoint centre = {BrowseItem.x, BrowseItem.y};
+        return c.HideGuideView() == 0 && c.SetScreenMode(0) == 0 && RectOf(10) == 0 &&
+                       c.SetCenterPoint(static_cast<uint32_t>(e.view), &centre) == 0 &&
+                       c.SetModeAndScale(static_cast<uint32_t>(e.view), e.displayMode, e.scale) == 0
+                   ? 0
+                   : Failed();
+    }
+    case 9: {
+        const ViewEntry& e = entries_[11];
+        const uint32_t view = static_cast<uint32_t>(e.view);
+        if (c.HideGuideView() != 0 || c.SetScreenMode(0) != 0 || RectOf(11) != 0 ||
+            c.SetModeAndScale(view, e.displayMode, e.scale) != 0)
+            return Failed();
+        c.FitRectChecked(view, e.rect, InsetMargins, bounds);
+        return 0;
+    }
+    default:
+        return Failed();
+    }
+}
+
+int UILib_View::ChangeViewMode(int32_t mode) {
+    if (!UILib_Status::Instance().WindowActive) {
+        ViewMode = mode;
+        return 0;
+    }
+    if (mode == ViewMode) {
+        if (mode != 6) return 0;
+        const IS_ViewPoint centre = {BrowsePoint[0], BrowsePoint[1]};
+        return calls_->SetCenterPoint(static_cast<uint32_t>(entries_[8].view), &centre) == 0 ? 0 : Failed();
+    }
+    if (LayOut(mode, ViewMode) != 0) return -1;
+    ViewMode = mode;
+    return 0;
+}
+
+int UILib_View::OnWindowActivate(int32_t inactive) {
+    if (inactive) return calls_->SetScreenMode(2) == 0 ? 0 : Failed();
+    if (ViewMode == 0) return calls_->SetScreenMode(2) == 0 ? 0 : Failed();
+    if (ViewMode < 0 || ViewMode > 9) return 0;
+    // Every step again: the previous layout is not known to the views any more.
+    if (LayOut(ViewMode, NO_MODE) != 0) return -1;
+    UIFW_PostUIEvent(kLayoutDoneEvent, 0, 0, 2, -1);
+    return 0;
+}
+
+int UILib_View::SetCurrentView(int32_t entry) {
+    if (entry < 0 || entry >= ENTRY_COUNT) return Failed();
+    CurrentEntry = entry;
+    return 0;
+}
+
+int UILib_View::InitGuideSubView() {
+    return PIF_VIEW_InitGuideSubView(static_cast<uint32_t>(entries_[7].view), SubViewRect) == 0 ? 0 : Failed();
+}
+
+int UILib_View::ShowGuideSubView() { return PIF_VIEW_ShowGuideView() == 0 ? 0 : Failed(); }
+int UILib_View::HideGuideSubView() { return PIF_VIEW_HideGuideView() == 0 ? 0 : Failed(); }
+int UILib_View::ApplyAutoDayNight() { return PIF_VIEW_ApplyAutoDayNight() == 0 ? 0 : Failed(); }
+
+// ---- Per-entry state ------------------------------------------------------------------
+
+int UILib_View::SetScaleLevelOf(int32_t entry, int32_t level) {
+    ViewEntry* e = EntryAt(entry);
+    if (!e || PIF_VIEW_SetScaleIndex(static_cast<uint32_t>(e->view), level) != 0) return Failed();
+    e->scale = level;
+    return 0;
+}
+
+int UILib_View::SetScaleLevel(int32_t level) { return SetScaleLevelOf(NO_ENTRY, level); }
+
+int32_t UILib_View::GetScaleLevelOf(int32_t entry) {
+    const ViewEntry* e = EntryAt(entry);
+    return e ? e->scale : 0;
+}
+
+int32_t UILib_View::GetScaleLevel() { return GetScaleLevelOf(NO_ENTRY); }
+
+int UILib_View::SetDisplayModeOf(int32_t entry, int32_t mode) {
+    ViewEntry* e = EntryAt(entry);
+    if (!e || calls_->SetViewMode(static_cast<uint32_t>(e->view), mode) != 0) return Failed();
+    e->displayMode = mode;
+    return 0;
+}
+
+int32_t UILib_View::GetDisplayModeOf(int32_t entry) {
+    const ViewEntry* e = EntryAt(entry);
+    return e ? e->displayMode : 0;
+}
+
+int32_t UILib_View::GetDisplayMode2Of(int32_t entry) {
+    const ViewEntry* e = EntryAt(entry);
+    return e ? e->savedMode : 0;
+}
+
+int UILib_View::SetViewParamOf(int32_t entry, int32_t tilt) {
+    ViewEntry* e = EntryAt(entry);
+    if (!e || PIF_VIEW_SetTiltAngle(static_cast<uint32_t>(e->view), static_cast<uint16_t>(tilt)) != 0)
+        return Failed();
+    e->tilt = tilt;
+    return 0;
+}
+
+int32_t UILib_View::GetViewParamOf(int32_t entry) {
+    const ViewEntry* e = EntryAt(entry);
+    return e ? e->tilt : 0;
+}
+
+// ---- Zoom, tilt and mode steps ---------------------------------------------------------
+
+int UILib_View::ForceNorthUp(int32_t entry) {
+    ViewEntry* e = EntryAt(entry);
+    if (!e) return Failed();
+    if (e->displayMode == 1) return 0;
+    const int32_t old = e->displayMode;
+    if (SetDisplayModeOf(entry, 1) != 0) return -1;
+    e->savedMode = old;
+    return 0;
+}
+
+int UILib_View::RestoreDisplayMode(int32_t entry) {
+    ViewEntry* e = EntryAt(entry);
+    if (!e) return Failed();
+    if (e->savedMode == -1) return 0;
+    if (e->savedMode != e->displayMode && SetDisplayModeOf(entry, e->savedMode) != 0) return -1;
+    e->savedMode = -1;
+    return 0;
+}
+
+int UILib_View::SetScaleLevelAndMode(int32_t level) {
+    if (SetScaleLevel(level) != 0) return -1;
+    const int rc = level > kNorthUpAbove ? ForceNorthUp(NO_ENTRY) : RestoreDisplayMode(NO_ENTRY);
+    SyncScale();
+    SyncDisplayMode();
+    return rc;
+}
+
+namespace {
+int NextScale(int32_t level, int32_t direction, int32_t* next) {
+    uint8_t out = 0;
+    if (level < 0 || level > 255 || PIF_VIEW_GetNextScaleIndex(static_cast<uint8_t>(level), direction, 0, &out) != 0)
+        return -1;
+    *next = out;
+    return 0;
+}
+}  // namespace
+
+int UILib_View::ZoomInStep() {
+    ViewEntry* e = EntryAt(NO_ENTRY);
+    int32_t next = 0;
+    if (!e || NextScale(e->scale, 0, &next) != 0) return Failed();
+    if (SetScaleLevel(next) != 0) return -1;
+    if (next == kNorthUpAbove) RestoreDisplayMode(NO_ENTRY);
+    SyncScale();
+    SyncDisplayMode();
+    return 0;
+}
+
+int UILib_View::ZoomOutStep() {
+    ViewEntry* e = EntryAt(NO_ENTRY);
+    int32_t next = 0;
+    if (!e || NextScale(e->scale, 1, &next) != 0) return Failed();
+    if (SetScaleLevel(next) != 0) return -1;
+    if (next > kNorthUpAbove) ForceNorthUp(NO_ENTRY);
+    SyncScale();
+    SyncDisplayMode();
+    return 0;
+}
+
+int UILib_View::CycleDisplayMode() {
+    ViewEntry* e = EntryAt(NO_ENTRY);
+    if (!e) return Failed();
+    const int32_t mode = e->displayMode;
+    const int32_t next = mode == 1 ? 2 : mode == 2 ? 3 : mode == 3 ? 1 : mode;
+    if (SetDisplayModeOf(NO_ENTRY, next) != 0) return -1;
+    SyncDisplayMode();
+    return 0;
+}
+
+int UILib_View::ApplyTilt(const ViewEntry& entry) {
+    const uint16_t tilt = static_cast<uint16_t>(entry.tilt);
+    if (CurrentEntry == 1 || CurrentEntry == 2) {
+        if (PIF_VIEW_SetTiltAngle(static_cast<uint32_t>(entries_[1].view), tilt) != 0) return Failed();
+        if (UILib_Status::Instance().AssistMapOn &&
+            PIF_VIEW_SetTiltAngle(static_cast<uint32_t>(entries_[2].view), tilt) != 0)
+            return Failed();
+        return 0;
+    }
+    return PIF_VIEW_SetTiltAngle(static_cast<uint32_t>(entry.view), tilt) == 0 ? 0 : Failed();
+}
+
+int UILib_View::TiltUp() {
+    ViewEntry* e = EntryAt(NO_ENTRY);
+    if (!e) return Failed();
+    switch (e->tilt) {
+    case -1: e->tilt = 76; break;
+    case 76: case 78: case 80: e->tilt += 2; break;
+    default: break;
+    }
+    const int rc = ApplyTilt(*e);
+    SyncDisplayMode();
+    SyncTilt();
+    return rc;
+}
+
+int UILib_View::TiltDown() {
+    ViewEntry* e = EntryAt(NO_ENTRY);
+    if (!e) return Failed();
+    int rc = 0;
+    if (e->tilt == 76) {
+        // Below the lowest tilt the map leaves 3D.
+        if (calls_->SetViewMode(static_cast<uint32_t>(e->view), 2) != 0) {
+            rc = Failed();
+        } else {
+            e->displayMode = 2;
+            e->tilt = -1;
+        }
+    } else {
+        if (e->tilt == 78 || e->tilt == 80 || e->tilt == 82) e->tilt -= 2;
+        rc = ApplyTilt(*e);
+    }
+    SyncDisplayMode();
+    SyncTilt();
+    return rc;
+}
+
+int UILib_View::SetTiltAll(int32_t tilt) {
+    ViewEntry* e = EntryAt(NO_ENTRY);
+    if (!e) return Failed();
+    e->tilt = tilt;
+    const int rc = ApplyTilt(*e);
+    SyncTilt();
+    return rc;
+}
+
+bool UILib_View::IsMainEntry(int32_t entry) const {
+    for (int32_t main : kMainEntries)
+        if (main == entry) return true;
+    return false;
+}
+
+void UILib_View::SyncScale() {
+    if (!IsMainEntry(CurrentEntry)) return;
+    for (int32_t i : kMainEntries) entries_[i].scale = entries_[CurrentEntry].scale;
+}
+
+void UILib_View::SyncDisplayMode() {
+    if (!IsMainEntry(CurrentEntry)) return;
+    for (int32_t i : kMainEntries) {
+        entries_[i].displayMode = entries_[CurrentEntry].displayMode;
+        entries_[i].savedMode = entries_[CurrentEntry].savedMode;
+    }
+}
+
+void UILib_View::SyncTilt() {
+    const ViewEntry* e = EntryAt(NO_ENTRY);
+    if (!e) return;
+    const int32_t tilt = e->tilt;
+    for (int i = 0; i <= 9; ++i) entries_[i].tilt = tilt;
+}
+
+void UILib_View::SetScaleAll(int32_t level) {
+    for (int32_t i : kMainEntries) entries_[i].scale = level;
+}
+
+// ---- Scrolling ------------------------------------------------------------------------
+
+int UILib_View::ScrollVector(int32_t x, int32_t y, int32_t* dx, int32_t* dy) {
+    const ViewEntry* e = EntryAt(NO_ENTRY);
+    if (!e) return -1;
+    *dx = x - e->rect[2] / 2 - e->rect[0] + 1;
+    *dy = y - e->rect[3] / 2 - e->rect[1] + 1;
+    return *dx == 0 && *dy == 0 ? -1 : 0;
+}
+
+int UILib_View::ScrollStart(int32_t x, int32_t y, int32_t speed, int32_t remember) {
+    int32_t dx = 0, dy = 0;
+    if (ScrollVector(x, y, &dx, &dy) != 0) return -1;
+    const IS_ViewPoint offset = {dx, dy};
+    if (PIF_VIEW_ScrollStart(static_cast<uint32_t>(EntryAt(NO_ENTRY)->view), &offset, static_cast<uint16_t>(speed),
+                             0) != 0)
+        return Failed();
+    if (remember) {
+        LastScrollSpeed = speed;
+        LastScroll[0] = dx;
+        LastScroll[1] = dy;
+    }
+    return 0;
+}
+
+int UILib_View::ScrollContinue(int32_t x, int32_t y) {
+    if (!UILib_Status::Instance().ScrollEnabled) return 0;
+    int32_t dx = 0, dy = 0;
+    if (ScrollVector(x, y, &dx, &dy) != 0) return -1;
+    const int32_t turn = static_cast<int16_t>(VKL_Fenrik_VectorDirection(dx, dy) -
+                                              VKL_Fenrik_VectorDirection(LastScroll[0], LastScroll[1]));
+    if (turn >= -5 && turn <= 5) return 0;
+    const IS_ViewPoint offset = {dx, dy};
+    if (PIF_VIEW_ScrollStart(static_cast<uint32_t>(EntryAt(NO_ENTRY)->view), &offset, 1, 1) != 0) return Failed();
+    LastScroll[0] = dx;
+    LastScroll[1] = dy;
+    return 0;
+}
+
+int UILib_View::ScrollStop(int32_t) {
+    const ViewEntry* e = EntryAt(NO_ENTRY);
+    const int rc = e && PIF_VIEW_ScrollStop(static_cast<uint32_t>(e->view)) == 0 ? 0 : Failed();
+    LastScrollSpeed = -1;
+    return rc;
+}
+
+int UILib_View::IsScrolling() { return PIF_VIEW_IsScrolling() == 1; }
+
+// ---- Positions ------------------------------------------------------------------------
+
+int UILib_View::SetCenter(const VKL_MapPos* point) {
+    const ViewEntry* e = EntryAt(NO_ENTRY);
+    if (!e || !point) return Failed();
+    const IS_ViewPoint p = {point->longitude, point->latitude};
+    return PIF_VIEW_SetCenterPoint(static_cast<uint32_t>(e->view), &p) == 0 ? 0 : Failed();
+}
+
+int UILib_View::GetCenter(VKL_MapPos* out) {
+    const ViewEntry* e = EntryAt(NO_ENTRY);
+    IS_ViewPoint p = {};
+    if (!e || !out || PIF_VIEW_GetCenter(static_cast<uint32_t>(e->view), &p) != 0) return Failed();
+    out->longitude = p.x;
+    out->latitude = p.y;
+    return 0;
+}
+
+int16_t UILib_View::GetCompassAngle(int32_t entry) {
+    const ViewEntry* e = EntryAt(entry);
+    int16_t direction = 0;
+    if (!e || PIF_VIEW_GetDirection(static_cast<uint32_t>(e->view), &direction) != 0) {
+        UI_CHECK_FAILED();
+        return 0;
+    }
+    return static_cast<int16_t>(direction - 16384);
+}
+
+// ---- Browse point and mode --------------------------------------------------------------
+
+void UILib_View::SetBrowsePoint(const UIListItem& item) {
+    BrowseItem = item;
+    BrowsePoint[0] = item.x;
+    BrowsePoint[1] = item.y;
+}
+
+UIString& UILib_View::GetBrowsePointName(UIString& out) const {
+    out = BrowseItem.name;
+    return out;
+}
+
+bool UILib_View::CheckBrowseMode(int32_t mode) {
+    return (mode >= 0 && mode <= 3) || (mode >= 5 && mode <= 9) || (mode >= 11 && mode <= 13);
+}
+
+void UILib_View::SetInsetRect(int32_t x, int32_t y, int32_t w, int32_t h) {
+    InsetRect[0] = x;
+    InsetRect[1] = y;
+    InsetRect[2] = w;
+    InsetRect[3] = h;
+}
+
+// ---- Display settings ------------------------------------------------------------------
+
+int UILib_View::SetDayNightTimes(const uint8_t* day3, const uint8_t* night3) {
+    if (PIF_VIEW_SetDayNightTimes(static_cast<uint32_t>(entries_[1].view), day3, night3) != 0) return Failed();
+    if (UILib_Status::Instance().AssistMapOn &&
+        PIF_VIEW_SetDayNightTimes(static_cast<uint32_t>(entries_[2].view), day3, night3) != 0)
+        return Failed();
+    return 0;
+}
+
+int UILib_View::GetDayNightTimes(uint8_t* day3, uint8_t* night3) {
+    return PIF_VIEW_GetDayNightTimes(static_cast<uint32_t>(entries_[1].view), day3, night3) == 0 ? 0 : Failed();
+}
+
+// ---- Place texts ------------------------------------------------------------------------
+
+int UILib_View::GetRoadNameAtPoint(int32_t arg, const VKL_MapPos* point, UIString& out, uint8_t* record24) {
+    out = "";
+    const ViewEntry* e = EntryAt(NO_ENTRY);
+    const uint32_t view = static_cast<uint32_t>(e ? e->view : 0);
+    if (!point) return Failed();
+    const IS_ViewPoint p = {point->longitude, point->latitude};
+    uint8_t name[54] = {};
+    uint8_t info[24] = {};
+    if (PIF_VIEW_GetRoadNameAtPoint(view, &p, static_cast<uint16_t>(arg), name, record24 ? record24 : info, 0) != 0)
+        return Failed();
+    name[sizeof name - 1] = 0;
+    out = name[0] ? reinterpret_cast<const char*>(name) : kUnnamedRoad;
+    return 0;
+}
+
+int UILib_View::GetGuidanceText16(const VKL_MapPos* point, GuidanceText16* out) {
+    if (!point || !out) return Failed();
+    char texts[3][SF_TEXT_SIZE] = {};
+    memset(out, 0, sizeof *out);
+    if (PIF_GetPointAddressTexts(point->longitude, point->latitude, texts) != 0) return Failed();
+    static_assert(SF_TEXT_SIZE == 128, "three 128-byte texts");
+    memcpy(out->road, texts[0], 127);
+    memcpy(out->place1, texts[1], 127);
+    memcpy(out->place2, texts[2], 127);
+    return 0;
+}
+
+UIString UILib_View::DescribePoint(const VKL_MapPos* point, int32_t arg, int32_t withRoad) {
+    UIString road;
+    if (GetScaleLevel() < 15) GetRoadNameAtPoint(arg, point, road, nullptr);
+    GuidanceText16 record;
+    GetGuidanceText16(point, &record);
+    UIString text;
+    if (!road.empty()) {
+        text = road;
+        text.append("(").append(record.place1).append(record.place2).append(")");
+        return text;
+    }
+    if (withRoad) text = record.road;
+    text.append(record.place1).append(record.place2);
+    return text;
+}
+
+int UILib_View::GetPlaceText(const VKL_MapPos* point, UIString& out) {
+    out = "";
+    GuidanceText16 record;
+    if (GetGuidanceText16(point, &record) != 0) return -1;
+    if (record.place1[0]) {
+        out = record.place1;
+        out.append(record.place2);
+    } else if (record.road[0]) {
+        out = record.road;
+        out.append(record.place2);
+    }
+    return 0;
+}
+
+UIString UILib_View::GetCurrentRoadName() {
+    char texts[3][SF_TEXT_SIZE] = {};
+    UIString name;
+    if (PIF_GetAddressTexts(texts) != 0) {
+        UI_CHECK_FAILED();
+        return name;
+    }
+    texts[1][SF_TEXT_SIZE - 1] = texts[2][SF_TEXT_SIZE - 1] = 0;
+    name = texts[1];
+    name.append(texts[2]);
+    return name;
+}
+
+const char* UILib_View::ScaleLabel(int32_t level) { return FindScaleText(kScaleLabels, level); }
+
+const char* UILib_View::GetScaleLabel() { return ScaleLabel(GetScaleLevel()); }
+
+const char* UILib_View::ScaleValueText(int32_t level) { return FindScaleText(kScaleValues, level); }

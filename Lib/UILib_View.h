@@ -1,0 +1,141 @@
+// The map-view facade: the map screens speak of screen layouts (view modes 0 to 9) and of
+// twelve remembered per-view entries, each bound to one of the service's three views and
+// to one screen rectangle of the skin; the facade switches between them, applies the
+// program's zoom and tilt rules, keeps the map-browse point and names places. UI thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "Cell/UIObject.h"
+#include "Cell/UIString.h"
+#include "Lib/UIListItem.h"
+#include "Lib/ViewLayoutCalls.h"
+#include "platform/vkl/VKL.h"
+
+// Three 128-byte texts of a map point: road, place 1, place 2.
+struct GuidanceText16 {
+    char road[128];
+    char place1[128];
+    char place2[128];
+};
+static_assert(sizeof(GuidanceText16) == 384, "three 128-byte texts");
+
+class UILib_View : public UIObject {
+public:
+    enum { ENTRY_COUNT = 12, NO_ENTRY = 12, NO_MODE = 10 };
+
+    struct ViewEntry {
+        int32_t view;
+        int32_t scale;
+        int32_t tilt;          // -1 not set
+        int32_t displayMode;   // 1 north-up 2D, 2 heading-up 2D, 3 3D; -1 not set
+        int32_t savedMode;     // mode to return to after a forced north-up; -1 none
+        uint16_t rect[4];      // x, y, width, height
+    };
+
+    static UILib_View& Instance();
+    UILib_View();
+
+    // Layout.
+    int CreateViews();
+    int ChangeViewMode(int32_t mode);
+    int OnWindowActivate(int32_t inactive);
+    int SetCurrentView(int32_t entry);
+    int InitGuideSubView();
+    int LoadViewLayout();
+    int ShowGuideSubView();
+    int HideGuideSubView();
+    int ApplyAutoDayNight();
+    int32_t GetViewMode() const { return ViewMode; }
+    int32_t GetCurrentEntry() const { return CurrentEntry; }
+    const ViewEntry& GetEntry(int32_t entry) const;
+    // Tests lay the modes out over a recording; null restores the view service.
+    void SetLayoutCalls(const ViewLayoutCalls* calls);
+
+    // Per-entry state.
+    int SetScaleLevel(int32_t level);
+    int SetScaleLevelOf(int32_t entry, int32_t level);
+    int32_t GetScaleLevel();
+    int32_t GetScaleLevelOf(int32_t entry);
+    int SetDisplayModeOf(int32_t entry, int32_t mode);
+    int32_t GetDisplayModeOf(int32_t entry);
+    int32_t GetDisplayMode2Of(int32_t entry);
+    int SetViewParamOf(int32_t entry, int32_t tilt);
+    int32_t GetViewParamOf(int32_t entry);
+
+    // Zoom, tilt and mode steps on the current entry.
+    int SetScaleLevelAndMode(int32_t level);
+    int ZoomInStep();
+    int ZoomOutStep();
+    int CycleDisplayMode();
+    int TiltUp();
+    int TiltDown();
+    int SetTiltAll(int32_t tilt);
+    void SyncScale();
+    void SyncDisplayMode();
+    void SyncTilt();
+    void SetScaleAll(int32_t level);
+    int ForceNorthUp(int32_t entry);
+    int RestoreDisplayMode(int32_t entry);
+
+    // Scrolling.
+    int ScrollStart(int32_t x, int32_t y, int32_t speed, int32_t remember);
+    int ScrollContinue(int32_t x, int32_t y);
+    int ScrollStop(int32_t arg);
+    int IsScrolling();
+
+    // Positions.
+    int SetCenter(const VKL_MapPos* point);
+    int GetCenter(VKL_MapPos* out);
+    int16_t GetCompassAngle(int32_t entry);
+
+    // Browse point and mode.
+    void SetBrowsePoint(const UIListItem& item);
+    UIString& GetBrowsePointName(UIString& out) const;
+    void SetBrowseMode(int32_t mode) { BrowseMode = mode; }
+    int32_t GetBrowseMode() const { return BrowseMode; }
+    static bool CheckBrowseMode(int32_t mode);
+    void SetInsetRect(int32_t x, int32_t y, int32_t w, int32_t h);
+
+    // Display settings.
+    int SetDayNightTimes(const uint8_t* day3, const uint8_t* night3);
+    int GetDayNightTimes(uint8_t* day3, uint8_t* night3);
+
+    // Place texts.
+    int GetRoadNameAtPoint(int32_t arg, const VKL_MapPos* point, UIString& out, uint8_t* record24);
+    UIString DescribePoint(const VKL_MapPos* point, int32_t arg, int32_t withRoad);
+    int GetPlaceText(const VKL_MapPos* point, UIString& out);
+    UIString GetCurrentRoadName();
+    int GetGuidanceText16(const VKL_MapPos* point, GuidanceText16* out);
+    static const char* ScaleLabel(int32_t level);
+    const char* GetScaleLabel();
+    static const char* ScaleValueText(int32_t level);
+
+private:
+    UILib_View(const UILib_View&) = delete;
+    UILib_View& operator=(const UILib_View&) = delete;
+    ViewEntry* EntryAt(int32_t entry);   // NO_ENTRY: the current one; null when none
+    int LayOut(int32_t mode, int32_t previous);
+    int RectOf(int32_t entry);
+    int ResetOf(int32_t entry);
+    int ApplyTilt(const ViewEntry& entry);
+    bool IsMainEntry(int32_t entry) const;
+    int ScrollVector(int32_t x, int32_t y, int32_t* dx, int32_t* dy);
+
+    const ViewLayoutCalls* calls_;
+    UIListItem BrowseItem;
+    int32_t LastScrollSpeed = -1;
+    int32_t LastScroll[2] = {0, 0};
+    int32_t ViewMode = NO_MODE;
+    int32_t CurrentEntry = NO_ENTRY;
+    int32_t BrowsePoint[2] = {0, 0};
+    int32_t BrowseMode = 0;
+    uint16_t AssistRect[4] = {0, 0, 0, 0};
+    uint16_t SubViewRect[4] = {0, 0, 0, 0};
+    int32_t InsetRect[4] = {0, 0, 0, 0};
+    uint16_t ScreenSize[2] = {800, 480};
+    uint16_t CourseMargins[4] = {0, 0, 0, 0};
+    uint16_t SplitMargins[4] = {0, 0, 0, 0};
+    uint16_t InsetMargins[4] = {0, 0, 0, 0};
+    ViewEntry entries_[ENTRY_COUNT];
+};
