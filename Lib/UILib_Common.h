@@ -12,6 +12,10 @@
 
 class UILib_Common : public UIObject {
 public:
+    static UILib_Common& Instance();
+    int32_t GetGpsState();                       // 49 no fix, 50 and 51 fix states
+    void GetGpsTime(VKL_Fenrik_Time* record);    // zero without a GPS time
+    int GetLocalTime(VKL_Fenrik_Time* record);
     // plain non-zero: FormatDistancePlain, else FormatDistanceRounded.
     static UIString& FormatDistance(UIString& out, int32_t plain, uint32_t metres);
     static UIString& FormatDistancePlain(UIString& out, uint32_t metres);     // exact metres below 1 km
