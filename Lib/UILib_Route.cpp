@@ -1,5 +1,6 @@
 #include "Lib/UILib_Route.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "Cell/UICheck.h"
@@ -295,11 +296,16 @@ void UILib_Route::FillStartFromPosition() {
     } else {
         UI_CHECK_FAILED();
     }
-    UIString name = GetGuidanceName17();
-    if (name.empty()) name = UILib_View::Instance().GetCurrentRoadName();
+    const UIString name = PlaceName();
     CopyName(start.name, name.c_str());
     CopyName(start.text2, name.c_str());
     if (PIF_DE_AddDestPoint(&start) != 0) UI_CHECK_FAILED();
+}
+
+UIString UILib_Route::PlaceName() {
+    UIString name = GetGuidanceName17();
+    if (name.empty()) name = UILib_View::Instance().GetCurrentRoadName();
+    return name;
 }
 
 void UILib_Route::FillRoutePoint(int32_t i, const UIPointRec* point, int32_t forced) {
@@ -654,6 +660,86 @@ int UILib_Route::UpdateSavedRoute(UIString& name) {
     }
     return 0;
 }
+
+// ---- The user's places and the track list ------------------------------------------------------
+
+int UILib_Route::SaveCurrentPlace() {
+    AddrBookEntry place;
+    std::memset(&place, 0, sizeof place);
+    CurrentRoadInfo road{};
+    if (PIF_GetCurrentRoadInfo(&road) != 0) {
+        UI_CHECK_FAILED();
+        return -1;
+    }
+    place.x = place.x2 = road.x;
+    place.y = place.y2 = road.y;
+    const UIString name = PlaceName();
+    CopyName(place.name, name.c_str());
+    CopyName(place.text2, name.c_str());
+    ROUTE_CALL(PIF_SavedPlace_Store(&place));
+}
+
+int UILib_Route::ReadUserData448Point(UIPointRec* point) {
+    AddrBookEntry place;
+    std::memset(&place, 0, sizeof place);
+    if (!point || PIF_SavedPlace_Get(&place) != 0) {
+        UI_CHECK_FAILED();
+        return 0;
+    }
+    CopyName(point->name, place.name);
+    CopyName(point->name2, place.text2);
+    point->x = place.x;
+    point->y = place.y;
+    point->roadX = place.x2;
+    point->roadY = place.y2;
+    point->flags &= ROUTE_FLAG_PLACE_KIND;
+    return 1;
+}
+
+int UILib_Route::UserData447() { ROUTE_CALL(PIF_SavedPlace_Clear()); }
+
+bool UILib_Route::UserData449() {
+    uint32_t flag = 0;
+    return PIF_SavedPlace_Exists(&flag) == 0 && flag != 0;
+}
+
+int UILib_Route::UserDataOp413(int32_t value, int32_t kind) { ROUTE_CALL(PIF_GetUserDataA(value, kind)); }
+
+int32_t UILib_Route::UserDataOp414(int32_t kind) {
+    int32_t flag = 0;
+    return PIF_GetUserDataB(&flag, kind) == 0 ? flag : 0;
+}
+
+int UILib_Route::AddTrack() {
+    TrackKey key;
+    std::memset(&key, 0, sizeof key);
+    key.value0 = 1;
+    key.value4 = 0xFF0030BD;
+    UILib_Common& common = UILib_Common::Instance();
+    VKL_Fenrik_Time t{};
+    if (common.GetGpsState() == 49) {
+        common.GetLocalTime(&t);
+    } else {
+        common.GetGpsTime(&t);
+    }
+    std::snprintf(key.name, sizeof key.name, "%04d%02d%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute);
+    ROUTE_CALL(PIF_Track_Add(&key));
+}
+
+int UILib_Route::GetTrack(uint32_t i, TrackRecord* record) { ROUTE_CALL(PIF_Track_Get(i, record)); }
+int UILib_Route::UpdateTrack(uint32_t i, const TrackKey* record) { ROUTE_CALL(PIF_Track_Update(i, record)); }
+int UILib_Route::DeleteTrack(uint32_t i) { ROUTE_CALL(PIF_Track_Delete(i)); }
+int UILib_Route::DeleteAllTracks() { ROUTE_CALL(PIF_Track_DeleteAll()); }
+
+int UILib_Route::GetSortedTracks(TrackRecord* buffer, int32_t size, int32_t n) {
+    if (!buffer || size == 0) return -1;
+    ROUTE_CALL(PIF_Track_GetSorted(buffer, size, n));
+}
+
+int UILib_Route::ImportTracks(const char* path) { ROUTE_CALL(PIF_Track_Import(path)); }
+int UILib_Route::ExportTracks(const char* path) { ROUTE_CALL(PIF_Track_Export(path)); }
+bool UILib_Route::TrackQuery304() { return PIF_Track_IsFull() != 0; }
+bool UILib_Route::TrackQuery311() { return PIF_Track_IsRecording() != 0; }
 
 // ---- Road list --------------------------------------------------------------------------------
 

@@ -12,6 +12,7 @@
 #include "Lib/UILib_Singleton.h"
 #include "Source/Proxy/TravelPlan.h"
 #include "Source/Proxy/TravelPlan_Result.h"
+#include "Source/Proxy/UserData.h"
 #include "Source/Proxy/UserGuide.h"
 
 class UILib_SavedRoute;
@@ -157,6 +158,25 @@ public:
     int UpdateSavedRoute(UIString& name);
     int32_t GetSavedRouteIndex() const { return SavedRouteIndex; }
 
+    // ---- The user's places and the track list ----------------------------------------
+    int SaveCurrentPlace();
+    int ReadUserData448Point(UIPointRec* point);   // 1 when read
+    int UserData447();
+    bool UserData449();
+    int UserDataOp413(int32_t value, int32_t kind);
+    int32_t UserDataOp414(int32_t kind);           // the flag it reads, 0 when unreadable
+    // Starts a track named after the GPS time, or the local time without a fix.
+    int AddTrack();
+    int GetTrack(uint32_t i, TrackRecord* record);
+    int UpdateTrack(uint32_t i, const TrackKey* record);
+    int DeleteTrack(uint32_t i);
+    int DeleteAllTracks();
+    int GetSortedTracks(TrackRecord* buffer, int32_t size, int32_t n);
+    int ImportTracks(const char* path);
+    int ExportTracks(const char* path);
+    bool TrackQuery304();
+    bool TrackQuery311();
+
     // ---- Road list --------------------------------------------------------------------
     // A page of the road list; a page that reaches the end of the roads gains the
     // destination as its last row (kind 4).
@@ -176,6 +196,7 @@ private:
     int ReadDestination(DEPointRec* dest);
     int ResultAfterCommit();
     void BuildSavedRoute(RouteHistEntry* route, const UIString& name) const;
+    UIString PlaceName();
 
     int32_t TargetSlot = ROUTE_DEST_SLOT;
     int32_t MatchedPositionValid = 0;

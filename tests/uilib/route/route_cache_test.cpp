@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "Lib/UILib_Common.h"
 #include "tests/uilib/route/RouteFacadeEnv.h"
 
 namespace routefacade {
@@ -242,6 +243,26 @@ TEST_F(RouteFacade, RoadListPagesEndInTheDestinationRow) {
     uint32_t n = 0, t = 0;
     RoadListRow rows[2];
     EXPECT_EQ(Route().ComposeRoadListPage(-1, 2, 2, 0, 0, rows, &n, &t), -1);
+}
+
+}  // namespace
+}  // namespace routefacade
+
+namespace routefacade {
+namespace {
+
+TEST_F(RouteFacade, ATrackStartedWithoutAFixIsNamedFromTheLocalClock) {
+    ASSERT_EQ(UILib_Common::Instance().GetGpsState(), 49) << "no fix in this test";
+    const VKL_Fenrik_Time at = {2026, 3, 7, 6, 8, 5, 0};
+    VKL_Test_SetLocalTime(&at);
+    const int added = Route().AddTrack();
+    VKL_Test_UseRealClock();
+    ASSERT_EQ(added, 0);
+    EXPECT_TRUE(Route().TrackQuery311()) << "recording";
+    TrackRecord track{};
+    ASSERT_EQ(Route().GetTrack(0, &track), 0);
+    EXPECT_STREQ(track.name, "202603070805");
+    EXPECT_EQ(Route().GetSortedTracks(nullptr, 5, 0), -1);
 }
 
 }  // namespace
