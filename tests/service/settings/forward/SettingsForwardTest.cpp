@@ -11,27 +11,7 @@
 #include "Source/Proxy/UserGuide_Settings.h"
 #include "Source/SysProxy/SysSetting.h"
 
-namespace {
-
-struct Call {
-    std::string name;
-    std::vector<int64_t> args;
-};
-std::vector<Call> g_calls;
-int g_result = 0;
-int g_traceIn = 0, g_traceOut = 0, g_asserts = 0;
-
-int Rec(const char* name, std::vector<int64_t> args) {
-    g_calls.push_back({name, std::move(args)});
-    return g_result;
-}
-int64_t P(const void* p) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(p)); }
-
-}  // namespace
-
-void SF_TraceIn(uint32_t) { ++g_traceIn; }
-void SF_TraceOut(uint32_t) { ++g_traceOut; }
-void SF_AssertFail(const char*, int) { ++g_asserts; }
+#include "tests/service/ForwardRecorder.h"
 
 // ---- The stores, played by recording fakes ------------------------------------------------
 #define FAKE_PAIR(store, name)                                                   \
