@@ -220,6 +220,8 @@ void UILib_KeywordSearch::StoreCache(const UIString& keyword, const UIString& le
 
 int UILib_KeywordSearch::TableCandidates(const UIString& keyword) {
     if (LookUpCache(keyword)) return 0;
+    // Typing again gives up a search still running: the candidates need the search user.
+    CancelUnfinished();
     uint8_t condition[CONDITION_SIZE];
     BuildCondition(candidateArea_, keyword, condition);
     uint32_t count = 0;
@@ -249,6 +251,7 @@ int UILib_KeywordSearch::TableCandidates(const UIString& keyword) {
 int UILib_KeywordSearch::RecordCandidates(const UIString& keyword) {
     if (keyword.empty() && ops_->cache != CACHE_NONE) ClearCache();
     else if (LookUpCache(keyword)) return 0;
+    CancelUnfinished();
     uint8_t condition[CONDITION_SIZE];
     BuildCondition(candidateArea_, keyword, condition);
     memset(record_, 0, sizeof record_);
@@ -293,6 +296,7 @@ int UILib_KeywordSearch::RememberThis() {
 }
 
 int UILib_KeywordSearch::Prepare() {
+    CancelUnfinished();
     uint8_t condition[CONDITION_SIZE];
     BuildCondition(Word(condition_), SearchKeyword(), condition);
     if (SendSearch(condition) != 0) {

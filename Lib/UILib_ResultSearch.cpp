@@ -5,6 +5,7 @@
 #include "Cell/UICheck.h"
 #include "Lib/UILib_Common.h"
 #include "Lib/UILib_SearchMgr.h"
+#include "Source/ISProxy/SearchProxy/UserManager.h"
 
 namespace {
 
@@ -37,6 +38,8 @@ void UILib_ResultSearch::SetOps(CountOp count, PageOp page) {
 
 int32_t UILib_ResultSearch::User() { return UILib_SearchMgr::Instance().GetSearchUser(); }
 
+void UILib_ResultSearch::CancelUnfinished() { SP_CancelAllRequests(User()); }
+
 void UILib_ResultSearch::Refill() { FillPage(); }
 
 int UILib_ResultSearch::GetTotalCount(uint32_t* count) {
@@ -68,7 +71,8 @@ int UILib_ResultSearch::ReadRecord(int32_t index, IS_SearchDataRecord* record, b
         *record = page_[index - first_];
         return 0;
     }
-    if (index < 0 || !list_ || list_(User(), static_cast<uint32_t>(index), 1, record) != 0) {
+    PageOp list = ListOp();
+    if (index < 0 || !list || list(User(), static_cast<uint32_t>(index), 1, record) != 0) {
         UI_CHECK_FAILED();
         return -1;
     }
@@ -135,4 +139,14 @@ void UILib_ResultSearch::GetPageItems(PlaceRecord* out, int32_t n, int32_t* coun
     int32_t k = 0;
     for (; k < n && k < static_cast<int32_t>(pageCount_); ++k) GetPageItem(&out[k], k);
     *count = k;
+}
+
+uint32_t UILib_ResultSearch::CategoryCodes(uint16_t code, uint16_t codes[10]) {
+    memset(codes, 0, 10 * sizeof codes[0]);
+    if ((code & 0xF000) != 0xF000) {
+        codes[0] = code;
+        return 1;
+    }
+    int32_t n = UILib_Common::GetCategoryGroup(code, 10, codes);
+    return n < 0 ? 0u : n > 10 ? 10u : static_cast<uint32_t>(n);
 }

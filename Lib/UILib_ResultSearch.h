@@ -27,9 +27,13 @@ protected:
     UILib_ResultSearch(CountOp count, PageOp page);
     void SetOps(CountOp count, PageOp page);
     static int32_t User();
+    // A new search replaces one still filling its window, whose results nobody reads.
+    static void CancelUnfinished();
 
     // The record of an absolute index: from the page, or read alone (*single set).
     int ReadRecord(int32_t index, IS_SearchDataRecord* record, bool* single);
+    // The list operation that single reads use (the filtered list while a filter holds).
+    virtual PageOp ListOp() { return list_; }
     // The row of a record; the default is the place row, the area and address together on
     // the page and the address alone for a record read singly.
     virtual int ToRow(const IS_SearchDataRecord& record, bool single, UIListItem* item);
@@ -38,6 +42,9 @@ protected:
     static void PlaceRow(const IS_SearchDataRecord& record, SecondText second, UIListItem* item);
     static void CopyPlace(const IS_SearchDataRecord& record, PlaceRecord* out);
     int ReadPage(PageOp page);
+    // The codes a category code stands for: itself, or up to 10 codes of its group (top
+    // four bits set); their number.
+    static uint32_t CategoryCodes(uint16_t code, uint16_t codes[10]);
 
     IS_SearchDataRecord page_[PAGE_ROWS];
     uint32_t pageCount_;   // records held in page_, from first_

@@ -30,6 +30,7 @@ void UILib_SearchQuickCross::SetSecondCondition(uint32_t area, const UIString& k
 }
 
 int UILib_SearchQuickCross::Prepare() {
+    CancelUnfinished();
     if (GetLibraryId() != 27) return UILib_KeywordSearch::Prepare();
     uint8_t condition[CONDITION_SIZE];
     UIString keyword = secondKeyword_;
