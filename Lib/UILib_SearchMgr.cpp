@@ -16,6 +16,7 @@
 #include "Lib/UILib_SearchByRoadR.h"
 #include "Lib/UILib_SearchDealer.h"
 #include "Lib/UILib_SearchIntersection.h"
+#include "Lib/UILib_SearchLocationCode.h"
 #include "Lib/UILib_SearchNearby.h"
 #include "Lib/UILib_SearchPickup.h"
 #include "Lib/UILib_SearchPower.h"
@@ -42,6 +43,7 @@ UILib_SearchBase* NewLibrary(int32_t id) {
     case 13: return new UILib_SearchIntersection();
     case 15: return new UILib_SearchDealer();
     case 28: return new UILib_SearchPower();
+    case 17: return new UILib_SearchLocationCode();
     case 8: case 18: case 20: return new UILib_SearchByName(id);
     case 9: case 19: case 21: return new UILib_SearchByPoiR(id);
     case 10: return new UILib_SearchByRoadR(id);
