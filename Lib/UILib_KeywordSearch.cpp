@@ -128,6 +128,10 @@ int UILib_KeywordSearch::DeleteChar(int32_t position) {
     }
     chars_.erase(chars_.begin() + position);
     if (!chars_.empty()) return CandidateSearch();
+    // No candidates of the deleted keyword stay offered.
+    FreeTable();
+    firstCode_ = 0;
+    cache_.hit = 0;
     SetCandidateArea(candidateArea_);
     return 0;
 }

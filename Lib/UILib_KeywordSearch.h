@@ -29,7 +29,6 @@ public:
 
     // What one library id asks of the search service.
     struct Ops {
-        const char* file;
         Layout layout;
         bool doubleByte;
         CacheKind cache;

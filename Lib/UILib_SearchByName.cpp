@@ -8,15 +8,15 @@
 namespace {
 
 const UILib_KeywordSearch::Ops kOps8 = {
-    "UILib_SearchByName", UILib_KeywordSearch::LAYOUT_NAME, true, UILib_KeywordSearch::CACHE_BY_CHARACTERS,
+    UILib_KeywordSearch::LAYOUT_NAME, true, UILib_KeywordSearch::CACHE_BY_CHARACTERS,
     PIF_SRH_NameSearchCandidates, PIF_SRH_NameGetCandidateCount, PIF_SRH_NameGetCandidates, nullptr,
     PIF_SRH_NameSearch, PIF_SRH_NameGetCount, PIF_SRH_NameGetList};
 const UILib_KeywordSearch::Ops kOps18 = {
-    "UILib_SearchByName", UILib_KeywordSearch::LAYOUT_AREA_KW, true, UILib_KeywordSearch::CACHE_BY_CHARACTERS,
+    UILib_KeywordSearch::LAYOUT_AREA_KW, true, UILib_KeywordSearch::CACHE_BY_CHARACTERS,
     PIF_SRH_Name2SearchCandidates, PIF_SRH_Name2GetCandidateCount, PIF_SRH_Name2GetCandidates, nullptr,
     PIF_SRH_Name2Search, PIF_SRH_Name2GetCount, PIF_SRH_Name2GetList};
 const UILib_KeywordSearch::Ops kOps20 = {
-    "UILib_SearchByName", UILib_KeywordSearch::LAYOUT_KW, true, UILib_KeywordSearch::CACHE_BY_CHARACTERS,
+    UILib_KeywordSearch::LAYOUT_KW, true, UILib_KeywordSearch::CACHE_BY_CHARACTERS,
     PIF_SRH_Name3SearchCandidates, PIF_SRH_Name3GetCandidateCount, PIF_SRH_Name3GetCandidates, nullptr,
     PIF_SRH_Name3Search, PIF_SRH_Name3GetCount, PIF_SRH_Name3GetList};
 

@@ -5,15 +5,15 @@
 namespace {
 
 const UILib_KeywordSearch::Ops kOps9 = {
-    "UILib_SearchByPoiR", UILib_KeywordSearch::LAYOUT_REFINE, false, UILib_KeywordSearch::CACHE_BY_BYTES,
+    UILib_KeywordSearch::LAYOUT_REFINE, false, UILib_KeywordSearch::CACHE_BY_BYTES,
     nullptr, nullptr, nullptr, PIF_SRH_PoiRSearchCandidates, PIF_SRH_PoiRSearch, PIF_SRH_PoiRGetCount,
     PIF_SRH_PoiRGetList};
 const UILib_KeywordSearch::Ops kOps19 = {
-    "UILib_SearchByPoiR", UILib_KeywordSearch::LAYOUT_AREA_KW, false, UILib_KeywordSearch::CACHE_BY_BYTES,
+    UILib_KeywordSearch::LAYOUT_AREA_KW, false, UILib_KeywordSearch::CACHE_BY_BYTES,
     nullptr, nullptr, nullptr, PIF_SRH_PoiR2SearchCandidates, PIF_SRH_PoiR2Search, PIF_SRH_PoiR2GetCount,
     PIF_SRH_PoiR2GetList};
 const UILib_KeywordSearch::Ops kOps21 = {
-    "UILib_SearchByPoiR", UILib_KeywordSearch::LAYOUT_KW, false, UILib_KeywordSearch::CACHE_BY_BYTES,
+    UILib_KeywordSearch::LAYOUT_KW, false, UILib_KeywordSearch::CACHE_BY_BYTES,
     nullptr, nullptr, nullptr, PIF_SRH_PoiR3SearchCandidates, PIF_SRH_PoiR3Search, PIF_SRH_PoiR3GetCount,
     PIF_SRH_PoiR3GetList};
 

@@ -6,7 +6,7 @@
 namespace {
 
 const UILib_KeywordSearch::Ops kOps = {
-    "UILib_SearchByRoadR", UILib_KeywordSearch::LAYOUT_REFINE, false, UILib_KeywordSearch::CACHE_NONE,
+    UILib_KeywordSearch::LAYOUT_REFINE, false, UILib_KeywordSearch::CACHE_NONE,
     nullptr, nullptr, nullptr, PIF_SRH_RoadRSearchCandidates, PIF_SRH_RoadRSearch, PIF_SRH_RoadRGetCount,
     PIF_SRH_RoadRGetList};
 

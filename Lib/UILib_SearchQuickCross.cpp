@@ -9,11 +9,11 @@
 namespace {
 
 const UILib_KeywordSearch::Ops kOps26 = {
-    "UILib_SearchQuickCross", UILib_KeywordSearch::LAYOUT_AREA_KW, true, UILib_KeywordSearch::CACHE_NONE,
+    UILib_KeywordSearch::LAYOUT_AREA_KW, true, UILib_KeywordSearch::CACHE_NONE,
     PIF_SRH_QuickCrossSearchCandidates, PIF_SRH_QuickCrossGetCandidateCount, PIF_SRH_QuickCrossGetCandidates,
     nullptr, PIF_SRH_QuickCrossSearch, PIF_SRH_QuickCrossGetCount, PIF_SRH_QuickCrossGetList};
 const UILib_KeywordSearch::Ops kOps27 = {
-    "UILib_SearchQuickCross", UILib_KeywordSearch::LAYOUT_REFINE, false, UILib_KeywordSearch::CACHE_NONE,
+    UILib_KeywordSearch::LAYOUT_REFINE, false, UILib_KeywordSearch::CACHE_NONE,
     nullptr, nullptr, nullptr, PIF_SRH_QuickCross2SearchCandidates, PIF_SRH_QuickCross2Search,
     PIF_SRH_QuickCross2GetCount, PIF_SRH_QuickCross2GetList};
 

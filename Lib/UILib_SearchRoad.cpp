@@ -8,7 +8,7 @@
 namespace {
 
 const UILib_KeywordSearch::Ops kOps = {
-    "UILib_SearchRoad", UILib_KeywordSearch::LAYOUT_AREA_KW, true, UILib_KeywordSearch::CACHE_NONE,
+    UILib_KeywordSearch::LAYOUT_AREA_KW, true, UILib_KeywordSearch::CACHE_NONE,
     PIF_SRH_RoadSearchCandidates, PIF_SRH_RoadGetCandidateCount, PIF_SRH_RoadGetCandidates, nullptr,
     PIF_SRH_RoadSearch, PIF_SRH_RoadGetCount, PIF_SRH_RoadGetList};
 

@@ -3,6 +3,7 @@
 // main window's queue. Category, nearby, filter, crossroads and a replaced search.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "Lib/UILib_SearchByName.h"
 #include "Lib/UILib_SearchIntersection.h"
 #include "Lib/UILib_SearchNearby.h"
+#include "Lib/UILib_SearchPickup.h"
 #include "Lib/UILib_SearchRoad.h"
 #include "Lib/UIText.h"
 #include "Lib/UILib_Status.h"
@@ -156,6 +158,17 @@ TEST_F(DeferredTest, NearbyIsNearestFirstAndTheFilterHoldsUntilTheNextSearch) {
     nearby->SetNearbyCondition(c, -1);
     Run(nearby);
     EXPECT_FALSE(nearby->IsFiltered());
+}
+
+TEST_F(DeferredTest, APickedPointGivesThePlacesUnderItWithItsOwnEvent) {
+    auto* pick = Library<UILib_SearchPickup>(11);
+    pick->SetPickCondition(static_cast<uint32_t>(kHotelX), static_cast<uint32_t>(kHotelY), 300);
+    Run(pick, 0x30170);
+    ASSERT_GT(pick->GetTotal(), 0);
+    for (const UIListItem& row : Rows(pick)) {
+        EXPECT_FALSE(row.name.empty());
+        EXPECT_LT(std::abs(row.x - kHotelX), 2560 * 20);
+    }
 }
 
 TEST_F(DeferredTest, CrossroadsOfADemoRoadNameBothRoads) {

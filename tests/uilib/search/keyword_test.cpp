@@ -79,24 +79,30 @@ TEST_F(KeywordTest, PinyinInitialsFindTheSamePlaces) {
     EXPECT_NE(std::string(row.name.c_str()).find(kFandian), std::string::npos);
 }
 
-// The cache answers a keyword of the same area and length without asking the service,
-// and only for the library id that stored it.
+// The cache answers a keyword of the same area and length without asking the service (here
+// unable to answer: its user is logged out), and only for the library id that stored it.
 TEST_F(KeywordTest, CacheAnswersOnlyItsOwnLibraryAndArea) {
     auto* name = Fresh<UILib_SearchByName>(8);
+    auto* other = Fresh<UILib_SearchByName>(20);
+    ASSERT_NE(other, name);
     name->SetCandidateArea(kBeijing);
+    other->SetCandidateArea(kBeijing);
     ASSERT_EQ(name->InsertText(kFan, 0), 0);
     std::string first = Letters(name);
     uint16_t code = name->GetFirstCandidateCode();
-    name->ClearKeyword();
-    name->SetCandidateArea(kBeijing);
-    ASSERT_EQ(name->InsertText(kFan, 0), 0);
+    ASSERT_FALSE(first.empty());
+    ASSERT_EQ(name->InsertText("\xB5\xEA", 1), 0);
+    ASSERT_EQ(UILib_SearchMgr::Instance().Logout(), 0);
+    EXPECT_EQ(name->DeleteChar(1), 0);
     EXPECT_EQ(Letters(name), first);
     EXPECT_EQ(name->GetFirstCandidateCode(), code);
-    // Another variant of the name search has a cache of its own.
-    auto* other = Fresh<UILib_SearchByName>(20);
-    ASSERT_NE(other, name);
-    other->SetCandidateArea(kBeijing);
-    ASSERT_EQ(other->InsertText(kFan, 0), 0);
+    // Another variant of the name search has a cache of its own: it has to ask.
+    EXPECT_EQ(other->InsertText(kFan, 0), -1);
+    // A changed area empties the cache.
+    name->SetCandidateArea(0x31000000);
+    EXPECT_EQ(name->InsertText("\xB5\xEA", 1), -1);
+    EXPECT_EQ(name->DeleteChar(1), -1);
+    ASSERT_EQ(UILib_SearchMgr::Instance().Login(), 0);
 }
 
 TEST_F(KeywordTest, DeletingTheLastCharacterFetchesTheFirstLettersAgain) {
