@@ -99,9 +99,9 @@ void UILib_ResultSearch::PlaceRow(const IS_SearchDataRecord& r, SecondText secon
     item->name = FieldText(r.name);
     UIString address = FieldText(r.address), area;
     if (second == AREA_AND_ADDRESS)
-        item->address = UILib_Common::GetAreaFullName(area, r.areaCode, "") + address;
+        item->address = UILib_Common::Instance().GetAreaFullName(area, r.areaCode, "") + address;
     else if (second == ADDRESS_OR_AREA && address.empty())
-        item->address = UILib_Common::GetAreaFullName(area, r.areaCode, "");
+        item->address = UILib_Common::Instance().GetAreaFullName(area, r.areaCode, "");
     else
         item->address = address;
     item->telephone = FieldText(r.telephone);

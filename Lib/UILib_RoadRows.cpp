@@ -12,7 +12,7 @@ void RoadRow(const IS_SearchDataRecord& r, bool withCategory, UIListItem* item) 
     name[sizeof r.name] = '\0';
     UIString area;
     item->name = name;
-    item->address = UILib_Common::GetAreaFullName(area, r.areaCode, "") + name;
+    item->address = UILib_Common::Instance().GetAreaFullName(area, r.areaCode, "") + name;
     item->kindCode = withCategory ? r.category : 0;
     item->extraWord = r.areaCode;
     item->x = item->x2 = r.x;

@@ -56,7 +56,7 @@ int UILib_SearchIntersection::ToRow(const IS_SearchDataRecord& r, bool, UIListIt
     UIText::GetText(with, 450);
     UIText::GetText(meet, 451);
     item->name = UIString(name) + with + roadName_ + meet;
-    item->address = UILib_Common::GetAreaName(area, r.areaCode) + roadName_;
+    item->address = UILib_Common::Instance().GetAreaName(area, r.areaCode) + roadName_;
     item->kindCode = 0;
     item->extraWord = r.areaCode;
     // The crossing's position comes from its point information.

@@ -56,7 +56,7 @@ int UILib_SearchQuickCross::ToRow(const IS_SearchDataRecord& r, bool, UIListItem
     memcpy(name, r.name, sizeof r.name);
     name[sizeof r.name] = '\0';
     item->name = name;
-    UILib_Common::GetAreaName(item->address, r.areaCode);
+    UILib_Common::Instance().GetAreaName(item->address, r.areaCode);
     item->kindCode = 0;
     item->extraWord = r.areaCode;
     item->x = item->x2 = r.x;

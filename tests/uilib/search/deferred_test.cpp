@@ -25,7 +25,7 @@ namespace {
 
 const uint32_t kBeijing = 0x11000000;
 const uint16_t kHotel = 0x3020;
-const int32_t kHotelX = 1072839936, kHotelY = 367800320;   // a hotel of the demo data
+const int32_t kHotelX = 1072839936, kHotelY = 367800320;   // a landmark hotel of the demo data
 
 std::vector<uint32_t> g_seen;
 void Record(const UIEvent& e) { g_seen.push_back(e.id); }
