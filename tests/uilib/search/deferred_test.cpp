@@ -152,12 +152,15 @@ TEST_F(DeferredTest, NearbyIsNearestFirstAndTheFilterHoldsUntilTheNextSearch) {
     EXPECT_TRUE(nearby->IsFiltered());
     ASSERT_GE(nearby->GetTotal(), 1);
     for (const UIListItem& row : Rows(nearby)) EXPECT_EQ(std::string(row.name.c_str()), name);
-    // A new search clears the filter.
+    // A new search clears the filter; without a category it gives places of every kind.
     memset(c.text, 0, sizeof c.text);
-    c.categoryCode = kHotel;
+    c.categoryCode = 0;
     nearby->SetNearbyCondition(c, -1);
     Run(nearby);
     EXPECT_FALSE(nearby->IsFiltered());
+    bool other = false;
+    for (const UIListItem& row : Rows(nearby)) other = other || row.kindCode != kHotel;
+    EXPECT_TRUE(other) << "any category";
 }
 
 TEST_F(DeferredTest, APickedPointGivesThePlacesUnderItWithItsOwnEvent) {
@@ -199,6 +202,15 @@ TEST_F(DeferredTest, CrossroadsOfADemoRoadNameBothRoads) {
         EXPECT_NE(row.x, 0);
         EXPECT_NE(row.y, 0);
     }
+    // In English the two names stand around " Cross ".
+    UILib_Status::Instance().SetLanguage(2);
+    UIListItem row;
+    const int got = cross->GetItem(0, &row);
+    UILib_Status::Instance().SetLanguage(1);
+    ASSERT_EQ(got, 0);
+    const std::string text = row.name.c_str(), tail = std::string(" Cross ") + roads[0].name;
+    ASSERT_GT(text.size(), tail.size());
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
 }
 
 TEST_F(DeferredTest, ASecondSearchReplacesOneStillFillingItsWindow) {
