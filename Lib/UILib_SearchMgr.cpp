@@ -10,6 +10,18 @@
 #include "Lib/UILib_EEye.h"
 #include "Lib/UILib_RouteHist.h"
 #include "Lib/UILib_SavedRoute.h"
+#include "Lib/UILib_SearchByCate.h"
+#include "Lib/UILib_SearchByName.h"
+#include "Lib/UILib_SearchByPoiR.h"
+#include "Lib/UILib_SearchByRoadR.h"
+#include "Lib/UILib_SearchDealer.h"
+#include "Lib/UILib_SearchIntersection.h"
+#include "Lib/UILib_SearchLocationCode.h"
+#include "Lib/UILib_SearchNearby.h"
+#include "Lib/UILib_SearchPickup.h"
+#include "Lib/UILib_SearchPower.h"
+#include "Lib/UILib_SearchQuickCross.h"
+#include "Lib/UILib_SearchRoad.h"
 #include "Lib/UILib_StartHist.h"
 #include "Source/ISProxy/SearchProxy/UserManager.h"
 
@@ -25,6 +37,18 @@ UILib_SearchBase* NewLibrary(int32_t id) {
     case 22: return new UILib_RouteHist();
     case 23: return new UILib_SavedRoute();
     case 24: return new UILib_EEye();
+    case 6: return new UILib_SearchByCate();
+    case 7: return new UILib_SearchNearby();
+    case 11: return new UILib_SearchPickup();
+    case 13: return new UILib_SearchIntersection();
+    case 15: return new UILib_SearchDealer();
+    case 28: return new UILib_SearchPower();
+    case 17: return new UILib_SearchLocationCode();
+    case 8: case 18: case 20: return new UILib_SearchByName(id);
+    case 9: case 19: case 21: return new UILib_SearchByPoiR(id);
+    case 10: return new UILib_SearchByRoadR(id);
+    case 12: return new UILib_SearchRoad(id);
+    case 26: case 27: return new UILib_SearchQuickCross(id);
     default: return nullptr;
     }
 }

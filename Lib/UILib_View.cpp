@@ -591,12 +591,17 @@ int UILib_View::GetRoadNameAtPoint(int32_t arg, const VKL_MapPos* point, UIStrin
     const uint32_t view = static_cast<uint32_t>(e ? e->view : 0);
     if (!point) return Failed();
     const IS_ViewPoint p = {point->longitude, point->latitude};
-    uint8_t name[54] = {};
+    // The service hands the engine's name record on: its byte length, then the text.
+    IS_ViewRoadName name = {};
     uint8_t info[24] = {};
-    if (PIF_VIEW_GetRoadNameAtPoint(view, &p, static_cast<uint16_t>(arg), name, record24 ? record24 : info, 0) != 0)
+    if (PIF_VIEW_GetRoadNameAtPoint(view, &p, static_cast<uint16_t>(arg), reinterpret_cast<uint8_t*>(&name),
+                                    record24 ? record24 : info, 0) != 0)
         return Failed();
-    name[sizeof name - 1] = 0;
-    out = name[0] ? reinterpret_cast<const char*>(name) : kUnnamedRoad;
+    const size_t length = name.length < sizeof name.text ? name.length : sizeof name.text;
+    if (length == 0 || name.text[0] == 0)
+        out = kUnnamedRoad;
+    else
+        out.assign(name.text, strnlen(name.text, length));
     return 0;
 }
 
