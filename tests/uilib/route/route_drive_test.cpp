@@ -124,9 +124,10 @@ TEST_F(RouteFacade, ADestinationAcrossTownIsCalculatedGuidedAndDrivenToTheArriva
     ASSERT_EQ(Route().SetSimulatorSpeed(6), 0);
     ASSERT_TRUE(WaitUntil([] { return Remaining() > 0; }));
     const int64_t full = Remaining();
-    // Small steps: the guidance engine follows each fix a little later, and the check must not
-    // land after the arrival.
-    for (int k = 0; k < 4000 && Remaining() > full / 2; ++k) ASSERT_EQ(MM_Test_Step(1, 5000), 0);
+    // Small steps, counted by what the simulator drove (the guidance engine follows each fix a
+    // little later, and the simulator may take a few ticks to set off): the check must not land
+    // after the arrival.
+    for (int k = 0; k < 20000 && MM_Test_GetDriven() < full / 2; ++k) ASSERT_EQ(MM_Test_Step(1, 5000), 0);
     ASSERT_TRUE(WaitUntil([&] { return Remaining() > 0 && Remaining() <= full / 2 + 200; }))
         << "remaining " << Remaining() << " of " << full;
     ExpectReadsAgree(Route(), Guided(), conditions.entries[1], false);
