@@ -64,11 +64,13 @@ void ExpectReadsAgree(UILib_Route& route, CourseID guided, const EDBS_ConditionE
     ASSERT_EQ(UG_GetCourseData(guided, &length, &remaining, &points), 0);
     EXPECT_LE(remaining, length);
 
-    // The remaining way to the destination, in metres and seconds (a section is numbered after
-    // the slot it ends at: the destination's is 4); the section being travelled gives the same
-    // through its last link.
+    // The remaining way to the destination, in metres and seconds: a section is numbered after
+    // the slot it ends at, so the destination's is 4 and the course counts five. The section
+    // being travelled gives the same through its last link.
+    const int32_t sections = route.GetCourseData92();
+    ASSERT_EQ(sections, 5);
     uint32_t seconds = 0, metres = 0, lastSeconds = 0, lastMetres = 0;
-    ASSERT_EQ(route.GetRoutePointGuidance(4, &seconds, &metres), 0);
+    ASSERT_EQ(route.GetRoutePointGuidance(sections - 1, &seconds, &metres), 0);
     EXPECT_NEAR(metres, remaining, 2);
     ASSERT_EQ(route.GetLastPointGuidance(&lastSeconds, &lastMetres), 0);
     EXPECT_EQ(lastSeconds, seconds);
@@ -85,6 +87,7 @@ void ExpectReadsAgree(UILib_Route& route, CourseID guided, const EDBS_ConditionE
 }
 
 TEST_F(RouteFacade, ADestinationAcrossTownIsCalculatedGuidedAndDrivenToTheArrival) {
+    EXPECT_EQ(Route().GetCourseData92(), 0) << "no course yet";
     const UIPointRec home = Point(kHome, "Home");
     Route().SetStartPoint(&home);
     const UIPointRec office = Point(kOffice, "Office");
