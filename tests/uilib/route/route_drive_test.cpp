@@ -64,11 +64,13 @@ void ExpectReadsAgree(UILib_Route& route, CourseID guided, const EDBS_ConditionE
     ASSERT_EQ(UG_GetCourseData(guided, &length, &remaining, &points), 0);
     EXPECT_LE(remaining, length);
 
-    // The remaining way to the destination, in metres and seconds (a section is numbered after
-    // the slot it ends at: the destination's is 4); the section being travelled gives the same
-    // through its last link.
+    // The remaining way to the destination, in metres and seconds: a section is numbered after
+    // the slot it ends at, so the destination's is 4 and the course counts five. The section
+    // being travelled gives the same through its last link.
+    const int32_t sections = route.GetCourseData92();
+    ASSERT_EQ(sections, 5);
     uint32_t seconds = 0, metres = 0, lastSeconds = 0, lastMetres = 0;
-    ASSERT_EQ(route.GetRoutePointGuidance(4, &seconds, &metres), 0);
+    ASSERT_EQ(route.GetRoutePointGuidance(sections - 1, &seconds, &metres), 0);
     EXPECT_NEAR(metres, remaining, 2);
     ASSERT_EQ(route.GetLastPointGuidance(&lastSeconds, &lastMetres), 0);
     EXPECT_EQ(lastSeconds, seconds);
@@ -85,6 +87,7 @@ void ExpectReadsAgree(UILib_Route& route, CourseID guided, const EDBS_ConditionE
 }
 
 TEST_F(RouteFacade, ADestinationAcrossTownIsCalculatedGuidedAndDrivenToTheArrival) {
+    EXPECT_EQ(Route().GetCourseData92(), 0) << "no course yet";
     const UIPointRec home = Point(kHome, "Home");
     Route().SetStartPoint(&home);
     const UIPointRec office = Point(kOffice, "Office");
@@ -124,9 +127,10 @@ TEST_F(RouteFacade, ADestinationAcrossTownIsCalculatedGuidedAndDrivenToTheArriva
     ASSERT_EQ(Route().SetSimulatorSpeed(6), 0);
     ASSERT_TRUE(WaitUntil([] { return Remaining() > 0; }));
     const int64_t full = Remaining();
-    // Small steps: the guidance engine follows each fix a little later, and the check must not
-    // land after the arrival.
-    for (int k = 0; k < 4000 && Remaining() > full / 2; ++k) ASSERT_EQ(MM_Test_Step(1, 5000), 0);
+    // Small steps, counted by what the simulator drove (the guidance engine follows each fix a
+    // little later, and the simulator may take a few ticks to set off): the check must not land
+    // after the arrival.
+    for (int k = 0; k < 20000 && MM_Test_GetDriven() < full / 2; ++k) ASSERT_EQ(MM_Test_Step(1, 5000), 0);
     ASSERT_TRUE(WaitUntil([&] { return Remaining() > 0 && Remaining() <= full / 2 + 200; }))
         << "remaining " << Remaining() << " of " << full;
     ExpectReadsAgree(Route(), Guided(), conditions.entries[1], false);
