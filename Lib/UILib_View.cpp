@@ -133,14 +133,31 @@ int UILib_View::LoadViewLayout() {
     return missing ? -1 : 0;
 }
 
-int UILib_View::CreateViews() {
-    GFX_Surface* main = GFX_CreateSurface(0, 0, ScreenSize[0], ScreenSize[1], 0);
-    if (!main || PIF_VIEW_CreateView(0, main) != 0) return Failed();
-    GFX_Surface* assist = GFX_CreateSurface(0, 0, entries_[2].rect[2], entries_[2].rect[3], 0);
-    if (!assist || PIF_VIEW_CreateView(1, assist) != 0) return Failed();
-    GFX_Surface* sub = GFX_CreateSurface(0, 0, entries_[7].rect[2], entries_[7].rect[3], 0);
-    if (!sub || PIF_VIEW_CreateView(2, sub) != 0) return Failed();
+UILib_View::~UILib_View() {
+    for (uint32_t view = 0; view < 3; ++view) {
+        if (!surfaces_[view]) continue;
+        // The view service may be down already at exit; the surface goes in either case.
+        if (PIF_VIEW_GetSurface(view) == surfaces_[view]) PIF_VIEW_DeleteView(view);
+        GFX_DestroySurface(surfaces_[view]);
+    }
+}
+
+int UILib_View::CreateView(int32_t view, uint16_t width, uint16_t height) {
+    if (surfaces_[view]) return Failed();
+    GFX_Surface* surface = GFX_CreateSurface(0, 0, width, height, 0);
+    if (!surface) return Failed();
+    if (PIF_VIEW_CreateView(static_cast<uint32_t>(view), surface) != 0) {
+        GFX_DestroySurface(surface);
+        return Failed();
+    }
+    surfaces_[view] = surface;
     return 0;
+}
+
+int UILib_View::CreateViews() {
+    if (CreateView(0, ScreenSize[0], ScreenSize[1]) != 0) return -1;
+    if (CreateView(1, entries_[2].rect[2], entries_[2].rect[3]) != 0) return -1;
+    return CreateView(2, entries_[7].rect[2], entries_[7].rect[3]);
 }
 
 int UILib_View::RectOf(int32_t entry) {

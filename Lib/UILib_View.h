@@ -35,8 +35,10 @@ public:
 
     static UILib_View& Instance();
     UILib_View();
+    ~UILib_View() override;   // takes its views off their surfaces and frees them
 
-    // Layout.
+    // Layout. The views draw into surfaces of the facade's own, freed with it; views
+    // created already are refused.
     int CreateViews();
     int ChangeViewMode(int32_t mode);
     int OnWindowActivate(int32_t inactive);
@@ -190,7 +192,10 @@ private:
     int OnMainViews(Call call);
     uint32_t ViewOf(int32_t entry) const { return static_cast<uint32_t>(entries_[entry].view); }
 
+    int CreateView(int32_t view, uint16_t width, uint16_t height);
+
     const ViewLayoutCalls* calls_;
+    struct GFX_Surface* surfaces_[3] = {nullptr, nullptr, nullptr};   // of views 0, 1 and 2
     UIListItem BrowseItem;
     int32_t LastScrollSpeed = -1;
     int32_t LastScroll[2] = {0, 0};

@@ -365,4 +365,18 @@ TEST_F(ViewEngineTest, DisplaySettingsReachTheMainAndAssistantMaps) {
     ASSERT_EQ(view.SetRotation(0, view.GetRotation(0) + 0xF000), 0);   // wraps on the 16-bit circle
 }
 
+// The facade owns its views' surfaces: a second creation is refused and keeps the views, and
+// the facade's end takes the views off the surfaces it frees (run under the leak check).
+TEST_F(ViewEngineTest, TheFacadeFreesTheSurfacesOfItsViews) {
+    GFX_Surface* main = PIF_VIEW_GetSurface(0);
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(UILib_View::Instance().CreateViews(), -1);
+    EXPECT_EQ(PIF_VIEW_GetSurface(0), main);
+    UILib_DestroySingletons();
+    for (uint32_t view = 0; view < 3; ++view) EXPECT_EQ(PIF_VIEW_GetSurface(view), nullptr) << view;
+    // A new facade creates them again.
+    LoadSkin1();
+    EXPECT_EQ(UILib_View::Instance().CreateViews(), 0);
+}
+
 }  // namespace
