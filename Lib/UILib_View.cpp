@@ -180,6 +180,12 @@ int UILib_View::LayOut(int32_t mode, int32_t previous) {
         return c.SetViewRect(view, AssistRect) == 0 && c.ResetToCarPosition(view, 0) == 0 &&
                c.SetModeAndScale(view, e.displayMode, e.scale) == 0;
     };
+    // The service refuses to hide a junction view that is not shown: for a layout without it
+    // that is no failure.
+    auto hide = [&]() {
+        c.HideGuideView();
+        return 0;
+    };
     switch (mode) {
     case 0:
         return c.SetScreenMode(2) == 0 ? 0 : Failed();
@@ -209,20 +215,20 @@ int UILib_View::LayOut(int32_t mode, int32_t previous) {
                    : Failed();
     case 6: {
         const IS_ViewPoint centre = {BrowsePoint[0], BrowsePoint[1]};
-        return c.HideGuideView() == 0 && c.SetScreenMode(0) == 0 && RectOf(8) == 0 &&
+        return hide() == 0 && c.SetScreenMode(0) == 0 && RectOf(8) == 0 &&
                        c.SetCenterPoint(static_cast<uint32_t>(entries_[8].view), &centre) == 0
                    ? 0
                    : Failed();
     }
     case 7:
-        return c.HideGuideView() == 0 && c.SetScreenMode(0) == 0 && RectOf(9) == 0 &&
+        return hide() == 0 && c.SetScreenMode(0) == 0 && RectOf(9) == 0 &&
                        c.SetViewMode(static_cast<uint32_t>(entries_[9].view), entries_[9].displayMode) == 0
                    ? 0
                    : Failed();
     case 8: {
         const ViewEntry& e = entries_[10];
         const IS_ViewPoint centre = {BrowseItem.x, BrowseItem.y};
-        return c.HideGuideView() == 0 && c.SetScreenMode(0) == 0 && RectOf(10) == 0 &&
+        return hide() == 0 && c.SetScreenMode(0) == 0 && RectOf(10) == 0 &&
                        c.SetCenterPoint(static_cast<uint32_t>(e.view), &centre) == 0 &&
                        c.SetModeAndScale(static_cast<uint32_t>(e.view), e.displayMode, e.scale) == 0
                    ? 0
@@ -231,7 +237,7 @@ int UILib_View::LayOut(int32_t mode, int32_t previous) {
     case 9: {
         const ViewEntry& e = entries_[11];
         const uint32_t view = static_cast<uint32_t>(e.view);
-        if (c.HideGuideView() != 0 || c.SetScreenMode(0) != 0 || RectOf(11) != 0 ||
+        if (hide() != 0 || c.SetScreenMode(0) != 0 || RectOf(11) != 0 ||
             c.SetModeAndScale(view, e.displayMode, e.scale) != 0)
             return Failed();
         c.FitRectChecked(view, e.rect, InsetMargins, bounds);
@@ -904,12 +910,16 @@ int UILib_View::GetRoadNameAtPoint(int32_t arg, const VKL_MapPos* point, UIStrin
     const uint32_t view = static_cast<uint32_t>(e ? e->view : 0);
     if (!point) return Failed();
     const IS_ViewPoint p = {point->longitude, point->latitude};
-    uint8_t name[54] = {};
+    IS_ViewRoadName name = {};
+    static_assert(sizeof name == 54, "the service's road-name block");
     uint8_t info[24] = {};
-    if (PIF_VIEW_GetRoadNameAtPoint(view, &p, static_cast<uint16_t>(arg), name, record24 ? record24 : info, 0) != 0)
+    if (PIF_VIEW_GetRoadNameAtPoint(view, &p, static_cast<uint16_t>(arg), reinterpret_cast<uint8_t*>(&name),
+                                    record24 ? record24 : info, 0) != 0)
         return Failed();
-    name[sizeof name - 1] = 0;
-    out = name[0] ? reinterpret_cast<const char*>(name) : kUnnamedRoad;
+    // The block is the text's length in bytes, then the text, not terminated when it fills the block.
+    const size_t length = name.length < sizeof name.text ? name.length : sizeof name.text;
+    out.assign(name.text, strnlen(name.text, length));
+    if (out.empty()) out = kUnnamedRoad;
     return 0;
 }
 

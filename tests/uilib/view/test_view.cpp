@@ -13,6 +13,7 @@
 #include "Source/ISProxy/ViewProxy/ViewProxy.h"
 #include "Source/Proxy/SF_Common.h"
 #include "Source/Proxy/View.h"
+#include "platform/engines/MapData.h"
 #include "platform/gfx/GFX.h"
 #include "tools/mapgen/MapGen.h"
 #include "tests/uilib/UILibTestEnv.h"
@@ -155,6 +156,12 @@ TEST_F(ViewTest, AFailedStepKeepsTheModeAndAnInactiveWindowOnlyStoresIt) {
     UILib_Status::Instance().WindowActive = 1;
     ASSERT_EQ(view.OnWindowActivate(0), 0);   // the stored mode is laid out whole
     EXPECT_EQ(g_calls, (std::vector<std::string>{"hide", "screen 0", "rect 0 0 0 800 336", "mode 0 1"}));
+
+    g_calls.clear();
+    g_failAt = 0;   // no junction view to hide: browsing is laid out all the same
+    ASSERT_EQ(view.ChangeViewMode(6), 0);
+    EXPECT_EQ(view.GetViewMode(), 6);
+    EXPECT_EQ(g_calls.size(), 4u);
 }
 
 TEST_F(ViewTest, ScaleLabelsAndValues) {
@@ -237,11 +244,15 @@ protected:
 
 TEST_F(ViewEngineTest, TheViewsTakeTheLayoutsRectangles) {
     UILib_View& view = UILib_View::Instance();
-    // The layouts 5 to 9 show or hide the junction view, which guidance alone opens; the recording
-    // above covers them.
+    // Browsing opens on a point of the map. Layout 5 shows the junction view, which guidance
+    // alone opens; the recording above covers it. The others hide it, shown or not.
+    IS_ViewPoint centre = {};
+    ASSERT_EQ(PIF_VIEW_GetCenter(0, &centre), 0);
+    Browse(view, centre.x, centre.y);
+    EXPECT_EQ(view.ChangeViewMode(5), -1);
     const struct {
         int32_t mode, entry;
-    } modes[] = {{1, 0}, {4, 5}, {2, 1}, {3, 3}};
+    } modes[] = {{1, 0}, {4, 5}, {2, 1}, {3, 3}, {6, 8}, {7, 9}, {8, 10}, {9, 11}, {1, 0}};
     for (const auto& m : modes) {
         ASSERT_EQ(view.ChangeViewMode(m.mode), 0) << m.mode;
         const UILib_View::ViewEntry& e = view.GetEntry(m.entry);
@@ -378,5 +389,52 @@ TEST_F(ViewEngineTest, TheFacadeFreesTheSurfacesOfItsViews) {
     LoadSkin1();
     EXPECT_EQ(UILib_View::Instance().CreateViews(), 0);
 }
+
+// A point on a link of the demo map that no other link shares: an inner shape point.
+bool InnerPoint(bool named, VKL_MapPos* at, std::string* name) {
+    const MapDataGraph* graph = MapData_GetGraph();
+    if (!graph) return false;
+    for (uint32_t link = 0; link < graph->linkCount; ++link) {
+        const MapDataPoint* points = nullptr;
+        uint32_t count = 0;
+        char text[128] = {};
+        if (MapData_GetLinkShape(link, &points, &count) != 0 || count < 3) continue;
+        MapData_GetLinkName(link, text, sizeof text);
+        if ((text[0] != 0) != named) continue;
+        *at = {points[count / 2].x, points[count / 2].y};
+        *name = text;
+        return true;
+    }
+    return false;
+}
+
+TEST_F(ViewEngineTest, RoadsAreNamedAndAnUnnamedOneIsSaidToBe) {
+    UILib_View& view = UILib_View::Instance();
+    ASSERT_EQ(view.ChangeViewMode(1), 0);
+    ASSERT_EQ(view.SetCurrentView(0), 0);
+    VKL_MapPos at = {};
+    std::string name;
+    ASSERT_TRUE(InnerPoint(true, &at, &name));
+    UIString out;
+    ASSERT_EQ(view.GetRoadNameAtPoint(0, &at, out, nullptr), 0);
+    EXPECT_EQ(std::string(out.c_str()), name);
+    if (InnerPoint(false, &at, &name)) {
+        ASSERT_EQ(view.GetRoadNameAtPoint(0, &at, out, nullptr), 0);
+        EXPECT_STREQ(out.c_str(), "\xCE\xDE\xC3\xFB\xB5\xC0\xC2\xB7");   // "no-name road"
+    }
+}
+
+TEST_F(ViewEngineTest, AScrollFromTheCentrePixelIsRefused) {
+    UILib_View& view = UILib_View::Instance();
+    ASSERT_EQ(view.ChangeViewMode(1), 0);
+    ASSERT_EQ(view.SetCurrentView(0), 0);
+    // Entry 0 covers the screen, 800 x 480: its centre pixel is (399, 239).
+    EXPECT_EQ(view.ScrollStart(399, 239, 1, 1), -1);
+    EXPECT_EQ(view.IsScrolling(), 0);
+    ASSERT_EQ(view.ScrollStart(600, 239, 1, 1), 0);
+    ASSERT_EQ(view.ScrollStop(0), 0);
+    EXPECT_EQ(view.IsScrolling(), 0);
+}
+
 
 }  // namespace
