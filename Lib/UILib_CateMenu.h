@@ -40,6 +40,7 @@ public:
     // Entry first + row of the page; nothing copied for a row off the page or the menu.
     void GetItem(CateMenuEntry* out, int32_t row);
     int InitCateMenu();
+    int Reset() { return InitCateMenu(); }   // the name the screens also use
 
     bool IsBuiltIn() const { return builtIn_ != 0; }
 

@@ -41,6 +41,8 @@ public:
     // The code that the search service reports for level 0 or 1; 65535 when it refuses.
     uint16_t GetLevelCode0();
     uint16_t GetLevelCode1();
+    uint16_t GetLevel0Code() { return GetLevelCode0(); }   // the names the screens also use
+    uint16_t GetLevel1Code() { return GetLevelCode1(); }
 
 private:
     uint16_t LevelCode(int32_t level);
