@@ -5,7 +5,10 @@
 
 #include "Cell/UICheck.h"
 #include "Lib/UILib_AddrBook.h"
+#include "Lib/UILib_AddrMenu.h"
 #include "Lib/UILib_BlockedArea.h"
+#include "Lib/UILib_CateMenu.h"
+#include "Lib/UILib_DealerMenu.h"
 #include "Lib/UILib_DestHist.h"
 #include "Lib/UILib_EEye.h"
 #include "Lib/UILib_RouteHist.h"
@@ -30,10 +33,13 @@ namespace {
 // The class of each library id; null for an id without one.
 UILib_SearchBase* NewLibrary(int32_t id) {
     switch (id) {
+    case 1: return new UILib_AddrMenu();
     case 2: return new UILib_DestHist();
     case 3: return new UILib_StartHist();
     case 4: return new UILib_AddrBook();
+    case 5: return new UILib_CateMenu();
     case 14: return new UILib_BlockedArea();
+    case 16: return new UILib_DealerMenu();
     case 22: return new UILib_RouteHist();
     case 23: return new UILib_SavedRoute();
     case 24: return new UILib_EEye();
