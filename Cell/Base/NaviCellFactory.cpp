@@ -3,6 +3,7 @@
 
 #include "Cell/Cell.h"
 #include "Cell/Navi/Cell_Boot.h"
+#include "Cell/Navi/Cell_FU.h"
 #include "Cell/Navi/Cell_Warning.h"
 
 namespace {
@@ -17,7 +18,7 @@ Cell* Make() {
 const CellFactoryEntry kCells[] = {
     {0, "Cell_Boot", 0, &Make<Cell_Boot>},
     {1, "Cell_Warning", 49, &Make<Cell_Warning>},
-    {2, "Cell_FU", 6, nullptr},
+    {2, "Cell_FU", 6, &Make<Cell_FU>},
     {3, "Cell_MapBrowse", 15, nullptr},
     {4, "Cell_MapBrowse", 15, nullptr},
     {5, "Cell_FuncMenu", 53, nullptr},

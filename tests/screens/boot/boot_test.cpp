@@ -11,14 +11,8 @@
 #include "Cell/Navi/Cell_Boot.h"
 #include "Cell/Navi/Cell_Warning.h"
 #include "Cell/UIFW.h"
-#include "Form/Components/UIComponent.h"
 #include "Lib/GpsLog.h"
-#include "Lib/UILib_Singleton.h"
-#include "Source/Proxy/SF_SysDirector.h"
-#include "Source/ServerMain.h"
-#include "platform/vkl/VKL.h"
-#include "shell/ShellState.h"
-#include "tests/screens/harness/JourneyHarness.h"
+#include "tests/screens/boot/StartFixture.h"
 
 namespace {
 
@@ -28,43 +22,17 @@ constexpr int kBarX = 217, kStepWidth = 12;   // the skin's step picture is 12 p
 
 }  // namespace
 
-class BootScreen : public JourneyHarness {
+class BootScreen : public StartFixture {
 protected:
-    BootScreen() { bootOnSetUp_ = false; }
     void SetUp() override {
-        JourneyHarness::SetUp();
-        if (HasFatalFailure()) return;
-        std::filesystem::copy_file(NAVI_TEST_ROOT "/Data/Item2.dat", Home() + "/Data/Item2.dat");
+        StartFixture::SetUp();
         UseCell(2, [] { return static_cast<Cell*>(new MapStandIn); });
-        Shell_SetStopServicesFlag(0);
     }
-    void TearDown() override {
-        CloseScreens();
-        UILib_DestroySingletons();
-        if (started_) {
-            SF_SysDirector_ClearStarted();
-            SF_SysDirector_Stop();
-            SF_SysDirector_Finalize();
-        }
-        Shell_SetStopServicesFlag(0);
-        JourneyHarness::TearDown();
-    }
-    void Configure(const char* lines) {
-        std::ofstream(Home() + "/navi.ini") << lines;
-        VKL_Config_Reload();
-    }
-    // The shell's start: the database, then the first screen, whose show starts the rest.
-    void Start(bool database = true) {
-        if (database) EDBS_Start();
-        started_ = true;
-        OpenCell(0);
-    }
-    bool WarningReached() { return PumpUntil([&] { return TopCell() == 1; }); }
+    bool WarningReached() { return Reached(1); }
     int StepLeft() {
         UIComponent* step = Control(BOOT_STEP);
         return step ? step->GetRelLeft() : -1;
     }
-    bool started_ = false;
 };
 
 TEST_F(BootScreen, TheBarFillsWhileTheServicesStartAndTheStartsEndReplacesTheBootByTheWarning) {
