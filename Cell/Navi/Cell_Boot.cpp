@@ -130,10 +130,12 @@ int Cell_Boot::OnShow(int32_t) {
     int32_t drawn = 0, target = 0, left = x;
     for (int32_t phase = 0; phase < 4; ++phase) {
         SF_SysDirector_Initialize(phase);
+        VKL_Fenrik_DebugPrintf("[UIFW] boot phase %d done\n", phase);
         target += quarter;
         StepBar(drawn, target, left);
     }
     SF_SysDirector_Start();
+    VKL_Fenrik_DebugPrintf("[UIFW] boot start step done\n");
     StepBar(drawn, count, left);
     VKL_VDD_GPS_Ioctl(4273, 10, nullptr, 0, nullptr, 0);
     TimeoutTimer = SetTimer(BOOT_TIMEOUT_TIMER, kStartTimeoutMs, 1, 2);

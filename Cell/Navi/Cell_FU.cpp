@@ -585,6 +585,7 @@ int Cell_FU::OnTimer(uint32_t id) {
             KillTimer(UpdateTimer);
             UpdateTimer = 0;
             UIFW_SetTouchLock(0);
+            VKL_Fenrik_DebugPrintf("[UIFW] main map first frame\n");
         }
         return 0;
     case VIEWBASE_LONG_PRESS_TIMER:
