@@ -117,7 +117,9 @@ TEST_P(MainMapStart, StartMenuEntriesOpenTheirScreensAndHomeUnsetAsksForIt) {
 TEST_P(MainMapStart, TheBackKeyStaysAndAMapTouchOpensThePanelsThenBrowsing) {
     ToMainMap();
     Tick(100);
-    if (FirstSkin()) ASSERT_TRUE(Tap(kStartMenuClose));
+    if (FirstSkin()) {
+        ASSERT_TRUE(Tap(kStartMenuClose));
+    }
     Dispatch(0x4a801, 0x7000003);   // the function panel's close
     Dispatch(0x811642);
     EXPECT_EQ(TopCell(), 2);
