@@ -94,6 +94,11 @@ void CellController::PopCell(int32_t mode) {
     factory_->DestroyCell(cell);
 }
 
+void CellController::CloseAll() {
+    while (!stack_.empty()) PopCell(2);
+    decltype(stack_)().swap(stack_);   // its storage is on the interface's allocator
+}
+
 void CellController::PopTo(int32_t id, bool showTopWithMode1) {
     if (stack_.empty() || Top()->GetID() == id) return;
     PopCell(1);

@@ -33,6 +33,8 @@ public:
     void Request(Transition operation, int32_t newId, int32_t baseId);
 
     size_t GetStackSize() const { return stack_.size(); }
+    // At the stop: every screen hidden, destroyed and deleted, the top one first.
+    void CloseAll();
     Cell* GetCellAt(size_t position) const;   // 0 = bottom; null past the top
 
 private:

@@ -3,9 +3,11 @@
 
 #include <atomic>
 
+#include "Cell/CellController.h"
 #include "Cell/EventManager.h"
 #include "Cell/RefreshScheduler.h"
 #include "Cell/TimerManager.h"
+#include "Form/SkinManager/SkinManager.h"
 #include "platform/wince/wince.h"
 #include "shell/ShellState.h"
 
@@ -43,11 +45,16 @@ int UIFW_Init() {
 }
 
 int UIFW_Start() { return 0; }
-int UIFW_Stop() { return 0; }
+// The screens go while the libraries they use still exist.
+int UIFW_Stop() {
+    CellController::GetInstance().CloseAll();
+    return 0;
+}
 
 int UIFW_Final() {
     // The framework's own single objects outlive this call; what they hold on the
     // allocators goes now.
+    SkinManager::GetInstance().Release();
     TimerManager::GetInstance().Final();
     RefreshScheduler::GetInstance().Final();
     EventManager::GetInstance().Final();

@@ -48,6 +48,17 @@ FormManager::FormManager() {
     FormHost::Install(this);
 }
 
+void FormManager::Release() {
+    UIMutexLock lock(mutex_);
+    shown_.clear();
+    showOrder_.clear();
+    for (Entry& e : table_) delete e.form;
+    decltype(table_)().swap(table_);
+    formCount_ = 0;
+    if (image_) VKL_Free(UIFW_GetAllocator(), image_);
+    image_ = nullptr;
+}
+
 FormManager::~FormManager() {
     FormHost::Install(nullptr);
     ResourceManager::GetInstance().SetFormPageSource(nullptr);

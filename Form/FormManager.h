@@ -41,6 +41,7 @@ public:
     bool CanRebind(const uint8_t* image, uint32_t size, std::string* error) const;
     int CreateSurface();
     bool IsLoaded() const { return formCount_ > 0; }
+    void Release();   // the forms and the form file, before the allocators go
 
     // FormHost
     int32_t HitTest(int32_t x, int32_t y, uint32_t id, const UIEventRecord& record,

@@ -74,6 +74,11 @@ ResourceManager::~ResourceManager() {
     delete[] cache_;
 }
 
+void ResourceManager::Release() {
+    ForgetRuntimeState();
+    FreeTables();
+}
+
 void ResourceManager::FreeTables() {
     VKL_Allocator a = UIFW_GetAllocator();
     void* tables[] = {textStyles_, aligns_, valueLists_, params_, pages_, patterns_, bitmaps_,

@@ -44,6 +44,7 @@ public:
 
     // Picture pages and the pixel cache.
     void ResetCache();
+    void Release();   // every table and buffer, before the allocators go
     void SetFormPageSource(FormPageSource* source) { pageSource_ = source; }
     void PreloadForm(uint32_t formId);
     void UnloadForm(uint32_t formId);

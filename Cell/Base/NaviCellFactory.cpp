@@ -2,15 +2,23 @@
 #include "Cell/Base/NaviCellFactory.h"
 
 #include "Cell/Cell.h"
+#include "Cell/Navi/Cell_Boot.h"
+#include "Cell/Navi/Cell_FU.h"
+#include "Cell/Navi/Cell_Warning.h"
 
 namespace {
+
+template <class T>
+Cell* Make() {
+    return new T;
+}
 
 // A screen class joins the table by naming its maker here, e.g.
 //   template <class T> Cell* Make() { return new T; }   ...   {0, "Cell_Boot", 0, &Make<Cell_Boot>},
 const CellFactoryEntry kCells[] = {
-    {0, "Cell_Boot", 0, nullptr},
-    {1, "Cell_Warning", 49, nullptr},
-    {2, "Cell_FU", 6, nullptr},
+    {0, "Cell_Boot", 0, &Make<Cell_Boot>},
+    {1, "Cell_Warning", 49, &Make<Cell_Warning>},
+    {2, "Cell_FU", 6, &Make<Cell_FU>},
     {3, "Cell_MapBrowse", 15, nullptr},
     {4, "Cell_MapBrowse", 15, nullptr},
     {5, "Cell_FuncMenu", 53, nullptr},

@@ -32,6 +32,13 @@ SkinManager::~SkinManager() {
     Free(rssImage_);
 }
 
+void SkinManager::Release() {
+    FormManager::GetInstance().Release();
+    ResourceManager::GetInstance().Release();
+    Free(fssImage_);
+    Free(rssImage_);
+}
+
 void SkinManager::Free(uint8_t*& block) {
     if (block) VKL_Free(UIFW_GetAllocator(), block);
     block = nullptr;

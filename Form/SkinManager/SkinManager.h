@@ -17,6 +17,8 @@ public:
     // The whole file in a buffer on "MODULE_ID_UI", or null (a missing, empty
     // or short-read file); `size` gets its byte count.
     uint8_t* ReadWholeFile(const char* path, uint32_t* size);
+    // At the program's end, before the interface's allocators go: forms, tables and files freed.
+    void Release();
 
     SkinManager(const SkinManager&) = delete;
     SkinManager& operator=(const SkinManager&) = delete;

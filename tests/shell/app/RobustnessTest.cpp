@@ -173,7 +173,10 @@ TEST(ShellRobust, StopSignalRunsTheStopSequenceWhileClientsMisbehave) {
     for (int fd : held)
         if (fd >= 0) close(fd);
     const std::string log = lane.Log("navi.log");
-    EXPECT_NE(log.find("[SHELL] stop: EDBS_Stop"), std::string::npos) << log;
+    // The database stops with the service layer the boot started, or alone when it has not.
+    EXPECT_TRUE(log.find("[SHELL] stop: SF_SysDirector_Stop") != std::string::npos ||
+                log.find("[SHELL] stop: EDBS_Stop") != std::string::npos)
+        << log;
     EXPECT_NE(log.find("[SHELL] stop: DestroyWindow"), std::string::npos) << log;
     EXPECT_FALSE(fs::exists(lane.card + "/navi_edbs.db-wal")) << "the database log was not checkpointed";
     EXPECT_FALSE(fs::exists(lane.card + "/navi_edbs.db-shm"));

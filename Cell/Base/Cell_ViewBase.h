@@ -1,0 +1,117 @@
+// The base of the screens that show a map: zoom panels with press-and-hold
+// repeat, scale menus, the display-mode button, tap-to-centre and held
+// scrolling, the view's move and scale notices, and the point record of the
+// place under the map centre.
+#pragma once
+
+#include <cstdint>
+
+#include "Cell/Base/CellNavi.h"
+#include "Cell/UIString.h"
+#include "platform/vkl/VKL.h"
+
+class UILib_SearchBase;
+
+enum {
+    VIEWBASE_LONG_PRESS_TIMER = 0x1000D,
+    VIEWBASE_SCROLL_TIMER = 0x1001D,
+    VIEWBASE_PEN_MOVE = 0x42c01,
+};
+
+class Cell_ViewBase : public CellNavi {
+public:
+    Cell_ViewBase();
+    ~Cell_ViewBase() override {}
+
+    int OnEvent(uint32_t id, uint32_t param1, uint32_t param2) override;
+    int Hide(int32_t mode) override;
+
+    // Hooks for the map screens; nothing by default.
+    virtual void OnZoomPressed(uint32_t /*id*/, uint32_t /*param1*/) {}
+    virtual void OnZoomDone() {}
+    virtual void OnMapMoved() {}
+    virtual void OnViewCommand() {}
+    virtual void OnRoadNameUpdated() {}
+    virtual void OnPanelClosed() {}
+    virtual void OnScaleLevelSet() {}
+    virtual void OnPanelOpening(int32_t /*effect*/) {}
+
+    // The screens route their map control's pens and the two pen timers here.
+    int OnMapPenDown(uint32_t id, uint32_t param1, uint32_t param2);
+    int OnLongPress();
+    int OnMapPenMove(uint32_t id, uint32_t param1, uint32_t param2);
+    int OnScrollTimer();
+    int OnMapPenUp(uint32_t id, uint32_t param1, uint32_t param2);
+
+    void ShowZoomPanel(int32_t effect);
+    void ShowZoomPanel23();
+    void ShowAssistZoomPanel(int32_t effect);
+    void CloseZoomPanel();
+    void CloseZoomPanel23();
+    void CloseAssistZoomPanel();
+    void RefreshZoomPanel();
+    void RefreshZoomPanel23();
+    void RefreshAssistZoomPanel();
+    void ShowScaleMenuA();
+    void ShowScaleMenuB();
+    void HideScaleMenuA();
+    void HideScaleMenuB();
+
+    void UpdateCentre();
+    void ClearPoint();
+    void PointFromBrowsePoint();
+    void PointToBrowsePoint();
+    void ResetMapView();
+
+    // Program-wide shown flags of the panels (one copy for all map screens).
+    static bool IsPanelShown(int32_t form);
+    static void ForgetPanels();   // a new run of screens
+
+    uint32_t GetScrollState() const { return scrollState_; }
+
+protected:
+    // The point record.
+    VKL_MapPos PointA = {0, 0};
+    VKL_MapPos PointB = {0, 0};
+    UIString PointName;
+    uint16_t PointKind = 0;
+    UIString PointAddress;
+    uint8_t RoadRecord[24] = {};
+    UIString PointPlace;
+    UIString PointPhone;
+
+    int32_t HighlightForm = -1;
+    int32_t HighlightControl = -1;
+    uint32_t HighlightTimer = 0;
+    uint8_t MapTouchOff = 0;
+    uint8_t ScrollStopped = 0;
+    UILib_SearchBase* PickupLibrary = nullptr;
+    uint8_t MapMoved = 0;
+    uint8_t PointLookupOn = 1;
+    uint8_t DisplayModeAllowed = 0;
+    uint8_t ZoomStepAllowed = 1;
+    uint32_t ZoomRepeatTimer = 0;
+    uint32_t scrollState_ = 0;   // 0 idle, 1 pen down, 2 scrolling
+    uint32_t LongPressTimer = 0;
+    uint32_t ScrollTimer = 0;
+    uint32_t PenX = 0, PenY = 0;
+    VKL_MapPos MapCentre = {0, 0};
+    uint32_t CentreDistance = 0;
+    uint8_t MainPanelHere = 0;
+    uint8_t AssistPanelHere = 0;
+    uint8_t PenHeld = 0;   // between a taken pen down and its up
+
+private:
+    int ZoomPressed(uint32_t id, uint32_t param1, uint32_t timerEvent);
+    int ZoomRepeat(bool in);
+    int ZoomClick(bool in, uint32_t controlId);
+    void EndHighlight();
+    void RefreshShownPanel();
+    int OnScaleChanged();
+    int OnViewMoving();
+    int OnPointFound();
+    void StartPickupSearch();
+    int Preset(int32_t menu, int32_t index);
+    int DisplayModeClick();
+    void RefreshPanel(int32_t form, uint32_t in, uint32_t out, uint32_t mode, uint32_t label, uint8_t* hereFlag);
+};

@@ -1,0 +1,104 @@
+// The main map: created once after the warning and kept at the bottom of the
+// screen stack. It shows the moving map with its status around it, the
+// function panel, and at the first appearance the start menu or the question
+// whether to continue the last route.
+#pragma once
+
+#include <cstdint>
+
+#include "Cell/Base/Cell_ViewBase.h"
+#include "Cell/UIString.h"
+
+enum {
+    FU_FORM = 6,
+    FU_FUNC_FORM = 7,
+    FU_START_MENU_FORM = 94,
+    FU_MAP_AREA = 0x6000027,
+    FU_GPS_BUTTON = 0x600001D,
+    FU_CLOCK_BUTTON = 0x600001F,
+    FU_MINIMIZE_BUTTON = 0x6000020,
+    FU_NORMAL_MAP_BUTTON = 0x6000011,
+    FU_TAG_RESTORE = 0,
+    FU_TAG_STOP_GUIDE = 16,
+    FU_TAG_NO_COMPANY = 18,
+    FU_TAG_NO_HOME = 19,
+};
+
+class Cell_FU : public Cell_ViewBase {
+public:
+    Cell_FU();
+    ~Cell_FU() override {}
+
+    int OnEvent(uint32_t id, uint32_t param1, uint32_t param2) override;
+    int OnCreate(int32_t mode) override;
+    int OnShow(int32_t mode) override;
+    int OnHide(int32_t mode) override;
+    int OnDestroy(int32_t mode) override;
+    int OnBack(uint32_t id, uint32_t param1, uint32_t param2) override;
+    int OnMessageConfirm(uint32_t id, uint32_t param1, uint32_t param2) override;
+    int OnMessageCancel(uint32_t id, uint32_t param1, uint32_t param2) override;
+    int OnStopHook() override;
+    int32_t GetGpsStatusControlId() override { return FU_GPS_BUTTON; }
+    int32_t GetClockControlId() override { return FU_CLOCK_BUTTON; }
+    void SetTexts() override;
+    void OnDrivingStart() override;
+    void SetDrivingLock(uint8_t on) override;
+    void OnZoomPressed(uint32_t id, uint32_t param1) override;
+    void OnZoomDone() override;
+    void OnPanelClosed() override;
+    void OnPanelOpening(int32_t effect) override;
+
+    // Layout and panels.
+    void UpdateLayout();
+    void GoNormalMap();
+    int OnMapTouch(uint32_t param2);
+    void OpenFuncPanel();
+    void CloseFuncPanel();
+    void RestoreNormalButtons();
+    void ShowSideButtons();
+    void HideSideButtons();
+
+    // Start menu and the actions it shares with the function panel.
+    void FillStartMenu();
+    int StartMenuClick(uint32_t control);
+    void StartKeyboardSearch();
+    void StartNearbySearch();
+    void RouteToAddressBookPoint(bool home, bool fromStartMenu);
+    void ContinueLastRoute();
+    void ShowNotice(int32_t textId);
+
+    uint8_t IsFuncPanelOpen() const { return FuncPanelOpen; }
+    uint8_t AreSideButtonsShown() const { return SideButtonsShown; }
+
+private:
+    int OnTimer(uint32_t id);
+    void StopGuidance();
+    bool Guiding();
+    void SetVisibleOn(int32_t form, uint32_t id, bool on);
+
+    uint8_t FuncPanelOpen = 0;
+    uint8_t SimPanelOpen = 0;
+    uint8_t GuideViewMode = 0;
+    uint8_t OnHighway = 0;
+    uint8_t Simulating = 0;
+    uint8_t Muted = 0;
+    uint8_t DemoStartHandled = 0;
+    uint8_t VolumeControlFeature = 1;
+    uint8_t SideButtonsShown = 0;
+    uint8_t FuButtonsShown = 0;
+    uint8_t PowerDataFlag = 0;
+    uint8_t AutoRerouted = 0;
+    uint8_t StationsAvailable = 0;
+    int16_t SplitX = 400;
+    int32_t TargetPoint = -1;
+    int32_t Volume = 0;
+    int32_t LayoutMode = 0;
+    int32_t SimSpeedLevel = 3;
+    uint32_t PanelTimer = 0;     // 0x10012
+    uint32_t SpeedTimer = 0;     // 0x10018
+    uint32_t RestoreTimer = 0;   // 0x1001B
+    uint32_t NoticeTimer = 0;    // 0x1001F
+    uint32_t UpdateTimer = 0;    // 0x10024
+    UIString GuideRoadName;
+    UIString CurrentRoadName;
+};

@@ -1,0 +1,101 @@
+// The start-up declaration: first start, stored acceptance, deny, watermark.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "Cell/Base/CellNavi.h"
+#include "Cell/Navi/Cell_Warning.h"
+#include "Lib/UILib_Singleton.h"
+#include "Lib/UILib_Status.h"
+#include "Lib/UIText.h"
+#include "platform/vkl/VKL.h"
+#include "tests/screens/harness/ScreenHarness.h"
+
+namespace {
+
+class MapStandIn : public CellNavi {};
+
+std::string TextOf(int32_t id) {
+    UIString t;
+    return UIText::GetText(t, id).c_str();
+}
+
+}  // namespace
+
+class Warning : public ScreenHarness {
+protected:
+    void SetUp() override {
+        ScreenHarness::SetUp();
+        UseCell(2, [] { return static_cast<Cell*>(new MapStandIn); });
+        UILib_Status::Instance().LoadSettings();
+    }
+    void Configure(const char* lines) {
+        std::ofstream(Home() + "/navi.ini") << "[COMMON]\n" << lines;
+        VKL_Config_Reload();
+    }
+    // What the next start reads from the card.
+    void Restart() {
+        UILib_DestroySingletons();
+        UILib_Status::Instance().LoadSettings();
+    }
+};
+
+TEST_F(Warning, TheFirstStartShowsTheDeclarationAndAcceptOnceGoesOnWithoutStoring) {
+    ASSERT_TRUE(OpenCell(1));
+    EXPECT_TRUE(FormShown(WARNING_FORM));
+    EXPECT_EQ(Text(0x31000003), TextOf(118));
+    EXPECT_EQ(Text(WARNING_ACCEPT_ALWAYS), TextOf(121));
+    EXPECT_EQ(Text(WARNING_ACCEPT_ONCE), TextOf(120));
+    EXPECT_EQ(Text(WARNING_DENY), TextOf(122));
+    EXPECT_EQ(Text(0x31000005), TextOf(2));
+    ASSERT_TRUE(Tap(WARNING_ACCEPT_ONCE));
+    EXPECT_EQ(TopCell(), 2);
+    EXPECT_EQ(Depth(), 1u);   // replaced, not pushed over
+    EXPECT_FALSE(FormShown(WARNING_FORM));
+    Restart();
+    EXPECT_EQ(UILib_Status::Instance().Block.WarningAccepted, 0);
+}
+
+TEST_F(Warning, AcceptAlwaysIsStoredAndTheNextStartPassesUnseenAfter100Ms) {
+    ASSERT_TRUE(OpenCell(1));
+    ASSERT_TRUE(Tap(WARNING_ACCEPT_ALWAYS));
+    EXPECT_EQ(TopCell(), 2);
+    Restart();
+    ASSERT_EQ(UILib_Status::Instance().Block.WarningAccepted, 1);
+
+    ASSERT_TRUE(OpenCell(1));
+    EXPECT_FALSE(FormShown(WARNING_FORM));
+    EXPECT_EQ(TopCell(), 1);
+    Tick(100);
+    EXPECT_EQ(TopCell(), 2);
+    EXPECT_FALSE(FormShown(WARNING_FORM));
+}
+
+TEST_F(Warning, DenyEndsTheProgramThroughTheShell) {
+    ASSERT_TRUE(OpenCell(1));
+    ASSERT_TRUE(Tap(WARNING_DENY));
+    EXPECT_TRUE(QuitRequested());
+    EXPECT_EQ(TopCell(), 1);
+}
+
+TEST_F(Warning, TheWatermarkStaysOverTheScreensThatFollowUnlessSwitchedOff) {
+    ASSERT_TRUE(OpenCell(1));
+    EXPECT_FALSE(FormShown(WATERMARK_FORM));
+    ASSERT_TRUE(Tap(WARNING_ACCEPT_ONCE));
+    EXPECT_TRUE(FormShown(WATERMARK_FORM));
+    Tick(1000);
+    EXPECT_TRUE(FormShown(WATERMARK_FORM));
+
+    Configure("WATERMARK=0\n");
+    ASSERT_TRUE(OpenCell(1));
+    Top()->HideForm(WATERMARK_FORM, 0);
+    ASSERT_TRUE(Tap(WARNING_ACCEPT_ONCE));
+    EXPECT_FALSE(FormShown(WATERMARK_FORM));
+}
+
+TEST_F(Warning, DrivingAndActivationEventsLeaveTheWarningUp) {
+    ASSERT_TRUE(OpenCell(1));
+    for (uint32_t id : {0x30120u, 0x30139u, 0x3013Au, 0x38006u}) PostUI(id, 1, 0);
+    EXPECT_EQ(TopCell(), 1);
+    EXPECT_TRUE(FormShown(WARNING_FORM));
+}

@@ -1,0 +1,194 @@
+// The map-view base on the real view service: zoom buttons and their limits, the
+// scale menu, the display-mode cycle, tap-to-centre and held scrolling.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "Cell/Base/Cell_ViewBase.h"
+#include "Form/Components/UIComponent.h"
+#include "Lib/UILib_View.h"
+#include "Lib/UIText.h"
+#include "tests/screens/harness/JourneyHarness.h"
+
+namespace {
+
+constexpr uint32_t kMapArea = 0x6000027;
+constexpr uint32_t kZoomIn = 0x10000001, kZoomOut = 0x10000003, kScaleLabel = 0x10000002, kModeButton = 0x10000000;
+uint32_t g_lastPen = 0;
+
+// A map screen as the map screens use the base: form 6 with the zoom panel, its map
+// area's pens and the two pen timers routed to the base.
+class MapScreen : public Cell_ViewBase {
+public:
+    MapScreen() { DisplayModeAllowed = 1; }
+    int OnCreate(int32_t) override { return AttachForm(6); }
+    int OnShow(int32_t) override {
+        UILib_View::Instance().ChangeViewMode(1);
+        UILib_View::Instance().SetCurrentView(0);
+        ShowForm(6, 301, 0);
+        ShowZoomPanel(0);
+        return 0;
+    }
+    int OnHide(int32_t) override {
+        CloseZoomPanel();
+        HideForm(6, 0);
+        return 0;
+    }
+    int OnDestroy(int32_t) override { return DetachForm(); }
+    int OnEvent(uint32_t id, uint32_t p1, uint32_t p2) override {
+        if (id == 0x42801 && p1 == kMapArea) return g_lastPen = p2, OnMapPenDown(id, p1, p2);
+        if (id == 0x4a801 && p1 == kMapArea) return OnMapPenUp(id, p1, p2);
+        if (id == VIEWBASE_PEN_MOVE) return OnMapPenMove(id, p1, p2);
+        if (id == VIEWBASE_LONG_PRESS_TIMER) return OnLongPress();
+        if (id == VIEWBASE_SCROLL_TIMER) return OnScrollTimer();
+        return Cell_ViewBase::OnEvent(id, p1, p2);
+    }
+    VKL_MapPos Centre() const { return MapCentre; }
+};
+
+UILib_View& View() { return UILib_View::Instance(); }
+
+std::string TextOf(int32_t id) {
+    UIString t;
+    return UIText::GetText(t, id).c_str();
+}
+
+}  // namespace
+
+class MapViewBase : public JourneyHarness {
+protected:
+    MapViewBase() { bootOnSetUp_ = false; }
+    void SetUp() override {
+        JourneyHarness::SetUp();
+        if (HasFatalFailure()) return;
+        // The view's scale table is the program folder's data item 2.
+        std::filesystem::copy_file(NAVI_TEST_ROOT "/Data/Item2.dat", Home() + "/Data/Item2.dat");
+        Boot();
+        Cell_ViewBase::ForgetPanels();
+        ASSERT_EQ(View().CreateViews(), 0);
+        UseCell(2, [] { return static_cast<Cell*>(new MapScreen); });
+        ASSERT_TRUE(FeedGps(e2e::kHome));
+        ASSERT_TRUE(OpenCell(2));
+    }
+    void TearDown() override {
+        Cell_ViewBase::ForgetPanels();
+        JourneyHarness::TearDown();
+    }
+    MapScreen& screen() { return *static_cast<MapScreen*>(Top()); }
+    void Level(int32_t level) {
+        ASSERT_EQ(View().SetScaleLevelAndMode(level), 0);
+        screen().RefreshZoomPanel();
+        Pump();
+    }
+    // While the zoom's touch lock holds, a tap reaches no control: the scale
+    // label's menu does not open.
+    bool TouchLocked() {
+        Tap(kScaleLabel);
+        const bool opened = FormShown(95);
+        if (opened) screen().HideScaleMenuA();
+        Pump();
+        return !opened;
+    }
+    // A click as the form hands it on, also on a button that cannot be pressed.
+    void Click(uint32_t control) {
+        screen().OnEvent(0x4a801, control, 0);
+        Pump();
+    }
+    // The zoom's touch lock ends with the view's scale notice or after 5 s.
+    bool Settled() {
+        Tick(5000);
+        return !TouchLocked();
+    }
+};
+
+TEST_F(MapViewBase, ZoomButtonsStepTheScaleAndStopAtTheFinestAndCoarsestLevel) {
+    ASSERT_TRUE(FormShown(16));
+    Level(10);
+    ASSERT_TRUE(Tap(kZoomIn));
+    EXPECT_LT(View().GetScaleLevel(), 10);
+    EXPECT_TRUE(TouchLocked());
+    ASSERT_TRUE(Settled());
+    ASSERT_TRUE(Tap(kZoomOut));
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(View().GetScaleLevel(), 10);
+
+    Level(2);
+    EXPECT_FALSE(Pressable(kZoomIn));
+    Click(kZoomIn);   // even a click that gets through does not zoom
+    EXPECT_EQ(View().GetScaleLevel(), 2);
+    EXPECT_FALSE(TouchLocked());
+
+    Level(39);
+    EXPECT_FALSE(Pressable(kZoomOut));
+    EXPECT_TRUE(Pressable(kZoomIn));
+    Click(kZoomOut);
+    EXPECT_EQ(View().GetScaleLevel(), 39);
+}
+
+TEST_F(MapViewBase, TheHighlightAndTouchLockEndAfterFiveSecondsWithoutAScaleNotice) {
+    Level(10);
+    Click(kZoomIn);
+    EXPECT_TRUE(TouchLocked());
+    PostUI(0x3014F);   // the view's "zoom finished" ends it at once
+    EXPECT_FALSE(TouchLocked());
+    Level(10);
+    Click(kZoomIn);
+    EXPECT_TRUE(TouchLocked());
+    Tick(5000);   // the highlight's timer, whatever the view says
+    EXPECT_FALSE(TouchLocked());
+}
+
+TEST_F(MapViewBase, TheScaleMenuOffersFourPresetsAndTheCoarseOnesAlwaysApply) {
+    Level(10);
+    ASSERT_TRUE(Tap(kScaleLabel));
+    ASSERT_TRUE(FormShown(95));
+    EXPECT_EQ(Text(0x5F000000), TextOf(92));
+    EXPECT_EQ(Text(0x5F000003), TextOf(95));
+    ASSERT_TRUE(Tap(0x5F000002));
+    EXPECT_FALSE(FormShown(95));
+    EXPECT_EQ(View().GetScaleLevel(), 31);
+    ASSERT_TRUE(Tap(kScaleLabel));
+    ASSERT_TRUE(Tap(0x5F000003));
+    EXPECT_EQ(View().GetScaleLevel(), 39);
+    ASSERT_TRUE(Tap(kScaleLabel));
+    ASSERT_TRUE(Tap(0x5F000009));
+    EXPECT_FALSE(FormShown(95));
+    EXPECT_EQ(View().GetScaleLevel(), 39);
+}
+
+TEST_F(MapViewBase, TheDisplayModeButtonCyclesNorthUpHeadingUpAnd3D) {
+    Level(10);
+    ASSERT_EQ(View().SetDisplayModeOf(UILib_View::NO_ENTRY, 1), 0);
+    screen().RefreshZoomPanel();
+    for (int32_t expected : {2, 3, 1}) {
+        ASSERT_TRUE(Tap(kModeButton));
+        EXPECT_EQ(View().GetDisplayModeOf(UILib_View::NO_ENTRY), expected);
+    }
+}
+
+TEST_F(MapViewBase, ATapCentresTheMapAndAHeldPenScrollsUntilLifted) {
+    Level(4);
+    UIComponent* map = Control(kMapArea);
+    ASSERT_NE(map, nullptr);
+    // Near the vehicle, where the small map has data.
+    const int x = map->GetLeft() + map->GetWidth() / 2 - 40, y = map->GetTop() + map->GetHeight() / 2 - 20;
+    VKL_MapPos expected = {0, 0};
+    ASSERT_EQ(View().ScreenToMap(x, y, &expected), 0);
+    TapAt(x, y);
+    EXPECT_EQ(g_lastPen, static_cast<uint32_t>(y) << 16 | static_cast<uint32_t>(x));
+    ASSERT_TRUE(PumpUntil([&] { return screen().GetScrollState() == 0; }));
+    VKL_MapPos centre = {0, 0};
+    ASSERT_EQ(View().GetCenter(&centre), 0);
+    EXPECT_NEAR(centre.longitude, expected.longitude, 2560);
+    EXPECT_NEAR(centre.latitude, expected.latitude, 2560);
+
+    PenDown(x, y);
+    Tick(400);
+    EXPECT_EQ(screen().GetScrollState(), 1u);
+    Tick(200);
+    EXPECT_EQ(screen().GetScrollState(), 2u);
+    PenMove(x + 5, y + 5);   // under 11 px: no new aim
+    PenUp(x + 5, y + 5);
+    EXPECT_EQ(screen().GetScrollState(), 0u);
+    EXPECT_EQ(View().IsScrolling(), 0);
+}
