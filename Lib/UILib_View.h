@@ -127,6 +127,8 @@ public:
     // Browse point and mode.
     void SetBrowsePoint(const UIListItem& item);
     UIString& GetBrowsePointName(UIString& out) const;
+    const UIListItem& GetBrowseItem() const { return BrowseItem; }
+    const int32_t* GetBrowsePoint() const { return BrowsePoint; }   // its position words
     void SetBrowseMode(int32_t mode) { BrowseMode = mode; }
     int32_t GetBrowseMode() const { return BrowseMode; }
     static bool CheckBrowseMode(int32_t mode);

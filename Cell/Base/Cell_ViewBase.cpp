@@ -504,7 +504,7 @@ int Cell_ViewBase::OnPointFound() {
     }
     int32_t words[6];
     std::memcpy(words, RoadRecord, sizeof words);
-    if (PointName.empty() && (words[1] != 0 || words[2] != 0)) View().SetResultIcon(RoadRecord);
+    if (PointName.empty() && (words[1] != 0 || words[2] != 0)) View().SetResultIcon(words);
     OnRoadNameUpdated();
     return 0;
 }
@@ -551,7 +551,7 @@ void Cell_ViewBase::ClearPoint() {
 }
 
 void Cell_ViewBase::PointFromBrowsePoint() {
-    const UIListItem& item = View().GetBrowsePoint();
+    const UIListItem& item = View().GetBrowseItem();
     PointName = item.name;
     PointAddress = item.address;
     PointPlace = "";
