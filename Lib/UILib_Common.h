@@ -123,6 +123,11 @@ public:
         uint32_t icon;
     };
 
+    const UIString& GetServiceName() const { return ServiceName; }
+    const UIString& GetDealerName() const { return DealerMenuName; }
+    int32_t NearbySource = 0;
+    UIString LandmarkName;
+
     // Values the screens hand to each other.
     std::vector<SymbolEntry, UIAllocator<SymbolEntry>> SymbolCache;
     int32_t SymbolHandle = -1;

@@ -61,6 +61,8 @@ public:
     int MultiRouteCalculate();
     int Recalculate();
     int CircuityCalculate();
+    int32_t GetCourseData92();
+    int SetTravelSetting45(int32_t value);
     int StopCalculate();
     int SelectCourse(uint32_t type);
     int SelectCourseID(uint32_t type, uint32_t id);

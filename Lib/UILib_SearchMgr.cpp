@@ -6,6 +6,7 @@
 #include "Cell/UICheck.h"
 #include "Lib/UILib_AddrBook.h"
 #include "Lib/UILib_BlockedArea.h"
+#include "Lib/UILib_CateMenu.h"
 #include "Lib/UILib_DestHist.h"
 #include "Lib/UILib_EEye.h"
 #include "Lib/UILib_RouteHist.h"
@@ -21,6 +22,7 @@ UILib_SearchBase* NewLibrary(int32_t id) {
     case 2: return new UILib_DestHist();
     case 3: return new UILib_StartHist();
     case 4: return new UILib_AddrBook();
+    case 5: return new UILib_CateMenu();
     case 14: return new UILib_BlockedArea();
     case 22: return new UILib_RouteHist();
     case 23: return new UILib_SavedRoute();

@@ -96,6 +96,15 @@ public:
     int32_t GetBrowseMode() const { return BrowseMode; }
     static bool CheckBrowseMode(int32_t mode);
     void SetInsetRect(int32_t x, int32_t y, int32_t w, int32_t h);
+    int SetAuxViewState(int32_t mode, int32_t scale);
+    int16_t GetRotation(int32_t view);
+    int SetRotation(int32_t view, int32_t rotation);
+    int SetLayerSwitch(int32_t on);
+    void SetNearbyCentre(int32_t x, int32_t y) { NearbyCentre[0] = x, NearbyCentre[1] = y; }
+    const int32_t* GetNearbyCentre() const { return NearbyCentre; }
+    const int32_t* GetBrowsePoint() const { return BrowsePoint; }
+    int32_t NearbyCentre[2] = {0, 0};
+    int16_t Rotation[3] = {0, 0, 0};
 
     // Display settings.
     int SetDayNightTimes(const uint8_t* day3, const uint8_t* night3);

@@ -27,6 +27,11 @@ public:
     virtual void OnBeforePrompt() {}
 
     int ReturnToMap();
+    int RefreshClock();
+    int ToggleClockFormat();
+    int OnGpsStateChanged(uint32_t id, uint32_t param1, uint32_t param2);
+    int OnRouteCalcDone(uint32_t id, uint32_t param1, uint32_t param2);
+    int OnRouteCalcTimeout(uint32_t id, uint32_t param1, uint32_t param2);
     int ExitProgram();
     int SwitchAway();
 
