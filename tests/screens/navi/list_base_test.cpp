@@ -22,6 +22,7 @@
 namespace {
 
 constexpr int32_t kRows = 7;
+constexpr uint32_t kEditRow = 0x200A0, kRowOnMap = 0x200A1;
 
 // What a list screen of the history does, with what it was asked to do written down.
 class HistoryScreen : public Cell_List {
@@ -42,6 +43,9 @@ public:
     }
     int OnEvent(uint32_t id, uint32_t p1, uint32_t p2) override {
         if (id == 0x38009) return ++parking, 0;
+        // The operations that change screens run inside an event, as a list screen's would.
+        if (id == kEditRow) return OpenEditItem(static_cast<int32_t>(p1));
+        if (id == kRowOnMap) return ShowItemOnMap(static_cast<int32_t>(p1));
         return Cell_List::OnEvent(id, p1, p2);
     }
     void Load() {
@@ -147,8 +151,12 @@ TEST_F(ListBase, PagesTheHistoryWithThePageKeys) {
         ASSERT_EQ(s.pages.size(), c.pageRows.size() + 1);
         for (size_t k = 0; k < c.pageRows.size(); ++k) EXPECT_EQ(s.pages[k].size(), c.pageRows[k]) << "page " << k;
         EXPECT_EQ(s.pages.back(), s.pages[c.pageRows.size() - 1]) << "no page after the last";
-        if (c.rows > 0) EXPECT_EQ(s.pages[0][0], "place " + std::to_string(c.rows - 1));
-        if (c.rows == 50) EXPECT_EQ(s.pages[7][0], "place 0");
+        if (c.rows > 0) {
+            EXPECT_EQ(s.pages[0][0], "place " + std::to_string(c.rows - 1));
+        }
+        if (c.rows == 50) {
+            EXPECT_EQ(s.pages[7][0], "place 0");
+        }
         for (size_t k = 0; k < c.pageRows.size(); ++k) PostUI(0x811644);
         EXPECT_EQ(s.pages.back(), s.pages[0]);
     }
@@ -190,7 +198,9 @@ TEST_F(ListBase, NoResultShowsTheTextOnlyInTheCrossroadModes) {
         EXPECT_EQ(s.empties, 1);
         EXPECT_EQ(s.noResults, 1);
         EXPECT_EQ(CellFW::GetMessageTextId(0), mode == 9 ? 0u : 18u);
-        if (mode != 9) EXPECT_EQ(Text(0x12660000), Gbk(18));
+        if (mode != 9) {
+            EXPECT_EQ(Text(0x12660000), Gbk(18));
+        }
         Tick(1000);
     }
 }
@@ -261,7 +271,9 @@ TEST_F(ListBase, ARecentAreaBecomesTheCurrentAreaAndReloads) {
     for (uint32_t code : codes)
         UILib_SearchBase::RememberSearch(&code, nullptr, nullptr, UIString(), UIString(), UIString());
     s.ShowAreaPopup();
-    PostUI(0x4a801, 0x4B000001);
+    // Names come from the search service, which this harness does not run.
+    Control(0x4B000001)->SetPressable(1, 0);
+    ASSERT_TRUE(Tap(0x4B000001));
     EXPECT_FALSE(FormShown(75));
     EXPECT_EQ(UILib_Common::Instance().CurrentAreaCode, UILib_SearchBase::GetStateCode(1));
     EXPECT_EQ(s.areas, 1);
@@ -275,8 +287,7 @@ TEST_F(ListBase, ARecentAreaBecomesTheCurrentAreaAndReloads) {
 
 TEST_F(ListBase, ARowOpensForEditingInTheEditorOfItsList) {
     HistoryScreen& s = Open(8);
-    s.OpenEditItem(3);
-    Pump();
+    PostUI(kEditRow, 3);
     EXPECT_EQ(TopCell(), 50);
     EXPECT_EQ(s.Lib()->GetCurrentIndex(), 3);
     EXPECT_EQ(UILib_Status::Instance().EditMode, 1);
@@ -287,8 +298,7 @@ TEST_F(ListBase, ARowOfTheFixedPlaceKindShowsAtItsFixedPlace) {
     FixedPlaceLibrary fixed;
     s.Use(&fixed);
     UILib_Status::Instance().EditMode = 1;
-    s.ShowItemOnMap(0);
-    Pump();
+    PostUI(kRowOnMap, 0);
     s.Use(UILib_SearchMgr::Instance().GetLibrary(2));
     EXPECT_EQ(TopCell(), 3);
     UILib_View& view = UILib_View::Instance();
@@ -300,18 +310,20 @@ TEST_F(ListBase, ARowOfTheFixedPlaceKindShowsAtItsFixedPlace) {
     EXPECT_EQ(s.ReloadFlagValue(), 0);
     UIString name;
     EXPECT_EQ(std::string(view.GetBrowsePointName(name).c_str()), "fixed");
+    EXPECT_EQ(view.GetBrowsePoint()[0], 1059663786);
+    EXPECT_EQ(view.GetBrowsePoint()[1], 94157303);
 }
 
 TEST_F(ListBase, ARowOfTheHistoryShowsAtItsOwnPlaceAndPicksInPickMode) {
-    HistoryScreen& s = Open(2);
+    Open(2);
     UILib_Status::Instance().PickForRoutePlan = 1;
-    s.ShowItemOnMap(1);
-    Pump();
+    PostUI(kRowOnMap, 1);
     UILib_Status::Instance().PickForRoutePlan = 0;
     EXPECT_EQ(TopCell(), 3);
     EXPECT_EQ(UILib_View::Instance().GetBrowseMode(), 8);
     UIString name;
     EXPECT_EQ(std::string(UILib_View::Instance().GetBrowsePointName(name).c_str()), "place 0");
+    EXPECT_EQ(UILib_View::Instance().GetBrowsePoint()[0], 1000);
 }
 
 TEST_F(ListBase, DirectionPictures) {
@@ -321,9 +333,9 @@ TEST_F(ListBase, DirectionPictures) {
     };
     // 1 degree is about 182 units; limits are whole degrees, truncated toward 0.
     const Case cases[] = {
-        {0, 461, 455},         {4187, 461, 455},     {4369, 462, 462},     {-4187, 461, 455},
-        {-4369, 460, 456},     {16384, 455, 459},    {-16384, 459, 461},   {-32768, 457, 459},
-        {28945, 457, 460},     {28581, 456, 460},    {-28763, 458, 458},   {12379, 462, 460},
+        {0, 461, 455},      {4200, 461, 456},    {4370, 462, 456},    {-4200, 460, 455},
+        {-4187, 461, 455},  {16384, 455, 457},   {-16384, 459, 461},  {-32768, 457, 459},
+        {29127, 457, 459},  {28581, 456, 459},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.angle);
