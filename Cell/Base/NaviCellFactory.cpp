@@ -2,20 +2,28 @@
 #include "Cell/Base/NaviCellFactory.h"
 
 #include "Cell/Cell.h"
+#include "Cell/Navi/Cell_FuncMenu.h"
+#include "Cell/Navi/Cell_QuickMenu.h"
+#include "Cell/Navi/Cell_SrchWay.h"
 
 namespace {
 
 // A screen class joins the table by naming its maker here, e.g.
 //   template <class T> Cell* Make() { return new T; }   ...   {0, "Cell_Boot", 0, &Make<Cell_Boot>},
+template <class T>
+Cell* Make() {
+    return new T;
+}
+
 const CellFactoryEntry kCells[] = {
     {0, "Cell_Boot", 0, nullptr},
     {1, "Cell_Warning", 49, nullptr},
     {2, "Cell_FU", 6, nullptr},
     {3, "Cell_MapBrowse", 15, nullptr},
     {4, "Cell_MapBrowse", 15, nullptr},
-    {5, "Cell_FuncMenu", 53, nullptr},
-    {6, "Cell_QuickMenu", 54, nullptr},
-    {7, "Cell_SrchWay", 4, nullptr},
+    {5, "Cell_FuncMenu", 53, &Make<Cell_FuncMenu>},
+    {6, "Cell_QuickMenu", 54, &Make<Cell_QuickMenu>},
+    {7, "Cell_SrchWay", 4, &Make<Cell_SrchWay>},
     {8, "Cell_SelectArea", 31, nullptr},
     {9, "Cell_SelectCate", 32, nullptr},
     {10, "Cell_SelectDealer", 33, nullptr},
