@@ -68,12 +68,8 @@ int Cell_FuncMenu::OnAutoReturn() {
 }
 
 int Cell_FuncMenu::OnEvent(uint32_t id, uint32_t param1, uint32_t param2) {
-    if (id == kClick) {
-        int result = 0;
-        if (Menu.Click(this, FORM, param1, &result)) return result;
-        if (param1 == MenuForm::ControlId(FORM, MENU_RETURN)) return OnBack(id, param1, param2);
-        if (param1 == MenuForm::ControlId(FORM, MENU_GOTOMAP)) return ReturnToMap();
-    }
+    int result = 0;
+    if (id == kClick && Menu.OnClick(this, FORM, id, param1, param2, &result)) return result;
     if (id == AUTO_RETURN_EVENT) return OnAutoReturn();
     if (id == kGpsStateEvent) {
         const bool fix = UILib_Common::Instance().GetGpsState() != kNoFix;

@@ -120,12 +120,8 @@ int Cell_QuickMenu::Label(uint32_t controlId, uint32_t textId, int32_t icon, boo
 }
 
 int Cell_QuickMenu::OnEvent(uint32_t id, uint32_t param1, uint32_t param2) {
-    if (id == kClick) {
-        int result = 0;
-        if (Menu.Click(this, FORM, param1, &result)) return result;
-        if (param1 == MenuForm::ControlId(FORM, MENU_RETURN)) return OnBack(id, param1, param2);
-        if (param1 == MenuForm::ControlId(FORM, MENU_GOTOMAP)) return ReturnToMap();
-    }
+    int result = 0;
+    if (id == kClick && Menu.OnClick(this, FORM, id, param1, param2, &result)) return result;
     // Only a detour started here waits for the outcome on this screen.
     if (Timer && id == kCalcDone) return OnDetourDone(false, id, param1, param2);
     if (Timer && id == CALC_TIMEOUT_EVENT) return OnDetourDone(true, id, param1, param2);

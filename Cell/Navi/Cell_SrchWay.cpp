@@ -59,12 +59,8 @@ void Cell_SrchWay::SetTexts() {
 }
 
 int Cell_SrchWay::OnEvent(uint32_t id, uint32_t param1, uint32_t param2) {
-    if (id == kClick) {
-        int result = 0;
-        if (Menu.Click(this, FORM, param1, &result)) return result;
-        if (param1 == MenuForm::ControlId(FORM, MENU_RETURN)) return OnBack(id, param1, param2);
-        if (param1 == MenuForm::ControlId(FORM, MENU_GOTOMAP)) return ReturnToMap();
-    }
+    int result = 0;
+    if (id == kClick && Menu.OnClick(this, FORM, id, param1, param2, &result)) return result;
     return CellNavi::OnEvent(id, param1, param2);
 }
 

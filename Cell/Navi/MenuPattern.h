@@ -51,6 +51,20 @@ public:
         return true;
     }
 
+    // A click on an item button, Return (back) or GoToMap (the map); false for others.
+    bool OnClick(Screen* screen, int32_t form, uint32_t id, uint32_t controlId, uint32_t param2, int* result) {
+        if (Click(screen, form, controlId, result)) return true;
+        if (controlId == MenuForm::ControlId(form, MENU_RETURN)) {
+            *result = screen->OnBack(id, controlId, param2);
+            return true;
+        }
+        if (controlId == MenuForm::ControlId(form, MENU_GOTOMAP)) {
+            *result = screen->ReturnToMap();
+            return true;
+        }
+        return false;
+    }
+
     std::vector<Item, UIAllocator<Item>> items;
     uint32_t count = 0;
     uint32_t pageCount = 0;
