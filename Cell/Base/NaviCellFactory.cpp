@@ -2,6 +2,10 @@
 #include "Cell/Base/NaviCellFactory.h"
 
 #include "Cell/Cell.h"
+#include "Cell/Navi/Cell_3DCityList.h"
+#include "Cell/Navi/Cell_3DMenu.h"
+#include "Cell/Navi/Cell_3DNavi.h"
+#include "Cell/Navi/Cell_3DView.h"
 #include "Cell/Navi/Cell_FuncMenu.h"
 #include "Cell/Navi/Cell_QuickMenu.h"
 #include "Cell/Navi/Cell_SrchWay.h"
@@ -85,10 +89,10 @@ const CellFactoryEntry kCells[] = {
     {66, "Cell_DataUpdate", 88, nullptr},
     {67, nullptr, -1, nullptr},
     {68, "Cell_GpsLog", 91, nullptr},
-    {69, "Cell_3DMenu", 100, nullptr},
-    {70, "Cell_3DCityList", 92, nullptr},
-    {71, "Cell_3DView", 93, nullptr},
-    {72, "Cell_3DNavi", 101, nullptr},
+    {69, "Cell_3DMenu", 100, &Make<Cell_3DMenu>},
+    {70, "Cell_3DCityList", 92, &Make<Cell_3DCityList>},
+    {71, "Cell_3DView", 93, &Make<Cell_3DView>},
+    {72, "Cell_3DNavi", 101, &Make<Cell_3DNavi>},
     {73, "Cell_UserHelpMenu", 102, nullptr},
     {74, "Cell_NaviHelp", 103, nullptr},
     {75, "Cell_DetailUpgrade", 104, nullptr},

@@ -26,30 +26,38 @@ public:
     }
 };
 
-class NaviScreens : public ScreenHarness, public ::testing::WithParamInterface<int> {
+// The skin of the program folder `home` as the boot screen chooses it.
+inline bool UseSkin(const std::string& home, int skin) {
+    UILib_Status::Instance().Block.Skin = static_cast<uint8_t>(skin);
+    const std::string dir = home + "/Res800x480/" + (skin ? "Skin2" : "Skin1") + "/";
+    return SkinManager::GetInstance().ChangeSkin((dir + "UI.rss").c_str(), (dir + "UI.fss").c_str(),
+                                                 (dir + "UI.pss").c_str()) == 0;
+}
+
+inline std::string Gbk(int32_t textId) {
+    UIString s;
+    return UIText::GetText(s, textId).c_str();
+}
+
+// Both harnesses with the skin of the parameter and stand-ins for the screens opened.
+template <class Harness>
+class InBothSkins : public Harness, public ::testing::WithParamInterface<int> {
 protected:
     void SetUp() override {
-        ScreenHarness::SetUp();
-        const int skin = GetParam();
-        UILib_Status::Instance().Block.Skin = static_cast<uint8_t>(skin);
-        const std::string dir = Home() + "/Res800x480/" + (skin ? "Skin2" : "Skin1") + "/";
-        ASSERT_EQ(SkinManager::GetInstance().ChangeSkin((dir + "UI.rss").c_str(), (dir + "UI.fss").c_str(),
-                                                       (dir + "UI.pss").c_str()),
-                  0);
+        Harness::SetUp();
+        ASSERT_TRUE(UseSkin(this->Home(), GetParam()));
     }
     void StandIns(std::initializer_list<int32_t> ids) {
         for (int32_t id : ids) {
             if (id == 2) {
-                UseCell(id, [] { return static_cast<Cell*>(new MapStandIn); });
+                this->UseCell(id, [] { return static_cast<Cell*>(new MapStandIn); });
             } else {
-                UseCell(id, [] { return static_cast<Cell*>(new StandIn); });
+                this->UseCell(id, [] { return static_cast<Cell*>(new StandIn); });
             }
         }
     }
-    static std::string Gbk(int32_t textId) {
-        UIString s;
-        return UIText::GetText(s, textId).c_str();
-    }
 };
+
+typedef InBothSkins<ScreenHarness> NaviScreens;
 
 #define NAVI_BOTH_SKINS(suite) INSTANTIATE_TEST_SUITE_P(Skins, suite, ::testing::Values(0, 1))

@@ -18,6 +18,7 @@
 #include "Lib/UIText.h"
 #include "Source/Proxy/UserData.h"
 #include "tests/screens/harness/ScreenHarness.h"
+#include "tests/screens/navi/NaviScreens.h"
 
 namespace {
 
@@ -94,11 +95,6 @@ public:
         return 0;
     }
 };
-
-std::string Gbk(int32_t textId) {
-    UIString s;
-    return UIText::GetText(s, textId).c_str();
-}
 
 }  // namespace
 
