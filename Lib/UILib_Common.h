@@ -123,7 +123,12 @@ public:
         uint32_t icon;
     };
 
+    UIString GetServiceName() const { return ServiceName; }
+    UIString GetDealerName() const { return DealerMenuName; }
+
     // Values the screens hand to each other.
+    int32_t NearbySource = 0;   // which screen a nearby search was started from
+    UIString LandmarkName;      // the landmark the 3D view shows
     std::vector<SymbolEntry, UIAllocator<SymbolEntry>> SymbolCache;
     int32_t SymbolHandle = -1;
     uint8_t GpsDeviceState = 0;

@@ -139,6 +139,8 @@ bool UILib_Route::IsSimulatorLoop() {
 
 // ---- Route and guidance information ----------------------------------------------------
 
+int UILib_Route::SetTravelSetting45(int32_t value) { return PIF_SetTravelSetting45(value); }
+
 int32_t UILib_Route::GetCourseData92() {
     uint32_t count = 0;
     return PIF_GetCourseData92(&count) == 0 ? static_cast<int32_t>(count) : 0;

@@ -61,6 +61,7 @@ public:
     int MultiRouteCalculate();
     int Recalculate();
     int CircuityCalculate();
+    int SetTravelSetting45(int32_t value);
     int StopCalculate();
     int SelectCourse(uint32_t type);
     int SelectCourseID(uint32_t type, uint32_t id);

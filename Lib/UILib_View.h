@@ -133,6 +133,10 @@ public:
     int32_t GetBrowseMode() const { return BrowseMode; }
     static bool CheckBrowseMode(int32_t mode);
     void SetInsetRect(int32_t x, int32_t y, int32_t w, int32_t h);
+    // The centre a nearby search from the search-way menu starts around.
+    void SetNearbyCentre(int32_t x, int32_t y) { NearbyCentre[0] = x, NearbyCentre[1] = y; }
+    const int32_t* GetNearbyCentre() const { return NearbyCentre; }
+    int32_t NearbyCentre[2] = {0, 0};
 
     // Display settings: the main map, and the assistant map with it while that is on.
     int SetDayNightMode(int32_t mode);   // 0 automatic, 1 day, 2 night

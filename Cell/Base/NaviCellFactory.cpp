@@ -2,8 +2,15 @@
 #include "Cell/Base/NaviCellFactory.h"
 
 #include "Cell/Cell.h"
+#include "Cell/Navi/Cell_3DCityList.h"
+#include "Cell/Navi/Cell_3DMenu.h"
+#include "Cell/Navi/Cell_3DNavi.h"
+#include "Cell/Navi/Cell_3DView.h"
 #include "Cell/Navi/Cell_Boot.h"
 #include "Cell/Navi/Cell_FU.h"
+#include "Cell/Navi/Cell_FuncMenu.h"
+#include "Cell/Navi/Cell_QuickMenu.h"
+#include "Cell/Navi/Cell_SrchWay.h"
 #include "Cell/Navi/Cell_Warning.h"
 
 namespace {
@@ -21,9 +28,9 @@ const CellFactoryEntry kCells[] = {
     {2, "Cell_FU", 6, &Make<Cell_FU>},
     {3, "Cell_MapBrowse", 15, nullptr},
     {4, "Cell_MapBrowse", 15, nullptr},
-    {5, "Cell_FuncMenu", 53, nullptr},
-    {6, "Cell_QuickMenu", 54, nullptr},
-    {7, "Cell_SrchWay", 4, nullptr},
+    {5, "Cell_FuncMenu", 53, &Make<Cell_FuncMenu>},
+    {6, "Cell_QuickMenu", 54, &Make<Cell_QuickMenu>},
+    {7, "Cell_SrchWay", 4, &Make<Cell_SrchWay>},
     {8, "Cell_SelectArea", 31, nullptr},
     {9, "Cell_SelectCate", 32, nullptr},
     {10, "Cell_SelectDealer", 33, nullptr},
@@ -85,10 +92,10 @@ const CellFactoryEntry kCells[] = {
     {66, "Cell_DataUpdate", 88, nullptr},
     {67, nullptr, -1, nullptr},
     {68, "Cell_GpsLog", 91, nullptr},
-    {69, "Cell_3DMenu", 100, nullptr},
-    {70, "Cell_3DCityList", 92, nullptr},
-    {71, "Cell_3DView", 93, nullptr},
-    {72, "Cell_3DNavi", 101, nullptr},
+    {69, "Cell_3DMenu", 100, &Make<Cell_3DMenu>},
+    {70, "Cell_3DCityList", 92, &Make<Cell_3DCityList>},
+    {71, "Cell_3DView", 93, &Make<Cell_3DView>},
+    {72, "Cell_3DNavi", 101, &Make<Cell_3DNavi>},
     {73, "Cell_UserHelpMenu", 102, nullptr},
     {74, "Cell_NaviHelp", 103, nullptr},
     {75, "Cell_DetailUpgrade", 104, nullptr},

@@ -819,6 +819,12 @@ int PIF_GetTravelSettingC(int32_t* a, int32_t* b) {
     return TRS_GetTravelSettingC(a, b);
 }
 
+int PIF_SetTravelSetting45(int32_t value) {
+    SF_PifTrace trace(kTraceBase, 101);
+    if (TRS_SetTravelSetting45(value) != 0) return Refuse();
+    return 0;
+}
+
 int PIF_SetTravelSettingE(int32_t value) {
     SF_PifTrace trace(kTraceBase, 98);
     return TRS_SetTravelSettingE(value);

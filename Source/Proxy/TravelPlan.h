@@ -150,3 +150,5 @@ int PIF_GetTravelSettingB(int32_t* value);
 int PIF_SetTravelSettingC(int32_t value);
 int PIF_GetTravelSettingC(int32_t* a, int32_t* b);
 int PIF_SetTravelSettingE(int32_t value);
+// The detour length in metres for the next circuity calculation; a negative one is refused.
+int PIF_SetTravelSetting45(int32_t value);

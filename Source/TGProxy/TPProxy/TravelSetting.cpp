@@ -1,5 +1,7 @@
 #include "Source/TGProxy/TPProxy/TravelSetting.h"
 
+#include <atomic>
+
 #include "Source/Library/SF_Assert.h"
 #include "Source/Library/SF_Library.h"
 #include "platform/edbs/EDBS.h"
@@ -66,3 +68,19 @@ int TRS_GetTravelSettingC(int32_t* a, int32_t* b) {
 }
 
 int TRS_SetTravelSettingE(int32_t value) { return EDBS_SetTravelSettingE(value) == EDBS_OK ? 0 : -1; }
+
+namespace {
+std::atomic<int32_t> g_setting45{0};
+}
+
+int TRS_SetTravelSetting45(int32_t value) {
+    if (value < 0) return -1;
+    g_setting45 = value;
+    return 0;
+}
+
+int TRS_GetTravelSetting45(int32_t* value) {
+    if (!value) return -1;
+    *value = g_setting45;
+    return 0;
+}

@@ -22,3 +22,6 @@ int TRS_GetTravelSettingB(int32_t* value);
 int TRS_SetTravelSettingC(int32_t value);
 int TRS_GetTravelSettingC(int32_t* a, int32_t* b);
 int TRS_SetTravelSettingE(int32_t value);
+// The detour length a circuity calculation asks for, in metres; kept for the run only.
+int TRS_SetTravelSetting45(int32_t value);
+int TRS_GetTravelSetting45(int32_t* value);

@@ -146,7 +146,8 @@ void ScreenHarness::SetUp() {
 }
 
 void ScreenHarness::CloseScreens() {
-    if (Depth() > 0) {
+    // The base screen too, when a test went back to it.
+    if (CellController::GetInstance().GetStackSize() > 0) {
         EventManager::GetInstance().DispatchEvent(UIEvent(kCloseEvent, 0, 0, UIEVENT_KIND_INPUT, -1));
     }
     Pump();

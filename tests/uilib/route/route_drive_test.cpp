@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "Lib/UILib_SavedRoute.h"
 #include "Lib/UILib_SearchMgr.h"
@@ -131,8 +132,13 @@ TEST_F(RouteFacade, ADestinationAcrossTownIsCalculatedGuidedAndDrivenToTheArriva
     // little later, and the simulator may take a few ticks to set off): the check must not land
     // after the arrival.
     for (int k = 0; k < 20000 && MM_Test_GetDriven() < full / 2; ++k) ASSERT_EQ(MM_Test_Step(1, 5000), 0);
-    ASSERT_TRUE(WaitUntil([&] { return Remaining() > 0 && Remaining() <= full / 2 + 200; }))
-        << "remaining " << Remaining() << " of " << full;
+    // The guidance engine follows the simulator's position a little later: the reads wait until
+    // it has caught up with where the (now stopped) simulator is.
+    ASSERT_TRUE(WaitUntil([&] {
+        const int64_t left = Remaining();
+        return left > 0 && std::llabs(full - left - static_cast<int64_t>(MM_Test_GetDriven())) < 50;
+    })) << "remaining " << Remaining() << " of " << full << " after " << MM_Test_GetDriven() << " m";
+    EXPECT_LE(Remaining(), full / 2 + 200);
     ExpectReadsAgree(Route(), Guided(), conditions.entries[1], false);
 
     // The rest of the way.

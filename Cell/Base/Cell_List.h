@@ -1,0 +1,69 @@
+// The base of every screen that shows a paged list of a library: page keys, the
+// answer to a deferred search, the delete questions, opening a row for editing or
+// on the map, the recent-area popup, and small row helpers. The screens supply
+// reading, filling and the empty state through the five operations at the end.
+#pragma once
+
+#include <cstdint>
+
+#include "Cell/Base/CellNavi.h"
+#include "Cell/UIString.h"
+
+class MultiTextButton;
+class UILib_SearchBase;
+
+class Cell_List : public CellNavi {
+public:
+    enum {
+        POPUP_FORM = 75,
+        POPUP_FIRST = 0x4B000000,   // five entries
+        POPUP_MORE = 0x4B000004,
+        POPUP_CLOSE = 0x4B00000B,
+        TAG_DELETE_ITEM = 1,
+        TAG_DELETE_ALL = 2,
+    };
+
+    Cell_List() {}
+    ~Cell_List() override {}
+
+    int OnEvent(uint32_t id, uint32_t param1, uint32_t param2) override;
+    int OnMessageConfirm(uint32_t id, uint32_t param1, uint32_t param2) override;
+
+    virtual void Reload() {}
+    virtual void OnAreaSelected() {}
+    virtual void FillPage() {}
+    virtual void ShowEmpty() {}
+    virtual void OnNoResult() {}
+
+    int AskDeleteItem(int32_t row);
+    int AskDeleteAll();
+    int OpenEditItem(int32_t row);
+    int OpenSelectArea();
+    int ShowItemOnMap(int32_t row);
+    int ShowAreaPopup();
+    int HidePopup(int32_t effect);
+    int32_t DirectionImage(const int32_t a[2], const int32_t b[2], int32_t orientation);
+    int ClearRow(MultiTextButton* row);
+    static UIString& FirstPhone(UIString& out, const char* telephone);
+
+    // The picture for a direction (a 16-bit angle, a full turn 65536) as the rows show it.
+    static int32_t DirectionImageOf(int16_t angle, int32_t orientation);
+
+protected:
+    int OnPopupItem(uint32_t controlId);
+    int ClosePopup();
+    int OnSearchDone();
+    int OnFilterDone();
+    int OnPageUpKey();
+    int OnPageDownKey();
+
+    UILib_SearchBase* Library = nullptr;
+    int32_t LibraryId = 0;
+    uint8_t ReloadFlag = 1;
+    uint8_t PopupShown = 0;
+    uint8_t AreaPopup = 0;
+
+private:
+    int SelectRow(int32_t row);
+    int OnPageKey(bool forward);
+};
