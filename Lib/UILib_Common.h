@@ -32,6 +32,7 @@ public:
     static UIString& FormatKilo(UIString& out, int32_t n);                     // n / 1000, two decimals
     static UIString& FormatSpeed(UIString& out, int32_t kmh);                  // "R " before a negative one
     static UIString& FormatCurrentSpeed(UIString& out);
+    static int32_t CurrentSpeedKmh();   // the matched position's speed, 0 when unreadable
     static UIString& GetClockText(UIString& out);
     // Interface <-> service numbering (the same both ways): 2 and 3 swap.
     static int32_t MapCalcCondition(int32_t condition);

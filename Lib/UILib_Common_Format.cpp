@@ -180,15 +180,16 @@ UIString& UILib_Common::FormatSpeed(UIString& out, int32_t kmh) {
     return Printf(out, "%s%lld km/h", value < 0 ? "R " : "", value < 0 ? -value : value);
 }
 
-UIString& UILib_Common::FormatCurrentSpeed(UIString& out) {
+int32_t UILib_Common::CurrentSpeedKmh() {
     uint32_t state = 0;
     MM_PositionRecord record = {};
     uint8_t bytes[3] = {0, 0, 0};
-    int32_t kmh = 0;
     // The record's speed is in tenths of km/h.
-    if (PIF_DIAG_GetMatchedPosition(&state, &record, bytes) == 0) kmh = record.speed / 10;
-    return FormatSpeed(out, kmh);
+    if (PIF_DIAG_GetMatchedPosition(&state, &record, bytes) != 0) return 0;
+    return record.speed / 10;
 }
+
+UIString& UILib_Common::FormatCurrentSpeed(UIString& out) { return FormatSpeed(out, CurrentSpeedKmh()); }
 
 UIString& UILib_Common::GetClockText(UIString& out) {
     VKL_Fenrik_Time now = {};

@@ -72,6 +72,14 @@ Cell_FU::Cell_FU() {
     } else {
         UICheckFailed(kSource, 103);
     }
+    // The volume slider: left, width and the knob's width.
+    if (const RssParam* slider = ResourceManager::GetInstance().ParamRecordAt(13)) {
+        std::memcpy(&SliderLeft, slider->data + 2, sizeof SliderLeft);
+        std::memcpy(&SliderWidth, slider->data + 4, sizeof SliderWidth);
+        std::memcpy(&KnobWidth, slider->data + 6, sizeof KnobWidth);
+    } else {
+        UICheckFailed(kSource, 107);
+    }
 }
 
 void Cell_FU::SetVisibleOn(int32_t form, uint32_t id, bool on) {
@@ -109,10 +117,10 @@ int Cell_FU::OnCreate(int32_t) {
         }
     }
     GuideViewMode = status.FuFlag;
-    if (GuideViewMode) {
+    if (GuideViewMode || View().IsGuideViewReady() == 0) {
         SetVisibleOn(FU_FORM, 0x600001A, true);
-    } else if (View().IsGuideViewReady() == 0) {
-        SetVisibleOn(FU_FORM, 0x600001A, true);
+        UIString text;
+        if (Button* b = ButtonAt(FU_FORM, 0x600001A)) b->SetText(UIText::GetText(text, GuideViewMode ? 90 : 91), 0);
     }
     OnHighway = status.FuPanelFlag;
     NaviPrompt_Load(this);
@@ -127,6 +135,9 @@ int Cell_FU::OnShow(int32_t) {
     LayoutMode = status.MapLayoutMode;
     Simulating = Route().IsSimulatorLoop() ? 1 : 0;
     Volume = status.GetVolume();
+    Muted = status.GetSystemSetting32() ? 1 : 0;
+    UpdateVolumeButton();
+    UpdateSpeed();
     FuButtonsShown = 0;
     if (status.FuStartFlag && !DemoStartHandled) {
         DemoStartHandled = 1;
@@ -194,6 +205,9 @@ int Cell_FU::OnShow(int32_t) {
 int Cell_FU::OnHide(int32_t) {
     if (!Visible) return 0;
     SimPanelOpen = 0;
+    CloseVolumePanel();
+    CloseLayoutPanel();
+    if (FuButtonsShown) ToggleBubbleStrip();
     CloseZoomPanel();
     CloseAssistZoomPanel();
     CloseFuncPanel();
@@ -216,8 +230,6 @@ int Cell_FU::OnStopHook() {
     Route().StopDrivingSimulator();
     return 0;
 }
-
-void Cell_FU::SetTexts() {}
 
 void Cell_FU::OnDrivingStart() {
     if (Simulating && Status().Block.DrivingLock) Route().StopDrivingSimulator();
@@ -248,27 +260,6 @@ void Cell_FU::OnPanelOpening(int32_t) {
 
 // ---- Layout and panels ----------------------------------------------------------------
 
-void Cell_FU::UpdateLayout() {
-    if (!Visible) return;
-    const bool guiding = Guiding();
-    if (Button* b = ControlOn(this, FU_FORM, kLayout) ? ControlOn(this, FU_FORM, kLayout)->AsButton() : nullptr)
-        b->SetPressable(GuideViewMode ? 0 : 1, 1);
-    SetVisibleOn(FU_FORM, 0x6000024, guiding);
-    SetVisibleOn(FU_FORM, kOwnCamera, Status().Block.SettingByte38 && (!guiding || !FuncPanelOpen));
-    if (!guiding) {
-        View().ChangeViewMode(LayoutMode == 1 ? 2 : 1);
-        for (uint32_t id : {0x6000015u, 0x6000016u, 0x6000017u, 0x6000003u}) SetVisibleOn(FU_FORM, id, false);
-        if (Button* b = ControlOn(this, FU_FORM, kLayout) ? ControlOn(this, FU_FORM, kLayout)->AsButton() : nullptr)
-            b->SetIcon(LayoutMode == 1 ? 145 : 144, 1);
-        if (LayoutMode != 0 && LayoutMode != 1) {
-            LayoutMode = 0;
-            Status().SetMapLayoutMode(0);
-        }
-        return;
-    }
-    View().ChangeViewMode(GuideViewMode ? 5 : LayoutMode == 1 ? 2 : 1);
-}
-
 void Cell_FU::ShowSideButtons() {
     SetVisibleOn(FU_FORM, kMinimize, UILib_Common::Instance().Minimize != 0);
     for (uint32_t id : {kVolume, kFrame, static_cast<uint32_t>(FU_GPS_BUTTON)}) SetVisibleOn(FU_FORM, id, true);
@@ -282,53 +273,6 @@ void Cell_FU::HideSideButtons() {
     SideButtonsShown = 0;
 }
 
-void Cell_FU::GoNormalMap() {
-    static const int32_t kEntryOfMode[] = {-1, 0, 1, 3, 5, 6};
-    const int32_t mode = View().GetViewMode();
-    if (mode >= 1 && mode <= 5) View().SetCurrentView(kEntryOfMode[mode]);
-    SetVisibleOn(FU_FORM, 0x6000023, false);
-    CloseAssistZoomPanel();
-    ShowSideButtons();
-    ShowZoomPanel(1);
-    OpenFuncPanel();
-}
-
-int Cell_FU::OnMapTouch(uint32_t p2) {
-    const int32_t x = static_cast<int32_t>(p2 & 0xFFFF);
-    const bool subViewSide = SecondSkin() ? x <= SplitX : x >= SplitX;
-    int32_t entry = -1;
-    switch (LayoutMode) {
-    case 0: entry = GuideViewMode && subViewSide ? -1 : 0; break;
-    case 1: entry = x < SplitX ? 1 : -1; break;
-    case 2: entry = Guiding() && subViewSide ? -1 : 0; break;
-    case 3: entry = 5; break;
-    default: break;
-    }
-    if (entry < 0) return 0;
-    View().SetCurrentView(GuideViewMode ? 6 : entry);
-    if (!Simulating && IsPanelShown(16)) {
-        // A second touch on the opened map goes on to browsing it around the vehicle.
-        CloseZoomPanel();
-        CurrentRoadInfo road = {};
-        Route().GetCurrentRoadInfo(&road);
-        const VKL_MapPos at = {road.x, road.y};
-        UIListItem item;
-        item.name = View().DescribePoint(&at, 0, 1);
-        item.x = item.x2 = road.x;
-        item.y = item.y2 = road.y;
-        View().SetBrowsePoint(item);
-        View().SetBrowseMode(0);
-        return PushCell(3), 0;
-    }
-    SetVisibleOn(FU_FORM, 0x6000023, false);
-    CloseAssistZoomPanel();
-    CloseFuncPanel();
-    ShowSideButtons();
-    ShowZoomPanel(1);
-    OpenFuncPanel();
-    return 0;
-}
-
 void Cell_FU::OpenFuncPanel() {
     if (!FuncPanelOpen) {
         const bool guiding = Guiding();
@@ -336,6 +280,7 @@ void Cell_FU::OpenFuncPanel() {
         SetVisibleOn(FU_FORM, kOwnCamera, !guiding && Status().Block.SettingByte38);
         SetVisibleOn(FU_FORM, kBirdMap, SecondSkin() && guiding && Status().Block.SettingByte45);
         SetVisibleOn(FU_FUNC_FORM, 0x7000002, Status().RouteReady && !Simulating);
+        CloseLayoutPanel();   // the layout panel shares the function panel's layer
         ShowForm(FU_FUNC_FORM, 303, 1);
         FuncPanelOpen = 1;
         if (PanelTimer) KillTimer(PanelTimer);
@@ -351,6 +296,7 @@ void Cell_FU::CloseFuncPanel() {
     if (!FuncPanelOpen) return;
     SetVisibleOn(FU_FORM, kStopButton, false);
     SetVisibleOn(FU_FORM, kOwnCamera, Status().Block.SettingByte38 != 0);
+    if (SecondSkin()) ShowRoadBlock();
     HideForm(FU_FUNC_FORM, 1);
     FuncPanelOpen = 0;
     RequestPrompt(UIString("ID_Form_FU_Btn_Show"));
@@ -362,6 +308,7 @@ void Cell_FU::RestoreNormalButtons() {
     CloseZoomPanel();
     CloseAssistZoomPanel();
     CloseFuncPanel();
+    ShowRoadBlock();
 }
 
 // ---- Start menu -----------------------------------------------------------------------
@@ -571,6 +518,7 @@ int Cell_FU::OnTimer(uint32_t id) {
         RestoreNormalButtons();
         return 0;
     case kSpeedTimer:
+        UpdateSpeed();
         return 0;
     case kRestoreTimer:
         return OnMessageConfirm(kClick, 0x13000001, 0);
@@ -593,7 +541,7 @@ int Cell_FU::OnTimer(uint32_t id) {
     case VIEWBASE_SCROLL_TIMER:
         return OnScrollTimer();
     default:
-        return 1;
+        return OnMapControlTimer(id);
     }
 }
 
@@ -606,6 +554,16 @@ int Cell_FU::OnEvent(uint32_t id, uint32_t p1, uint32_t p2) {
         case 0x7000001: return PushCell(88), 0;
         case 0x7000002: return PushCell(52), 0;
         case 0x7000005: return PushCell(5), 0;
+        case 0x7000006: {
+            CurrentRoadInfo road = {};
+            Route().GetCurrentRoadInfo(&road);
+            UIListItem item;
+            item.name = CurrentRoadName;
+            item.x = item.x2 = road.x;
+            item.y = item.y2 = road.y;
+            View().SetBrowsePoint(item);
+            return PushCell(6), 0;
+        }
         case 0x7000007: return StartNearbySearch(), 0;
         case 0x7000008: return StartKeyboardSearch(), 0;
         case 0x7000003: return RestoreNormalButtons(), 0;
@@ -627,6 +585,7 @@ int Cell_FU::OnEvent(uint32_t id, uint32_t p1, uint32_t p2) {
             break;
         default:
             if (p1 >= 0x5E000001 && p1 <= 0x5E00000A && StartMenuClick(p1) == 0) return 0;
+            if (OnMapControlClick(p1, p2) == 0) return 0;
             break;
         }
     } else if ((id & 0xFFFF0000u) == 0x10000u) {
@@ -638,6 +597,23 @@ int Cell_FU::OnEvent(uint32_t id, uint32_t p1, uint32_t p2) {
             return 0;
         case 0x38007:
             UpdateLayout();
+            return 0;
+        case 0x30146:
+        case 0x30147:
+            OnExpressway(id == 0x30146);
+            return 0;
+        case 0x3015B:
+            if (!Visible) return 0;
+            EnterGuideView();
+            if (Button* b = ButtonAt(FU_FORM, 0x600001A)) {
+                UIString text;
+                b->SetVisible(1, 1);
+                b->SetText(UIText::GetText(text, 90), 1);
+            }
+            return 0;
+        case 0x3015C:
+            LeaveGuideView();
+            SetVisibleOn(FU_FORM, 0x600001A, false);
             return 0;
         default:
             break;

@@ -9,6 +9,9 @@
 #include "Cell/Base/Cell_ViewBase.h"
 #include "Cell/UIString.h"
 
+class Button;
+class UIComponent;
+
 enum {
     FU_FORM = 6,
     FU_FUNC_FORM = 7,
@@ -101,4 +104,55 @@ private:
     uint32_t UpdateTimer = 0;    // 0x10024
     UIString GuideRoadName;
     UIString CurrentRoadName;
+
+    // Map controls: status widgets, volume panel, map layouts and the layout panel.
+public:
+    void UpdateSpeed();
+    void ShowRoadBlock();
+    void HideRoadBlock();
+    void ToggleBubbleStrip();
+    void UpdateVolumeButton();
+    void OpenVolumePanel();
+    void CloseVolumePanel();
+    void RefreshVolumePanel();
+    void OpenLayoutPanel();
+    void CloseLayoutPanel();
+    void ChooseLayout(int32_t form, int32_t entry);
+    void ToggleBirdMap();
+    void EnterGuideView();
+    void LeaveGuideView();
+    void OnExpressway(bool entered);
+    int32_t GetVolumeLevel() const { return Volume; }
+    int32_t GetLayoutMode() const { return LayoutMode; }
+    uint8_t IsVolumePanelOpen() const { return VolumePanelOpen; }
+    uint8_t IsLayoutPanelOpen() const { return LayoutPanelOpen; }
+    uint8_t IsInGuideView() const { return GuideViewMode; }
+    // The slider: the knob's offset for a touch at x, and the volume at an offset.
+    static int32_t SliderOffsetAt(int32_t x, int32_t sliderLeft, int32_t sliderWidth);
+    static int32_t VolumeOfOffset(int32_t offset, int32_t sliderWidth);
+
+private:
+    int OnMapControlClick(uint32_t control, uint32_t param2);
+    int OnMapControlTimer(uint32_t id);
+    void VolumeSliderClick(uint32_t param2);
+    void VolumeStep(int32_t delta);
+    void ToggleMute();
+    void SetDetailLevel(int32_t level);
+    void PlaceVolumeKnob(int32_t offset, int redrawMode);
+    void UpdateLayoutGuiding();
+    UIComponent* ControlAt(int32_t form, uint32_t id);
+    Button* ButtonAt(int32_t form, uint32_t id);
+    bool SecondStyle();
+    bool FormIsShown(int32_t form);
+    void HideFormIfShown(int32_t form);
+    void ResetVolumeTimer();
+    uint8_t VolumePanelOpen = 0;
+    uint8_t LayoutPanelOpen = 0;
+    uint8_t BirdMapToggle = 0;
+    int32_t SavedLayoutMode = 0;
+    int16_t SliderLeft = 0, SliderWidth = 0, KnobWidth = 0;
+    uint32_t VolumeTimer = 0;    // 0x1000F
+    uint32_t LayoutTimer = 0;    // 0x1001C
+    uint32_t BubbleTimer = 0;    // 0x10028
+    // End of the map controls.
 };

@@ -36,6 +36,9 @@ public:
     int SetHighlightText(const UIString& text, int redrawMode);
     // Text style value list (-1 none); the screen invalidates when it changes it.
     void SetTextStyles(int32_t list) { textStyles_ = list; }
+    // Alignment record of the text (-1 the default), invalidating when it changed.
+    int SetTextAlign(int32_t align, int redrawMode) { return Change(textAlign_, align, redrawMode); }
+    int32_t GetTextAlign() const { return textAlign_; }
     int32_t GetTextStyles() const { return textStyles_; }
     // Icon value list (-1 none).
     int SetIcon(int32_t iconList, int redrawMode);

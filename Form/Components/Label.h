@@ -26,6 +26,9 @@ public:
     // Text style index (the settings screens switch it), invalidating when it changed.
     int SetTextStyle(int32_t style, int redrawMode) { return Change(textStyle_, style, redrawMode); }
     int32_t GetTextStyle() const { return textStyle_; }
+    // Background image (-1 none), invalidating when it changed.
+    int SetBackground(int32_t image, int redrawMode) { return Change(background_, image, redrawMode); }
+    int32_t GetBackground() const { return background_; }
     void SetClip(uint8_t clip) { clip_ = clip ? 1 : 0; }
 
 private:

@@ -1,0 +1,313 @@
+// The main map's own controls on the real services, in both skins: the panels a
+// map touch opens, zoom and scale menu, the volume panel, the layout panel and the
+// layout decision with and without guidance, the guidance sub-view.
+#include <gtest/gtest.h>
+
+#include "Cell/Base/CellNavi.h"
+#include "Cell/CellController.h"
+#include "Cell/FormHost.h"
+#include "Cell/Navi/Cell_FU.h"
+#include "Cell/Navi/Cell_Warning.h"
+#include "Form/Components/Button.h"
+#include "Form/Components/Form.h"
+#include "Form/Components/UIComponent.h"
+#include "Lib/UILib_Status.h"
+#include "Lib/UILib_View.h"
+#include "Lib/UIText.h"
+#include "Lib/ViewLayoutCalls.h"
+#include "tests/screens/boot/StartFixture.h"
+
+namespace {
+
+class CoverStandIn : public CellNavi {};
+
+constexpr uint32_t kClick = 0x4a801;
+constexpr uint32_t kVolumeButton = 0x600001B, kLayoutButton = 0x600001E, kFrame = 0x600001C, kSubView = 0x600001A;
+constexpr uint32_t kSlider = 0x2F000003, kQuieter = 0x2F000006, kLouder = 0x2F000008, kMute = 0x2F000007;
+
+UILib_View& View() { return UILib_View::Instance(); }
+UILib_Status& Status() { return UILib_Status::Instance(); }
+
+std::string TextOf(int32_t id) {
+    UIString t;
+    return UIText::GetText(t, id).c_str();
+}
+
+}  // namespace
+
+TEST(VolumeSlider, ATouchInTheFirstTenthIsSilenceAndPastTheEndFullVolume) {
+    struct Case {
+        int32_t x, left, width, offset, volume;
+    } cases[] = {
+        {116, 116, 280, 0, 0},    {143, 116, 280, 0, 0},      {144, 116, 280, 28, 10}, {158, 116, 280, 42, 15},
+        {395, 116, 280, 279, 99}, {396, 116, 280, 280, 100},  {700, 116, 280, 280, 100},
+        {200, 116, 0, 0, 0},      // a skin without the slider's record: no division by zero
+        {200, 116, -5, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const int32_t offset = Cell_FU::SliderOffsetAt(c.x, c.left, c.width);
+        EXPECT_EQ(offset, c.offset) << c.x << " on " << c.width;
+        EXPECT_EQ(Cell_FU::VolumeOfOffset(offset, c.width), c.volume) << c.x << " on " << c.width;
+    }
+}
+
+// Parameter: the skin style (0 first, 1 second).
+class MapControls : public StartFixture, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        StartFixture::SetUp();
+        if (HasFatalFailure()) return;
+        for (int32_t id : {3, 5, 6, 12, 23, 52, 60, 88}) UseCell(id, [] { return static_cast<Cell*>(new CoverStandIn); });
+    }
+    bool FirstSkin() const { return GetParam() == 0; }
+    // Boot, warning, the first show done and its panels closed: the bare map.
+    void ToBareMap(const char* config = "") {
+        Configure(config);
+        const uint8_t skin = static_cast<uint8_t>(GetParam());
+        Stored([skin](UILib_Status& s) { s.SetSkin(skin); });
+        ASSERT_TRUE(FeedGps(e2e::kHome));
+        Start();
+        ASSERT_TRUE(Reached(1));
+        ASSERT_TRUE(Tap(WARNING_ACCEPT_ONCE));
+        ASSERT_TRUE(Reached(2));
+        Tick(100);
+        if (FirstSkin()) {
+            ASSERT_TRUE(Tap(0x5E000001));   // the start menu's close
+        }
+        Click(0x7000003);                                 // the function panel's close
+        ASSERT_FALSE(FormShown(FU_FUNC_FORM));
+    }
+    Cell_FU& map() { return *static_cast<Cell_FU*>(Top()); }
+    // A click as the form hands it on, with the pen's position in the second word.
+    void Click(uint32_t control, uint32_t p2 = 0) {
+        CellController::GetInstance().DispatchEvent(UIEvent(kClick, control, p2, UIEVENT_KIND_INPUT, -1));
+        FormHost::Get()->Flush();
+        Pump();
+    }
+    int32_t Icon(uint32_t control) {
+        UIComponent* c = Control(control);
+        return c && c->AsButton() ? c->AsButton()->GetIcon() : -2;
+    }
+    // A slider touch `offset` pixels from the slider's left end, in screen coordinates.
+    void SlideTo(int32_t offset) {
+        UIComponent* bar = Control(0x2F000004);
+        ASSERT_NE(bar, nullptr);
+        Click(kSlider, static_cast<uint32_t>(bar->GetLeft() + offset));
+    }
+};
+
+TEST_P(MapControls, AMapTouchOpensTheSideButtonsZoomAndFunctionPanelsWhichCloseAfter15Seconds) {
+    ToBareMap();
+    ASSERT_TRUE(Tap(FU_MAP_AREA));
+    EXPECT_TRUE(map().AreSideButtonsShown());
+    EXPECT_TRUE(FormShown(16));
+    EXPECT_TRUE(FormShown(FU_FUNC_FORM));
+    EXPECT_TRUE(Visible(kVolumeButton));
+    EXPECT_EQ(Visible(kLayoutButton), FirstSkin());   // the second skin has the bird-map button instead
+    EXPECT_FALSE(Visible(0x6000012));                 // the road block gives way to the panels
+    EXPECT_EQ(Text(0x7000005), TextOf(58));
+    EXPECT_EQ(Text(0x7000008), TextOf(61));
+
+    // The scale menu's presets (the second skin's label only shows the scale) and zoom by taps.
+    if (FirstSkin()) {
+        ASSERT_TRUE(Tap(0x10000002));
+        ASSERT_TRUE(FormShown(95));
+        ASSERT_TRUE(Tap(0x5F000002));
+        EXPECT_EQ(View().GetScaleLevel(), 31);
+    } else {
+        EXPECT_FALSE(Pressable(0x10000002));
+    }
+    ASSERT_EQ(View().SetScaleLevelAndMode(10), 0);
+    map().RefreshZoomPanel();
+    ASSERT_TRUE(Tap(0x10000001));
+    EXPECT_LT(View().GetScaleLevel(), 10);
+
+    Tick(15000);
+    EXPECT_FALSE(FormShown(FU_FUNC_FORM));
+    EXPECT_FALSE(FormShown(16));
+    EXPECT_FALSE(map().AreSideButtonsShown());
+    EXPECT_TRUE(Visible(0x6000012) || !FirstSkin());   // the road block is back
+}
+
+TEST_P(MapControls, TheVolumePanelStepsByTenClampsAndMutesAndClosesSixSecondsAfterTheLastTouch) {
+    ToBareMap();
+    ASSERT_TRUE(Tap(FU_MAP_AREA));
+    ASSERT_TRUE(Tap(kVolumeButton));
+    ASSERT_TRUE(FormShown(47));
+    EXPECT_FALSE(map().AreSideButtonsShown());
+    EXPECT_FALSE(FormShown(FU_FUNC_FORM));
+    EXPECT_FALSE(FormShown(16));
+    EXPECT_EQ(Text(0x2F000002), TextOf(72));
+
+    struct Step {
+        int32_t slide;      // slider offset, -1 none
+        uint32_t button;    // then this button, 0 none
+        int32_t expected;
+    } steps[] = {
+        {42, kQuieter, 0},    // 15 - 10 is below 10: silence
+        {56, kQuieter, 10},   // 20 - 10
+        {266, kLouder, 100},  // 95 + 10, at most 100
+        {10, 0, 0},           // within the first tenth
+        {400, 0, 100},        // beyond the right end
+    };
+    for (const Step& s : steps) {
+        SlideTo(s.slide);
+        if (s.button) Click(s.button);
+        EXPECT_EQ(map().GetVolumeLevel(), s.expected) << s.slide;
+        EXPECT_EQ(Status().GetVolume(), s.expected) << s.slide;
+        Tick(5000);   // each touch keeps the panel open
+        ASSERT_TRUE(FormShown(47));
+    }
+
+    Click(kMute);
+    EXPECT_EQ(Status().GetSystemSetting32(), 1);
+    EXPECT_FALSE(Pressable(kSlider));
+    EXPECT_FALSE(Pressable(kLouder));
+    EXPECT_EQ(Icon(kMute), 128);
+    EXPECT_EQ(Icon(kVolumeButton), 8);
+    Click(0x2F00000B);   // the simple voice prompts
+    EXPECT_EQ(Status().GetSystemSetting34(), 0);
+    EXPECT_EQ(Icon(0x2F00000B), 130);
+    EXPECT_EQ(Icon(0x2F00000D), 131);
+    Tick(6000);
+    EXPECT_FALSE(FormShown(47));
+    EXPECT_FALSE(map().IsVolumePanelOpen());
+}
+
+TEST_P(MapControls, WithoutTheVolumeFeatureThePanelOffersOnlyTheVoiceDetail) {
+    ToBareMap("[COMMON]\nFUNC_VOLUME_CTRL=0\n");
+    ASSERT_TRUE(Tap(FU_MAP_AREA));
+    ASSERT_TRUE(Tap(kVolumeButton));
+    EXPECT_TRUE(FormShown(48));
+    EXPECT_FALSE(FormShown(47));
+    EXPECT_EQ(Text(0x30000003), TextOf(77));
+    ASSERT_TRUE(Tap(0x30000003));
+    EXPECT_EQ(Status().GetSystemSetting34(), 2);
+    ASSERT_TRUE(Tap(0x30000005));
+    EXPECT_FALSE(FormShown(48));
+}
+
+// The side column's frame is the display-mode button only in the second skin.
+TEST_P(MapControls, TheFrameButtonCyclesTheDisplayModeOnlyInTheSecondSkin) {
+    ToBareMap();
+    ASSERT_TRUE(Tap(FU_MAP_AREA));
+    const int32_t before = View().GetDisplayModeOf(View().GetCurrentEntry());
+    Click(kFrame);
+    const int32_t after = View().GetDisplayModeOf(View().GetCurrentEntry());
+    if (FirstSkin()) {
+        EXPECT_EQ(after, before);
+    } else {
+        EXPECT_NE(after, before);
+    }
+}
+
+TEST_P(MapControls, TheLayoutPanelOffersBirdAndCrossMapOnlyWhileGuidingAndTheChoiceIsKept) {
+    if (!FirstSkin()) GTEST_SKIP() << "the second skin has no layout button";
+    ToBareMap();
+    ASSERT_TRUE(Tap(FU_MAP_AREA));
+    ASSERT_TRUE(Tap(kLayoutButton));
+    ASSERT_TRUE(FormShown(76));   // the assistant map is on by default
+    EXPECT_FALSE(FormShown(FU_FUNC_FORM));
+    EXPECT_EQ(Text(0x4C000001), TextOf(66));
+    EXPECT_TRUE(Pressable(0x4C000001));
+    EXPECT_FALSE(Pressable(0x4C000002));
+    EXPECT_FALSE(Pressable(0x4C000003));
+    ASSERT_TRUE(Tap(0x4C000001));
+    EXPECT_FALSE(FormShown(76));
+    EXPECT_EQ(map().GetLayoutMode(), 1);
+    EXPECT_EQ(View().GetViewMode(), 2);
+    EXPECT_EQ(Icon(kLayoutButton), 145);
+    Status().LoadSettings();
+    EXPECT_EQ(Status().Block.MapLayoutMode, 1);
+
+    // Not guiding, a bird map the settings hold is taken back to the single map.
+    map().OpenLayoutPanel();
+    ASSERT_TRUE(FormShown(76));
+    map().ChooseLayout(76, 2);
+    EXPECT_EQ(map().GetLayoutMode(), 0);
+    EXPECT_EQ(View().GetViewMode(), 1);
+    EXPECT_EQ(Icon(kLayoutButton), 144);
+
+    ASSERT_TRUE(Tap(FU_MAP_AREA));
+    ASSERT_TRUE(Tap(kLayoutButton));
+    Tick(6000);
+    EXPECT_FALSE(FormShown(76));
+}
+
+TEST_P(MapControls, WithoutTheAssistantMapTheLayoutPanelHasSingleAndCrossMap) {
+    if (!FirstSkin()) GTEST_SKIP() << "the second skin has no layout button";
+    ToBareMap("[VFW]\nASSIST_MAP_ONOFF=0\n");
+    ASSERT_TRUE(Tap(FU_MAP_AREA));
+    ASSERT_TRUE(Tap(kLayoutButton));
+    ASSERT_TRUE(FormShown(77));
+    EXPECT_EQ(Text(0x4D000001), TextOf(68));
+    EXPECT_FALSE(Pressable(0x4D000001));
+    ASSERT_TRUE(Tap(0x4D000005));
+    EXPECT_FALSE(FormShown(77));
+}
+
+TEST_P(MapControls, ASecondTouchBrowsesTheMapAndSetsTheBrowseFormsCameraButton) {
+    ToBareMap();
+    Status().Block.SettingByte38 = 1;
+    ASSERT_TRUE(Tap(FU_MAP_AREA));
+    ASSERT_TRUE(FormShown(16));
+    ASSERT_TRUE(Tap(FU_MAP_AREA));
+    EXPECT_EQ(TopCell(), 3);
+    Form* browse = FormHost::Get()->GetForm(15);
+    ASSERT_NE(browse, nullptr);
+    UIComponent* camera = browse->FindChild(0xF000001);
+    ASSERT_NE(camera, nullptr);
+    EXPECT_TRUE(camera->IsVisible());
+}
+
+TEST_P(MapControls, WhileGuidingTheLayoutsPickTheirViewModesAndTheSubViewTakesOver) {
+    ToBareMap();
+    ASSERT_TRUE(GuideTrip());
+    Pump();
+    map().ChooseLayout(76, 2);
+    EXPECT_EQ(map().GetLayoutMode(), 2);
+    EXPECT_EQ(View().GetViewMode(), 3);
+    map().ChooseLayout(76, 3);
+    EXPECT_EQ(View().GetViewMode(), 4);
+    EXPECT_TRUE(FormShown(9));   // the crossing list
+    map().ChooseLayout(76, 1);
+    EXPECT_EQ(View().GetViewMode(), 2);
+    EXPECT_FALSE(FormShown(9));
+
+    // On an expressway the single map takes over and gives the layout back after it.
+    PostUI(0x30146);
+    Pump();
+    EXPECT_EQ(map().GetLayoutMode(), 0);
+    EXPECT_EQ(View().GetViewMode(), 1);
+    PostUI(0x30147);
+    Pump();
+    EXPECT_EQ(map().GetLayoutMode(), 1);
+    EXPECT_EQ(View().GetViewMode(), 2);
+
+    // The guidance sub-view, and the button that hides it. The demo route has no
+    // junction picture: the view service is told to show one all the same.
+    static ViewLayoutCalls calls = ViewLayoutCalls_Service();
+    calls.ShowGuideView = [] { return 0; };
+    View().SetLayoutCalls(&calls);
+    map().ChooseLayout(76, 0);
+    PostUI(0x3015B);
+    Pump();
+    EXPECT_TRUE(map().IsInGuideView());
+    EXPECT_EQ(View().GetViewMode(), 5);
+    EXPECT_TRUE(Visible(kSubView));
+    EXPECT_EQ(Text(kSubView), TextOf(90));
+    EXPECT_FALSE(Pressable(kLayoutButton));
+    UIComponent* area = Control(FU_MAP_AREA);
+    ASSERT_NE(area, nullptr);
+    const int32_t subViewX = FirstSkin() ? 700 : 100;   // the sub-view's half of the screen
+    map().OnMapTouch(static_cast<uint32_t>(subViewX));
+    EXPECT_FALSE(FormShown(FU_FUNC_FORM));
+    Click(kSubView);
+    EXPECT_FALSE(map().IsInGuideView());
+    EXPECT_EQ(Text(kSubView), TextOf(91));
+    EXPECT_EQ(View().GetViewMode(), 1);
+    View().SetLayoutCalls(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothSkins, MapControls, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& info) { return info.param ? "Skin2" : "Skin1"; });
