@@ -129,10 +129,8 @@ int main(int argc, char** argv) {
     Fixture f;
     F = &f;
     f.g = MapData_GetGraph();
-    const double tables = Seconds([&] { f.router = std::make_unique<rc::Router>(f.g); });
-    const double setUp = tables + Seconds([&] { f.router->PrepareType(kType); });
-    printf("engine set-up: %.0f ms (graph tables %.0f ms, landmarks of one route type %.0f ms)\n", setUp * 1e3,
-           tables * 1e3, (setUp - tables) * 1e3);
+    const double setUp = Seconds([&] { f.router = std::make_unique<rc::Router>(f.g); });
+    printf("route tables mapped in %.1f ms\n", setUp * 1e3);
     BuildBgl(f);
 
     // City-scale: destinations 2 to 15 km from the start, in the same connected network.

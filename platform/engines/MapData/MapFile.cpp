@@ -1,0 +1,145 @@
+#include "platform/engines/MapData/MapFile.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+namespace mapfile {
+
+namespace {
+
+constexpr uint64_t kAlign = 64;
+
+uint64_t AlignUp(uint64_t v) { return (v + kAlign - 1) / kAlign * kAlign; }
+
+}  // namespace
+
+std::string SiblingPath(const std::string& dbPath, const char* suffix) {
+    std::filesystem::path p(dbPath);
+    p.replace_extension();
+    return p.string() + suffix;
+}
+
+void Writer::Add(uint32_t id, const void* data, size_t elemSize, size_t count) {
+    Part part{id, elemSize, {}};
+    part.bytes.assign(static_cast<const char*>(data), static_cast<const char*>(data) + elemSize * count);
+    parts_.push_back(std::move(part));
+}
+
+bool Writer::Write(const std::string& path, const char magic[8], const MapDataVersion& version,
+                   std::string* error) const {
+    Header h{};
+    memcpy(h.magic, magic, sizeof h.magic);
+    h.format = kFormat;
+    h.mapNumber = version.number;
+    memcpy(h.mapText, version.text, sizeof h.mapText);
+    h.mapText[sizeof h.mapText - 1] = '\0';
+    h.sectionCount = static_cast<uint32_t>(parts_.size());
+    std::vector<Section> table;
+    uint64_t at = AlignUp(sizeof h + sizeof(Section) * parts_.size());
+    for (const Part& p : parts_) {
+        table.push_back({p.id, static_cast<uint32_t>(p.elemSize), at, p.elemSize ? p.bytes.size() / p.elemSize : 0});
+        at = AlignUp(at + p.bytes.size());
+    }
+    h.fileSize = at;
+    const std::string part = path + ".part";
+    FILE* f = fopen(part.c_str(), "wb");
+    if (!f) {
+        *error = "cannot write " + part;
+        return false;
+    }
+    static const char zeros[kAlign] = {};
+    bool ok = fwrite(&h, sizeof h, 1, f) == 1 &&
+              (table.empty() || fwrite(table.data(), sizeof(Section), table.size(), f) == table.size());
+    uint64_t written = sizeof h + sizeof(Section) * table.size();
+    for (size_t k = 0; ok && k < parts_.size(); ++k) {
+        ok = fwrite(zeros, 1, table[k].offset - written, f) == table[k].offset - written &&
+             (parts_[k].bytes.empty() || fwrite(parts_[k].bytes.data(), 1, parts_[k].bytes.size(), f) == parts_[k].bytes.size());
+        written = table[k].offset + parts_[k].bytes.size();
+    }
+    ok = ok && fwrite(zeros, 1, h.fileSize - written, f) == h.fileSize - written;
+    ok = fclose(f) == 0 && ok;
+    if (!ok || rename(part.c_str(), path.c_str()) != 0) {
+        remove(part.c_str());
+        *error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+Reader::~Reader() { Close(); }
+
+void Reader::Close() {
+    if (base_) munmap(const_cast<char*>(base_), size_);
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    base_ = nullptr;
+    size_ = 0;
+    sections_ = nullptr;
+    sectionCount_ = 0;
+}
+
+bool Reader::Open(const std::string& path, const char magic[8], const MapDataVersion& version, std::string* error) {
+    Close();
+    const std::string name = std::filesystem::path(path).filename().string();
+    auto fail = [&](const std::string& why) {
+        *error = name + ": " + why;
+        Close();
+        return false;
+    };
+    fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd_ < 0) return fail("missing");
+    struct stat st;
+    if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return fail("not a file");
+    Header h{};
+    if (st.st_size < static_cast<off_t>(sizeof h) || pread(fd_, &h, sizeof h, 0) != static_cast<ssize_t>(sizeof h))
+        return fail("truncated");
+    if (memcmp(h.magic, magic, sizeof h.magic) != 0) return fail("not a file of this kind");
+    if (h.format != kFormat) return fail("unknown format " + std::to_string(h.format));
+    if (h.mapNumber != version.number || strncmp(h.mapText, version.text, sizeof h.mapText) != 0)
+        return fail("made for another map version");
+    if (h.fileSize != static_cast<uint64_t>(st.st_size)) return fail("truncated");
+    if (h.sectionCount > 64 || sizeof h + sizeof(Section) * h.sectionCount > h.fileSize) return fail("bad section table");
+    size_ = static_cast<size_t>(st.st_size);
+    void* m = mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd_, 0);
+    if (m == MAP_FAILED) {
+        size_ = 0;
+        return fail("cannot be mapped");
+    }
+    base_ = static_cast<const char*>(m);
+    sections_ = reinterpret_cast<const Section*>(base_ + sizeof h);
+    sectionCount_ = h.sectionCount;
+    for (uint32_t k = 0; k < sectionCount_; ++k) {
+        const Section& s = sections_[k];
+        if (s.elemSize == 0 || s.offset % kAlign != 0 || s.offset > size_ || s.count > (size_ - s.offset) / s.elemSize)
+            return fail("section " + std::to_string(s.id) + " lies outside the file");
+    }
+    return true;
+}
+
+const void* Reader::Find(uint32_t id, size_t elemSize, uint64_t* count) const {
+    *count = 0;
+    for (uint32_t k = 0; k < sectionCount_; ++k)
+        if (sections_[k].id == id) {
+            if (sections_[k].elemSize != elemSize) return nullptr;
+            *count = sections_[k].count;
+            return base_ + sections_[k].offset;
+        }
+    return nullptr;
+}
+
+bool Reader::ReadAt(uint32_t id, size_t elemSize, uint64_t first, uint64_t n, void* out) const {
+    uint64_t count = 0;
+    const char* p = static_cast<const char*>(Find(id, elemSize, &count));
+    if (!p || first + n > count) return false;
+    const off_t at = static_cast<off_t>(p - base_ + first * elemSize);
+    const size_t bytes = static_cast<size_t>(n * elemSize);
+    return pread(fd_, out, bytes, at) == static_cast<ssize_t>(bytes);
+}
+
+}  // namespace mapfile
