@@ -199,6 +199,7 @@ void MapGraphFile(Data& d) {
         throw bad("grid cell");
     auto isLink = [&](uint32_t id, uint64_t) { return id < links; };
     if (!f.Scan<uint32_t>(kCellLinks, isLink) || !f.Scan<uint32_t>(kWideLinks, isLink)) throw bad("grid link");
+    f.DropCache();
     d.graph = {static_cast<uint32_t>(n),       static_cast<uint32_t>(links), d.nodes.data(),
                d.links.data(),                 d.shape.data(),               d.outFirst.data(),
                d.outEdges.data(),              d.inFirst.data(),             d.inEdges.data()};

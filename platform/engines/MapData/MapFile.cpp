@@ -112,6 +112,10 @@ bool Reader::Open(const std::string& path, const char magic[8], const MapDataVer
         return fail("cannot be mapped");
     }
     base_ = static_cast<const char*>(m);
+    // Queries read a few records here and there: pages read ahead, or mapped around or as a
+    // huge page with each one read, would only make the resident set larger.
+    madvise(m, size_, MADV_RANDOM);
+    madvise(m, size_, MADV_NOHUGEPAGE);
     sections_ = reinterpret_cast<const Section*>(base_ + sizeof h);
     sectionCount_ = h.sectionCount;
     for (uint32_t k = 0; k < sectionCount_; ++k) {
@@ -120,6 +124,10 @@ bool Reader::Open(const std::string& path, const char magic[8], const MapDataVer
             return fail("section " + std::to_string(s.id) + " lies outside the file");
     }
     return true;
+}
+
+void Reader::DropCache() const {
+    if (fd_ >= 0) posix_fadvise(fd_, 0, 0, POSIX_FADV_DONTNEED);
 }
 
 const void* Reader::Find(uint32_t id, size_t elemSize, uint64_t* count) const {

@@ -92,6 +92,12 @@ public:
         return true;
     }
 
+    // Drops the file's cached pages that no one maps (the checks read every id in it): each
+    // page a query then reads comes in alone, rather than with its cached neighbours, and
+    // only that page becomes resident. The price is that the next start's checks read from
+    // the disk again.
+    void DropCache() const;
+
 private:
     static constexpr size_t kScanBlock = 16384;
     const void* Find(uint32_t id, size_t elemSize, uint64_t* count) const;

@@ -104,6 +104,7 @@ bool Router::MapTables() {
             return e < edges || (k % 2 == 1 && e == routefile::kNone);
         }))
         return fail("link");
+    file_.DropCache();
     if (!label_.Reset(edges) || !heapPos_.Reset(edges) || !targetRest_.Reset(edges) || !targetStamp_.Reset(edges) ||
         !mark_.Reset(n)) {
         error_ = "out of memory";
