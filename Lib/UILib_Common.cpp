@@ -5,6 +5,7 @@
 #include "Cell/UICheck.h"
 #include "Form/SkinManager/SkinManager.h"
 #include "Lib/UILib_Common.h"
+#include "Lib/UILib_DealerMenu.h"
 #include "Lib/UILib_SearchMgr.h"
 #include "Lib/UILib_Singleton.h"
 #include "Lib/UILib_Status.h"
@@ -56,15 +57,17 @@ UILib_Common::UILib_Common()
     // The dealer menu is a search library: the interface's search user must be logged in.
     UILib_SearchMgr& registry = UILib_SearchMgr::Instance();
     if (registry.Login() == 0) {
-        UILib_SearchBase* menu = registry.GetLibrary(kDealerMenuLibrary);
+        auto* menu = static_cast<UILib_DealerMenu*>(registry.GetLibrary(kDealerMenuLibrary));
         if (menu) {
             menu->SetPager(0);
             menu->SetPageSize(7);
-            uint32_t total = 0;
-            if (menu->ResetAndFill() == 0 && menu->GetTotalCount(&total) == 0) {
-                DealerMenuCount = static_cast<int32_t>(total);
-                UIListItem item;
-                if (total == 1 && menu->GetItem(0, &item) == 0) DealerMenuName = item.name;
+            if (menu->ResetAndFill() == 0) {
+                DealerMenuCount = menu->GetTotal();
+                if (DealerMenuCount == 1) {
+                    DealerMenuEntry entry = {};
+                    menu->GetItem(&entry, 0);
+                    DealerMenuName = UIString(entry.name);
+                }
             }
         }
     }

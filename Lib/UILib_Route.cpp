@@ -139,6 +139,11 @@ bool UILib_Route::IsSimulatorLoop() {
 
 // ---- Route and guidance information ----------------------------------------------------
 
+int32_t UILib_Route::GetCourseData92() {
+    uint32_t count = 0;
+    return PIF_GetCourseData92(&count) == 0 ? static_cast<int32_t>(count) : 0;
+}
+
 uint32_t UILib_Route::GetCalcType() {
     uint32_t type = 0;
     return PIF_GetCalcType(&type) == 0 ? type : 0;

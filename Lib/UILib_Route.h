@@ -85,6 +85,7 @@ public:
     bool IsSimulatorLoop();
 
     // ---- Route and guidance information ------------------------------------------
+    int32_t GetCourseData92();   // route sections up to the last point, 0 on failure
     uint32_t GetCalcType();
     int32_t GetDestCalcStatus();
     uint32_t GetCalcState(int32_t kind);

@@ -33,6 +33,13 @@ void UILib_SearchBase::SetCondition(const void*) {}
 void UILib_SearchBase::GetCondition(void*) {}
 int UILib_SearchBase::GetItem(int32_t, UIListItem*) { return 0; }
 int UILib_SearchBase::UpdateItem(int32_t, const UIListItem*) { return 0; }
+void UILib_SearchBase::SetCodeCondition(uint32_t, uint32_t, uint32_t) {}
+void UILib_SearchBase::GetCodeCondition(uint32_t* code, uint32_t* value, uint32_t* kind, uint8_t* level) {
+    if (code) *code = 0;
+    if (value) *value = 0;
+    if (kind) *kind = 0;
+    if (level) *level = 0;
+}
 
 int UILib_SearchBase::SetCandidateArea(uint32_t) { return 0; }
 int UILib_SearchBase::InsertTextEach(const UIString&, int32_t) { return 0; }

@@ -40,6 +40,10 @@ public:
     // item: the row of absolute index `index`.
     virtual int GetItem(int32_t index, UIListItem* item);
     virtual int UpdateItem(int32_t index, const UIListItem* item);
+    // A menu condition: code, value and kind word, whose bits 16 to 23 are the menu level.
+    // Only the category menu keeps one; the read-back of the others is all zero.
+    virtual void SetCodeCondition(uint32_t code, uint32_t value, uint32_t kind);
+    virtual void GetCodeCondition(uint32_t* code, uint32_t* value, uint32_t* kind, uint8_t* level);
 
     // The keyword operations of the name, place, road and quick-crossroad searches.
     virtual int SetCandidateArea(uint32_t area);

@@ -5,11 +5,26 @@
 
 #include "Cell/UICheck.h"
 #include "Lib/UILib_AddrBook.h"
+#include "Lib/UILib_AddrMenu.h"
 #include "Lib/UILib_BlockedArea.h"
+#include "Lib/UILib_CateMenu.h"
+#include "Lib/UILib_DealerMenu.h"
 #include "Lib/UILib_DestHist.h"
 #include "Lib/UILib_EEye.h"
 #include "Lib/UILib_RouteHist.h"
 #include "Lib/UILib_SavedRoute.h"
+#include "Lib/UILib_SearchByCate.h"
+#include "Lib/UILib_SearchByName.h"
+#include "Lib/UILib_SearchByPoiR.h"
+#include "Lib/UILib_SearchByRoadR.h"
+#include "Lib/UILib_SearchDealer.h"
+#include "Lib/UILib_SearchIntersection.h"
+#include "Lib/UILib_SearchLocationCode.h"
+#include "Lib/UILib_SearchNearby.h"
+#include "Lib/UILib_SearchPickup.h"
+#include "Lib/UILib_SearchPower.h"
+#include "Lib/UILib_SearchQuickCross.h"
+#include "Lib/UILib_SearchRoad.h"
 #include "Lib/UILib_StartHist.h"
 #include "Source/ISProxy/SearchProxy/UserManager.h"
 
@@ -18,13 +33,28 @@ namespace {
 // The class of each library id; null for an id without one.
 UILib_SearchBase* NewLibrary(int32_t id) {
     switch (id) {
+    case 1: return new UILib_AddrMenu();
     case 2: return new UILib_DestHist();
     case 3: return new UILib_StartHist();
     case 4: return new UILib_AddrBook();
+    case 5: return new UILib_CateMenu();
     case 14: return new UILib_BlockedArea();
+    case 16: return new UILib_DealerMenu();
     case 22: return new UILib_RouteHist();
     case 23: return new UILib_SavedRoute();
     case 24: return new UILib_EEye();
+    case 6: return new UILib_SearchByCate();
+    case 7: return new UILib_SearchNearby();
+    case 11: return new UILib_SearchPickup();
+    case 13: return new UILib_SearchIntersection();
+    case 15: return new UILib_SearchDealer();
+    case 28: return new UILib_SearchPower();
+    case 17: return new UILib_SearchLocationCode();
+    case 8: case 18: case 20: return new UILib_SearchByName(id);
+    case 9: case 19: case 21: return new UILib_SearchByPoiR(id);
+    case 10: return new UILib_SearchByRoadR(id);
+    case 12: return new UILib_SearchRoad(id);
+    case 26: case 27: return new UILib_SearchQuickCross(id);
     default: return nullptr;
     }
 }

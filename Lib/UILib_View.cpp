@@ -133,14 +133,31 @@ int UILib_View::LoadViewLayout() {
     return missing ? -1 : 0;
 }
 
-int UILib_View::CreateViews() {
-    GFX_Surface* main = GFX_CreateSurface(0, 0, ScreenSize[0], ScreenSize[1], 0);
-    if (!main || PIF_VIEW_CreateView(0, main) != 0) return Failed();
-    GFX_Surface* assist = GFX_CreateSurface(0, 0, entries_[2].rect[2], entries_[2].rect[3], 0);
-    if (!assist || PIF_VIEW_CreateView(1, assist) != 0) return Failed();
-    GFX_Surface* sub = GFX_CreateSurface(0, 0, entries_[7].rect[2], entries_[7].rect[3], 0);
-    if (!sub || PIF_VIEW_CreateView(2, sub) != 0) return Failed();
+UILib_View::~UILib_View() {
+    for (uint32_t view = 0; view < 3; ++view) {
+        if (!surfaces_[view]) continue;
+        // The view service may be down already at exit; the surface goes in either case.
+        if (PIF_VIEW_GetSurface(view) == surfaces_[view]) PIF_VIEW_DeleteView(view);
+        GFX_DestroySurface(surfaces_[view]);
+    }
+}
+
+int UILib_View::CreateView(int32_t view, uint16_t width, uint16_t height) {
+    if (surfaces_[view]) return Failed();
+    GFX_Surface* surface = GFX_CreateSurface(0, 0, width, height, 0);
+    if (!surface) return Failed();
+    if (PIF_VIEW_CreateView(static_cast<uint32_t>(view), surface) != 0) {
+        GFX_DestroySurface(surface);
+        return Failed();
+    }
+    surfaces_[view] = surface;
     return 0;
+}
+
+int UILib_View::CreateViews() {
+    if (CreateView(0, ScreenSize[0], ScreenSize[1]) != 0) return -1;
+    if (CreateView(1, entries_[2].rect[2], entries_[2].rect[3]) != 0) return -1;
+    return CreateView(2, entries_[7].rect[2], entries_[7].rect[3]);
 }
 
 int UILib_View::RectOf(int32_t entry) {
@@ -153,7 +170,7 @@ int UILib_View::ResetOf(int32_t entry) {
 
 int UILib_View::LayOut(int32_t mode, int32_t previous) {
     const ViewLayoutCalls& c = *calls_;
-    FormManager::GetInstance().SetEffectFlagA(mode == 0 ? 1 : 0);
+    FormManager::GetInstance().SetEffectFlagB(mode == 0 ? 1 : 0);
     const bool inset = InsetRect[0] && InsetRect[1] && InsetRect[2] && InsetRect[3];
     int32_t bounds[4];
     memcpy(bounds, InsetRect, sizeof bounds);
@@ -162,6 +179,12 @@ int UILib_View::LayOut(int32_t mode, int32_t previous) {
         const uint32_t view = static_cast<uint32_t>(e.view);
         return c.SetViewRect(view, AssistRect) == 0 && c.ResetToCarPosition(view, 0) == 0 &&
                c.SetModeAndScale(view, e.displayMode, e.scale) == 0;
+    };
+    // The service refuses to hide a junction view that is not shown: for a layout without it
+    // that is no failure.
+    auto hide = [&]() {
+        c.HideGuideView();
+        return 0;
     };
     switch (mode) {
     case 0:
@@ -192,20 +215,20 @@ int UILib_View::LayOut(int32_t mode, int32_t previous) {
                    : Failed();
     case 6: {
         const IS_ViewPoint centre = {BrowsePoint[0], BrowsePoint[1]};
-        return c.HideGuideView() == 0 && c.SetScreenMode(0) == 0 && RectOf(8) == 0 &&
+        return hide() == 0 && c.SetScreenMode(0) == 0 && RectOf(8) == 0 &&
                        c.SetCenterPoint(static_cast<uint32_t>(entries_[8].view), &centre) == 0
                    ? 0
                    : Failed();
     }
     case 7:
-        return c.HideGuideView() == 0 && c.SetScreenMode(0) == 0 && RectOf(9) == 0 &&
+        return hide() == 0 && c.SetScreenMode(0) == 0 && RectOf(9) == 0 &&
                        c.SetViewMode(static_cast<uint32_t>(entries_[9].view), entries_[9].displayMode) == 0
                    ? 0
                    : Failed();
     case 8: {
         const ViewEntry& e = entries_[10];
         const IS_ViewPoint centre = {BrowseItem.x, BrowseItem.y};
-        return c.HideGuideView() == 0 && c.SetScreenMode(0) == 0 && RectOf(10) == 0 &&
+        return hide() == 0 && c.SetScreenMode(0) == 0 && RectOf(10) == 0 &&
                        c.SetCenterPoint(static_cast<uint32_t>(e.view), &centre) == 0 &&
                        c.SetModeAndScale(static_cast<uint32_t>(e.view), e.displayMode, e.scale) == 0
                    ? 0
@@ -214,7 +237,7 @@ int UILib_View::LayOut(int32_t mode, int32_t previous) {
     case 9: {
         const ViewEntry& e = entries_[11];
         const uint32_t view = static_cast<uint32_t>(e.view);
-        if (c.HideGuideView() != 0 || c.SetScreenMode(0) != 0 || RectOf(11) != 0 ||
+        if (hide() != 0 || c.SetScreenMode(0) != 0 || RectOf(11) != 0 ||
             c.SetModeAndScale(view, e.displayMode, e.scale) != 0)
             return Failed();
         c.FitRectChecked(view, e.rect, InsetMargins, bounds);
@@ -263,6 +286,15 @@ int UILib_View::InitGuideSubView() {
 int UILib_View::ShowGuideSubView() { return PIF_VIEW_ShowGuideView() == 0 ? 0 : Failed(); }
 int UILib_View::HideGuideSubView() { return PIF_VIEW_HideGuideView() == 0 ? 0 : Failed(); }
 int UILib_View::ApplyAutoDayNight() { return PIF_VIEW_ApplyAutoDayNight() == 0 ? 0 : Failed(); }
+int UILib_View::IsGuideViewReady() { return PIF_VIEW_IsGuideViewReady(); }
+
+int UILib_View::RestoreGuideWindowPos() {
+    return PIF_VIEW_MoveViewWindow(ViewOf(7), entries_[7].rect[0], entries_[7].rect[1]) == 0 ? 0 : Failed();
+}
+
+int UILib_View::RestoreAssistWindowPos() {
+    return PIF_VIEW_MoveViewWindow(ViewOf(4), entries_[4].rect[0], entries_[4].rect[1]) == 0 ? 0 : Failed();
+}
 
 // ---- Per-entry state ------------------------------------------------------------------
 
@@ -312,6 +344,54 @@ int32_t UILib_View::GetViewParamOf(int32_t entry) {
     return e ? e->tilt : 0;
 }
 
+int32_t UILib_View::QueryView() {
+    const ViewEntry* e = EntryAt(NO_ENTRY);
+    return e ? PIF_VIEW_GetScaleIndex(static_cast<uint32_t>(e->view)) : 0;
+}
+
+int32_t UILib_View::GetScaleIndexOfView(int32_t view) { return PIF_VIEW_GetScaleIndex(static_cast<uint32_t>(view)); }
+
+int UILib_View::SetViewStateOf(int32_t entry, int32_t mode, int32_t scale, int32_t tilt) {
+    ViewEntry* e = EntryAt(entry);
+    if (!e || calls_->SetModeAndScale(static_cast<uint32_t>(e->view), mode, scale) != 0) return Failed();
+    e->displayMode = mode;
+    e->scale = scale;
+    if (PIF_VIEW_SetTiltAngle(static_cast<uint32_t>(e->view), static_cast<uint16_t>(tilt)) != 0) return Failed();
+    e->tilt = tilt;
+    return 0;
+}
+
+int UILib_View::ReapplyViewStateOf(int32_t entry) {
+    const ViewEntry* e = EntryAt(entry);
+    if (!e) return Failed();
+    const uint32_t view = static_cast<uint32_t>(e->view);
+    if (calls_->SetModeAndScale(view, e->displayMode, e->scale) != 0) return Failed();
+    // An entry that never had a tilt keeps the view's own.
+    if (e->tilt != -1 && PIF_VIEW_SetTiltAngle(view, static_cast<uint16_t>(e->tilt)) != 0) return Failed();
+    return 0;
+}
+
+int UILib_View::SetAuxViewState(int32_t mode, int32_t scale) {
+    ViewEntry& e = entries_[8];
+    if (calls_->SetModeAndScale(static_cast<uint32_t>(e.view), mode, scale) != 0) return Failed();
+    e.displayMode = mode;
+    e.scale = scale;
+    return 0;
+}
+
+namespace {
+void StateOf(const UILib_View::ViewEntry& e, int32_t* mode, int32_t* scale, int32_t* tilt) {
+    if (mode) *mode = e.displayMode;
+    if (scale) *scale = e.scale;
+    if (tilt) *tilt = e.tilt;
+}
+}  // namespace
+
+void UILib_View::GetMainViewState(int32_t* mode, int32_t* scale, int32_t* tilt) { StateOf(entries_[1], mode, scale, tilt); }
+void UILib_View::GetAssistViewState(int32_t* mode, int32_t* scale, int32_t* tilt) {
+    StateOf(entries_[2], mode, scale, tilt);
+}
+
 // ---- Zoom, tilt and mode steps ---------------------------------------------------------
 
 int UILib_View::ForceNorthUp(int32_t entry) {
@@ -342,35 +422,63 @@ int UILib_View::SetScaleLevelAndMode(int32_t level) {
 }
 
 namespace {
-int NextScale(int32_t level, int32_t direction, int32_t* next) {
+int NextScale(int32_t level, int32_t direction, int32_t animated, int32_t* next) {
     uint8_t out = 0;
-    if (level < 0 || level > 255 || PIF_VIEW_GetNextScaleIndex(static_cast<uint8_t>(level), direction, 0, &out) != 0)
+    if (level < 0 || level > 255 ||
+        PIF_VIEW_GetNextScaleIndex(static_cast<uint8_t>(level), direction, animated, &out) != 0)
         return -1;
     *next = out;
     return 0;
 }
 }  // namespace
 
-int UILib_View::ZoomInStep() {
+// One scale step in (out 0) or out; zooming in to the threshold gives the saved mode back,
+// zooming out past it turns the map north-up. An animated step starts the animation once,
+// until FlushRedraw ends it.
+int UILib_View::ZoomBy(int32_t out, int32_t animated) {
     ViewEntry* e = EntryAt(NO_ENTRY);
+    if (!e) return Failed();
+    UILib_Status& status = UILib_Status::Instance();
+    if (animated && !status.RedrawPending) {
+        if (PIF_VIEW_ZoomAnimStart(static_cast<uint32_t>(e->view), static_cast<uint32_t>(out)) != 0) return Failed();
+        status.RedrawPending = 1;
+    }
     int32_t next = 0;
-    if (!e || NextScale(e->scale, 0, &next) != 0) return Failed();
+    if (NextScale(e->scale, out, animated, &next) != 0) return Failed();
     if (SetScaleLevel(next) != 0) return -1;
-    if (next == kNorthUpAbove) RestoreDisplayMode(NO_ENTRY);
+    if (!out && next == kNorthUpAbove) RestoreDisplayMode(NO_ENTRY);
+    if (out && next > kNorthUpAbove) ForceNorthUp(NO_ENTRY);
     SyncScale();
-    SyncDisplayMode();
+    if (!animated) SyncDisplayMode();
     return 0;
 }
 
-int UILib_View::ZoomOutStep() {
-    ViewEntry* e = EntryAt(NO_ENTRY);
-    int32_t next = 0;
-    if (!e || NextScale(e->scale, 1, &next) != 0) return Failed();
-    if (SetScaleLevel(next) != 0) return -1;
-    if (next > kNorthUpAbove) ForceNorthUp(NO_ENTRY);
-    SyncScale();
-    SyncDisplayMode();
+int UILib_View::ZoomInStep() { return ZoomBy(0, 0); }
+int UILib_View::ZoomOutStep() { return ZoomBy(1, 0); }
+
+int UILib_View::ZoomInAnimated() { return ZoomBy(0, 1); }
+int UILib_View::ZoomOutAnimated() { return ZoomBy(1, 1); }
+
+int UILib_View::FlushRedraw() {
+    UILib_Status& status = UILib_Status::Instance();
+    if (!status.RedrawPending) return 0;
+    status.RedrawPending = 0;
+    const ViewEntry* e = EntryAt(NO_ENTRY);
+    if (!e) return Failed();
+    const uint32_t view = static_cast<uint32_t>(e->view);
+    if (PIF_VIEW_ZoomAnimStop(view) != 0 || PIF_VIEW_Redraw(view) != 0) return Failed();
     return 0;
+}
+
+int UILib_View::CheckScaleLevel(int32_t level) {
+    const ViewEntry* e = EntryAt(NO_ENTRY);
+    if (!e) return 0;
+    IS_ViewPoint centre = {};
+    int32_t next = 0;
+    if (PIF_VIEW_GetCenter(static_cast<uint32_t>(e->view), &centre) != 0 ||
+        NextScale(level == -1 ? e->scale : level, 0, 0, &next) != 0)
+        return 0;
+    return PIF_VIEW_HasDataAtScale(centre.x, centre.y, next) == 1 ? 1 : 0;
 }
 
 int UILib_View::CycleDisplayMode() {
@@ -469,6 +577,13 @@ void UILib_View::SetScaleAll(int32_t level) {
     for (int32_t i : kMainEntries) entries_[i].scale = level;
 }
 
+void UILib_View::SyncDisplayModeFromMain() {
+    for (int32_t i : kMainEntries) {
+        entries_[i].displayMode = entries_[0].displayMode;
+        entries_[i].savedMode = entries_[0].savedMode;
+    }
+}
+
 // ---- Scrolling ------------------------------------------------------------------------
 
 int UILib_View::ScrollVector(int32_t x, int32_t y, int32_t* dx, int32_t* dy) {
@@ -517,6 +632,22 @@ int UILib_View::ScrollStop(int32_t) {
 
 int UILib_View::IsScrolling() { return PIF_VIEW_IsScrolling() == 1; }
 
+void UILib_View::DragStart(int32_t x, int32_t y) {
+    if (const ViewEntry* e = EntryAt(NO_ENTRY)) PIF_VIEW_DragStart(static_cast<uint32_t>(e->view), x, y);
+}
+
+void UILib_View::DragMove(int32_t x, int32_t y) {
+    if (const ViewEntry* e = EntryAt(NO_ENTRY)) PIF_VIEW_DragMove(static_cast<uint32_t>(e->view), x, y);
+}
+
+void UILib_View::DragPause(int32_t x, int32_t y) {
+    if (const ViewEntry* e = EntryAt(NO_ENTRY)) PIF_VIEW_DragPause(static_cast<uint32_t>(e->view), x, y);
+}
+
+void UILib_View::DragEnd() {
+    if (const ViewEntry* e = EntryAt(NO_ENTRY)) PIF_VIEW_DragEnd(static_cast<uint32_t>(e->view));
+}
+
 // ---- Positions ------------------------------------------------------------------------
 
 int UILib_View::SetCenter(const VKL_MapPos* point) {
@@ -533,6 +664,62 @@ int UILib_View::GetCenter(VKL_MapPos* out) {
     out->longitude = p.x;
     out->latitude = p.y;
     return 0;
+}
+
+int UILib_View::ScreenToMap(int32_t x, int32_t y, VKL_MapPos* out) {
+    const ViewEntry* e = EntryAt(NO_ENTRY);
+    int32_t mx = 0, my = 0;
+    if (!e || !out || PIF_VIEW_ScreenToMap(static_cast<uint32_t>(e->view), x, y, &mx, &my) != 0) return Failed();
+    out->longitude = mx;
+    out->latitude = my;
+    return 0;
+}
+
+int UILib_View::GetScreenCenterPosition(VKL_MapPos* out) {
+    const ViewEntry* e = EntryAt(NO_ENTRY);
+    if (!e) return Failed();
+    return ScreenToMap(e->rect[0] + e->rect[2] / 2, e->rect[1] + e->rect[3] / 2, out);
+}
+
+int UILib_View::ApplyViewArea() {
+    const ViewEntry* e = EntryAt(NO_ENTRY);
+    if (!e || PIF_VIEW_FitCourse(static_cast<uint32_t>(e->view), e->rect, CourseMargins) != 0) return Failed();
+    return 0;
+}
+
+int16_t UILib_View::GetDirection() {
+    int16_t direction = 0;
+    if (PIF_VIEW_GetDirection(ViewOf(8), &direction) != 0) {
+        UI_CHECK_FAILED();
+        return 0;
+    }
+    return direction;
+}
+
+int UILib_View::MoveToPoint(const VKL_MapPos* point) {
+    if (!point) return Failed();
+    const IS_ViewPoint p = {point->longitude, point->latitude};
+    return PIF_VIEW_MoveToPoint(ViewOf(8), &p) == 0 ? 0 : Failed();
+}
+
+int UILib_View::TurnToDirection(int32_t direction) {
+    return PIF_VIEW_TurnToDirection(ViewOf(8), static_cast<uint16_t>(direction)) == 0 ? 0 : Failed();
+}
+
+int UILib_View::RotateStep0(int32_t amount) {
+    return PIF_VIEW_RotateStep(ViewOf(8), 0, static_cast<uint16_t>(amount)) == 0 ? 0 : Failed();
+}
+
+int UILib_View::RotateStep1(int32_t amount) {
+    return PIF_VIEW_RotateStep(ViewOf(8), 1, static_cast<uint16_t>(amount)) == 0 ? 0 : Failed();
+}
+
+int16_t UILib_View::GetRotation(int32_t view) { return PIF_VIEW_GetRotation(static_cast<uint32_t>(view)); }
+
+int UILib_View::SetRotation(int32_t view, int32_t rotation) {
+    // Whole turns wrap: 65536 is 360 degrees.
+    return PIF_VIEW_SetRotation(static_cast<uint32_t>(view), static_cast<int16_t>(rotation & 0xFFFF)) == 0 ? 0
+                                                                                                          : Failed();
 }
 
 int16_t UILib_View::GetCompassAngle(int32_t entry) {
@@ -571,6 +758,79 @@ void UILib_View::SetInsetRect(int32_t x, int32_t y, int32_t w, int32_t h) {
 
 // ---- Display settings ------------------------------------------------------------------
 
+// A setting goes to the main map's view and, while the assistant map is on, to its view too.
+template <class Call>
+int UILib_View::OnMainViews(Call call) {
+    if (call(ViewOf(1), 0) != 0) return Failed();
+    if (UILib_Status::Instance().AssistMapOn && call(ViewOf(2), 1) != 0) return Failed();
+    return 0;
+}
+
+int UILib_View::SetDayNightMode(int32_t mode) {
+    return OnMainViews([&](uint32_t view, int) { return PIF_VIEW_SetDayNightMode(view, static_cast<uint32_t>(mode)); });
+}
+
+int32_t UILib_View::GetDayNightMode() {
+    uint32_t mode = 0;
+    if (PIF_VIEW_GetDayNightMode(ViewOf(1), &mode) != 0) UI_CHECK_FAILED();
+    return static_cast<int32_t>(mode);
+}
+
+int UILib_View::SetColorScheme(int32_t scheme) {
+    return OnMainViews([&](uint32_t view, int) { return PIF_VIEW_SetColorScheme(view, static_cast<uint32_t>(scheme)); });
+}
+
+int32_t UILib_View::GetColorScheme() {
+    uint32_t scheme = 0;
+    if (PIF_VIEW_GetColorScheme(ViewOf(1), &scheme) != 0) UI_CHECK_FAILED();
+    return static_cast<int32_t>(scheme);
+}
+
+int UILib_View::SetColorOverride(int32_t entry, int32_t flag, int32_t palette) {
+    const ViewEntry* e = EntryAt(entry);
+    if (!e || PIF_VIEW_SetColorOverride(static_cast<uint32_t>(e->view), static_cast<uint32_t>(flag),
+                                        static_cast<uint32_t>(palette)) != 0)
+        return Failed();
+    return 0;
+}
+
+int UILib_View::SetDisplayFlag(uint32_t bits, int32_t on) { return SetDisplayFlag2(bits, on, on); }
+
+int UILib_View::SetDisplayFlag2(uint32_t bits, int32_t mainOn, int32_t assistOn) {
+    return OnMainViews([&](uint32_t view, int assist) {
+        return PIF_VIEW_SetDispFlags(view, bits, static_cast<uint32_t>(assist ? assistOn : mainOn));
+    });
+}
+
+int UILib_View::CheckDisplayFlag(uint32_t bits) { return PIF_VIEW_CheckDispFlags(ViewOf(1), bits) == 1 ? 1 : 0; }
+
+int UILib_View::SetPoiMarkMask(uint32_t mask) {
+    return OnMainViews([&](uint32_t view, int) { return PIF_VIEW_SetPOIMarkMask(view, mask); });
+}
+
+uint32_t UILib_View::GetPoiMarkMask() {
+    uint32_t mask = 0;
+    if (PIF_VIEW_GetPOIMarkMask(ViewOf(1), &mask) != 0) UI_CHECK_FAILED();
+    return mask;
+}
+
+int UILib_View::SetGlobalViewOption(uint32_t value) { return PIF_VIEW_SetSharedOption(value) == 0 ? 0 : Failed(); }
+
+uint32_t UILib_View::GetSharedOption() {
+    uint32_t value = 0, second = 0;
+    if (PIF_VIEW_GetSharedOption(&value, &second) != 0) UI_CHECK_FAILED();
+    return value;
+}
+
+int UILib_View::SetLayerSwitch(int32_t on) { return PIF_VIEW_SetLayerSwitch(static_cast<uint32_t>(on)) == 0 ? 0 : Failed(); }
+
+int UILib_View::SetViewSwitch(int32_t on) { return PIF_VIEW_SetEngineOption(0, on != 0 ? 1 : 0) == 0 ? 0 : Failed(); }
+
+int UILib_View::SetGfxFlag168(int32_t on) {
+    FormManager::GetInstance().SetUpdatesEnabled(on != 0 ? 1 : 0);
+    return GFX_SetOverlayUpdates(on) == 0 ? 0 : Failed();
+}
+
 int UILib_View::SetDayNightTimes(const uint8_t* day3, const uint8_t* night3) {
     if (PIF_VIEW_SetDayNightTimes(static_cast<uint32_t>(entries_[1].view), day3, night3) != 0) return Failed();
     if (UILib_Status::Instance().AssistMapOn &&
@@ -583,6 +843,65 @@ int UILib_View::GetDayNightTimes(uint8_t* day3, uint8_t* night3) {
     return PIF_VIEW_GetDayNightTimes(static_cast<uint32_t>(entries_[1].view), day3, night3) == 0 ? 0 : Failed();
 }
 
+// ---- Marks and route display ------------------------------------------------------------
+
+int UILib_View::SetResultIcon(const int32_t* icon) {
+    const ViewEntry* e = EntryAt(NO_ENTRY);
+    if (!icon || PIF_VIEW_SetResultIcon(e ? static_cast<uint32_t>(e->view) : 0, icon) != 0) return Failed();
+    return 0;
+}
+
+int UILib_View::ClearResultIcons(int32_t view) {
+    return PIF_VIEW_ClearResultIcons(static_cast<uint32_t>(view)) == 0 ? 0 : Failed();
+}
+
+int UILib_View::SetViewValueAt(const int32_t* item, uint32_t value, uint32_t extra) {
+    if (!item || PIF_VIEW_SetMarkItem2(item, value, extra) != 0) return Failed();
+    return 0;
+}
+
+int UILib_View::ResetViewState() { return PIF_VIEW_ClearMarkItem2() == 0 ? 0 : Failed(); }
+
+int UILib_View::SetMarkItem20000(const void* list) {
+    const int rc = list ? PIF_VIEW_SetMarkItem20000(list) : PIF_VIEW_ClearMarkItem20000();
+    return rc == 0 ? 0 : Failed();
+}
+
+int UILib_View::StartRouteScroll(int32_t speed, int32_t mode) {
+    return PIF_VIEW_StartRouteScroll(ViewOf(9), static_cast<int8_t>(speed), static_cast<uint8_t>(mode), 120) == 0
+               ? 0
+               : Failed();
+}
+
+int UILib_View::StopRouteScroll() { return PIF_VIEW_StopRouteScroll(ViewOf(9)) == 0 ? 0 : Failed(); }
+int UILib_View::HideHighlight() { return PIF_VIEW_HideHighlight(ViewOf(9)) == 0 ? 0 : Failed(); }
+
+int UILib_View::GetHighlightID(uint16_t* out) {
+    if (!out || PIF_VIEW_GetHighlightID(ViewOf(9), out) != 0) return Failed();
+    return 0;
+}
+
+int UILib_View::GetRouteValues43(int32_t* point, int32_t* value) {
+    int32_t second = 0;
+    if (!point || PIF_VIEW_GetRouteValuesA(ViewOf(9), point, value ? value : &second) != 0) return Failed();
+    return 0;
+}
+
+int UILib_View::ShowRoutePoint(int32_t point, int32_t isFirst, int32_t flag) {
+    return PIF_VIEW_ShowRoutePoint(ViewOf(9), point, static_cast<uint32_t>(isFirst), static_cast<uint32_t>(flag)) == 0
+               ? 0
+               : Failed();
+}
+
+int UILib_View::FitCourseShape(int32_t point, int32_t) {
+    // The segment fills the overview less a band of 30 pixels above and below it.
+    uint16_t rect[4];
+    memcpy(rect, entries_[9].rect, sizeof rect);
+    rect[1] = static_cast<uint16_t>(rect[1] + 30);
+    rect[3] = static_cast<uint16_t>(rect[3] > 60 ? rect[3] - 60 : 0);
+    return PIF_VIEW_FitCourseShape(ViewOf(9), point, rect, CourseMargins) == 0 ? 0 : Failed();
+}
+
 // ---- Place texts ------------------------------------------------------------------------
 
 int UILib_View::GetRoadNameAtPoint(int32_t arg, const VKL_MapPos* point, UIString& out, uint8_t* record24) {
@@ -591,12 +910,16 @@ int UILib_View::GetRoadNameAtPoint(int32_t arg, const VKL_MapPos* point, UIStrin
     const uint32_t view = static_cast<uint32_t>(e ? e->view : 0);
     if (!point) return Failed();
     const IS_ViewPoint p = {point->longitude, point->latitude};
-    uint8_t name[54] = {};
+    IS_ViewRoadName name = {};
+    static_assert(sizeof name == 54, "the service's road-name block");
     uint8_t info[24] = {};
-    if (PIF_VIEW_GetRoadNameAtPoint(view, &p, static_cast<uint16_t>(arg), name, record24 ? record24 : info, 0) != 0)
+    if (PIF_VIEW_GetRoadNameAtPoint(view, &p, static_cast<uint16_t>(arg), reinterpret_cast<uint8_t*>(&name),
+                                    record24 ? record24 : info, 0) != 0)
         return Failed();
-    name[sizeof name - 1] = 0;
-    out = name[0] ? reinterpret_cast<const char*>(name) : kUnnamedRoad;
+    // The block is the text's length in bytes, then the text, not terminated when it fills the block.
+    const size_t length = name.length < sizeof name.text ? name.length : sizeof name.text;
+    out.assign(name.text, strnlen(name.text, length));
+    if (out.empty()) out = kUnnamedRoad;
     return 0;
 }
 

@@ -35,8 +35,10 @@ public:
 
     static UILib_View& Instance();
     UILib_View();
+    ~UILib_View() override;   // takes its views off their surfaces and frees them
 
-    // Layout.
+    // Layout. The views draw into surfaces of the facade's own, freed with it; views
+    // created already are refused.
     int CreateViews();
     int ChangeViewMode(int32_t mode);
     int OnWindowActivate(int32_t inactive);
@@ -46,6 +48,9 @@ public:
     int ShowGuideSubView();
     int HideGuideSubView();
     int ApplyAutoDayNight();
+    int IsGuideViewReady();   // 0 when a guidance sub-view can be shown
+    int RestoreGuideWindowPos();
+    int RestoreAssistWindowPos();
     int32_t GetViewMode() const { return ViewMode; }
     int32_t GetCurrentEntry() const { return CurrentEntry; }
     const ViewEntry& GetEntry(int32_t entry) const;
@@ -62,11 +67,24 @@ public:
     int32_t GetDisplayMode2Of(int32_t entry);
     int SetViewParamOf(int32_t entry, int32_t tilt);
     int32_t GetViewParamOf(int32_t entry);
+    int32_t QueryView();   // the current entry's view's scale index, as the service has it
+    int32_t GetScaleIndexOfView(int32_t view);
+    int SetViewStateOf(int32_t entry, int32_t mode, int32_t scale, int32_t tilt);
+    int ReapplyViewStateOf(int32_t entry);
+    int SetAuxViewState(int32_t mode, int32_t scale);
+    void GetMainViewState(int32_t* mode, int32_t* scale, int32_t* tilt);
+    void GetAssistViewState(int32_t* mode, int32_t* scale, int32_t* tilt);
 
     // Zoom, tilt and mode steps on the current entry.
     int SetScaleLevelAndMode(int32_t level);
     int ZoomInStep();
     int ZoomOutStep();
+    int ZoomInAnimated();
+    int ZoomOutAnimated();
+    int FlushRedraw();
+    // 1 when the map has data at the centre for the next finer scale after the level (-1: the
+    // current entry's level).
+    int CheckScaleLevel(int32_t level);
     int CycleDisplayMode();
     int TiltUp();
     int TiltDown();
@@ -75,6 +93,7 @@ public:
     void SyncDisplayMode();
     void SyncTilt();
     void SetScaleAll(int32_t level);
+    void SyncDisplayModeFromMain();   // entry 0's display modes to the other main-map entries
     int ForceNorthUp(int32_t entry);
     int RestoreDisplayMode(int32_t entry);
 
@@ -83,10 +102,26 @@ public:
     int ScrollContinue(int32_t x, int32_t y);
     int ScrollStop(int32_t arg);
     int IsScrolling();
+    void DragStart(int32_t x, int32_t y);
+    void DragMove(int32_t x, int32_t y);
+    void DragPause(int32_t x, int32_t y);
+    void DragEnd();
 
     // Positions.
     int SetCenter(const VKL_MapPos* point);
     int GetCenter(VKL_MapPos* out);
+    int ScreenToMap(int32_t x, int32_t y, VKL_MapPos* out);
+    int GetScreenCenterPosition(VKL_MapPos* out);
+    int ApplyViewArea();   // the course fitted into the current entry's rectangle
+    // On the browse entry's view (entry 8).
+    int16_t GetDirection();
+    int MoveToPoint(const VKL_MapPos* point);
+    int TurnToDirection(int32_t direction);
+    int RotateStep0(int32_t amount);
+    int RotateStep1(int32_t amount);
+    // 65536 = 360 degrees.
+    int16_t GetRotation(int32_t view);
+    int SetRotation(int32_t view, int32_t rotation);
     int16_t GetCompassAngle(int32_t entry);
 
     // Browse point and mode.
@@ -97,9 +132,40 @@ public:
     static bool CheckBrowseMode(int32_t mode);
     void SetInsetRect(int32_t x, int32_t y, int32_t w, int32_t h);
 
-    // Display settings.
+    // Display settings: the main map, and the assistant map with it while that is on.
+    int SetDayNightMode(int32_t mode);   // 0 automatic, 1 day, 2 night
+    int32_t GetDayNightMode();
+    int SetColorScheme(int32_t scheme);  // 0 to 3
+    int32_t GetColorScheme();
+    int SetColorOverride(int32_t entry, int32_t flag, int32_t palette);
+    int SetDisplayFlag(uint32_t bits, int32_t on);
+    int SetDisplayFlag2(uint32_t bits, int32_t mainOn, int32_t assistOn);
+    int CheckDisplayFlag(uint32_t bits);   // 1 when set on the main map
+    int GetDisplayFlag(uint32_t bits) { return CheckDisplayFlag(bits); }
+    int SetPoiMarkMask(uint32_t mask);
+    uint32_t GetPoiMarkMask();
+    int SetGlobalViewOption(uint32_t value);   // shared by all views (the vehicle icon)
+    uint32_t GetSharedOption();
+    uint32_t GetGlobalViewOption() { return GetSharedOption(); }
+    int SetLayerSwitch(int32_t on);
+    int SetViewSwitch(int32_t on);
+    int SetGfxFlag168(int32_t on);   // overlay updates, in the graphics layer and the form manager
     int SetDayNightTimes(const uint8_t* day3, const uint8_t* night3);
     int GetDayNightTimes(uint8_t* day3, uint8_t* night3);
+
+    // Marks and route display; the route operations work on the route overview (entry 9).
+    int SetResultIcon(const int32_t* icon);   // words 1, 2 position, word 4 icon
+    int ClearResultIcons(int32_t view = 0);
+    int SetViewValueAt(const int32_t* item, uint32_t value, uint32_t extra);
+    int ResetViewState();
+    int SetMarkItem20000(const void* list);   // null clears the mark
+    int StartRouteScroll(int32_t speed, int32_t mode);
+    int StopRouteScroll();
+    int HideHighlight();
+    int GetHighlightID(uint16_t* out);
+    int GetRouteValues43(int32_t* point, int32_t* value);
+    int ShowRoutePoint(int32_t point, int32_t isFirst, int32_t flag);
+    int FitCourseShape(int32_t point, int32_t isFirst);
 
     // Place texts.
     int GetRoadNameAtPoint(int32_t arg, const VKL_MapPos* point, UIString& out, uint8_t* record24);
@@ -121,8 +187,15 @@ private:
     int ApplyTilt(const ViewEntry& entry);
     bool IsMainEntry(int32_t entry) const;
     int ScrollVector(int32_t x, int32_t y, int32_t* dx, int32_t* dy);
+    int ZoomBy(int32_t out, int32_t animated);
+    template <class Call>
+    int OnMainViews(Call call);
+    uint32_t ViewOf(int32_t entry) const { return static_cast<uint32_t>(entries_[entry].view); }
+
+    int CreateView(int32_t view, uint16_t width, uint16_t height);
 
     const ViewLayoutCalls* calls_;
+    struct GFX_Surface* surfaces_[3] = {nullptr, nullptr, nullptr};   // of views 0, 1 and 2
     UIListItem BrowseItem;
     int32_t LastScrollSpeed = -1;
     int32_t LastScroll[2] = {0, 0};

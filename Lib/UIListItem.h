@@ -34,4 +34,18 @@ public:
     uint8_t tail[8];      // detail bytes of the source record, carried whole
     uint32_t secondCode;
     uint8_t secondByte;
+
+    // Charging stations: the station's texts (GBK, NUL-terminated) and values.
+    struct Station {
+        char operatorName[81];
+        char address[101];
+        char hours[51];
+        char telephone[51];
+        char parking[31];
+        uint16_t fast, slow, free, power;
+        uint8_t open;
+        uint8_t values[7];   // further small values, carried whole
+        uint32_t price;      // 1/100 yuan per kWh
+        uint32_t brand;
+    } station;
 };

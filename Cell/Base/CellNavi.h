@@ -7,6 +7,8 @@
 #include "Cell/Base/CellFW.h"
 #include "Cell/UIString.h"
 
+class UIListItem;
+
 class CellNavi : public CellFW {
 public:
     CellNavi() {}
@@ -29,6 +31,14 @@ public:
     int ReturnToMap();
     int ExitProgram();
     int SwitchAway();
+    int RefreshClock();
+    int ToggleClockFormat();
+    int IsOwnCameraAt(const UIListItem& item);
+
+    // Shared handlers a screen may also call when it takes the event first.
+    int OnGpsStateChanged(uint32_t id, uint32_t param1, uint32_t param2);
+    int OnRouteCalcDone(uint32_t id, uint32_t param1, uint32_t param2);
+    int OnRouteCalcTimeout(uint32_t id, uint32_t param1, uint32_t param2);
 
     // Help bubbles.
     int RequestPrompt(const UIString& name);
@@ -39,6 +49,23 @@ public:
 protected:
     int ShowPrompt();
     int OnPromptTimeout();
+
+    int OnStatusTimer();
+    int RefreshGpsStatus();
+    int FatigueCheck();
+    int OnClockTimer();
+    int SaveScreenShot();
+    int EnterSnapFileMode();
+    int OnColorOverride(int32_t on);
+    int SpeakText(int32_t textId);
+    int OnPositionReady();
+    int OnRouteCalcSucceeded();
+    int OnRouteCalcFailed();
+    int OnDrivingStateChanged();
+    int OnUserDataChanged();
+    int OnCalcNotice();
+    int OnActivate(uint32_t active);
+    int OnPickupDone();
 
     uint32_t calcTimeoutTimer_ = 0;
 };

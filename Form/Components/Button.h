@@ -34,6 +34,9 @@ public:
     UIString GetText();
     int SetSecondText(const UIString& text, int redrawMode);   // a further line under the text
     int SetHighlightText(const UIString& text, int redrawMode);
+    // Text style value list (-1 none); the screen invalidates when it changes it.
+    void SetTextStyles(int32_t list) { textStyles_ = list; }
+    int32_t GetTextStyles() const { return textStyles_; }
     // Icon value list (-1 none).
     int SetIcon(int32_t iconList, int redrawMode);
     int32_t GetIcon() const { return iconList_; }

@@ -640,6 +640,24 @@ int PIF_GetCourseIDPair(CourseID pair[2]) {
     return 0;
 }
 
+int PIF_GetCourseData92(uint32_t* count) {
+    SF_PifTrace trace(kTraceBase, 100);
+    if (!count) return Refuse();
+    *count = 0;
+    // Sections are numbered after the slot they end at: the last point's section closes the
+    // course, and the count makes count - 1 its index.
+    CoursePointList points;
+    std::memset(&points, 0, sizeof points);
+    const CourseID course = SF_PIF_CurrentCourse();
+    if (course == EDBA_INVALID_COURSEID || EDBS_GetCoursePoints(course, &points) != EDBS_OK) return 0;
+    int32_t last = 0;
+    for (int32_t i = 1; i < EDBS_COURSE_POINTS; ++i)
+        if (points.points[i].kind) last = i;
+    uint32_t links = 0;
+    if (last > 0 && RCP_GetSectionLinkCount(last - 1, &links) == 0 && links > 0) *count = static_cast<uint32_t>(last);
+    return 0;
+}
+
 int PIF_GetSectionLinkCount(int32_t section, uint32_t* count) {
     SF_PifTrace trace(kTraceBase, 71);
     return RCP_GetSectionLinkCount(section, count) == 0 ? 0 : -1;

@@ -108,6 +108,9 @@ int PIF_GetCourseValueD(uint32_t* value);
 int PIF_GetCourseCount(uint32_t* count);
 // The current and the temporary course of the travel plan (-1 each when none).
 int PIF_GetCourseIDPair(CourseID pair[2]);
+// The number of route sections of the current course up to its last point (index count - 1
+// is the section that reaches it); 0 without a calculated course.
+int PIF_GetCourseData92(uint32_t* count);
 int PIF_GetSectionLinkCount(int32_t section, uint32_t* count);
 int PIF_GetRoutePointDetail(int32_t* section, int32_t* value);
 int PIF_GetRouteLinkRecord(int32_t section, uint32_t link, RouteLinkRecord* record);

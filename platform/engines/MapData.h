@@ -188,6 +188,8 @@ int MapData_GetLinkShape(uint32_t link, const MapDataPoint** points, uint32_t* c
 int MapData_OffsetOnLink(uint32_t link, int32_t x, int32_t y, double* offset, double* length);
 // Nearest link to a point, however far the point is from the roads.
 int MapData_SnapToRoad(int32_t x, int32_t y, MapDataSnap* out);
+// Nearest point of one link to a point; -1 for an unknown link or one without a shape.
+int MapData_SnapToLink(uint32_t link, int32_t x, int32_t y, MapDataSnap* out);
 // Links whose bounds meet the rectangle, ascending; returns how many there are (which may be
 // more than `max`, of which the first `max` are written).
 int MapData_GetLinksInRect(const MapDataRect* rect, uint32_t* links, int max);

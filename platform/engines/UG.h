@@ -445,8 +445,9 @@ int32_t UG_PassMatchValue(const uint32_t* value);   // a new matched position is
 // ---- Queries ------------------------------------------------------------------------------
 // The vehicle's (section, link). A course that is not guided answers (fromSection, 0).
 int32_t UG_GetRoutePosition(CourseID course, int32_t* section, int32_t* link, int32_t fromSection);
-// a: route position of the link's end; b: metres from the vehicle (or, for a course that is
-// not guided, from the start of the section) to it, 0 once passed.
+// a: seconds and b: metres of driving from the vehicle (or, for a course that is not guided,
+// from the start of the section) to the link's end, both 0 once passed; the seconds are the
+// calculated drive times of the links on the way.
 int32_t UG_GetPointGuidance(CourseID course, int32_t section, int32_t link, uint32_t* a, uint32_t* b);
 int32_t UG_GetAddress(char* texts384);   // of the vehicle position
 int32_t UG_GetPointAddress(int32_t x, int32_t y, char* texts384);

@@ -207,6 +207,11 @@ int GFX_CaptureToProgramFolder(const char* name);
 // ---------------------------------------------------------------------------
 int GFX_SetLayerSwitch(int group, int item, int on);
 int GFX_GetLayerSwitch(int group, int item);   // 1 on, 0 off, -1 bad
+
+// Whether the overlays above the map are redrawn with it (on at start); the map screens turn it
+// off while the map moves under the finger.
+int GFX_SetOverlayUpdates(int on);
+int GFX_GetOverlayUpdates(void);   // 1 on, 0 off
 int GFX_SetGuideLayer(int a, int layer, int c, int on);
 int GFX_SetScreenLayout(int layout);   // 0 single map, 1 split, 2 maps paused
 int GFX_MoveLayer(int layer, int x, int y);

@@ -528,6 +528,20 @@ int GFX_SetLayerSwitch(int group, int item, int on) {
     return 0;
 }
 
+namespace {
+std::atomic<int>& OverlayUpdates() {
+    static std::atomic<int> on{1};
+    return on;
+}
+}  // namespace
+
+int GFX_SetOverlayUpdates(int on) {
+    OverlayUpdates() = on != 0 ? 1 : 0;
+    return 0;
+}
+
+int GFX_GetOverlayUpdates(void) { return OverlayUpdates(); }
+
 int GFX_GetLayerSwitch(int group, int item) {
     if (group < 0 || group >= kLayerGroups || item < 0 || item >= kLayerItems) return -1;
     std::lock_guard<std::recursive_mutex> guard(Lock());

@@ -63,11 +63,16 @@ const size_t kConnectionsPerPeer = 8;
 const size_t kConnections = 64;
 const int kPacketsPerConnection = 16;
 
+// A peer's connections are served one after the other, in the order they came in,
+// so that its packets arrive in the order it sent them even when it opens one
+// connection per packet: a later one waits, unread, until the earlier ones are done,
+// and its time starts then.
 struct Connection {
     int fd;
     uint32_t id;   // window id of the listener it came in on
     pid_t peer;
     std::chrono::steady_clock::time_point deadline;
+    bool waiting = false;   // behind an earlier connection of the same peer
     size_t got = 0;
     int packets = 0;
     Packet packet;
@@ -187,7 +192,14 @@ void Accept(std::vector<Connection>& conns, uint32_t id, int listener) {
         c.id = id;
         c.peer = PeerOfSameUser(fd);
         c.deadline = SteadyClock::now() + std::chrono::milliseconds(kConnectionMs);
-        if (!c.peer || !Serve(c)) {
+        if (!c.peer) {
+            close(fd);
+            continue;
+        }
+        for (const Connection& earlier : conns) {
+            c.waiting = c.waiting || earlier.peer == c.peer;
+        }
+        if (!c.waiting && !Serve(c)) {
             close(fd);
             continue;
         }
@@ -238,12 +250,29 @@ bool Serve(Connection& c) {
     }
 }
 
+// The first connection left of each peer is served from now on, its time starting
+// now; what it already holds is read in this round.
+void StartNextOfEachPeer(std::vector<Connection>& conns) {
+    for (size_t i = 0; i < conns.size(); ++i) {
+        Connection& c = conns[i];
+        bool earlier = false;
+        for (size_t j = 0; j < i && c.waiting && !earlier; ++j) {
+            earlier = conns[j].peer == c.peer;
+        }
+        if (c.waiting && !earlier) {
+            c.waiting = false;
+            c.deadline = SteadyClock::now() + std::chrono::milliseconds(kConnectionMs);
+        }
+    }
+}
+
 // One thread serves every connection at once, each with its own deadline: a read
 // never waits on a client.
 void ReceiverMain() {
     Receiver& r = R();
     std::vector<Connection> conns;
     for (;;) {
+        StartNextOfEachPeer(conns);
         std::vector<pollfd> fds;
         std::vector<uint32_t> ids;
         fds.push_back({r.wake[0], POLLIN, 0});
@@ -261,8 +290,11 @@ void ReceiverMain() {
         size_t firstConn = fds.size();
         SteadyClock::time_point next = SteadyClock::time_point::max();
         for (const Connection& c : conns) {
-            fds.push_back({c.fd, POLLIN, 0});
-            next = std::min(next, c.deadline);
+            // A waiting connection is not read (poll skips a negative descriptor).
+            fds.push_back({c.waiting ? -1 : c.fd, POLLIN, 0});
+            if (!c.waiting) {
+                next = std::min(next, c.deadline);
+            }
         }
         int timeout = -1;
         if (next != SteadyClock::time_point::max()) {
@@ -286,6 +318,10 @@ void ReceiverMain() {
         for (size_t i = 0; i < conns.size(); ++i) {
             Connection& c = conns[i];
             bool open = true;
+            if (c.waiting) {
+                kept.push_back(c);
+                continue;
+            }
             if (fds[firstConn + i].revents) {
                 open = Serve(c);
             }

@@ -1013,17 +1013,19 @@ int IS_View_GetRoadName(uint32_t ev, const IS_ViewRoadQuery* query, IS_ViewRoadN
                            std::max(query->left, query->right), std::max(query->bottom, query->top)};
     uint32_t links[256];
     const int n = std::min(MapData_GetLinksInRect(&rect, links, 256), 256);
-    // The nearest link of the kind asked for (class + 1; 0 any) whose shape passes the rectangle.
+    // The link of the kind asked for (class + 1; 0 any) that passes nearest to the point, within
+    // the rectangle: its line counts, not only its bends, or a long straight street would lose
+    // to the corner of another.
     double best = 1e18;
     int bestLink = -1;
     for (int i = 0; i < n; ++i) {
         const MapDataLink& l = graph->links[links[i]];
         if (query->roadKind != 0 && l.roadClass + 1 != query->roadKind) continue;
-        const MapDataPoint* p = graph->shapePoints + l.shapeFirst;
-        for (uint16_t k = 0; k < l.shapeCount; ++k) {
-            const double d = MapData_Distance(query->x, query->y, p[k].x, p[k].y);
-            if (d < best) best = d, bestLink = (int)links[i];
-        }
+        MapDataSnap at{};
+        if (MapData_SnapToLink(links[i], query->x, query->y, &at) != 0 || at.point.x < rect.minX ||
+            at.point.x > rect.maxX || at.point.y < rect.minY || at.point.y > rect.maxY)
+            continue;
+        if (at.distance < best) best = at.distance, bestLink = (int)links[i];
     }
     if (bestLink < 0) return 1;
     char text[128] = {};

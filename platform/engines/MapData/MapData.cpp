@@ -482,6 +482,17 @@ int MapData_SnapToRoad(int32_t x, int32_t y, MapDataSnap* out) {
     return 0;
 }
 
+int MapData_SnapToLink(uint32_t link, int32_t x, int32_t y, MapDataSnap* out) {
+    const Data* d = Current();
+    if (!d || !out || link >= d->links.size()) return -1;
+    Candidate best;
+    TrySnap(*d, link, Frame(x, y), best);
+    if (!std::isfinite(best.dist2)) return -1;   // no shape
+    *out = best.snap;
+    out->distance = MapData_Distance(x, y, out->point.x, out->point.y);
+    return 0;
+}
+
 int MapData_GetLinksInRect(const MapDataRect* rect, uint32_t* links, int max) {
     const Data* d = Current();
     if (!d || !rect || max < 0 || (max > 0 && !links) || rect->minX > rect->maxX || rect->minY > rect->maxY)

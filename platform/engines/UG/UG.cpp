@@ -899,6 +899,20 @@ int32_t UG_GetRoutePosition(CourseID course, int32_t* section, int32_t* link, in
     return 0;
 }
 
+namespace {
+// Seconds of driving between two route positions, each link at its calculated time; the part
+// of a link already behind counts by its share of the link's length.
+double DriveSeconds(const ug::Route& r, double from, double to) {
+    double seconds = 0;
+    for (const ug::RouteLink& l : r.links) {
+        const double length = l.end - l.start, lo = std::max(from, l.start), hi = std::min(to, l.end);
+        if (length <= 0 || hi <= lo) continue;
+        seconds += l.seconds * (hi - lo) / length;
+    }
+    return seconds;
+}
+}  // namespace
+
 int32_t UG_GetPointGuidance(CourseID course, int32_t section, int32_t link, uint32_t* a, uint32_t* b) {
     if (!a || !b) return -1;
     *a = *b = 0;
@@ -920,7 +934,7 @@ int32_t UG_GetPointGuidance(CourseID course, int32_t section, int32_t link, uint
         if (start < 0)
             for (const ug::RouteSection& s : r->sections)
                 if (s.section == section) start = s.start;
-        *a = static_cast<uint32_t>(std::lround(l.end));
+        *a = static_cast<uint32_t>(std::lround(DriveSeconds(*r, start, l.end)));
         *b = static_cast<uint32_t>(std::lround(std::max(0.0, l.end - start)));
         return 0;
     }

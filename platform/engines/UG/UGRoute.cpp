@@ -15,7 +15,7 @@ namespace {
 
 struct SectionData {
     std::vector<ResultLinkRecord> links, roads;
-    std::vector<int32_t> values;
+    std::vector<int32_t> values, seconds;
     std::vector<ShapeRecord> shapes;
 };
 
@@ -30,11 +30,13 @@ int ReadSection(CourseID course, int32_t section, SectionData* out) {
     int rc = 0;
     for (uint32_t k = 0; k < links && rc == 0; ++k) {
         ResultLinkRecord r{};
-        int32_t value = 0;
+        int32_t value = 0, seconds = 0;
         rc = EDBS_Result_GetRecord(header, k, &r);
         if (rc == 0 && EDBS_Result_GetLinkValue(header, k, &value) != EDBS_OK) value = 0;
+        if (rc == 0 && EDBS_Result_GetValueA(header, k, &seconds) != EDBS_OK) seconds = 0;
         out->links.push_back(r);
         out->values.push_back(value);
+        out->seconds.push_back(std::max(0, seconds));
     }
     for (uint32_t k = 0; k < roads && rc == 0; ++k) {
         ResultLinkRecord r{};
@@ -270,7 +272,8 @@ int BuildRoute(CourseID course, Route* route) {
                 }
             }
             RouteLink link{point - 1, static_cast<int32_t>(k), data.values[k], r.kind, r.startAttr, r.endAttr,
-                           base + own[from].pos, base + own[at].pos, LinkName(data.values[k])};
+                           base + own[from].pos, base + own[at].pos, LinkName(data.values[k]),
+                           static_cast<double>(data.seconds[k])};
             route->links.push_back(link);
             if (k + 1 < data.links.size()) {
                 const uint16_t type = TurnType(route->line, offset + at);

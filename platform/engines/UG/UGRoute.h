@@ -23,6 +23,7 @@ struct RouteLink {
     uint16_t kind, roadClass, attributes;
     double start, end;
     std::string name;   // GBK
+    double seconds = 0;   // drive time of the whole link as calculated, 0 when not stored
 };
 
 struct RouteSection {

@@ -153,11 +153,14 @@ ResultLinkRecord Link(char from, char to) {
     return r;
 }
 
+// Every link of the scenario is calculated at this drive time.
+const int32_t kLinkSeconds = 20;
+
 // Stores one section: its links drawn through the named nodes.
 void PutSection(CourseID course, int32_t slot, const std::string& nodes) {
     std::vector<ResultLinkRecord> links;
     std::vector<ShapeRecord> shapes;
-    std::vector<int32_t> values;
+    std::vector<int32_t> values, seconds;
     for (size_t k = 0; k < nodes.size(); ++k) {
         ShapeRecord s{};
         const auto p = At(kNodes.at(nodes[k]).first, kNodes.at(nodes[k]).second);
@@ -166,12 +169,15 @@ void PutSection(CourseID course, int32_t slot, const std::string& nodes) {
         if (k + 1 < nodes.size()) {
             links.push_back(Link(nodes[k], nodes[k + 1]));
             values.push_back(100 * (slot + 1) + static_cast<int32_t>(k));
+            seconds.push_back(kLinkSeconds);
         }
     }
     EDBS_SectionResultData data{};
     data.linksA = links.data();
     data.countA = static_cast<uint16_t>(links.size());
     data.linkValues = values.data();
+    data.valuesA = seconds.data();
+    data.valueCountA = static_cast<uint16_t>(seconds.size());
     data.shapes = shapes.data();
     data.shapeCount = static_cast<uint16_t>(shapes.size());
     data.summary.count = data.countA;
@@ -252,10 +258,14 @@ protected:
 
 TEST_F(Guidance, ProgressAndVehicleLinkFollowThePosition) {
     ASSERT_EQ(UG_StartGuidance(course_, 0, 0, 0), 0);
+    // The way left to E (the end of link 3 of section 0): metres, and seconds at 20 s a link
+    // (A-M and M-B are 300 m, B-C and C-E 200 m).
     const struct {
         double pos;
         int32_t section, link;
-    } table[] = {{100, 0, 0}, {400, 0, 1}, {700, 0, 2}, {900, 0, 3}, {1100, 1, 0}};
+        double toE, secondsToE;
+    } table[] = {{100, 0, 0, 900, 73.3}, {400, 0, 1, 600, 53.3}, {700, 0, 2, 300, 30},
+                 {900, 0, 3, 100, 10},   {1100, 1, 0, 0, 0}};
     uint32_t last = 0;
     for (const auto& row : table) {
         DriveTo(Along(row.pos));
@@ -263,6 +273,10 @@ TEST_F(Guidance, ProgressAndVehicleLinkFollowThePosition) {
         ASSERT_EQ(UG_GetRoutePosition(course_, &section, &link, 0), 0);
         EXPECT_EQ(section, row.section) << row.pos;
         EXPECT_EQ(link, row.link) << row.pos;
+        uint32_t seconds = 0, metres = 0;
+        ASSERT_EQ(UG_GetPointGuidance(course_, 0, 3, &seconds, &metres), 0);
+        EXPECT_NEAR(metres, row.toE, 3) << row.pos;
+        EXPECT_NEAR(seconds, row.secondsToE, 1.2) << row.pos;
         std::lock_guard<std::mutex> lock(g_rec.m);
         ASSERT_FALSE(g_rec.progress.empty());
         EXPECT_NEAR(g_rec.progress.back(), row.pos, 2);
@@ -422,7 +436,7 @@ TEST_F(Guidance, BadInputGetsClearAnswers) {
     EXPECT_EQ(link, 0);
     uint32_t a = 0, b = 0;
     EXPECT_EQ(UG_GetPointGuidance(course_, 0, 3, &a, &b), 0);
-    EXPECT_EQ(a, 1000u);
+    EXPECT_EQ(a, 4u * kLinkSeconds) << "not guided: the seconds from the section's start";
     EXPECT_EQ(b, 1000u);
     EXPECT_EQ(UG_GetPointGuidance(course_, 0, 9, &a, &b), -1);
     uint32_t value = 0, count = 0;

@@ -512,6 +512,57 @@ int ConnectRaw(const std::string& station, HWND window) {
     return fd;
 }
 
+// One message packet as the station's senders write it.
+bool SendRaw(int fd, UINT message, LPARAM lParam) {
+    struct {
+        uint32_t magic, kind, message, reserved;
+        uint64_t wParam;
+        int64_t lParam;
+        char name[72];
+    } p = {};
+    static_assert(sizeof p == 104, "station packet");
+    p.magic = 0x4E575031;
+    p.kind = wince::kPacketMessage;
+    p.message = message;
+    p.lParam = lParam;
+    return send(fd, &p, sizeof p, MSG_NOSIGNAL) == (ssize_t)sizeof p;
+}
+
+// A sender that opens one connection per packet: its packets come in the order of its
+// connections, even when a later connection's packet is there first. navi-send, another
+// sender, marks the moment the later connection has surely been taken in.
+TEST_F(WinCE, OneSendersPacketsKeepTheOrderOfItsConnections) {
+    int down = ConnectRaw(station_, window_);
+    ASSERT_GE(down, 0);
+    ASSERT_TRUE(SendRaw(down, WM_MOUSEMOVE, 1));
+    ASSERT_TRUE(LoopUntil([this] { return Seen(WM_MOUSEMOVE); }));
+    int up = ConnectRaw(station_, window_);
+    ASSERT_GE(up, 0);
+    ASSERT_TRUE(SendRaw(up, WM_LBUTTONUP, 3));
+    close(up);
+    ASSERT_EQ(RunProgram(kNaviSend + " --class WinceTest key 83"), 0);
+    ASSERT_TRUE(LoopUntil([this] { return Seen(WM_KEYUP); }));
+    ASSERT_TRUE(SendRaw(down, WM_LBUTTONDOWN, 2));
+    close(down);
+    EXPECT_TRUE(LoopUntil([this] { return Seen(WM_LBUTTONDOWN) && Seen(WM_LBUTTONUP); }));
+    std::vector<UINT> order;
+    for (const MSG& m : g_seen) {
+        if (m.message != WM_KEYDOWN && m.message != WM_KEYUP) {
+            order.push_back(m.message);
+        }
+    }
+    EXPECT_EQ(order, (std::vector<UINT>{WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP}));
+
+    // A connection that never sends holds the sender's later ones only for its own time.
+    g_seen.clear();
+    int silent = ConnectRaw(station_, window_);
+    int key = ConnectRaw(station_, window_);
+    ASSERT_TRUE(SendRaw(key, WM_KEYDOWN, 0));
+    close(key);
+    EXPECT_TRUE(LoopUntil([this] { return Seen(WM_KEYDOWN); }, 3000));
+    close(silent);
+}
+
 TEST_F(WinCE, SlowAndHoldingClientsDoNotKeepOthersWaiting) {
     static std::string captured;
     captured.clear();

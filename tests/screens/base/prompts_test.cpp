@@ -49,6 +49,8 @@ protected:
 
 TEST_F(Prompts, ShownAfterTwoSecondsForThirteenAndOnlyOnce) {
     NaviPrompt_Load(Top());
+    const std::string picture = Control(0x71000000)->AsPicturePanel()->GetImageFile().c_str();
+    EXPECT_EQ(picture, Home() + "/Res800x480/Skin1/Help/Prompt_Bkg_Image.bmp") << "the bubble's picture loads";
     EXPECT_EQ(screen().IsPromptDone(kSearch), 0);
     screen().RequestPrompt(kSearch);
     Tick(1900);

@@ -126,8 +126,10 @@ void ScreenHarness::SetUp() {
     ASSERT_NE(window_, nullptr);
     Shell_SetMainWindow(window_);
     UIFW_Init();
-    ASSERT_EQ(EDBS_Prepare(1), 0);
-    ASSERT_EQ(EDBS_StartService(), 0);
+    if (startDatabase_) {
+        ASSERT_EQ(EDBS_Prepare(1), 0);
+        ASSERT_EQ(EDBS_StartService(), 0);
+    }
 
     const std::string skin = home_ + "/Res800x480/Skin1/";
     const std::string rss = skin + "UI.rss", fss = skin + "UI.fss", pss = skin + "UI.pss";
@@ -143,13 +145,17 @@ void ScreenHarness::SetUp() {
     quit_ = false;
 }
 
-void ScreenHarness::TearDown() {
+void ScreenHarness::CloseScreens() {
     if (Depth() > 0) {
         EventManager::GetInstance().DispatchEvent(UIEvent(kCloseEvent, 0, 0, UIEVENT_KIND_INPUT, -1));
     }
     Pump();
     for (int32_t index : Forms().GetShownForms()) Forms().HideForm(index, 0);
     Forms().Flush();
+}
+
+void ScreenHarness::TearDown() {
+    CloseScreens();
     Factory::Get().harness = nullptr;
     UILib_DestroySingletons();
     EDBS_Stop();

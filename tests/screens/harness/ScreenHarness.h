@@ -31,6 +31,10 @@ public:
 protected:
     void SetUp() override;
     void TearDown() override;
+    // Closes every screen the harness opened and hides their forms.
+    void CloseScreens();
+    // Cleared before SetUp by a fixture whose boot starts the engine database.
+    bool startDatabase_ = true;
 
     // Screens. A test may stand in a class of its own for an id.
     void UseCell(int32_t id, Maker make) { makers_[id] = make; }

@@ -60,6 +60,8 @@ int ModelStub(uint32_t id) {
     return 0;
 }
 
+}  // namespace
+
 // The small map is generated once per process and copied into each test's program folder.
 const std::string& GeneratedMap() {
     static std::string path;
@@ -85,6 +87,8 @@ const std::string& GeneratedMap() {
     }
     return path;
 }
+
+namespace {
 
 RoutePoint Point(uint32_t slot, Spot at, const char* name) {
     RoutePoint p;

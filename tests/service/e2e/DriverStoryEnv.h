@@ -29,6 +29,9 @@ struct Spot {
 extern const Spot kHome;
 extern const Spot kOffice;
 
+// The small generated map, made once per process (empty when it could not be made).
+const std::string& GeneratedMap();
+
 class DriverStory : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -24,7 +24,8 @@ using e2e::kOffice;
 const uint32_t kArrived = 260;
 
 // What the facade reads agrees with what the engines keep.
-void ExpectReadsAgree(UILib_Route& route, CourseID guided) {
+// `calculated` is the guided alternative's entry of the calculation (type, metres, seconds, toll).
+void ExpectReadsAgree(UILib_Route& route, CourseID guided, const EDBS_ConditionEntry& calculated, bool atStart) {
     RoutePoint dest;
     ASSERT_EQ(route.GetRoutePoint(5, &dest), 0);
     EXPECT_STREQ(dest.name, "Office");
@@ -62,9 +63,31 @@ void ExpectReadsAgree(UILib_Route& route, CourseID guided) {
     uint32_t length = 0, remaining = 0, points = 0;
     ASSERT_EQ(UG_GetCourseData(guided, &length, &remaining, &points), 0);
     EXPECT_LE(remaining, length);
+
+    // The remaining way to the destination, in metres and seconds: a section is numbered after
+    // the slot it ends at, so the destination's is 4 and the course counts five. The section
+    // being travelled gives the same through its last link.
+    const int32_t sections = route.GetCourseData92();
+    ASSERT_EQ(sections, 5);
+    uint32_t seconds = 0, metres = 0, lastSeconds = 0, lastMetres = 0;
+    ASSERT_EQ(route.GetRoutePointGuidance(sections - 1, &seconds, &metres), 0);
+    EXPECT_NEAR(metres, remaining, 2);
+    ASSERT_EQ(route.GetLastPointGuidance(&lastSeconds, &lastMetres), 0);
+    EXPECT_EQ(lastSeconds, seconds);
+    EXPECT_EQ(lastMetres, metres);
+    // At the start the whole course as calculated is ahead; later only a part of its time.
+    if (atStart) {
+        EXPECT_NEAR(metres, calculated.words[1], 30);
+        EXPECT_NEAR(seconds, calculated.words[2], 3);
+    } else {
+        EXPECT_LT(metres, calculated.words[1]);
+        EXPECT_LT(seconds, calculated.words[2]);
+    }
+    EXPECT_GT(seconds, 0u);
 }
 
 TEST_F(RouteFacade, ADestinationAcrossTownIsCalculatedGuidedAndDrivenToTheArrival) {
+    EXPECT_EQ(Route().GetCourseData92(), 0) << "no course yet";
     const UIPointRec home = Point(kHome, "Home");
     Route().SetStartPoint(&home);
     const UIPointRec office = Point(kOffice, "Office");
@@ -96,7 +119,7 @@ TEST_F(RouteFacade, ADestinationAcrossTownIsCalculatedGuidedAndDrivenToTheArriva
     EXPECT_EQ(Route().StartGuide(0), 0);
     EXPECT_EQ(Status().GuideStarted, 0);
     EXPECT_EQ(Guided(), alternatives[1]);
-    ExpectReadsAgree(Route(), Guided());
+    ExpectReadsAgree(Route(), Guided(), conditions.entries[1], true);
 
     // Halfway through a simulated drive.
     MM_Test_SetClockScale(0);
@@ -104,9 +127,13 @@ TEST_F(RouteFacade, ADestinationAcrossTownIsCalculatedGuidedAndDrivenToTheArriva
     ASSERT_EQ(Route().SetSimulatorSpeed(6), 0);
     ASSERT_TRUE(WaitUntil([] { return Remaining() > 0; }));
     const int64_t full = Remaining();
-    for (int k = 0; k < 200 && Remaining() > full / 2; ++k) ASSERT_EQ(MM_Test_Step(20, 5000), 0);
-    ASSERT_TRUE(WaitUntil([&] { return Remaining() >= 0 && Remaining() <= full / 2 + 200; }));
-    ExpectReadsAgree(Route(), Guided());
+    // Small steps, counted by what the simulator drove (the guidance engine follows each fix a
+    // little later, and the simulator may take a few ticks to set off): the check must not land
+    // after the arrival.
+    for (int k = 0; k < 20000 && MM_Test_GetDriven() < full / 2; ++k) ASSERT_EQ(MM_Test_Step(1, 5000), 0);
+    ASSERT_TRUE(WaitUntil([&] { return Remaining() > 0 && Remaining() <= full / 2 + 200; }))
+        << "remaining " << Remaining() << " of " << full;
+    ExpectReadsAgree(Route(), Guided(), conditions.entries[1], false);
 
     // The rest of the way.
     MM_Test_SetClockScale(50);

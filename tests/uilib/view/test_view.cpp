@@ -11,7 +11,11 @@
 #include "Lib/UILib_View.h"
 #include "Source/ISProxy/ViewProxy/ViewProperty.h"
 #include "Source/ISProxy/ViewProxy/ViewProxy.h"
+#include "Source/Proxy/SF_Common.h"
 #include "Source/Proxy/View.h"
+#include "platform/engines/MapData.h"
+#include "platform/gfx/GFX.h"
+#include "tools/mapgen/MapGen.h"
 #include "tests/uilib/UILibTestEnv.h"
 
 namespace {
@@ -104,7 +108,8 @@ TEST_F(ViewTest, EachViewModeLaysItsViewsOut) {
         ASSERT_EQ(view.ChangeViewMode(row.mode), 0) << row.mode;
         EXPECT_EQ(g_calls, row.calls) << "mode " << row.mode;
         EXPECT_EQ(view.GetViewMode(), row.mode);
-        EXPECT_EQ(FormManager::GetInstance().EffectWord() & 0x80u, row.mode == 0 ? 0u : 0x80u);
+        // The form manager knows when no map is drawn.
+        EXPECT_EQ(FormManager::GetInstance().EffectWord() & 0x8000u, row.mode == 0 ? 0x8000u : 0u);
     }
 }
 
@@ -151,6 +156,12 @@ TEST_F(ViewTest, AFailedStepKeepsTheModeAndAnInactiveWindowOnlyStoresIt) {
     UILib_Status::Instance().WindowActive = 1;
     ASSERT_EQ(view.OnWindowActivate(0), 0);   // the stored mode is laid out whole
     EXPECT_EQ(g_calls, (std::vector<std::string>{"hide", "screen 0", "rect 0 0 0 800 336", "mode 0 1"}));
+
+    g_calls.clear();
+    g_failAt = 0;   // no junction view to hide: browsing is laid out all the same
+    ASSERT_EQ(view.ChangeViewMode(6), 0);
+    EXPECT_EQ(view.GetViewMode(), 6);
+    EXPECT_EQ(g_calls.size(), 4u);
 }
 
 TEST_F(ViewTest, ScaleLabelsAndValues) {
@@ -168,16 +179,44 @@ TEST_F(ViewTest, ScaleLabelsAndValues) {
     EXPECT_FALSE(UILib_View::CheckBrowseMode(14));
 }
 
-// The same layouts on the real map-view engine: each view takes the rectangle that the
-// skin gives its entry.
+// The small demo map, generated once per process; each engine test copies it into its folder.
+const std::string& DemoMap() {
+    static std::string path;
+    if (path.empty()) {
+        static std::string dir = (std::filesystem::temp_directory_path() / "navi-view-map-XXXXXX").string();
+        if (!mkdtemp(&dir[0])) return path;
+        static struct Remover {
+            ~Remover() {
+                std::error_code ignored;
+                std::filesystem::remove_all(dir, ignored);
+            }
+        } remover;
+        MapGenOptions options;
+        options.dataDir = NAVI_SOURCE_DIR "/data/map";
+        options.outPath = dir + "/navi_map.db";
+        options.gridLines = 7;
+        std::string error;
+        if (MapGen_Generate(options, &error) == 0) path = options.outPath;
+    }
+    return path;
+}
+
+// The same layouts on the real map-view engine over the demo map: each view takes the
+// rectangle that the skin gives its entry.
 class ViewEngineTest : public ViewTest {
 protected:
     void SetUp() override {
         ViewTest::SetUp();
         setenv("NAVI_HEADLESS", "1", 1);
+        ASSERT_FALSE(DemoMap().empty());
+        std::filesystem::create_directories(Dir() + "/MapData");
+        std::filesystem::copy_file(DemoMap(), Dir() + "/MapData/navi_map.db");
         std::filesystem::create_directories(Dir() + "/Data");
         std::filesystem::copy_file(std::string(NAVI_SOURCE_DIR) + "/data/viewcfg/ViewPreConfig.xml",
                                    Dir() + "/Data/Item2.dat", std::filesystem::copy_options::overwrite_existing);
+        // The service's allocators come first, as at boot: without them the view service cannot
+        // read its pre-configuration and has no scale table at all.
+        ASSERT_EQ(SF_Common_Initialize(), 0);
         ASSERT_EQ(ISP_VIEW_Initialize(1), ISP_VIEW_OK);
         ASSERT_EQ(ISP_VIEW_Start(), ISP_VIEW_OK);
         started_ = true;
@@ -189,6 +228,7 @@ protected:
             ISP_VIEW_Stop();
             ISP_VIEW_UnInitialize();
         }
+        SF_Common_Finalize();
         ViewTest::TearDown();
     }
     static void ExpectRect(int32_t view, const uint16_t* rect) {
@@ -204,11 +244,15 @@ protected:
 
 TEST_F(ViewEngineTest, TheViewsTakeTheLayoutsRectangles) {
     UILib_View& view = UILib_View::Instance();
-    // The layouts 5 to 9 show or hide the junction view, which guidance alone opens; the recording
-    // above covers them.
+    // Browsing opens on a point of the map. Layout 5 shows the junction view, which guidance
+    // alone opens; the recording above covers it. The others hide it, shown or not.
+    IS_ViewPoint centre = {};
+    ASSERT_EQ(PIF_VIEW_GetCenter(0, &centre), 0);
+    Browse(view, centre.x, centre.y);
+    EXPECT_EQ(view.ChangeViewMode(5), -1);
     const struct {
         int32_t mode, entry;
-    } modes[] = {{1, 0}, {4, 5}, {2, 1}, {3, 3}};
+    } modes[] = {{1, 0}, {4, 5}, {2, 1}, {3, 3}, {6, 8}, {7, 9}, {8, 10}, {9, 11}, {1, 0}};
     for (const auto& m : modes) {
         ASSERT_EQ(view.ChangeViewMode(m.mode), 0) << m.mode;
         const UILib_View::ViewEntry& e = view.GetEntry(m.entry);
@@ -220,5 +264,177 @@ TEST_F(ViewEngineTest, TheViewsTakeTheLayoutsRectangles) {
     ExpectRect(1, assist);
     EXPECT_EQ(view.GetEntry(2).rect[0], 400);
 }
+
+// The zoom, north-up and tilt rules on the main map of the full-screen layout.
+TEST_F(ViewEngineTest, ZoomNorthUpAndTiltRulesReachTheView) {
+    UILib_View& view = UILib_View::Instance();
+    ASSERT_EQ(view.ChangeViewMode(1), 0);
+    ASSERT_EQ(view.SetCurrentView(0), 0);
+    // Fine scales need map data at the centre: the demo map's own centre has it.
+    for (int32_t level : {2, 8, 15, 23}) {
+        ASSERT_EQ(view.SetScaleLevel(level), 0) << level;
+        EXPECT_EQ(view.QueryView(), level);
+    }
+    EXPECT_EQ(view.CheckScaleLevel(-1), 1);
+
+    ASSERT_EQ(view.SetDisplayModeOf(0, 3), 0);
+    ASSERT_EQ(view.SetScaleLevelAndMode(28), 0);   // above 27: north-up
+    EXPECT_EQ(PIF_VIEW_GetViewMode(0), 1);
+    EXPECT_EQ(view.GetDisplayModeOf(0), 1);
+    EXPECT_EQ(view.GetDisplayMode2Of(0), 3);
+    EXPECT_EQ(view.GetDisplayModeOf(5), 1);   // the other main-map layouts follow
+    EXPECT_EQ(view.GetScaleLevelOf(6), 28);
+    ASSERT_EQ(view.SetScaleLevelAndMode(20), 0);   // and back to 3D below
+    EXPECT_EQ(PIF_VIEW_GetViewMode(0), 3);
+    EXPECT_EQ(view.GetDisplayMode2Of(0), -1);
+
+    // Zoom steps: out of 27 turns north-up, in to 27 returns.
+    ASSERT_EQ(view.SetScaleLevelAndMode(27), 0);
+    uint8_t coarser = 0;
+    ASSERT_EQ(PIF_VIEW_GetNextScaleIndex(27, 1, 0, &coarser), 0);
+    ASSERT_EQ(view.ZoomOutStep(), 0);
+    EXPECT_EQ(view.QueryView(), coarser);
+    EXPECT_EQ(PIF_VIEW_GetViewMode(0), 1);
+    ASSERT_EQ(view.ZoomInStep(), 0);
+    EXPECT_EQ(view.QueryView(), 27);
+    EXPECT_EQ(PIF_VIEW_GetViewMode(0), 3);
+
+    // Tilt: 76 up to 82 and no further; down from 76 leaves 3D for heading-up 2D.
+    for (int32_t tilt : {76, 78, 80, 82, 82}) {
+        ASSERT_EQ(view.TiltUp(), 0);
+        EXPECT_EQ(view.GetViewParamOf(0), tilt);
+        EXPECT_EQ(PIF_VIEW_GetTiltAngle(0), tilt);
+    }
+    EXPECT_EQ(view.GetViewParamOf(9), 82);   // every layout's entry takes the tilt
+    for (int32_t tilt : {80, 78, 76}) {
+        ASSERT_EQ(view.TiltDown(), 0);
+        EXPECT_EQ(PIF_VIEW_GetTiltAngle(0), tilt);
+    }
+    ASSERT_EQ(view.TiltDown(), 0);
+    EXPECT_EQ(PIF_VIEW_GetViewMode(0), 2);
+    EXPECT_EQ(view.GetDisplayModeOf(0), 2);
+    EXPECT_EQ(view.GetViewParamOf(0), -1);
+
+    // Animated zoom starts once and is ended by the flush.
+    ASSERT_EQ(view.ZoomInAnimated(), 0);
+    EXPECT_EQ(UILib_Status::Instance().RedrawPending, 1);
+    ASSERT_EQ(view.ZoomInAnimated(), 0);
+    EXPECT_EQ(view.GetScaleLevel(), view.QueryView());
+    ASSERT_EQ(view.FlushRedraw(), 0);
+    EXPECT_EQ(UILib_Status::Instance().RedrawPending, 0);
+
+    // Far from the map there is nothing to zoom into.
+    const VKL_MapPos away = {60 * 3600 * 256, 10 * 3600 * 256};
+    ASSERT_EQ(view.SetScaleLevel(30), 0);
+    view.SetCenter(&away);
+    VKL_MapPos centre = {};
+    ASSERT_EQ(view.GetCenter(&centre), 0);
+    if (centre.longitude == away.longitude) {
+        EXPECT_EQ(view.CheckScaleLevel(-1), 0);
+        EXPECT_EQ(view.SetScaleLevel(8), -1);
+        EXPECT_EQ(view.GetScaleLevel(), 30);
+    }
+}
+
+// Display settings go to the main map and, while the assistant map is on, to it as well.
+TEST_F(ViewEngineTest, DisplaySettingsReachTheMainAndAssistantMaps) {
+    UILib_View& view = UILib_View::Instance();
+    UILib_Status& status = UILib_Status::Instance();
+    ASSERT_EQ(view.ChangeViewMode(2), 0);
+    status.AssistMapOn = 0;
+    ASSERT_EQ(view.SetDayNightMode(2), 0);
+    EXPECT_EQ(view.GetDayNightMode(), 2);
+    uint32_t assist = 9;
+    ASSERT_EQ(PIF_VIEW_GetDayNightMode(1, &assist), 0);
+    EXPECT_NE(assist, 2u);
+    status.AssistMapOn = 1;
+    ASSERT_EQ(view.SetDayNightMode(1), 0);
+    ASSERT_EQ(PIF_VIEW_GetDayNightMode(1, &assist), 0);
+    EXPECT_EQ(assist, 1u);
+
+    ASSERT_EQ(view.SetColorScheme(3), 0);
+    EXPECT_EQ(view.GetColorScheme(), 3);
+    ASSERT_EQ(view.SetDisplayFlag(0x80, 1), 0);
+    EXPECT_EQ(view.CheckDisplayFlag(0x80), 1);
+    EXPECT_EQ(PIF_VIEW_CheckDispFlags(1, 0x80), 1);
+    ASSERT_EQ(view.SetDisplayFlag2(0x200000, 1, 0), 0);
+    EXPECT_EQ(view.GetDisplayFlag(0x200000), 1);
+    EXPECT_EQ(PIF_VIEW_CheckDispFlags(1, 0x200000), 0);
+    ASSERT_EQ(view.SetDisplayFlag(0x80, 0), 0);
+    EXPECT_EQ(view.CheckDisplayFlag(0x80), 0);
+
+    ASSERT_EQ(view.SetPoiMarkMask(0x5A), 0);
+    EXPECT_EQ(view.GetPoiMarkMask(), 0x5Au);
+    ASSERT_EQ(view.SetGlobalViewOption(5), 0);
+    EXPECT_EQ(view.GetGlobalViewOption(), 5u);
+
+    ASSERT_EQ(view.SetGfxFlag168(0), 0);
+    EXPECT_EQ(GFX_GetOverlayUpdates(), 0);
+    ASSERT_EQ(view.SetGfxFlag168(1), 0);
+    EXPECT_EQ(GFX_GetOverlayUpdates(), 1);
+
+    ASSERT_EQ(view.SetRotation(0, view.GetRotation(0) + 0xF000), 0);   // wraps on the 16-bit circle
+}
+
+// The facade owns its views' surfaces: a second creation is refused and keeps the views, and
+// the facade's end takes the views off the surfaces it frees (run under the leak check).
+TEST_F(ViewEngineTest, TheFacadeFreesTheSurfacesOfItsViews) {
+    GFX_Surface* main = PIF_VIEW_GetSurface(0);
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(UILib_View::Instance().CreateViews(), -1);
+    EXPECT_EQ(PIF_VIEW_GetSurface(0), main);
+    UILib_DestroySingletons();
+    for (uint32_t view = 0; view < 3; ++view) EXPECT_EQ(PIF_VIEW_GetSurface(view), nullptr) << view;
+    // A new facade creates them again.
+    LoadSkin1();
+    EXPECT_EQ(UILib_View::Instance().CreateViews(), 0);
+}
+
+// A point on a link of the demo map that no other link shares: an inner shape point.
+bool InnerPoint(bool named, VKL_MapPos* at, std::string* name) {
+    const MapDataGraph* graph = MapData_GetGraph();
+    if (!graph) return false;
+    for (uint32_t link = 0; link < graph->linkCount; ++link) {
+        const MapDataPoint* points = nullptr;
+        uint32_t count = 0;
+        char text[128] = {};
+        if (MapData_GetLinkShape(link, &points, &count) != 0 || count < 3) continue;
+        MapData_GetLinkName(link, text, sizeof text);
+        if ((text[0] != 0) != named) continue;
+        *at = {points[count / 2].x, points[count / 2].y};
+        *name = text;
+        return true;
+    }
+    return false;
+}
+
+TEST_F(ViewEngineTest, RoadsAreNamedAndAnUnnamedOneIsSaidToBe) {
+    UILib_View& view = UILib_View::Instance();
+    ASSERT_EQ(view.ChangeViewMode(1), 0);
+    ASSERT_EQ(view.SetCurrentView(0), 0);
+    VKL_MapPos at = {};
+    std::string name;
+    ASSERT_TRUE(InnerPoint(true, &at, &name));
+    UIString out;
+    ASSERT_EQ(view.GetRoadNameAtPoint(0, &at, out, nullptr), 0);
+    EXPECT_EQ(std::string(out.c_str()), name);
+    if (InnerPoint(false, &at, &name)) {
+        ASSERT_EQ(view.GetRoadNameAtPoint(0, &at, out, nullptr), 0);
+        EXPECT_STREQ(out.c_str(), "\xCE\xDE\xC3\xFB\xB5\xC0\xC2\xB7");   // "no-name road"
+    }
+}
+
+TEST_F(ViewEngineTest, AScrollFromTheCentrePixelIsRefused) {
+    UILib_View& view = UILib_View::Instance();
+    ASSERT_EQ(view.ChangeViewMode(1), 0);
+    ASSERT_EQ(view.SetCurrentView(0), 0);
+    // Entry 0 covers the screen, 800 x 480: its centre pixel is (399, 239).
+    EXPECT_EQ(view.ScrollStart(399, 239, 1, 1), -1);
+    EXPECT_EQ(view.IsScrolling(), 0);
+    ASSERT_EQ(view.ScrollStart(600, 239, 1, 1), 0);
+    ASSERT_EQ(view.ScrollStop(0), 0);
+    EXPECT_EQ(view.IsScrolling(), 0);
+}
+
 
 }  // namespace

@@ -1,0 +1,178 @@
+#include "tests/screens/harness/JourneyHarness.h"
+
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include "Cell/UIFW.h"
+#include "Lib/UILib_Route.h"
+#include "Lib/UILib_Singleton.h"
+#include "Source/Proxy/SF_Common.h"
+#include "Source/Proxy/SF_SysDirector.h"
+#include "Source/Proxy/TravelPlan_Result.h"
+#include "Source/ServerMain.h"
+#include "platform/vkl/VKL.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct ModelLog {
+    mutable std::mutex mutex;
+    std::vector<uint32_t> ids;
+};
+
+ModelLog& Log() {
+    static ModelLog log;
+    return log;
+}
+
+// The framework's own delivery first, so a recorded event is already in the queue.
+int RecordModel(uint32_t id) {
+    UIFW_OnModelEvent(id);
+    std::lock_guard<std::mutex> lock(Log().mutex);
+    Log().ids.push_back(id);
+    return 0;
+}
+
+UIPointRec TripPoint(e2e::Spot at, const char* name) {
+    UIPointRec p;
+    std::memset(&p, 0, sizeof p);
+    std::strncpy(p.name, name, sizeof p.name - 1);
+    p.x = p.roadX = at.x;
+    p.y = p.roadY = at.y;
+    return p;
+}
+
+}  // namespace
+
+// The boot starts the engine database, as the program's does.
+JourneyHarness::JourneyHarness() { startDatabase_ = false; }
+
+void JourneyHarness::SetUp() {
+    ScreenHarness::SetUp();
+    if (HasFatalFailure()) return;
+    const std::string& map = e2e::GeneratedMap();
+    ASSERT_FALSE(map.empty()) << "the small map could not be generated";
+    for (const char* dir : {"/MapData", "/Data"}) std::filesystem::create_directories(Home() + dir);
+    std::filesystem::copy_file(map, Home() + "/MapData/navi_map.db");
+    {
+        std::lock_guard<std::mutex> lock(Log().mutex);
+        Log().ids.clear();
+    }
+    VKL_Fenrik_UIFW_Stubs_Set(UIFW_OnHDKeyEvent, UIFW_OnUserEvent, RecordModel);
+    if (bootOnSetUp_) Boot();
+}
+
+void JourneyHarness::TearDown() {
+    // The screens go first: closing one may still ask the service.
+    CloseScreens();
+    UILib_DestroySingletons();
+    if (booted_) Exit();
+    MM_Test_SetClockScale(1);
+    VKL_Fenrik_UIFW_Stubs_Set(UIFW_OnHDKeyEvent, UIFW_OnUserEvent, UIFW_OnModelEvent);
+    ScreenHarness::TearDown();
+}
+
+void JourneyHarness::Boot() {
+    const size_t from = ModelEventCount();
+    EDBS_Start();
+    for (int32_t phase = 0; phase < 4; ++phase) EXPECT_EQ(SF_SysDirector_Initialize(phase), 0) << "phase " << phase;
+    booted_ = true;
+    ASSERT_EQ(SF_SysDirector_Start(), 0);
+    ASSERT_GE(WaitModel(ME_SF_START_DONE, from), 0) << "no start announcement";
+}
+
+void JourneyHarness::Exit() {
+    booted_ = false;
+    SF_SysDirector_ClearStarted();
+    EXPECT_EQ(SF_SysDirector_Stop(), 0);
+    EXPECT_EQ(SF_SysDirector_Finalize(), 0);
+    Pump();
+}
+
+std::vector<uint32_t> JourneyHarness::ModelEvents() const {
+    std::lock_guard<std::mutex> lock(Log().mutex);
+    return Log().ids;
+}
+
+size_t JourneyHarness::ModelEventCount() const {
+    std::lock_guard<std::mutex> lock(Log().mutex);
+    return Log().ids.size();
+}
+
+int JourneyHarness::WaitModel(uint32_t id, size_t from, std::chrono::milliseconds timeout) {
+    int found = -1;
+    PumpUntil(
+        [&] {
+            const std::vector<uint32_t> ids = ModelEvents();
+            for (size_t k = from; k < ids.size(); ++k)
+                if (ids[k] == id) return found = static_cast<int>(k), true;
+            return false;
+        },
+        timeout);
+    if (found >= 0) {
+        // The handler that fired it holds "C_SF_COMMON" to its end: once the lock is
+        // free, what it did after the event is done and posted too.
+        SF_Common_Lock();
+        SF_Common_Unlock();
+        Pump();
+    }
+    return found;
+}
+
+bool JourneyHarness::PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout,
+                               uint32_t tickMs) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        Pump();
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        if (tickMs) Tick(tickMs);
+        // The engines' threads post from their own clocks: give them the processor.
+        std::this_thread::sleep_for(1ms);
+    }
+}
+
+bool JourneyHarness::FeedGps(e2e::Spot at, uint16_t heading, uint16_t speed, uint32_t quality) {
+    const bool taken = MM_Test_WaitFix(MM_Test_FeedFix(at.x, at.y, heading, speed, quality), 5000) == 0;
+    Pump();
+    return taken;
+}
+
+bool JourneyHarness::StartSimulator(uint32_t speedLevel) {
+    MM_Test_SetClockScale(0);
+    UILib_Route& route = UILib_Route::Instance();
+    const bool started = route.StartDrivingSimulator() == 0 && route.SetSimulatorSpeed(speedLevel) == 0;
+    Pump();
+    return started;
+}
+
+bool JourneyHarness::Drive(uint32_t ticks) {
+    const bool driven = MM_Test_Step(ticks, 5000) == 0;
+    Pump();
+    return driven;
+}
+
+bool JourneyHarness::Position(e2e::Spot* at) { return MM_GetCurrentPosition(&at->x, &at->y) == 0; }
+
+bool JourneyHarness::SetTrip(e2e::Spot from, e2e::Spot to) {
+    const UIPointRec start = TripPoint(from, "Home"), dest = TripPoint(to, "Office");
+    UILib_Route::Instance().SetStartPoint(&start);
+    return UILib_Route::Instance().SetDestination(&dest, 0) == 1;
+}
+
+bool JourneyHarness::CalculateTrip(e2e::Spot from, e2e::Spot to) {
+    if (!SetTrip(from, to)) return false;
+    const size_t before = ModelEventCount();
+    return UILib_Route::Instance().MultiRouteCalculate() == 0 && WaitModel(ME_SF_CALC_RESULT, before) >= 0;
+}
+
+bool JourneyHarness::GuideTrip(e2e::Spot from, e2e::Spot to) {
+    UILib_Route& route = UILib_Route::Instance();
+    const bool guided = CalculateTrip(from, to) && route.SelectMultiRoute(0) == 0 &&
+                        route.SelectCourseID(0, 1) == 0 && route.StartGuide(0) == 0 && route.IsGuiding();
+    Pump();
+    return guided;
+}

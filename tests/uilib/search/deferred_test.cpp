@@ -1,0 +1,233 @@
+// The deferred searches on the demo map: the request only is sent, and the page is read when
+// the search-done event reaches the interface the way every model event does, through the
+// main window's queue. Category, nearby, filter, crossroads and a replaced search.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Cell/UIFW.h"
+#include "Lib/UILib_SearchByCate.h"
+#include "Lib/UILib_SearchByName.h"
+#include "Lib/UILib_SearchIntersection.h"
+#include "Lib/UILib_SearchNearby.h"
+#include "Lib/UILib_SearchPickup.h"
+#include "Lib/UILib_SearchRoad.h"
+#include "Lib/UIText.h"
+#include "Lib/UILib_Status.h"
+#include "platform/wince/wince.h"
+#include "shell/ShellState.h"
+#include "tests/uilib/search/SearchTestEnv.h"
+
+namespace {
+
+const uint32_t kBeijing = 0x11000000;
+const uint16_t kHotel = 0x3020;
+const int32_t kHotelX = 1072839936, kHotelY = 367800320;   // a landmark hotel of the demo data
+
+std::vector<uint32_t> g_seen;
+void Record(const UIEvent& e) { g_seen.push_back(e.id); }
+
+LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == UIFW_USER_MESSAGE) return UIFW_OnUserEvent(wParam, lParam);
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// Model events go the interface's way: the framework posts them to the main window, whose
+// queue this test pumps; a list screen would run RecalcPages on the search-done event.
+class DeferredTest : public SearchTest {
+protected:
+    void SetUp() override {
+        SearchTest::SetUp();
+        static bool registered = false;
+        if (!registered) {
+            WNDCLASSW wc = {};
+            wc.lpfnWndProc = Proc;
+            wc.lpszClassName = u"SearchTestWindow";
+            registered = RegisterClassW(&wc) != 0;
+        }
+        window_ = CreateWindowExW(0, u"SearchTestWindow", u"search", 0, 0, 0, 80, 48, nullptr, nullptr, nullptr,
+                                  nullptr);
+        ASSERT_NE(window_, nullptr);
+        Shell_SetMainWindow(window_);
+        UIFW_SetDispatcher(Record);
+        VKL_Fenrik_UIFW_Stubs_Set(nullptr, nullptr, UIFW_OnModelEvent);
+        g_seen.clear();
+    }
+    void TearDown() override {
+        UIFW_SetDispatcher(nullptr);
+        Shell_SetMainWindow(nullptr);
+        DestroyWindow(window_);
+        SearchTest::TearDown();
+    }
+    // Pumps the window until the UI event `id` came (true) or the deadline passed.
+    bool PumpUntil(uint32_t id) {
+        SetTimer(window_, 9, 50, nullptr);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        MSG msg;
+        while (std::chrono::steady_clock::now() < deadline) {
+            for (uint32_t seen : g_seen)
+                if (seen == id) return true;
+            if (GetMessageW(&msg, nullptr, 0, 0) <= 0) break;
+            DispatchMessageW(&msg);
+        }
+        return false;
+    }
+    // The list screen's part: start, then read the first page on the search-done event.
+    void Run(UILib_SearchBase* lib, uint32_t uiEvent = 0x3016D) {
+        g_seen.clear();
+        lib->SetPager(0);
+        ASSERT_EQ(lib->ResetAndFill(), 0);
+        EXPECT_TRUE(lib->IsDeferredPending());
+        EXPECT_EQ(lib->GetTotal(), 0);
+        ASSERT_TRUE(PumpUntil(uiEvent));
+        ASSERT_EQ(lib->RecalcPages(), 0);
+        EXPECT_FALSE(lib->IsDeferredPending());
+    }
+    static std::vector<UIListItem> Rows(UILib_SearchBase* lib, int32_t most = 30) {
+        std::vector<UIListItem> rows;
+        for (int32_t i = 0; i < lib->GetTotal() && i < most; ++i) {
+            rows.emplace_back();
+            EXPECT_EQ(lib->GetItem(i, &rows.back()), 0) << i;
+        }
+        return rows;
+    }
+
+    HWND window_ = nullptr;
+};
+
+TEST_F(DeferredTest, CategoryInAnAreaGivesPlacesOfThatCategory) {
+    auto* cate = Library<UILib_SearchByCate>(6);
+    cate->SetCondition(kHotel, kBeijing, -1);
+    Run(cate);
+    ASSERT_GT(cate->GetTotal(), 0);
+    for (const UIListItem& row : Rows(cate)) {
+        EXPECT_EQ(row.kindCode, kHotel);
+        EXPECT_EQ(row.extraWord >> 24, 0x11u);
+        EXPECT_FALSE(row.name.empty());
+    }
+    EXPECT_EQ(UILib_SearchBase::GetStateCategory(), kHotel);
+    EXPECT_EQ(UILib_SearchBase::GetStateAreaCode(), kBeijing);
+    // A group code is sent as the codes of its group (whose codes the demo data may lack:
+    // then the list is empty, never the places of another category).
+    cate->SetCondition(0xF001, 0, -1);
+    Run(cate);
+    for (const UIListItem& row : Rows(cate)) EXPECT_TRUE(row.kindCode == 0x5180 || row.kindCode == 0x5280) << row.kindCode;
+}
+
+TEST_F(DeferredTest, NearbyIsNearestFirstAndTheFilterHoldsUntilTheNextSearch) {
+    auto* nearby = Library<UILib_SearchNearby>(7);
+    NearbyCondition c;
+    memset(&c, 0, sizeof c);
+    c.wordA = kHotelX;
+    c.wordB = kHotelY;
+    c.wordC = 5000;
+    c.categoryCode = kHotel;
+    nearby->SetNearbyCondition(c, -1);
+    Run(nearby);
+    ASSERT_GT(nearby->GetTotal(), 0);
+    PlaceRecord places[7];
+    int32_t n = 0;
+    nearby->GetPageItems(places, 7, &n);
+    ASSERT_GT(n, 0);
+    for (int32_t k = 0; k < n; ++k) {
+        EXPECT_EQ(places[k].kindCode, kHotel);
+        if (k > 0) {
+            EXPECT_LE(places[k - 1].word384, places[k].word384) << "nearest first";
+        }
+    }
+    // A filter by a name text: its pages are read while it holds.
+    UIListItem first;
+    ASSERT_EQ(nearby->GetItem(0, &first), 0);
+    std::string name = first.name.c_str();
+    c.categoryCode = 0;
+    memcpy(c.text, name.data(), std::min<size_t>(name.size(), 99));
+    nearby->SetNearbyCondition(c, -1);
+    g_seen.clear();
+    ASSERT_EQ(nearby->ResetAndFillB(), 0);
+    ASSERT_TRUE(PumpUntil(0x3016F));
+    ASSERT_EQ(nearby->RecalcPagesB(), 0);
+    EXPECT_TRUE(nearby->IsFiltered());
+    ASSERT_GE(nearby->GetTotal(), 1);
+    for (const UIListItem& row : Rows(nearby)) EXPECT_EQ(std::string(row.name.c_str()), name);
+    // A new search clears the filter; without a category it gives places of every kind.
+    memset(c.text, 0, sizeof c.text);
+    c.categoryCode = 0;
+    nearby->SetNearbyCondition(c, -1);
+    Run(nearby);
+    EXPECT_FALSE(nearby->IsFiltered());
+    bool other = false;
+    for (const UIListItem& row : Rows(nearby)) other = other || row.kindCode != kHotel;
+    EXPECT_TRUE(other) << "any category";
+}
+
+TEST_F(DeferredTest, APickedPointGivesThePlacesUnderItWithItsOwnEvent) {
+    auto* pick = Library<UILib_SearchPickup>(11);
+    pick->SetPickCondition(static_cast<uint32_t>(kHotelX), static_cast<uint32_t>(kHotelY), 300);
+    Run(pick, 0x30170);
+    ASSERT_GT(pick->GetTotal(), 0);
+    for (const UIListItem& row : Rows(pick)) {
+        EXPECT_FALSE(row.name.empty());
+        EXPECT_LT(std::abs(row.x - kHotelX), 2560 * 20);
+    }
+}
+
+TEST_F(DeferredTest, CrossroadsOfADemoRoadNameBothRoads) {
+    auto* road = Library<UILib_SearchRoad>(12);
+    road->ClearKeyword();
+    uint8_t condition[136] = {};   // all areas
+    road->SetCondition(condition);
+    ASSERT_EQ(road->InsertText("\xC8\xCB\xC3\xF1", 0), 0);   // 人民
+    Run(road);
+    ASSERT_GT(road->GetTotal(), 0);
+    PlaceRecord roads[7];
+    int32_t n = 0;
+    road->GetPageItems(roads, 7, &n);
+    ASSERT_GT(n, 0);
+    auto* cross = Library<UILib_SearchIntersection>(13);
+    UILib_SearchIntersection::Road r{roads[0].word380, UIString(roads[0].name), roads[0].word380, 0};
+    cross->SetRoad(r);
+    Run(cross);
+    ASSERT_GT(cross->GetTotal(), 0);
+    UIString with, meet;
+    UIText::GetText(with, 450);
+    UIText::GetText(meet, 451);
+    for (const UIListItem& row : Rows(cross)) {
+        std::string text = row.name.c_str();
+        std::string tail = std::string(with.c_str()) + roads[0].name + meet.c_str();
+        ASSERT_GT(text.size(), tail.size());
+        EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+        EXPECT_NE(row.x, 0);
+        EXPECT_NE(row.y, 0);
+    }
+    // In English the two names stand around " Cross ".
+    UILib_Status::Instance().SetLanguage(2);
+    UIListItem row;
+    const int got = cross->GetItem(0, &row);
+    UILib_Status::Instance().SetLanguage(1);
+    ASSERT_EQ(got, 0);
+    const std::string text = row.name.c_str(), tail = std::string(" Cross ") + roads[0].name;
+    ASSERT_GT(text.size(), tail.size());
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+}
+
+TEST_F(DeferredTest, ASecondSearchReplacesOneStillFillingItsWindow) {
+    auto* name = Library<UILib_SearchByName>(8);
+    name->ClearKeyword();
+    uint8_t condition[136] = {};
+    name->SetCondition(condition);
+    ASSERT_EQ(name->InsertText("\xB9\xFA\xBC\xD2", 0), 0);   // 国家
+    name->SetPager(0);
+    g_seen.clear();
+    ASSERT_EQ(name->ResetAndFill(), 0);
+    name->ClearKeyword();
+    ASSERT_EQ(name->InsertText("\xB7\xB9\xB5\xEA", 0), 0);   // 饭店
+    Run(name);
+    ASSERT_GT(name->GetTotal(), 0);
+    for (const UIListItem& row : Rows(name))
+        EXPECT_NE(std::string(row.name.c_str()).find("\xB7\xB9\xB5\xEA"), std::string::npos) << row.name.c_str();
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+// The location-code search: a map code made from a demo place decodes to a one-row list at
+// that place.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "Lib/UILib_SearchLocationCode.h"
+#include "Source/Proxy/View.h"
+#include "platform/engines/MapData.h"
+#include "platform/gfx/GFX.h"
+#include "platform/vkl/VKL.h"
+#include "tests/uilib/search/SearchTestEnv.h"
+
+namespace {
+
+// The main map view exists, as it does under the map-code screen.
+class LocationCodeTest : public SearchTest {
+protected:
+    void SetUp() override {
+        SearchTest::SetUp();
+        surface_ = GFX_CreateSurface(0, 0, 800, 480, 0);
+        ASSERT_NE(surface_, nullptr);
+        ASSERT_EQ(PIF_VIEW_CreateView(0, surface_), 0);
+    }
+    void TearDown() override {
+        if (surface_) {
+            PIF_VIEW_DeleteView(0);
+            GFX_DestroySurface(surface_);
+        }
+        SearchTest::TearDown();
+    }
+    static std::string Code(int32_t x, int32_t y) {
+        char code[15] = {};
+        EXPECT_EQ(VKL_SMI_KVT_GPSID_Encode_Location(x, y, code, sizeof code), 0);
+        return code;
+    }
+    // A place halfway along the first stretch of the street at the demo trip's start (nearer
+    // to a bend of a crossing street than to either end of its own), and the street's name as
+    // the map has it.
+    static void StreetPlace(e2e::Spot* place, std::string* name) {
+        MapDataSnap snap{};
+        ASSERT_EQ(MapData_SnapToRoad(e2e::kHome.x, e2e::kHome.y, &snap), 0);
+        const MapDataPoint* points = nullptr;
+        uint32_t count = 0;
+        ASSERT_EQ(MapData_GetLinkShape(snap.link, &points, &count), 0);
+        ASSERT_GE(count, 2u);
+        *place = {points[0].x + (points[1].x - points[0].x) / 2, points[0].y + (points[1].y - points[0].y) / 2};
+        char text[128] = {};
+        ASSERT_EQ(MapData_GetLinkName(snap.link, text, sizeof text), 0);
+        ASSERT_NE(text[0], 0);
+        *name = text;
+    }
+
+    GFX_Surface* surface_ = nullptr;
+};
+
+TEST_F(LocationCodeTest, ACodeOfADemoPlaceGivesOneRowThereNamedByItsStreet) {
+    e2e::Spot place;
+    std::string street;
+    ASSERT_NO_FATAL_FAILURE(StreetPlace(&place, &street));
+    auto* lib = Library<UILib_SearchLocationCode>(17);
+    std::string code = Code(place.x, place.y);
+    lib->SetCode(code.c_str());
+    lib->SetPager(0);
+    ASSERT_EQ(lib->ResetAndFill(), 0);
+    EXPECT_FALSE(lib->IsDeferredPending());
+    EXPECT_EQ(lib->GetTotal(), 1);
+    UIListItem row, again;
+    ASSERT_EQ(lib->GetItem(0, &row), 0);
+    ASSERT_EQ(lib->GetItem(7, &again), 0);   // any index: the same row
+    EXPECT_EQ(again.name, row.name);
+    EXPECT_EQ(again.x, row.x);
+    // The code's cell (640 map units a side) holds the place.
+    EXPECT_LE(std::abs(row.x - place.x), 640);
+    EXPECT_LE(std::abs(row.y - place.y), 640);
+    EXPECT_EQ(row.x2, row.x);
+    EXPECT_EQ(row.y2, row.y);
+    EXPECT_EQ(std::string(row.name.c_str()), street);   // the name's text, not its length
+    EXPECT_EQ(row.extraWord, 0u);   // the map view's texts carry no value for it
+    // The same code twice is kept once, at the front.
+    std::string other = Code(place.x + 1280, place.y);
+    lib->SetCode(other.c_str());
+    ASSERT_EQ(lib->GetItem(0, &row), 0);
+    lib->SetCode(code.c_str());
+    ASSERT_EQ(lib->GetItem(0, &row), 0);
+    ASSERT_EQ(UILib_SearchBase::GetStateNameCount(), 2);
+    EXPECT_EQ(std::string(UILib_SearchBase::GetStateName(0).c_str()), code);
+    EXPECT_EQ(std::string(UILib_SearchBase::GetStateName(1).c_str()), other);
+}
+
+TEST_F(LocationCodeTest, BadCodesAndPlacesOffTheMapGiveNoRow) {
+    auto* lib = Library<UILib_SearchLocationCode>(17);
+    for (const char* bad : {"", "ABC", "!!!!!!!!!", "0123456789"}) {
+        lib->SetCode(bad);
+        UIListItem row;
+        EXPECT_EQ(lib->GetItem(0, &row), -1) << bad;
+    }
+    // A valid code a degree south-west of the demo city: the map view knows no place there.
+    const std::string far = Code(e2e::kHome.x - 2560 * 3600, e2e::kHome.y - 2560 * 3600);
+    lib->SetCode(far.c_str());
+    UIListItem row;
+    EXPECT_EQ(lib->GetItem(0, &row), -1);
+    EXPECT_NE(row.x, 0);   // decoded before the failing step
+    EXPECT_EQ(std::string(UILib_SearchBase::GetStateName(0).c_str()), far);   // remembered all the same
+}
+
+}  // namespace
