@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -174,13 +175,15 @@ void MapGraphFile(Data& d) {
     const uint64_t n = d.nodes.size(), links = d.links.size(), shape = d.shape.size(), names = d.nameText.size();
     if (n >= UINT32_MAX || links >= UINT32_MAX || d.outFirst.size() != n + 1 || d.inFirst.size() != n + 1)
         throw LoadError{"graph file: bad counts"};
-    auto bad = [](const char* what) { return LoadError{std::string("graph file: bad ") + what}; };
-    if (!f.Scan<MapDataLink>(kLinks, [&](const MapDataLink& l, uint64_t) {
+    auto links_ok = [&](uint64_t from, uint64_t to) {
+        return f.Scan<MapDataLink>(kLinks, [&](const MapDataLink& l, uint64_t) {
             return l.fromNode < n && l.toNode < n && l.shapeCount >= 2 && l.shapeFirst <= shape &&
                    l.shapeCount <= shape - l.shapeFirst && l.nameId < names;
-        }))
-        throw bad("link");
-    for (int side = 0; side < 2; ++side) {
+        }, from, to);
+    };
+    auto first_links = std::async(f.ScanPolicy(), links_ok, 0, links / 2);
+    auto last_links = std::async(f.ScanPolicy(), links_ok, links / 2, links);
+    auto side_ok = [&](int side) {
         const uint64_t edges = side ? d.inEdges.size() : d.outEdges.size();
         uint32_t last = 0;
         if (!f.Scan<uint32_t>(side ? kInFirst : kOutFirst, [&](uint32_t v, uint64_t k) {
@@ -188,17 +191,26 @@ void MapGraphFile(Data& d) {
                 last = v;
                 return ok;
             }))
-            throw bad("adjacency");
+            return "adjacency";
         if (!f.Scan<MapDataEdge>(side ? kInEdges : kOutEdges, [&](const MapDataEdge& e, uint64_t) {
                 return e.link < links && e.node < n && e.reverse <= 1;
             }))
-            throw bad("edge");
-    }
+            return "edge";
+        return "";
+    };
+    auto in_ok = std::async(f.ScanPolicy(), side_ok, 1);
+    const char* out_bad = side_ok(0);
     const uint64_t cellLinks = d.cellLinks.size();
-    if (!f.Scan<Cell>(kCells, [&](const Cell& c, uint64_t) { return c.first <= cellLinks && c.count <= cellLinks - c.first; }))
-        throw bad("grid cell");
     auto isLink = [&](uint32_t id, uint64_t) { return id < links; };
-    if (!f.Scan<uint32_t>(kCellLinks, isLink) || !f.Scan<uint32_t>(kWideLinks, isLink)) throw bad("grid link");
+    const bool grid_ok =
+        f.Scan<Cell>(kCells, [&](const Cell& c, uint64_t) { return c.first <= cellLinks && c.count <= cellLinks - c.first; }) &&
+        f.Scan<uint32_t>(kCellLinks, isLink) && f.Scan<uint32_t>(kWideLinks, isLink);
+    const char* in_bad = in_ok.get();
+    auto bad = [](const char* what) { return LoadError{std::string("graph file: bad ") + what}; };
+    if (!first_links.get() | !last_links.get()) throw bad("link");
+    if (*out_bad) throw bad(out_bad);
+    if (*in_bad) throw bad(in_bad);
+    if (!grid_ok) throw bad("grid");
     f.DropCache();
     d.graph = {static_cast<uint32_t>(n),       static_cast<uint32_t>(links), d.nodes.data(),
                d.links.data(),                 d.shape.data(),               d.outFirst.data(),

@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -78,6 +81,7 @@ void Reader::Close() {
     if (base_) munmap(const_cast<char*>(base_), size_);
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
+    path_.clear();
     base_ = nullptr;
     size_ = 0;
     sections_ = nullptr;
@@ -94,6 +98,7 @@ bool Reader::Open(const std::string& path, const char magic[8], const MapDataVer
     };
     fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd_ < 0) return fail("missing");
+    path_ = path;
     struct stat st;
     if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return fail("not a file");
     Header h{};
@@ -141,13 +146,54 @@ const void* Reader::Find(uint32_t id, size_t elemSize, uint64_t* count) const {
     return nullptr;
 }
 
-bool Reader::ReadAt(uint32_t id, size_t elemSize, uint64_t first, uint64_t n, void* out) const {
+Reader::ScanBuffer::ScanBuffer(uint64_t wanted) {
+    size = static_cast<size_t>(std::min<uint64_t>(wanted, kScanBlock));
+    size = (size + 2 * kDirectAlign - 1) / kDirectAlign * kDirectAlign;   // room for the alignment
+    bytes = static_cast<char*>(aligned_alloc(kDirectAlign, size));
+}
+
+Reader::ScanBuffer::~ScanBuffer() {
+    free(bytes);
+    if (direct) close(fd);
+}
+
+const char* Reader::ReadBlock(ScanBuffer& buffer, uint32_t id, size_t elemSize, uint64_t first, uint64_t* n) const {
     uint64_t count = 0;
     const char* p = static_cast<const char*>(Find(id, elemSize, &count));
-    if (!p || first + n > count) return false;
-    const off_t at = static_cast<off_t>(p - base_ + first * elemSize);
-    const size_t bytes = static_cast<size_t>(n * elemSize);
-    return pread(fd_, out, bytes, at) == static_cast<ssize_t>(bytes);
+    if (!p || !buffer.bytes || first >= count) return nullptr;
+    if (!buffer.opened) {
+        buffer.opened = true;
+        // The same file as the one mapped (not one renamed into its place since), read anew;
+        // a small one through the cache (a direct read first writes back what was just
+        // written, a map made a moment ago).
+        buffer.fd = size_ >= kDirectFrom ? open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECT) : -1;
+        struct stat mine, theirs;
+        buffer.direct = buffer.fd >= 0 && fstat(buffer.fd, &theirs) == 0 && fstat(fd_, &mine) == 0 &&
+                        mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
+        if (!buffer.direct) {
+            if (buffer.fd >= 0) close(buffer.fd);
+            buffer.fd = fd_;
+        }
+    }
+    const uint64_t start = static_cast<uint64_t>(p - base_) + first * elemSize;
+    const uint64_t from = buffer.direct ? start / kDirectAlign * kDirectAlign : start;
+    *n = std::min<uint64_t>(count - first, (buffer.size - kDirectAlign) / elemSize);
+    if (*n == 0) return nullptr;
+    const uint64_t end = start + *n * elemSize;
+    uint64_t length = end - from;
+    if (buffer.direct) length = (length + kDirectAlign - 1) / kDirectAlign * kDirectAlign;
+    for (uint64_t got = 0; got < end - from;) {
+        const ssize_t r = pread(buffer.fd, buffer.bytes + got, length - got, static_cast<off_t>(from + got));
+        if (r < 0 && buffer.direct && errno == EINVAL) {   // this file system wants other alignments
+            close(buffer.fd);
+            buffer.fd = fd_;
+            buffer.direct = false;
+            return ReadBlock(buffer, id, elemSize, first, n);
+        }
+        if (r <= 0) return nullptr;
+        got += static_cast<uint64_t>(r);
+    }
+    return buffer.bytes + (start - from);
 }
 
 }  // namespace mapfile

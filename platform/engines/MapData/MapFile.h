@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -74,23 +76,36 @@ public:
     const T* Get(uint32_t id, uint64_t* count) const {
         return static_cast<const T*>(Find(id, sizeof(T), count));
     }
-    // Hands the section's elements to `check` a block at a time, read from the file rather
-    // than through the mapping, so that checking a whole file leaves nothing resident; stops
-    // and returns false at the first element `check` refuses.
+    // Hands the section's elements to `check` a block at a time, read from the disk in large
+    // blocks past the page cache (where the file system allows it) rather than through the
+    // mapping: checking a whole file then leaves nothing resident and costs what the disk
+    // reads sequentially, whether or not the file was cached. Stops and returns false at the
+    // first element `check` refuses, or when the section cannot be read.
+    // `from` and `to` bound the elements checked, so that parts of a section can be checked
+    // side by side.
     template <class T, class F>
-    bool Scan(uint32_t id, F check) const {
+    bool Scan(uint32_t id, F check, uint64_t from = 0, uint64_t to = UINT64_MAX) const {
         uint64_t count = 0;
         if (!Find(id, sizeof(T), &count) && count == 0) return true;
-        T block[kScanBlock / sizeof(T)];
-        constexpr uint64_t per = kScanBlock / sizeof(T);
-        for (uint64_t first = 0; first < count; first += per) {
-            const uint64_t n = count - first < per ? count - first : per;
-            if (!ReadAt(id, sizeof(T), first, n, block)) return false;
-            for (uint64_t k = 0; k < n; ++k)
-                if (!check(block[k], first + k)) return false;
+        count = count < to ? count : to;
+        ScanBuffer buffer((count - (from < count ? from : count)) * sizeof(T));
+        for (uint64_t first = from; first < count;) {
+            uint64_t n = 0;
+            const char* p = ReadBlock(buffer, id, sizeof(T), first, &n);
+            if (!p) return false;
+            for (uint64_t k = 0; k < n; ++k) {
+                T item;
+                memcpy(&item, p + k * sizeof(T), sizeof(T));
+                if (!check(item, first + k)) return false;
+            }
+            first += n;
         }
         return true;
     }
+
+    // How its checks are run: side by side for a large file (the disk reads several streams
+    // faster than one), one after the other for a small one (threads would cost more).
+    std::launch ScanPolicy() const { return size_ >= kDirectFrom ? std::launch::async : std::launch::deferred; }
 
     // Drops the file's cached pages that no one maps (the checks read every id in it): each
     // page a query then reads comes in alone, rather than with its cached neighbours, and
@@ -99,9 +114,27 @@ public:
     void DropCache() const;
 
 private:
-    static constexpr size_t kScanBlock = 16384;
+    static constexpr size_t kScanBlock = 512 * 1024;
+    static constexpr size_t kDirectAlign = 4096;
+    static constexpr size_t kDirectFrom = size_t{8} << 20;
+    // A block for Scan and the descriptor it reads with (the file opened for direct reads,
+    // or the mapped one where that is refused).
+    struct ScanBuffer {
+        explicit ScanBuffer(uint64_t bytes);   // at most kScanBlock are read at a time
+        ~ScanBuffer();
+        ScanBuffer(const ScanBuffer&) = delete;
+        ScanBuffer& operator=(const ScanBuffer&) = delete;
+        char* bytes = nullptr;
+        size_t size = 0;
+        int fd = -1;
+        bool direct = false;
+        bool opened = false;
+    };
     const void* Find(uint32_t id, size_t elemSize, uint64_t* count) const;
-    bool ReadAt(uint32_t id, size_t elemSize, uint64_t first, uint64_t n, void* out) const;
+    // Reads whole elements from `first` on into the buffer; their count in *n, or null.
+    const char* ReadBlock(ScanBuffer& buffer, uint32_t id, size_t elemSize, uint64_t first, uint64_t* n) const;
+
+    std::string path_;
 
     int fd_ = -1;
     const char* base_ = nullptr;

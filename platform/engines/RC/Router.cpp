@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <future>
 #include <type_traits>
 
 namespace rc {
@@ -95,15 +96,19 @@ bool Router::MapTables() {
             return fail("costs or landmarks");
         landmarks_[t].count = static_cast<int>(counts[t]);
     }
-    auto isNode = [n](uint32_t v, uint64_t) { return v < n; };
-    if (!file_.Scan<uint32_t>(routefile::kEdgeHead, isNode)) return fail("edge");
-    if (!file_.Scan<uint32_t>(routefile::kEdgeLink, [links](uint32_t l, uint64_t) { return l < links; }))
-        return fail("edge");
+    auto heads = std::async(file_.ScanPolicy(), [&] {
+        return file_.Scan<uint32_t>(routefile::kEdgeHead, [n](uint32_t v, uint64_t) { return v < n; });
+    });
+    auto edgeLinks = std::async(file_.ScanPolicy(), [&] {
+        return file_.Scan<uint32_t>(routefile::kEdgeLink, [links](uint32_t l, uint64_t) { return l < links; });
+    });
     // Every link can be driven from its from node; the other way only when it is two-way.
-    if (!file_.Scan<uint32_t>(routefile::kEdgeOfLink, [edges](uint32_t e, uint64_t k) {
-            return e < edges || (k % 2 == 1 && e == routefile::kNone);
-        }))
-        return fail("link");
+    const bool linksOk = file_.Scan<uint32_t>(routefile::kEdgeOfLink, [edges](uint32_t e, uint64_t k) {
+        return e < edges || (k % 2 == 1 && e == routefile::kNone);
+    });
+    const bool edgesOk = heads.get() & edgeLinks.get();
+    if (!edgesOk) return fail("edge");
+    if (!linksOk) return fail("link");
     file_.DropCache();
     if (!label_.Reset(edges) || !heapPos_.Reset(edges) || !targetRest_.Reset(edges) || !targetStamp_.Reset(edges) ||
         !mark_.Reset(n)) {
