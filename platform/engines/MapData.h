@@ -1,7 +1,9 @@
 // The map data set shared by the engines (route, guidance, map matching, map view, search).
 //
-// MapData_Open loads the road graph, names, areas, categories, brands and cameras into memory
-// once; afterwards every query is a read and may run on any number of threads at the same time.
+// MapData_Open maps the road graph and its spatial grid read-only from the graph file made
+// with the map beside the database ("navi_map.graph"; a missing, cut or foreign one is
+// refused), and loads names, areas, categories, brands and cameras into memory once;
+// afterwards every query is a read and may run on any number of threads at the same time.
 // Points of interest and the name index stay in the file and are read through one read-only
 // SQLite connection per calling thread. Opens are counted: each engine opens at its start and
 // closes at its stop, and the data goes away with the last close (after the engines stopped).

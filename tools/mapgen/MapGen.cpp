@@ -5,6 +5,8 @@
 // position, so the output never depends on the order of work.
 #include "tools/mapgen/MapGen.h"
 
+#include "platform/engines/MapData/MapDataBuild.h"
+
 #include <sqlite3.h>
 #include <iconv.h>
 
@@ -1075,6 +1077,9 @@ private:
                     "COMMIT; INSERT INTO name_fts(name_fts) VALUES('optimize');");
         }
         fs::rename(tmp, options_.outPath);
+        // What the engines map at start, made once here rather than at every start.
+        std::string error;
+        if (MapData_BuildFiles(options_.outPath, &error) != 0) throw Failure(error);
         char text[240];
         snprintf(text, sizeof text,
                  "%zu nodes, %zu links, %zu names, %zu points of interest, %zu cameras, %zu lane sets, %zu signs,"

@@ -1,6 +1,8 @@
 // Loader and queries of the shared map data set.
 #include "platform/engines/MapData.h"
 
+#include "platform/engines/MapData/MapDataTables.h"
+#include "platform/engines/MapData/MapFile.h"
 #include "platform/vkl/VKL.h"
 
 #include <sqlite3.h>
@@ -11,36 +13,44 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+using namespace mapdata;
+
 namespace {
 
-constexpr int kFormat = 1;
 constexpr double kEarthRadius = 6371000.0;
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kRadPerUnit = kPi / 180.0 / MAPDATA_UNITS_PER_DEGREE;
 constexpr double kMetresPerUnit = kEarthRadius * kRadPerUnit;
-constexpr int kCellShift = 16;   // spatial grid cells of 65536 units (about 700 m)
 constexpr int kMaxRings = 6;     // beyond this a snap falls back to a full scan
-constexpr int64_t kMaxLinkCells = 64;   // longer links are kept out of the grid and always checked
 
-struct Cell {
-    uint64_t key;
-    uint32_t first;   // into Data::cellLinks
-    uint32_t count;
+// An array of the mapped graph file.
+template <class T>
+struct Span {
+    const T* p = nullptr;
+    size_t n = 0;
+    const T& operator[](size_t k) const { return p[k]; }
+    const T* begin() const { return p; }
+    const T* end() const { return p + n; }
+    size_t size() const { return n; }
+    bool empty() const { return n == 0; }
+    const T* data() const { return p; }
 };
 
 struct Data {
     std::string path;
     MapDataVersion version{};
-    std::vector<MapDataPoint> nodes;
-    std::vector<MapDataLink> links;
-    std::vector<MapDataPoint> shape;
-    std::vector<uint32_t> outFirst, inFirst;
-    std::vector<MapDataEdge> outEdges, inEdges;
+    mapfile::Reader graphFile;
+    Span<MapDataPoint> nodes;
+    Span<MapDataLink> links;
+    Span<MapDataPoint> shape;
+    Span<uint32_t> outFirst, inFirst;
+    Span<MapDataEdge> outEdges, inEdges;
     MapDataGraph graph{};
     std::vector<std::string> nameText, nameInitials;   // index = name id
     std::vector<uint32_t> nameKind;
@@ -50,16 +60,10 @@ struct Data {
     std::vector<MapDataBrand> brands;
     std::vector<std::string> categoryNames, brandNames;
     std::vector<MapDataCamera> cameras;
-    struct Turn {
-        uint32_t from, via, to;
-        bool operator<(const Turn& o) const {
-            return from != o.from ? from < o.from : via != o.via ? via < o.via : to < o.to;
-        }
-    };
-    std::vector<Turn> restrictions;
-    std::vector<Cell> cells;
-    std::vector<uint32_t> cellLinks;
-    std::vector<uint32_t> wideLinks;   // too big for the grid
+    Span<Turn> restrictions;
+    Span<Cell> cells;
+    Span<uint32_t> cellLinks;
+    Span<uint32_t> wideLinks;   // too big for the grid
 };
 
 std::mutex g_mutex;
@@ -68,20 +72,11 @@ int g_openCount = 0;
 uint64_t g_generation = 0;   // tells the per-thread connections that the file changed
 std::string g_lastError;
 
-struct LoadError {
-    std::string text;
-};
-
 struct Connection {
     sqlite3* db = nullptr;
     uint64_t generation = 0;   // of the data it was opened for
     ~Connection() { sqlite3_close(db); }
 };
-
-uint64_t CellKey(int32_t cx, int32_t cy) {
-    return (static_cast<uint64_t>(static_cast<uint32_t>(cx)) << 32) | static_cast<uint32_t>(cy);
-}
-int32_t CellOf(int32_t v) { return v >> kCellShift; }
 
 void CopyText(char* dst, size_t size, const void* src, size_t n) {
     if (!dst || size == 0) return;
@@ -93,130 +88,6 @@ void CopyText(char* dst, size_t size, const void* src, size_t n) {
 // ---------------------------------------------------------------------------
 // Loading
 // ---------------------------------------------------------------------------
-
-// SQLite opens any file and only fails at the first read, and reads a cut-off file as zero
-// pages; check the header and the size up front so that such a file is refused whole.
-void CheckFile(const std::string& path) {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) throw LoadError{"file not found"};
-    if (!S_ISREG(st.st_mode)) throw LoadError{"not a file"};
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) throw LoadError{"cannot read the file"};
-    unsigned char h[100];
-    size_t got = fread(h, 1, sizeof h, f);
-    fclose(f);
-    if (got < sizeof h || memcmp(h, "SQLite format 3", 16) != 0) throw LoadError{"not a map database"};
-    uint32_t pageSize = (h[16] << 8) | h[17];
-    if (pageSize == 1) pageSize = 65536;
-    uint32_t pages = (static_cast<uint32_t>(h[28]) << 24) | (h[29] << 16) | (h[30] << 8) | h[31];
-    if (pageSize < 512 || static_cast<uint64_t>(st.st_size) < static_cast<uint64_t>(pageSize) * pages)
-        throw LoadError{"file is truncated"};
-}
-
-class Query {
-public:
-    Query(sqlite3* db, const char* sql) : db_(db) {
-        if (sqlite3_prepare_v2(db, sql, -1, &st_, nullptr) != SQLITE_OK) Fail();
-    }
-    ~Query() { sqlite3_finalize(st_); }
-    Query(const Query&) = delete;
-    Query& operator=(const Query&) = delete;
-    bool Next() {
-        int rc = sqlite3_step(st_);
-        if (rc == SQLITE_ROW) return true;
-        if (rc != SQLITE_DONE) Fail();
-        return false;
-    }
-    int64_t Int(int k) { return sqlite3_column_int64(st_, k); }
-    bool IsNull(int k) { return sqlite3_column_type(st_, k) == SQLITE_NULL; }
-    std::string Bytes(int k) {
-        const void* p = sqlite3_column_blob(st_, k);
-        int n = sqlite3_column_bytes(st_, k);
-        return p ? std::string(static_cast<const char*>(p), n) : std::string();
-    }
-    sqlite3_stmt* get() { return st_; }
-
-private:
-    [[noreturn]] void Fail() { throw LoadError{std::string("database error: ") + sqlite3_errmsg(db_)}; }
-    sqlite3* db_;
-    sqlite3_stmt* st_ = nullptr;
-};
-
-void LoadGraph(sqlite3* db, Data& d) {
-    {
-        Query q(db, "SELECT text, number, format FROM version WHERE id=1");
-        if (!q.Next()) throw LoadError{"no version record"};
-        if (q.Int(2) != kFormat) throw LoadError{"unknown data format " + std::to_string(q.Int(2))};
-        std::string text = q.Bytes(0);
-        CopyText(d.version.text, sizeof d.version.text, text.data(), text.size());
-        d.version.number = static_cast<uint32_t>(q.Int(1));
-    }
-    {
-        Query q(db, "SELECT id, x, y FROM node ORDER BY id");
-        while (q.Next()) {
-            if (q.Int(0) != static_cast<int64_t>(d.nodes.size())) throw LoadError{"node ids are not dense"};
-            d.nodes.push_back({static_cast<int32_t>(q.Int(1)), static_cast<int32_t>(q.Int(2))});
-        }
-    }
-    {
-        Query q(db,
-                "SELECT id, from_node, to_node, class, speed, length, oneway, toll, ferry, closed_from, closed_to,"
-                " name_id, area_code, shape FROM link ORDER BY id");
-        while (q.Next()) {
-            if (q.Int(0) != static_cast<int64_t>(d.links.size())) throw LoadError{"link ids are not dense"};
-            MapDataLink l{};
-            int64_t from = q.Int(1), to = q.Int(2);
-            if (from < 0 || to < 0 || from >= static_cast<int64_t>(d.nodes.size()) ||
-                to >= static_cast<int64_t>(d.nodes.size()))
-                throw LoadError{"link " + std::to_string(q.Int(0)) + " has an unknown node"};
-            l.fromNode = static_cast<uint32_t>(from);
-            l.toNode = static_cast<uint32_t>(to);
-            l.roadClass = static_cast<uint8_t>(std::clamp<int64_t>(q.Int(3), 0, 255));
-            l.speed = static_cast<uint8_t>(std::clamp<int64_t>(q.Int(4), 1, 255));
-            l.length = static_cast<uint32_t>(std::max<int64_t>(1, q.Int(5)));
-            l.flags = (q.Int(6) ? MAPDATA_LINK_ONEWAY : 0) | (q.Int(7) ? MAPDATA_LINK_TOLL : 0) |
-                      (q.Int(8) ? MAPDATA_LINK_FERRY : 0);
-            if (!q.IsNull(9)) {
-                l.flags |= MAPDATA_LINK_CLOSED_HOURS;
-                l.closedFrom = static_cast<uint16_t>(std::clamp<int64_t>(q.Int(9), 0, 1440));
-                l.closedTo = static_cast<uint16_t>(std::clamp<int64_t>(q.Int(10), 0, 1440));
-            }
-            l.nameId = static_cast<uint32_t>(q.Int(11));
-            l.areaCode = static_cast<uint32_t>(q.Int(12));
-            std::string blob = q.Bytes(13);
-            if (blob.size() % 8 != 0 || blob.size() / 8 + 2 > 0xFFFF)
-                throw LoadError{"link " + std::to_string(q.Int(0)) + " has a bad shape"};
-            l.shapeFirst = static_cast<uint32_t>(d.shape.size());
-            d.shape.push_back(d.nodes[l.fromNode]);
-            for (size_t k = 0; k < blob.size(); k += 8) {
-                uint32_t v[2];
-                for (int c = 0; c < 2; ++c) {
-                    v[c] = 0;
-                    for (int b = 0; b < 4; ++b)
-                        v[c] |= static_cast<uint32_t>(static_cast<unsigned char>(blob[k + 4 * c + b])) << (8 * b);
-                }
-                d.shape.push_back({static_cast<int32_t>(v[0]), static_cast<int32_t>(v[1])});
-            }
-            d.shape.push_back(d.nodes[l.toNode]);
-            l.shapeCount = static_cast<uint16_t>(d.shape.size() - l.shapeFirst);
-            l.bounds = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-            for (uint32_t k = l.shapeFirst; k < d.shape.size(); ++k) {
-                l.bounds.minX = std::min(l.bounds.minX, d.shape[k].x);
-                l.bounds.minY = std::min(l.bounds.minY, d.shape[k].y);
-                l.bounds.maxX = std::max(l.bounds.maxX, d.shape[k].x);
-                l.bounds.maxY = std::max(l.bounds.maxY, d.shape[k].y);
-            }
-            d.links.push_back(l);
-        }
-    }
-    {
-        Query q(db, "SELECT from_link, via_node, to_link FROM turn_restriction");
-        while (q.Next())
-            d.restrictions.push_back({static_cast<uint32_t>(q.Int(0)), static_cast<uint32_t>(q.Int(1)),
-                                      static_cast<uint32_t>(q.Int(2))});
-        std::sort(d.restrictions.begin(), d.restrictions.end());
-    }
-}
 
 void LoadTables(sqlite3* db, Data& d) {
     {
@@ -273,71 +144,77 @@ void LoadTables(sqlite3* db, Data& d) {
             d.cameras.push_back(c);
         }
     }
-    for (auto& l : d.links)
-        if (l.nameId >= d.nameText.size()) throw LoadError{"a link has an unknown name"};
 }
 
-// Adjacency lists in both directions and the spatial grid of the links.
-void BuildIndexes(Data& d) {
-    const uint32_t n = static_cast<uint32_t>(d.nodes.size());
-    d.outFirst.assign(n + 1, 0);
-    d.inFirst.assign(n + 1, 0);
-    for (const auto& l : d.links) {
-        ++d.outFirst[l.fromNode + 1];
-        ++d.inFirst[l.toNode + 1];
-        if (!(l.flags & MAPDATA_LINK_ONEWAY)) {
-            ++d.outFirst[l.toNode + 1];
-            ++d.inFirst[l.fromNode + 1];
-        }
-    }
-    for (uint32_t k = 0; k < n; ++k) {
-        d.outFirst[k + 1] += d.outFirst[k];
-        d.inFirst[k + 1] += d.inFirst[k];
-    }
-    d.outEdges.resize(d.outFirst[n]);
-    d.inEdges.resize(d.inFirst[n]);
-    std::vector<uint32_t> outPos(d.outFirst.begin(), d.outFirst.end() - 1);
-    std::vector<uint32_t> inPos(d.inFirst.begin(), d.inFirst.end() - 1);
-    for (uint32_t id = 0; id < d.links.size(); ++id) {
-        const auto& l = d.links[id];
-        d.outEdges[outPos[l.fromNode]++] = {id, l.toNode, 0};
-        d.inEdges[inPos[l.toNode]++] = {id, l.fromNode, 0};
-        if (!(l.flags & MAPDATA_LINK_ONEWAY)) {
-            d.outEdges[outPos[l.toNode]++] = {id, l.fromNode, 1};
-            d.inEdges[inPos[l.fromNode]++] = {id, l.toNode, 1};
-        }
-    }
-    d.graph = {n,
-               static_cast<uint32_t>(d.links.size()),
-               d.nodes.data(),
-               d.links.data(),
-               d.shape.data(),
-               d.outFirst.data(),
-               d.outEdges.data(),
-               d.inFirst.data(),
-               d.inEdges.data()};
+template <class T>
+Span<T> SectionOf(const mapfile::Reader& file, uint32_t id, bool required = true) {
+    uint64_t n = 0;
+    const T* p = file.Get<T>(id, &n);
+    if (!p && required) throw LoadError{"graph file: section " + std::to_string(id) + " is missing"};
+    return {p, static_cast<size_t>(n)};
+}
 
-    std::vector<std::pair<uint64_t, uint32_t>> pairs;
-    pairs.reserve(d.links.size() * 2);
-    for (uint32_t id = 0; id < d.links.size(); ++id) {
-        const auto& b = d.links[id].bounds;
-        int64_t cells = (static_cast<int64_t>(CellOf(b.maxX)) - CellOf(b.minX) + 1) *
-                        (static_cast<int64_t>(CellOf(b.maxY)) - CellOf(b.minY) + 1);
-        if (cells > kMaxLinkCells) {
-            d.wideLinks.push_back(id);
-            continue;
-        }
-        for (int32_t cy = CellOf(b.minY); cy <= CellOf(b.maxY); ++cy)
-            for (int32_t cx = CellOf(b.minX); cx <= CellOf(b.maxX); ++cx) pairs.push_back({CellKey(cx, cy), id});
-    }
-    std::sort(pairs.begin(), pairs.end());
-    d.cellLinks.resize(pairs.size());
-    for (size_t k = 0; k < pairs.size(); ++k) {
-        d.cellLinks[k] = pairs[k].second;
-        if (d.cells.empty() || d.cells.back().key != pairs[k].first)
-            d.cells.push_back({pairs[k].first, static_cast<uint32_t>(k), 0});
-        ++d.cells.back().count;
-    }
+// Maps the graph file and checks every id in it, read from the file rather than through the
+// mapping so that the check leaves none of it resident.
+void MapGraphFile(Data& d) {
+    std::string error;
+    if (!d.graphFile.Open(mapfile::SiblingPath(d.path, kGraphSuffix), kGraphMagic, d.version, &error))
+        throw LoadError{error};
+    const mapfile::Reader& f = d.graphFile;
+    d.nodes = SectionOf<MapDataPoint>(f, kNodes);
+    d.links = SectionOf<MapDataLink>(f, kLinks);
+    d.shape = SectionOf<MapDataPoint>(f, kShape);
+    d.outFirst = SectionOf<uint32_t>(f, kOutFirst);
+    d.outEdges = SectionOf<MapDataEdge>(f, kOutEdges);
+    d.inFirst = SectionOf<uint32_t>(f, kInFirst);
+    d.inEdges = SectionOf<MapDataEdge>(f, kInEdges);
+    d.restrictions = SectionOf<Turn>(f, kTurns);
+    d.cells = SectionOf<Cell>(f, kCells);
+    d.cellLinks = SectionOf<uint32_t>(f, kCellLinks);
+    d.wideLinks = SectionOf<uint32_t>(f, kWideLinks);
+    const uint64_t n = d.nodes.size(), links = d.links.size(), shape = d.shape.size(), names = d.nameText.size();
+    if (n >= UINT32_MAX || links >= UINT32_MAX || d.outFirst.size() != n + 1 || d.inFirst.size() != n + 1)
+        throw LoadError{"graph file: bad counts"};
+    auto links_ok = [&](uint64_t from, uint64_t to) {
+        return f.Scan<MapDataLink>(kLinks, [&](const MapDataLink& l, uint64_t) {
+            return l.fromNode < n && l.toNode < n && l.shapeCount >= 2 && l.shapeFirst <= shape &&
+                   l.shapeCount <= shape - l.shapeFirst && l.nameId < names;
+        }, from, to);
+    };
+    auto first_links = std::async(f.ScanPolicy(), links_ok, 0, links / 2);
+    auto last_links = std::async(f.ScanPolicy(), links_ok, links / 2, links);
+    auto side_ok = [&](int side) {
+        const uint64_t edges = side ? d.inEdges.size() : d.outEdges.size();
+        uint32_t last = 0;
+        if (!f.Scan<uint32_t>(side ? kInFirst : kOutFirst, [&](uint32_t v, uint64_t k) {
+                const bool ok = (k == 0 ? v == 0 : v >= last) && v <= edges && (k < n || v == edges);
+                last = v;
+                return ok;
+            }))
+            return "adjacency";
+        if (!f.Scan<MapDataEdge>(side ? kInEdges : kOutEdges, [&](const MapDataEdge& e, uint64_t) {
+                return e.link < links && e.node < n && e.reverse <= 1;
+            }))
+            return "edge";
+        return "";
+    };
+    auto in_ok = std::async(f.ScanPolicy(), side_ok, 1);
+    const char* out_bad = side_ok(0);
+    const uint64_t cellLinks = d.cellLinks.size();
+    auto isLink = [&](uint32_t id, uint64_t) { return id < links; };
+    const bool grid_ok =
+        f.Scan<Cell>(kCells, [&](const Cell& c, uint64_t) { return c.first <= cellLinks && c.count <= cellLinks - c.first; }) &&
+        f.Scan<uint32_t>(kCellLinks, isLink) && f.Scan<uint32_t>(kWideLinks, isLink);
+    const char* in_bad = in_ok.get();
+    auto bad = [](const char* what) { return LoadError{std::string("graph file: bad ") + what}; };
+    if (!first_links.get() | !last_links.get()) throw bad("link");
+    if (*out_bad) throw bad(out_bad);
+    if (*in_bad) throw bad(in_bad);
+    if (!grid_ok) throw bad("grid");
+    f.DropCache();
+    d.graph = {static_cast<uint32_t>(n),       static_cast<uint32_t>(links), d.nodes.data(),
+               d.links.data(),                 d.shape.data(),               d.outFirst.data(),
+               d.outEdges.data(),              d.inFirst.data(),             d.inEdges.data()};
 }
 
 const Cell* FindCell(const Data& d, int32_t cx, int32_t cy) {
@@ -496,9 +373,9 @@ int MapData_Open(const char* path) {
         CheckFile(file);
         if (sqlite3_open_v2(file.c_str(), &conn.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
             throw LoadError{std::string("cannot open: ") + (conn.db ? sqlite3_errmsg(conn.db) : "out of memory")};
-        LoadGraph(conn.db, *data);
+        data->version = ReadVersion(conn.db);
         LoadTables(conn.db, *data);
-        BuildIndexes(*data);
+        MapGraphFile(*data);
     } catch (const LoadError& e) {
         ReportOpenFailure(file, e.text);
         return -1;
@@ -664,7 +541,7 @@ int MapData_GetLinksInRect(const MapDataRect* rect, uint32_t* links, int max) {
 int MapData_IsTurnAllowed(uint32_t fromLink, uint32_t viaNode, uint32_t toLink) {
     const Data* d = Current();
     if (!d) return 1;
-    return std::binary_search(d->restrictions.begin(), d->restrictions.end(), Data::Turn{fromLink, viaNode, toLink})
+    return std::binary_search(d->restrictions.begin(), d->restrictions.end(), Turn{fromLink, viaNode, toLink})
                ? 0
                : 1;
 }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -496,15 +497,21 @@ int32_t RCEngine_Start() {
     if (e.started) return 0;
     e.mapOpen = MapData_Open(nullptr) == 0;
     const MapDataGraph* g = e.mapOpen ? MapData_GetGraph() : nullptr;
+    char reason[256] = "";
     if (g && g->nodeCount > 0 && g->linkCount > 0) {
         e.router = std::make_unique<rc::Router>(g);
+        if (!e.router->Ready()) {
+            snprintf(reason, sizeof reason, "%s", e.router->Error().c_str());
+            e.router.reset();
+        }
     } else {
-        char reason[256] = "";
         MapData_GetLastError(reason, sizeof reason);
+        if (!reason[0]) snprintf(reason, sizeof reason, "empty road graph");
+    }
+    if (!e.router)
         VKL_Error_Report_Write_SrcFile(__FILE__, __LINE__, 0, 2,
                                        "route calculation: no usable road data (%s), routes cannot be calculated",
-                                       reason[0] ? reason : "empty road graph");
-    }
+                                       reason);
     e.quit = false;
     e.started = true;
     e.worker = std::thread(WorkerLoop);

@@ -1,45 +1,21 @@
 #include "platform/engines/RC/Router.h"
 
-#include "platform/vkl/VKL_SpinWait.h"
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <functional>
-#include <thread>
+#include <future>
+#include <type_traits>
 
 namespace rc {
 
 namespace {
 
 constexpr uint32_t kNoDistance = UINT32_MAX;
-constexpr int kLandmarkCount = 8;
-constexpr uint32_t kMaxLandmarkThreads = 4;
-constexpr uint32_t kMinLandmarkPart = 4;   // nodes; smaller parts are searched without bounds
+constexpr int kLandmarkCount = routefile::kLandmarks;
 constexpr uint64_t kAvoidedFactor = 20;   // an avoided link driven anyway costs this much more
-
-// Tenths of a second to drive a link.
-uint32_t DriveTime(const MapDataLink& l) {
-    uint64_t t = (static_cast<uint64_t>(l.length) * 36 + l.speed / 2) / std::max<uint32_t>(1, l.speed);
-    return static_cast<uint32_t>(std::max<uint64_t>(1, t));
-}
-
-uint32_t TypeCost(int type, const MapDataLink& l) {
-    // Factors in tenths by road class, highway first.
-    static const uint32_t kRecommendedF[5] = {10, 10, 11, 12, 14};
-    static const uint32_t kHighways[5] = {10, 10, 15, 18, 22};
-    const uint32_t cls = std::min<uint32_t>(l.roadClass, 4);
-    uint64_t c = 1;
-    switch (type) {
-    case kRecommended: c = static_cast<uint64_t>(DriveTime(l)) * kRecommendedF[cls] / 10; break;
-    case kHighwaysFirst: c = static_cast<uint64_t>(DriveTime(l)) * kHighways[cls] / 10; break;
-    case kEconomical:   // distance and time alike, tolls avoided where it is cheap to do so
-        c = (static_cast<uint64_t>(l.length) + DriveTime(l)) * ((l.flags & MAPDATA_LINK_TOLL) ? 3 : 1);
-        break;
-    default: c = l.length; break;
-    }
-    return static_cast<uint32_t>(std::clamp<uint64_t>(c, 1, UINT32_MAX / 64));
-}
+static_assert(routefile::kRouteTypes == kRouteTypeCount, "route types of the route file");
 
 // A request's modifiers only ever raise a cost (or bar the link), which keeps the landmark
 // bounds, taken on the plain costs, valid for every request.
@@ -56,72 +32,90 @@ inline uint64_t ModifiedCost(uint64_t c, uint32_t link, const LinkMods* mods) {
 
 }  // namespace
 
-// Distances from (forward) and to (backward) a few far-apart nodes of each part of the
-// network, by route type, stored node by node so that the bound of a node reads one row.
-struct Router::Landmarks {
-    int count = 0;
-    std::vector<uint32_t> dist;   // node * 2K + k: landmark k -> node; node * 2K + K + k: node -> landmark k
-};
+template <class T>
+bool ZeroArray<T>::Reset(size_t count) {
+    Release();
+    if (count == 0) return true;
+    void* p = mmap(nullptr, count * sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED) return false;
+    p_ = static_cast<T*>(p);
+    bytes_ = count * sizeof(T);
+    return true;
+}
+
+template <class T>
+void ZeroArray<T>::Zero() {
+    if (p_) madvise(p_, bytes_, MADV_DONTNEED);   // private anonymous pages read as zero again
+}
+
+template <class T>
+void ZeroArray<T>::Release() {
+    if (p_) munmap(p_, bytes_);
+    p_ = nullptr;
+    bytes_ = 0;
+}
 
 Router::Router(const MapDataGraph* graph) : graph_(graph) {
-    const uint32_t edges = graph_->outFirst[graph_->nodeCount];
-    edgeHead_.resize(edges);
-    edgeLink_.resize(edges);
-    for (uint32_t e = 0; e < edges; ++e) {
-        edgeHead_[e] = graph_->outEdges[e].node;
-        edgeLink_[e] = graph_->outEdges[e].link;
+    ready_ = MapTables();
+    if (!ready_) file_.Close();
+}
+
+// Maps the route file and checks every id in it against the graph (read from the file, so
+// that the check leaves nothing resident).
+bool Router::MapTables() {
+    char path[1024];
+    MapDataVersion version{};
+    if (!graph_ || MapData_GetOpenFile(path, sizeof path, nullptr) != 0 || MapData_GetVersion(&version) != 0) {
+        error_ = "no map data";
+        return false;
     }
+    if (!file_.Open(mapfile::SiblingPath(path, routefile::kSuffix), routefile::kMagic, version, &error_)) return false;
+    const uint64_t n = graph_->nodeCount, links = graph_->linkCount, edges = graph_->outFirst[n];
+    auto fail = [&](const std::string& what) {
+        error_ = "route file: bad " + what;
+        return false;
+    };
+    auto section = [&](uint32_t id, uint64_t expected, auto*& out) {
+        using T = std::remove_const_t<std::remove_reference_t<decltype(*out)>>;
+        uint64_t count = 0;
+        out = file_.Get<T>(id, &count);
+        return out != nullptr && count == expected;
+    };
+    edgeCount_ = static_cast<uint32_t>(edges);
+    if (!section(routefile::kEdgeHead, edges, edgeHead_) || !section(routefile::kEdgeLink, edges, edgeLink_) ||
+        !section(routefile::kEdgeOfLink, links * 2, edgeOfLink_) || !section(routefile::kComponent, n, component_) ||
+        !section(routefile::kRestricted, n, restrictedNode_))
+        return fail("tables");
+    bannedTurns_ = file_.Get<routefile::BannedTurn>(routefile::kBannedTurns, &bannedTurnCount_);
+    const uint32_t* counts = nullptr;
+    if (!bannedTurns_ || !section(routefile::kLandmarkCount, kRouteTypeCount, counts)) return fail("tables");
     for (int t = 0; t < kRouteTypeCount; ++t) {
-        base_[t].resize(graph_->linkCount);
-        for (uint32_t l = 0; l < graph_->linkCount; ++l) base_[t][l] = TypeCost(t, graph_->links[l]);
-        edgeCost_[t].resize(edges);
-        for (uint32_t e = 0; e < edges; ++e) edgeCost_[t][e] = base_[t][edgeLink_[e]];
+        if (!section(routefile::kEdgeCost + t, edges, edgeCost_[t]) ||
+            !section(routefile::kLandmarkDist + t, n * 2 * kLandmarkCount, landmarks_[t].dist) ||
+            counts[t] > static_cast<uint32_t>(kLandmarkCount))
+            return fail("costs or landmarks");
+        landmarks_[t].count = static_cast<int>(counts[t]);
     }
-    edgeOfLink_.assign(static_cast<size_t>(graph_->linkCount) * 2, -1);
-    for (uint32_t e = 0; e < edges; ++e)
-        edgeOfLink_[static_cast<size_t>(graph_->outEdges[e].link) * 2 + graph_->outEdges[e].reverse] = e;
-    label_.assign(edges, Label{kInfinity, kNoEdge, 0});
-    heapPos_.assign(edges, kNoEdge);
-    targetRest_.assign(edges, kInfinity);
-    targetStamp_.assign(edges, 0);
-    mark_.assign(graph_->nodeCount, Mark{0, 0});
-    // Parts of the network, links taken either way: no route leaves its part.
-    component_.assign(graph_->nodeCount, kNoDistance);
-    {
-        uint32_t parts = 0;
-        std::vector<uint32_t> stack;
-        for (uint32_t s = 0; s < graph_->nodeCount; ++s) {
-            if (component_[s] != kNoDistance) continue;
-            component_[s] = parts;
-            stack.push_back(s);
-            while (!stack.empty()) {
-                const uint32_t v = stack.back();
-                stack.pop_back();
-                for (int side = 0; side < 2; ++side) {
-                    const uint32_t* first = side ? graph_->inFirst : graph_->outFirst;
-                    const MapDataEdge* e = side ? graph_->inEdges : graph_->outEdges;
-                    for (uint32_t k = first[v]; k < first[v + 1]; ++k)
-                        if (component_[e[k].node] == kNoDistance) {
-                            component_[e[k].node] = parts;
-                            stack.push_back(e[k].node);
-                        }
-                }
-            }
-            ++parts;
-        }
+    auto heads = std::async(file_.ScanPolicy(), [&] {
+        return file_.Scan<uint32_t>(routefile::kEdgeHead, [n](uint32_t v, uint64_t) { return v < n; });
+    });
+    auto edgeLinks = std::async(file_.ScanPolicy(), [&] {
+        return file_.Scan<uint32_t>(routefile::kEdgeLink, [links](uint32_t l, uint64_t) { return l < links; });
+    });
+    // Every link can be driven from its from node; the other way only when it is two-way.
+    const bool linksOk = file_.Scan<uint32_t>(routefile::kEdgeOfLink, [edges](uint32_t e, uint64_t k) {
+        return e < edges || (k % 2 == 1 && e == routefile::kNone);
+    });
+    const bool edgesOk = heads.get() & edgeLinks.get();
+    if (!edgesOk) return fail("edge");
+    if (!linksOk) return fail("link");
+    file_.DropCache();
+    if (!label_.Reset(edges) || !heapPos_.Reset(edges) || !targetRest_.Reset(edges) || !targetStamp_.Reset(edges) ||
+        !mark_.Reset(n)) {
+        error_ = "out of memory";
+        return false;
     }
-    // Turn restrictions, looked up once: the searches ask for every turn they make.
-    restrictedNode_.assign(graph_->nodeCount, 0);
-    for (uint32_t v = 0; v < graph_->nodeCount; ++v)
-        for (uint32_t i = graph_->inFirst[v]; i < graph_->inFirst[v + 1]; ++i) {
-            const int64_t in = EdgeOf(graph_->inEdges[i].link, graph_->inEdges[i].reverse != 0);
-            for (uint32_t j = graph_->outFirst[v]; j < graph_->outFirst[v + 1]; ++j)
-                if (!MapData_IsTurnAllowed(graph_->inEdges[i].link, v, graph_->outEdges[j].link)) {
-                    restrictedNode_[v] = 1;
-                    bannedTurns_.push_back({static_cast<uint32_t>(in), j});
-                }
-        }
-    std::sort(bannedTurns_.begin(), bannedTurns_.end());
+    return true;
 }
 
 int Router::AtNode(const RoadPoint& p) const {
@@ -136,8 +130,9 @@ int Router::AtNode(const RoadPoint& p) const {
 Router::~Router() = default;
 
 int64_t Router::EdgeOf(uint32_t link, bool reverse) const {
-    if (link >= graph_->linkCount) return -1;
-    return edgeOfLink_[static_cast<size_t>(link) * 2 + (reverse ? 1 : 0)];
+    if (!ready_ || link >= graph_->linkCount) return -1;
+    const uint32_t e = edgeOfLink_[static_cast<size_t>(link) * 2 + (reverse ? 1 : 0)];
+    return e == routefile::kNone ? -1 : int64_t{e};
 }
 
 uint64_t Router::EdgeCost(int type, uint32_t edge, const LinkMods* mods) const {
@@ -163,112 +158,6 @@ bool Router::Snap(int32_t x, int32_t y, RoadPoint* out) const {
     out->point = s.point;
     out->frac = total > 0 ? std::clamp(s.offset / total, 0.0, 1.0) : 0.0;
     return true;
-}
-
-// Dijkstra over nodes on the unmodified costs, turns ignored: distances never longer than the
-// engine's, hence lower bounds for it. Heap entries pack distance and node into one word.
-void Router::NodeDijkstra(int type, uint32_t source, bool backward, std::vector<uint32_t>& dist,
-                          std::vector<uint32_t>& reached) const {
-    reached.clear();
-    std::vector<uint64_t> heap;
-    const auto later = std::greater<uint64_t>();
-    dist[source] = 0;
-    reached.push_back(source);
-    heap.push_back(source);
-    const uint32_t* first = backward ? graph_->inFirst : graph_->outFirst;
-    const MapDataEdge* edges = backward ? graph_->inEdges : graph_->outEdges;
-    const uint32_t* cost = base_[type].data();
-    while (!heap.empty()) {
-        std::pop_heap(heap.begin(), heap.end(), later);
-        const uint64_t top = heap.back();
-        heap.pop_back();
-        const uint32_t v = static_cast<uint32_t>(top), d = static_cast<uint32_t>(top >> 32);
-        if (d != dist[v]) continue;
-        for (uint32_t k = first[v]; k < first[v + 1]; ++k) {
-            const uint32_t w = edges[k].node;
-            const uint32_t nd = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{d} + cost[edges[k].link], kNoDistance - 1));
-            if (nd < dist[w]) {
-                if (dist[w] == kNoDistance) reached.push_back(w);
-                dist[w] = nd;
-                heap.push_back(uint64_t{nd} << 32 | w);
-                std::push_heap(heap.begin(), heap.end(), later);
-            }
-        }
-    }
-}
-
-// Each part of the network gets its own landmarks, farthest-first: each new one is the node
-// of the part farthest from those chosen. A node's row holds the landmarks of its part.
-void Router::BuildLandmarks(int type) {
-    auto lm = std::make_unique<Landmarks>();
-    const uint32_t n = graph_->nodeCount;
-    constexpr size_t K = kLandmarkCount;
-    lm->dist.assign(static_cast<size_t>(n) * 2 * K, kNoDistance);
-    // Nodes grouped by part.
-    uint32_t parts = 0;
-    for (uint32_t v = 0; v < n; ++v) parts = std::max(parts, component_[v] + 1);
-    std::vector<uint32_t> partFirst(parts + 1, 0), order(n);
-    for (uint32_t v = 0; v < n; ++v) ++partFirst[component_[v] + 1];
-    for (uint32_t c = 0; c < parts; ++c) partFirst[c + 1] += partFirst[c];
-    {
-        std::vector<uint32_t> fill(partFirst.begin(), partFirst.end() - 1);
-        for (uint32_t v = 0; v < n; ++v) order[fill[component_[v]]++] = v;
-    }
-    // Parts are independent: a few threads take them in turn, each with its own work arrays.
-    std::atomic<uint32_t> nextPart{0};
-    auto work = [&](int* count) {
-        std::vector<uint32_t> nearest(n, kNoDistance), fwd(n, kNoDistance), bwd(n, kNoDistance), reachedF, reachedB;
-        auto both = [&](uint32_t node) {
-            NodeDijkstra(type, node, false, fwd, reachedF);
-            NodeDijkstra(type, node, true, bwd, reachedB);
-        };
-        auto clear = [&] {
-            for (uint32_t v : reachedF) fwd[v] = kNoDistance;
-            for (uint32_t v : reachedB) bwd[v] = kNoDistance;
-        };
-        for (uint32_t c = nextPart++; c < parts; c = nextPart++) {
-            const uint32_t* nodes = &order[partFirst[c]];
-            const uint32_t size = partFirst[c + 1] - partFirst[c];
-            if (size < kMinLandmarkPart) continue;   // too small to search far in
-            // Far from a node of the part, either way: a node may have no way out, or in.
-            both(nodes[size / 2]);
-            for (uint32_t i = 0; i < size; ++i) nearest[nodes[i]] = std::min(fwd[nodes[i]], bwd[nodes[i]]);
-            clear();
-            for (size_t k = 0; k < K; ++k) {
-                uint32_t pick = nodes[0], far = 0;
-                for (uint32_t i = 0; i < size; ++i)
-                    if (nearest[nodes[i]] != kNoDistance && nearest[nodes[i]] >= far) {
-                        far = nearest[nodes[i]];
-                        pick = nodes[i];
-                    }
-                if (k > 0 && far == 0) break;
-                both(pick);
-                for (uint32_t i = 0; i < size; ++i) {
-                    const uint32_t v = nodes[i];
-                    lm->dist[v * 2 * K + k] = fwd[v];
-                    lm->dist[v * 2 * K + K + k] = bwd[v];
-                    const uint32_t d = std::min(fwd[v], bwd[v]);
-                    if (k == 0 || d < nearest[v]) nearest[v] = d;
-                }
-                clear();
-                *count = std::max(*count, static_cast<int>(k + 1));
-            }
-        }
-    };
-    uint32_t bigParts = 0;
-    for (uint32_t c = 0; c < parts; ++c) bigParts += partFirst[c + 1] - partFirst[c] >= kMinLandmarkPart;
-    const uint32_t threads = std::clamp<uint32_t>(std::min(vkl::Processors(), bigParts), 1, kMaxLandmarkThreads);
-    std::vector<int> counts(threads, 0);
-    std::vector<std::thread> pool;
-    for (uint32_t t = 1; t < threads; ++t) pool.emplace_back(work, &counts[t]);
-    work(&counts[0]);
-    for (std::thread& t : pool) t.join();
-    lm->count = *std::max_element(counts.begin(), counts.end());
-    landmarks_[type] = std::move(lm);
-}
-
-void Router::PrepareType(int type) {
-    if (type >= 0 && type < kRouteTypeCount && !landmarks_[type]) BuildLandmarks(type);
 }
 
 // Lower bound of the cost from `node` to the nearest end node, from the landmarks chosen for
@@ -327,7 +216,7 @@ void Router::ChooseLandmarks(const Landmarks& lm, uint32_t from, const uint32_t*
 
 bool Router::TurnAllowed(uint32_t fromEdge, uint32_t node, uint32_t toEdge) const {
     if (!restrictedNode_[node]) return true;
-    return !std::binary_search(bannedTurns_.begin(), bannedTurns_.end(), std::make_pair(fromEdge, toEdge));
+    return !std::binary_search(bannedTurns_, bannedTurns_ + bannedTurnCount_, routefile::BannedTurn{fromEdge, toEdge});
 }
 
 // 4-ary heap of edges by key; heapPos_ follows every move so that keys can be lowered.
@@ -379,16 +268,16 @@ Router::HeapEntry Router::HeapPop() {
 RouteResult Router::Search(const RoadPoint& from, const RoadPoint& to, int type, const LinkMods* mods,
                            const std::atomic<bool>* cancel) {
     RouteResult result;
-    if (type < 0 || type >= kRouteTypeCount || from.link >= graph_->linkCount || to.link >= graph_->linkCount)
+    if (!ready_ || type < 0 || type >= kRouteTypeCount || from.link >= graph_->linkCount ||
+        to.link >= graph_->linkCount)
         return result;
-    PrepareType(type);
-    lm_ = landmarks_[type].get();
+    lm_ = &landmarks_[type];
     const MapDataLink& target = graph_->links[to.link];
 
     if (++generation_ == 0) {
-        for (Label& l : label_) l.stamp = 0;
-        std::fill(targetStamp_.begin(), targetStamp_.end(), 0);
-        for (Mark& m : mark_) m.stamp = 0;
+        label_.Zero();
+        targetStamp_.Zero();
+        mark_.Zero();
         generation_ = 1;
     }
     heap_.clear();
@@ -475,7 +364,7 @@ RouteResult Router::Search(const RoadPoint& from, const RoadPoint& to, int type,
             reach(e, c, kNoEdge);
         }
 
-    const uint32_t* cost = edgeCost_[type].data();
+    const uint32_t* cost = edgeCost_[type];
     const uint32_t* outFirst = graph_->outFirst;
     uint32_t pops = 0;
     while (!heap_.empty()) {

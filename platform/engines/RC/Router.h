@@ -1,18 +1,23 @@
-// Shortest-path search of the route engine over the in-memory road graph.
+// Shortest-path search of the route engine over the road graph.
 //
 // The search runs over directed links rather than nodes, so that turn restrictions and the
 // ban on turning back on the same link hold exactly. It is A* with landmark lower bounds
-// (computed once per route type, on first use, for each separate part of the network, so
-// that every city has landmarks of its own); avoided links and penalties only raise costs,
-// so the bounds stay valid for every request.
+// (for each route type and each separate part of the network, so that every city has
+// landmarks of its own); avoided links and penalties only raise costs, so the bounds stay
+// valid for every request. The edge costs, banned turns and landmark distances are made with
+// the map (the ".route" file beside it) and mapped read-only; the search's own labels live
+// in zero pages that become resident only where a search goes.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/engines/MapData.h"
+#include "platform/engines/MapData/MapFile.h"
+#include "platform/engines/MapData/RouteTables.h"
 
 namespace rc {
 
@@ -54,17 +59,41 @@ struct RouteResult {
     bool sameLink = false;         // start and end on one link, driven between them directly
 };
 
+// An array of zeroed memory whose pages are only taken when written.
+template <class T>
+class ZeroArray {
+public:
+    ZeroArray() = default;
+    ~ZeroArray() { Release(); }
+    ZeroArray(const ZeroArray&) = delete;
+    ZeroArray& operator=(const ZeroArray&) = delete;
+    bool Reset(size_t count);   // every element zero; false when the memory is not there
+    void Zero();                // every element back to zero, the pages given back
+    T& operator[](size_t k) { return p_[k]; }
+    const T& operator[](size_t k) const { return p_[k]; }
+
+private:
+    void Release();
+    T* p_ = nullptr;
+    size_t bytes_ = 0;
+};
+
 class Router {
 public:
+    // Maps the route file of the open map data; see Ready().
     explicit Router(const MapDataGraph* graph);
     ~Router();
     Router(const Router&) = delete;
     Router& operator=(const Router&) = delete;
 
+    // False when the route file is missing, damaged or made for another map; Error() says why.
+    bool Ready() const { return ready_; }
+    const std::string& Error() const { return error_; }
+
     const MapDataGraph& Graph() const { return *graph_; }
 
     // Cost of driving a whole link under a route type, before modifiers.
-    uint32_t BaseCost(int type, uint32_t link) const { return base_[type][link]; }
+    uint32_t BaseCost(int type, uint32_t link) const { return edgeCost_[type][edgeOfLink_[static_cast<size_t>(link) * 2]]; }
     // Cost of an edge under a route type and the request's modifiers; kInfinity when barred.
     uint64_t EdgeCost(int type, uint32_t edge, const LinkMods* mods) const;
     // Index into outEdges of a link in a direction (reverse: to node -> from node), or -1.
@@ -76,11 +105,11 @@ public:
     RouteResult Search(const RoadPoint& from, const RoadPoint& to, int type, const LinkMods* mods,
                        const std::atomic<bool>* cancel);
 
-    // Builds the lower bounds of a route type now (otherwise done on its first search).
-    void PrepareType(int type);
-
 private:
-    struct Landmarks;
+    struct Landmarks {
+        int count = 0;
+        const uint32_t* dist = nullptr;   // node * 2K + k: landmark k -> node; node * 2K + K + k: node -> landmark k
+    };
     struct Label {
         uint64_t dist;
         uint32_t parent;   // edge, or kNoEdge
@@ -104,39 +133,38 @@ private:
     // The node a road point lies on, or -1 when it lies inside its link.
     int AtNode(const RoadPoint& p) const;
     uint32_t Bound(uint32_t node);
-    void BuildLandmarks(int type);
+    bool MapTables();
     void ChooseLandmarks(const Landmarks& lm, uint32_t from, const uint32_t* targets, int targetCount);
     bool TurnAllowed(uint32_t fromEdge, uint32_t node, uint32_t toEdge) const;
-    // Distances from (or to) a node into `dist`, unreached (UINT32_MAX) everywhere on entry;
-    // `reached` lists the nodes written, so that the caller can clear just those.
-    void NodeDijkstra(int type, uint32_t source, bool backward, std::vector<uint32_t>& dist,
-                      std::vector<uint32_t>& reached) const;
     void HeapPush(HeapEntry e);
     void HeapDecrease(HeapEntry e);
     HeapEntry HeapPop();
     void SiftUp(uint32_t i, HeapEntry e);
 
     const MapDataGraph* graph_;
-    std::vector<uint32_t> base_[kRouteTypeCount];
-    std::vector<uint32_t> edgeCost_[kRouteTypeCount];   // base cost by edge, read in the search
-    std::vector<uint32_t> edgeHead_;                     // the node an edge leads to
-    std::vector<uint32_t> edgeLink_;
-    std::vector<int64_t> edgeOfLink_;   // link * 2 + reverse -> out edge
-    std::unique_ptr<Landmarks> landmarks_[kRouteTypeCount];
+    bool ready_ = false;
+    std::string error_;
+    mapfile::Reader file_;
+    uint32_t edgeCount_ = 0;
+    const uint32_t* edgeCost_[kRouteTypeCount] = {};   // base cost by edge, read in the search
+    const uint32_t* edgeHead_ = nullptr;                // the node an edge leads to
+    const uint32_t* edgeLink_ = nullptr;
+    const uint32_t* edgeOfLink_ = nullptr;   // link * 2 + reverse -> out edge, or routefile::kNone
+    Landmarks landmarks_[kRouteTypeCount];
 
     // Search labels, reused between searches (stamped instead of cleared).
-    std::vector<Label> label_;
-    std::vector<uint32_t> heapPos_;    // where a labelled edge sits in heap_, kNoEdge once settled
+    ZeroArray<Label> label_;
+    ZeroArray<uint32_t> heapPos_;    // where a labelled edge sits in heap_, kNoEdge once settled
     std::vector<HeapEntry> heap_;      // 4-ary min-heap by key
     struct Target {
         uint32_t edge;
         uint64_t rest;   // cost from the edge's start to the end point
     };
     std::vector<Target> targets_;
-    std::vector<uint64_t> targetRest_;
-    std::vector<uint32_t> targetStamp_;
+    ZeroArray<uint64_t> targetRest_;
+    ZeroArray<uint32_t> targetStamp_;
     uint32_t generation_ = 0;
-    std::vector<Mark> mark_;   // bound by node, for the current search
+    ZeroArray<Mark> mark_;   // bound by node, for the current search
     // The landmarks of this search and their distances from and to each end node.
     const Landmarks* lm_ = nullptr;
     int active_[kActiveLandmarks] = {};
@@ -144,9 +172,10 @@ private:
     int targetNodeCount_ = 0;
     int64_t toEnd_[kMaxTargetNodes][kActiveLandmarks] = {};     // landmark -> end node
     int64_t fromEnd_[kMaxTargetNodes][kActiveLandmarks] = {};   // end node -> landmark
-    std::vector<uint32_t> component_;   // node -> its part of the network, links taken either way
-    std::vector<uint8_t> restrictedNode_;
-    std::vector<std::pair<uint32_t, uint32_t>> bannedTurns_;   // (edge in, edge out), sorted
+    const uint32_t* component_ = nullptr;       // node -> its part of the network, links taken either way
+    const uint8_t* restrictedNode_ = nullptr;
+    const routefile::BannedTurn* bannedTurns_ = nullptr;   // sorted
+    uint64_t bannedTurnCount_ = 0;
 };
 
 }  // namespace rc

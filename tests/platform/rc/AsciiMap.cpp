@@ -1,5 +1,7 @@
 #include "tests/platform/rc/AsciiMap.h"
 
+#include "platform/engines/MapData/MapDataBuild.h"
+
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -115,7 +117,7 @@ bool AsciiMap::Write(const std::string& path, std::string* error) const {
     sql += "COMMIT;";
     bool ok = Exec(db, sql.c_str(), error);
     sqlite3_close(db);
-    return ok;
+    return ok && MapData_BuildFiles(path, error) == 0;
 }
 
 char AsciiMap::NodeAt(int32_t x, int32_t y) const {

@@ -56,7 +56,9 @@ void JourneyHarness::SetUp() {
     const std::string& map = e2e::GeneratedMap();
     ASSERT_FALSE(map.empty()) << "the small map could not be generated";
     for (const char* dir : {"/MapData", "/Data"}) std::filesystem::create_directories(Home() + dir);
-    std::filesystem::copy_file(map, Home() + "/MapData/navi_map.db");
+    // The map data is one folder: the database and the compact files made with it.
+    for (const auto& file : std::filesystem::directory_iterator(std::filesystem::path(map).parent_path()))
+        std::filesystem::copy_file(file.path(), Home() + "/MapData/" + file.path().filename().string());
     {
         std::lock_guard<std::mutex> lock(Log().mutex);
         Log().ids.clear();

@@ -114,7 +114,9 @@ void DriverStory::SetUp() {
         std::filesystem::create_directories(dir);
     const std::string& map = GeneratedMap();
     ASSERT_FALSE(map.empty()) << "the small map could not be generated";
-    std::filesystem::copy_file(map, m_home + "/MapData/navi_map.db");
+    // The map data is one folder: the database and the compact files made with it.
+    for (const auto& file : std::filesystem::directory_iterator(std::filesystem::path(map).parent_path()))
+        std::filesystem::copy_file(file.path(), m_home + "/MapData/" + file.path().filename().string());
     setenv("NAVI_HOME", m_home.c_str(), 1);
     setenv("NAVI_CARD", m_card.c_str(), 1);
     setenv("NAVI_STATION", m_station.c_str(), 1);

@@ -210,7 +210,9 @@ protected:
         setenv("NAVI_HEADLESS", "1", 1);
         ASSERT_FALSE(DemoMap().empty());
         std::filesystem::create_directories(Dir() + "/MapData");
-        std::filesystem::copy_file(DemoMap(), Dir() + "/MapData/navi_map.db");
+        // The map data is one folder: the database and the compact files made with it.
+        for (const auto& file : std::filesystem::directory_iterator(std::filesystem::path(DemoMap()).parent_path()))
+            std::filesystem::copy_file(file.path(), Dir() + "/MapData/" + file.path().filename().string());
         std::filesystem::create_directories(Dir() + "/Data");
         std::filesystem::copy_file(std::string(NAVI_SOURCE_DIR) + "/data/viewcfg/ViewPreConfig.xml",
                                    Dir() + "/Data/Item2.dat", std::filesystem::copy_options::overwrite_existing);

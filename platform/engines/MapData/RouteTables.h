@@ -1,0 +1,48 @@
+// The route engine's file beside the map database: per link direction its head node, its
+// link and its cost under each route type, and, by route type, landmark distances for the
+// lower bounds of the search. Made once when the map is made (RouteTables.cpp), mapped
+// read-only by the engine.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/engines/MapData.h"
+#include "platform/engines/MapData/MapDataTables.h"
+
+namespace routefile {
+
+constexpr char kMagic[8] = {'N', 'A', 'V', 'R', 'O', 'U', 'T', 'E'};
+constexpr const char* kSuffix = ".route";
+constexpr int kRouteTypes = 4;      // recommended, highways first, economical, shortest
+constexpr int kLandmarks = 8;       // per part of the network
+constexpr uint32_t kNone = UINT32_MAX;
+
+enum Section : uint32_t {
+    kEdgeHead = 1,       // uint32_t by out edge: the node it leads to
+    kEdgeLink = 2,       // uint32_t by out edge
+    kEdgeOfLink = 3,     // uint32_t by link * 2 + reverse: the out edge, or kNone
+    kComponent = 4,      // uint32_t by node: its part of the network, links taken either way
+    kRestricted = 5,     // uint8_t by node: 1 when some turn there is banned
+    kBannedTurns = 6,    // BannedTurn, sorted
+    kLandmarkCount = 7,  // uint32_t by route type
+    kEdgeCost = 10,      // + type: uint32_t by out edge
+    kLandmarkDist = 20,  // + type: uint32_t, node * 2K + k: landmark k -> node, + K: node -> landmark k
+};
+
+struct BannedTurn {
+    uint32_t in, out;   // out edges
+    bool operator<(const BannedTurn& o) const { return in != o.in ? in < o.in : out < o.out; }
+    bool operator==(const BannedTurn& o) const { return in == o.in && out == o.out; }
+};
+static_assert(sizeof(BannedTurn) == 8, "banned turn layout");
+
+// Cost of driving a whole link under a route type.
+uint32_t TypeCost(int type, const MapDataLink& link);
+
+// Writes the file for a graph and its sorted turn restrictions; false with a reason.
+bool Write(const std::string& path, const MapDataGraph& graph, const std::vector<mapdata::Turn>& turns,
+           const MapDataVersion& version, std::string* error);
+
+}  // namespace routefile

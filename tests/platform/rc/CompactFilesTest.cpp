@@ -1,0 +1,176 @@
+// The compact files beside the map database (the graph, the route tables): missing, cut,
+// from another map, of another kind, or damaged anywhere, they are refused or read safely,
+// never past their end.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/engines/MapData.h"
+#include "platform/engines/RC/Router.h"
+#include "tests/platform/rc/AsciiMap.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A town of one-way and two-way streets with a banned turn.
+const std::vector<std::string> kTown = {
+    "A---B>>>C---D",
+    "|   |   |   v",
+    "E===F---G+++H",
+    "^   !   |   |",
+    "I---J<<<K---L",
+};
+
+std::string Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void Put(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+void Patch32(std::string& bytes, size_t at, uint32_t v) {
+    if (at + 4 <= bytes.size()) memcpy(&bytes[at], &v, 4);
+}
+
+class CompactFiles : public testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = (fs::path(testing::TempDir()) / ("compact_" + std::to_string(getpid()))).string();
+        fs::create_directories(dir_);
+        db_ = dir_ + "/town.db";
+        std::string error;
+        ASSERT_TRUE(map_.Parse(kTown, &error)) << error;
+        map_.restrictions = {"FGC"};
+        ASSERT_TRUE(map_.Write(db_, &error)) << error;
+        graph_ = Bytes(dir_ + "/town.graph");
+        route_ = Bytes(dir_ + "/town.route");
+        ASSERT_GT(graph_.size(), 64u);
+        ASSERT_GT(route_.size(), 64u);
+    }
+    void TearDown() override {
+        MapData_Close();
+        fs::remove_all(dir_);
+    }
+
+    // Opens the map and its route tables; "" when both are taken, else the reason given.
+    std::string Open() {
+        if (MapData_Open(db_.c_str()) != 0) {
+            char reason[256];
+            MapData_GetLastError(reason, sizeof reason);
+            return reason[0] ? reason : "refused";
+        }
+        const MapDataGraph* g = MapData_GetGraph();
+        rc::Router router(g);
+        std::string reason = router.Ready() ? "" : router.Error().empty() ? "refused" : router.Error();
+        if (reason.empty()) Use(*g, router);
+        MapData_Close();
+        return reason;
+    }
+
+    // Reads everything a map that was taken offers.
+    static void Use(const MapDataGraph& g, rc::Router& router) {
+        for (uint32_t l = 0; l < g.linkCount; ++l) {
+            const MapDataPoint* points = nullptr;
+            uint32_t count = 0;
+            if (MapData_GetLinkShape(l, &points, &count) == 0)
+                for (uint32_t k = 0; k < count; ++k) (void)points[k].x;
+        }
+        for (uint32_t v = 0; v < g.nodeCount; ++v) {
+            MapDataSnap snap;
+            MapData_SnapToRoad(g.nodes[v].x + 7, g.nodes[v].y - 5, &snap);
+        }
+        const MapDataRect all = {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+        uint32_t links[64];
+        MapData_GetLinksInRect(&all, links, 64);
+        rc::RoadPoint a, b;
+        if (!router.Snap(g.nodes[0].x, g.nodes[0].y, &a)) return;
+        for (uint32_t v = 0; v < g.nodeCount; v += 3)
+            if (router.Snap(g.nodes[v].x, g.nodes[v].y, &b))
+                for (int type = 0; type < rc::kRouteTypeCount; ++type) router.Search(a, b, type, nullptr, nullptr);
+    }
+
+    std::string dir_, db_, graph_, route_;
+    AsciiMap map_;
+};
+
+TEST_F(CompactFiles, MissingCutOrForeignFilesAreRefusedWithAReason) {
+    ASSERT_EQ(Open(), "");
+    std::string otherVersion = graph_, outside = route_;
+    uint32_t number;
+    memcpy(&number, &graph_[12], 4);    // the map version number of the header
+    Patch32(otherVersion, 12, number + 1);
+    Patch32(outside, 64 + 8, 0x7FFFFFC0);   // the first section's offset
+    struct Case {
+        const char* name;
+        std::string file;   // ".graph" or ".route"
+        std::function<void()> damage;
+        const char* reason;
+    } cases[] = {
+        {"graph missing", ".graph", [&] { fs::remove(dir_ + "/town.graph"); }, "missing"},
+        {"route missing", ".route", [&] { fs::remove(dir_ + "/town.route"); }, "missing"},
+        {"graph cut", ".graph", [&] { Put(dir_ + "/town.graph", graph_.substr(0, graph_.size() - 64)); }, "truncated"},
+        {"route header cut", ".route", [&] { Put(dir_ + "/town.route", route_.substr(0, 40)); }, "truncated"},
+        {"graph of another map", ".graph", [&] { Put(dir_ + "/town.graph", otherVersion); }, "another map version"},
+        {"route file as graph", ".graph", [&] { Put(dir_ + "/town.graph", route_); }, "not a file of this kind"},
+        {"section outside", ".route", [&] { Put(dir_ + "/town.route", outside); }, "outside the file"},
+        {"graph is a folder", ".graph",
+         [&] {
+             fs::remove(dir_ + "/town.graph");
+             fs::create_directory(dir_ + "/town.graph");
+         },
+         "not a file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.damage();
+        const std::string reason = Open();
+        EXPECT_NE(reason.find(std::string("town") + c.file), std::string::npos) << reason;
+        EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+        fs::remove_all(dir_ + "/town" + c.file);
+        Put(dir_ + "/town.graph", graph_);
+        Put(dir_ + "/town.route", route_);
+        ASSERT_EQ(Open(), "");
+    }
+}
+
+// Word changes, byte flips and cuts from a fixed seed, anywhere in either file.
+TEST_F(CompactFiles, DamagedFilesAreNeverReadPastTheirEnd) {
+    std::mt19937 rng(40);
+    int refused = 0, taken = 0;
+    for (int round = 0; round < 200; ++round) {
+        const bool graph = round % 2 == 0;
+        std::string m = graph ? graph_ : route_;
+        for (int e = 1 + static_cast<int>(rng() % 3); e > 0; --e) {
+            const size_t at = rng() % m.size();
+            switch (rng() % 4) {
+            case 0: m[at] = static_cast<char>(m[at] ^ (1 << (rng() % 8))); break;
+            case 1: m.resize(at); break;
+            default: {
+                const uint32_t values[] = {0, 1, 0xFFFFFFFFu, 0x7FFFFFFFu, 0x10000u, static_cast<uint32_t>(rng())};
+                Patch32(m, at & ~size_t{3}, values[rng() % 6]);
+                break;
+            }
+            }
+            if (m.empty()) break;
+        }
+        Put(dir_ + (graph ? "/town.graph" : "/town.route"), m);
+        (Open().empty() ? taken : refused) += 1;
+        Put(dir_ + (graph ? "/town.graph" : "/town.route"), graph ? graph_ : route_);
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(taken, 0);   // damage to costs, coordinates and distances reads as other values
+    EXPECT_EQ(Open(), "");
+}
+
+}  // namespace
