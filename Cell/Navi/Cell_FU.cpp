@@ -179,6 +179,7 @@ int Cell_FU::OnShow(int32_t) {
         ShowForm(FU_FORM, 301, 0);
     }
     UpdateLayout();
+    ShowGuidancePanel();
     if (first) {
         status.FuShowFlag = 1;
         // No touch reaches the map before its first picture is on the screen.
@@ -290,7 +291,11 @@ void Cell_FU::GoNormalMap() {
     CloseAssistZoomPanel();
     ShowSideButtons();
     ShowZoomPanel(1);
-    OpenFuncPanel();
+    if (Simulating) {
+        OpenSimPanel();
+    } else {
+        OpenFuncPanel();
+    }
 }
 
 int Cell_FU::OnMapTouch(uint32_t p2) {
@@ -325,7 +330,11 @@ int Cell_FU::OnMapTouch(uint32_t p2) {
     CloseFuncPanel();
     ShowSideButtons();
     ShowZoomPanel(1);
-    OpenFuncPanel();
+    if (Simulating) {
+        OpenSimPanel();
+    } else {
+        OpenFuncPanel();
+    }
     return 0;
 }
 
@@ -362,6 +371,7 @@ void Cell_FU::RestoreNormalButtons() {
     CloseZoomPanel();
     CloseAssistZoomPanel();
     CloseFuncPanel();
+    CloseSimPanel();
 }
 
 // ---- Start menu -----------------------------------------------------------------------
@@ -560,6 +570,7 @@ void Cell_FU::StopGuidance() {
     CloseZoomPanel();
     CloseAssistZoomPanel();
     UpdateLayout();
+    OnGuidanceStopped();
 }
 
 // ---- Events ---------------------------------------------------------------------------
@@ -598,6 +609,7 @@ int Cell_FU::OnTimer(uint32_t id) {
 }
 
 int Cell_FU::OnEvent(uint32_t id, uint32_t p1, uint32_t p2) {
+    if (OnGuidanceEvent(id, p1, p2) == 0 || OnSimEvent(id, p1) == 0) return 0;
     if (id == kTouch) {
         PromptTimer(0);
         if (p1 == FU_MAP_AREA) return OnMapTouch(p2);
