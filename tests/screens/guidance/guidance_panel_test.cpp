@@ -155,6 +155,19 @@ TEST_P(GuidancePanel, TheArrivalIsToldWithThePlaceAndTheGuidanceElementsGo) {
     }
 }
 
+// A restored route whose next set point after the current leg is the destination (point
+// 5) ends the restore at once with that point's state: calculated, it is guided.
+TEST_P(GuidancePanel, ARestoreEndingAtTheDestinationGuidesTheRouteAndClosesTheNotice) {
+    ASSERT_TRUE(CalculateTrip());
+    ASSERT_FALSE(UILib_Route::Instance().IsRoutePointSet(1));
+    ASSERT_EQ(UILib_Route::Instance().GetCalcState(5), 1u);
+    UILib_Status::Instance().RouteReady = 0;
+    map().SetRestoreLeg(0);
+    map().OnRestoreLegDone();
+    EXPECT_EQ(UILib_Status::Instance().RouteReady, 1);
+    EXPECT_TRUE(UILib_Route::Instance().IsGuiding());
+}
+
 // The lane record as the guidance service keeps it: kind 1 shows the lanes, kind 2
 // keeps the shown ones, 2 to 6 lanes.
 TEST_P(GuidancePanel, LaneRecordsShowKeepOrHideTheLanes) {
