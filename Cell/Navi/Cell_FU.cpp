@@ -190,6 +190,7 @@ int Cell_FU::OnShow(int32_t) {
         ShowForm(FU_FORM, 301, 0);
     }
     UpdateLayout();
+    ShowGuidancePanel();
     if (first) {
         status.FuShowFlag = 1;
         // No touch reaches the map before its first picture is on the screen.
@@ -309,6 +310,7 @@ void Cell_FU::RestoreNormalButtons() {
     CloseAssistZoomPanel();
     CloseFuncPanel();
     ShowRoadBlock();
+    CloseSimPanel();
 }
 
 // ---- Start menu -----------------------------------------------------------------------
@@ -507,6 +509,7 @@ void Cell_FU::StopGuidance() {
     CloseZoomPanel();
     CloseAssistZoomPanel();
     UpdateLayout();
+    OnGuidanceStopped();
 }
 
 // ---- Events ---------------------------------------------------------------------------
@@ -546,6 +549,7 @@ int Cell_FU::OnTimer(uint32_t id) {
 }
 
 int Cell_FU::OnEvent(uint32_t id, uint32_t p1, uint32_t p2) {
+    if (OnGuidanceEvent(id, p1, p2) == 0 || OnSimEvent(id, p1) == 0) return 0;
     if (id == kTouch) {
         PromptTimer(0);
         if (p1 == FU_MAP_AREA) return OnMapTouch(p2);

@@ -8,6 +8,7 @@
 
 #include "Cell/Base/Cell_ViewBase.h"
 #include "Cell/UIString.h"
+#include "Source/Library/SF_Records.h"
 
 class Button;
 class UIComponent;
@@ -155,4 +156,66 @@ private:
     uint32_t LayoutTimer = 0;    // 0x1001C
     uint32_t BubbleTimer = 0;    // 0x10028
     // End of the map controls.
+    // ---- Guidance panel ----------------------------------------------------------------
+public:
+    void UpdateRoadNames();
+    void UpdateNextTurn();
+    void UpdateSecondTurn();
+    void UpdateNextRoad();
+    void UpdateRemaining();
+    void UpdateProgress();
+    void ReadManeuvers();
+    void UpdateLanes();
+    void OnArrival();
+    void OnRecalculated();
+    void OnRestoreLegDone();
+    void ShowGuidancePanel();   // the show step's part while guiding
+    void OnGuidanceStopped();
+    const GuideListEntry& GetManeuver(int32_t i) const { return Maneuvers[i]; }
+    uint8_t IsLaneInfoValid() const { return LaneInfoValid; }
+    int32_t GetTravelledDistance() const { return TravelledDistance; }
+    void SetRestoreLeg(int32_t leg) { RestoreLeg = leg; }
+
+private:
+    int OnGuidanceEvent(uint32_t id, uint32_t param1, uint32_t param2);
+    void ShowNextTurn();
+    void HideNextTurn();
+    void ShowSecondTurn();
+    void HideSecondTurn();
+    void ShowNextRoad();
+    void HideNextRoad();
+    void ShowLanes();
+    void HideLanes();
+    void HideGuidanceElements();
+    void HandStripArea(uint32_t restored);
+    int32_t RemainingOfRoute();
+    void OpenPlaceDetails();
+
+    GuideListEntry Maneuvers[4] = {};
+    uint8_t NextTurnShown = 0;
+    uint8_t SecondTurnShown = 0;
+    uint8_t NextRoadShown = 0;
+    uint8_t LanesShown = 0;
+    uint8_t LaneInfoValid = 0;
+    uint8_t ProgressShown = 1;
+    uint8_t RemainShowsDistance = 1;
+    int32_t TravelledDistance = 0;
+    int32_t RestoreLeg = 0;
+    int32_t StripInsetX = 0;   // from resource record 28
+    int32_t StripInsetY = 0;
+    // ---- end of guidance panel ---------------------------------------------------------
+    // ---- Simulation panel, stop and own camera -----------------------------------------
+public:
+    void OpenSimPanel();
+    void CloseSimPanel();
+    void RefreshSimPanel();
+    void OnSimulationEnded();
+    void AddOwnCamera();
+    uint8_t IsSimPanelOpen() const { return SimPanelOpen; }
+    int32_t GetSimSpeedLevel() const { return SimSpeedLevel; }
+
+private:
+    int OnSimEvent(uint32_t id, uint32_t control);
+    uint8_t SimPaused = 0;
+    // ---- end of simulation panel -------------------------------------------------------
 };

@@ -289,7 +289,11 @@ void Cell_FU::GoNormalMap() {
     CloseAssistZoomPanel();
     ShowSideButtons();
     ShowZoomPanel(1);
-    OpenFuncPanel();
+    if (Simulating) {
+        OpenSimPanel();
+    } else {
+        OpenFuncPanel();
+    }
 }
 
 int Cell_FU::OnMapTouch(uint32_t p2) {
@@ -344,7 +348,11 @@ int Cell_FU::OnMapTouch(uint32_t p2) {
         CloseAssistZoomPanel();
         ShowZoomPanel(1);
     }
-    OpenFuncPanel();
+    if (Simulating) {
+        OpenSimPanel();
+    } else {
+        OpenFuncPanel();
+    }
     return 0;
 }
 

@@ -1,0 +1,201 @@
+// The guidance panel of the main map on the real guidance engine, in both skins: a
+// route from home to the office driven by the simulator until the arrival.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "Cell/Base/CellNavi.h"
+#include "Cell/CellController.h"
+#include "Cell/FormHost.h"
+#include "Cell/Navi/Cell_FU.h"
+#include "Cell/Navi/Cell_Warning.h"
+#include "Lib/UILib_Route.h"
+#include "Lib/UILib_Status.h"
+#include "Lib/UIText.h"
+#include "Source/Proxy/UserGuide.h"
+#include "Source/TGProxy/UGProxy/UGData.h"
+#include "Form/Components/Lane.h"
+#include "Form/Components/MultiTextButton.h"
+#include "tests/screens/boot/StartFixture.h"
+
+namespace {
+
+class CoverStandIn : public CellNavi {};
+
+std::string TextOf(int32_t id) {
+    UIString t;
+    return UIText::GetText(t, id).c_str();
+}
+
+constexpr uint32_t kNextTurn = 0x6000016, kSecondTurn = 0x6000017, kNextRoad = 0x6000015, kRemaining = 0x6000014,
+                   kCurrentRoad = 0x6000013, kShare = 0x6000003, kNotice = 0x12660000;
+
+}  // namespace
+
+// Parameter: the skin style (0 first, 1 second).
+class GuidancePanel : public StartFixture, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        StartFixture::SetUp();
+        if (HasFatalFailure()) return;
+        for (int32_t id : {12, 23, 32, 48, 53, 57, 60})
+            UseCell(id, [] { return static_cast<Cell*>(new CoverStandIn); });
+        const uint8_t skin = static_cast<uint8_t>(GetParam());
+        // The start menu is not asked for: the normal map at once.
+        Stored([skin](UILib_Status& s) {
+            s.SetSkin(skin);
+            s.SetSettingByte34(1);
+        });
+        ASSERT_TRUE(FeedGps(e2e::kHome));
+        Start();
+        ASSERT_TRUE(Reached(1));
+        ASSERT_TRUE(Tap(WARNING_ACCEPT_ONCE));
+        ASSERT_TRUE(Reached(2));
+    }
+    bool FirstSkin() const { return GetParam() == 0; }
+    // A click as the form hands it on, whatever panel lies over the control.
+    void Click(uint32_t id) {
+        CellController::GetInstance().DispatchEvent(UIEvent(0x4a801, id, 0, UIEVENT_KIND_INPUT, -1));
+        FormHost::Get()->Flush();
+        Pump();
+    }
+    MultiTextButton* Multi(uint32_t id) { return Control(id)->AsMultiTextButton(); }
+    std::string Text1(uint32_t id) { return Multi(id)->GetText1().c_str(); }
+    int32_t PictureOf(uint32_t id) { return Multi(id)->GetPicture(); }
+    Cell_FU& map() { return *static_cast<Cell_FU*>(Top()); }
+    void Guide() {
+        ASSERT_TRUE(GuideTrip());
+        UILib_Status::Instance().RouteTotal = 0;
+        map().OnShow(0);   // as after the route screens return
+        ASSERT_TRUE(StartSimulator());
+        ASSERT_TRUE(Drive(30));
+        ASSERT_TRUE(PumpUntil([&] { return Visible(kNextTurn); }));
+    }
+};
+
+TEST_P(GuidancePanel, NotGuidingTheGuidanceElementsAreHiddenAndTheRemainingFieldIsEmpty) {
+    for (uint32_t id : {kNextTurn, kSecondTurn, kNextRoad, 0x6000023u}) EXPECT_FALSE(Visible(id)) << std::hex << id;
+    EXPECT_FALSE(Pressable(kRemaining));
+    if (FirstSkin()) {
+        EXPECT_EQ(Text1(kRemaining), "--:--");
+        EXPECT_EQ(PictureOf(kRemaining), 510);
+    }
+}
+
+TEST_P(GuidancePanel, ADrivenRouteShowsTheNextManoeuvreCountingDownAndTheRemainingRoute) {
+    Guide();
+    EXPECT_TRUE(Pressable(kRemaining));
+    const GuideListEntry first = map().GetManeuver(0);
+    EXPECT_NE(first.remaining, 0u);
+    EXPECT_NE(PictureOf(kNextTurn), -1);
+    const std::string distance = Text1(kNextTurn);
+    EXPECT_FALSE(distance.empty());
+    if (first.texts[2][0]) {
+        EXPECT_TRUE(Visible(kNextRoad));
+        EXPECT_EQ(Text(kNextRoad), first.texts[2]);
+    }
+    ASSERT_TRUE(Drive(30));
+    ASSERT_TRUE(PumpUntil([&] { return map().GetManeuver(0).remaining != first.remaining; }));
+    if (map().GetManeuver(0).flag == first.flag) {
+        EXPECT_LT(map().GetManeuver(0).remaining, first.remaining);
+    }
+    if (FirstSkin()) {
+        // Destination picture; the click shows the time instead of the distance.
+        EXPECT_EQ(PictureOf(kRemaining), 510);
+        const std::string remaining = Text1(kRemaining);
+        EXPECT_NE(remaining, "--:--");
+        Click(kRemaining);
+        EXPECT_NE(Text1(kRemaining), remaining);
+        EXPECT_NE(Text1(kRemaining).find(':'), std::string::npos);
+    }
+}
+
+TEST_P(GuidancePanel, ANameOfTheRoadOpensTheRoadListAndTheCurrentRoadThePlaceDetails) {
+    Guide();
+    Click(kCurrentRoad);
+    EXPECT_EQ(TopCell(), 48);
+    CloseScreens();
+}
+
+TEST_P(GuidancePanel, TheShareDrivenNeedsARouteLengthAndIsThenCountedFromIt) {
+    Guide();
+    map().UpdateProgress();   // no length stored yet: nothing divided by zero
+    EXPECT_GT(map().GetTravelledDistance(), -1000000);
+    uint32_t time = 0, remaining = 0;
+    ASSERT_EQ(UILib_Route::Instance().GetLastPointGuidance(&time, &remaining), 0);
+    UILib_Status::Instance().RouteTotal = static_cast<int32_t>(remaining) * 2;
+    map().UpdateProgress();
+    const std::string share = Text(kShare);
+    ASSERT_FALSE(share.empty());
+    EXPECT_EQ(share.back(), '%');
+    const int percent = std::stoi(share);
+    EXPECT_GE(percent, 45);
+    EXPECT_LE(percent, 55);
+}
+
+TEST_P(GuidancePanel, TheArrivalIsToldWithThePlaceAndTheGuidanceElementsGo) {
+    Guide();
+    size_t from = ModelEventCount();
+    bool arrived = false;
+    for (int i = 0; i < 200 && !arrived; ++i) {
+        ASSERT_TRUE(Drive(50));
+        for (size_t k = from; k < ModelEvents().size(); ++k)
+            if (ModelEvents()[k] == ME_SF_DEST_ARRIVED) arrived = true;
+    }
+    ASSERT_TRUE(arrived);
+    ASSERT_TRUE(PumpUntil([&] { return FormShown(18) || !Text(kNotice).empty(); }));
+    const std::string told = Text(kNotice);
+    EXPECT_EQ(told.rfind(TextOf(6), 0), 0u) << told;
+    EXPECT_EQ(told.substr(told.size() - TextOf(7).size()), TextOf(7));
+    if (UILib_Route::Instance().IsCourseState126()) {
+        EXPECT_FALSE(Visible(kNextTurn));
+        EXPECT_FALSE(Visible(kNextRoad));
+        EXPECT_EQ(UILib_Status::Instance().RouteReady, 0);
+    }
+}
+
+// A restored route whose next set point after the current leg is the destination (point
+// 5) ends the restore at once with that point's state: calculated, it is guided.
+TEST_P(GuidancePanel, ARestoreEndingAtTheDestinationGuidesTheRouteAndClosesTheNotice) {
+    ASSERT_TRUE(CalculateTrip());
+    ASSERT_FALSE(UILib_Route::Instance().IsRoutePointSet(1));
+    ASSERT_EQ(UILib_Route::Instance().GetCalcState(5), 1u);
+    UILib_Status::Instance().RouteReady = 0;
+    map().SetRestoreLeg(0);
+    map().OnRestoreLegDone();
+    EXPECT_EQ(UILib_Status::Instance().RouteReady, 1);
+    EXPECT_TRUE(UILib_Route::Instance().IsGuiding());
+}
+
+// The lane record as the guidance service keeps it: kind 1 shows the lanes, kind 2
+// keeps the shown ones, 2 to 6 lanes.
+TEST_P(GuidancePanel, LaneRecordsShowKeepOrHideTheLanes) {
+    struct Case {
+        uint32_t kind;
+        uint8_t count;
+        bool valid, shown;
+    };
+    const Case cases[] = {{1, 3, true, true}, {2, 3, true, true}, {1, 1, false, false},
+                          {1, 7, false, false}, {1, 6, true, true}, {3, 3, false, false}};
+    map().HideSideButtons();
+    for (const Case& c : cases) {
+        LaneRecord record = {};
+        std::memcpy(record.head + 4, &c.kind, sizeof c.kind);
+        record.head[17] = c.count;
+        record.value22 = 0x2;
+        for (int i = 0; i < c.count && i < SF_LANE_MAX; ++i) record.laneCodes[i] = 0x1;
+        ASSERT_EQ(UGD_PutLaneRecord(&record), 0);
+        map().UpdateLanes();
+        EXPECT_EQ(map().IsLaneInfoValid() != 0, c.valid) << c.kind << "/" << int(c.count);
+        EXPECT_EQ(Visible(0x6000023), c.shown) << c.kind << "/" << int(c.count);
+        if (c.kind == 1 && c.valid) {
+            Lane* lane = Control(0x6000023)->AsLane();
+            EXPECT_EQ(lane->GetLaneCount(), c.count);
+            EXPECT_EQ(lane->GetValue(), 0x2u);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothSkins, GuidancePanel, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& i) { return i.param == 0 ? "FirstSkin" : "SecondSkin"; });

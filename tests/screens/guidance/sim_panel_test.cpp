@@ -1,0 +1,110 @@
+// The simulation panel of the main map over a simulated drive on the real engines, the
+// end of the drive, and the own camera added at the vehicle's position; both skins.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Cell/Base/CellNavi.h"
+#include "Cell/CellController.h"
+#include "Cell/FormHost.h"
+#include "Cell/Navi/Cell_FU.h"
+#include "Cell/Navi/Cell_Warning.h"
+#include "Lib/UILib_Route.h"
+#include "Lib/UILib_Status.h"
+#include "Lib/UIText.h"
+#include "tests/screens/boot/StartFixture.h"
+
+namespace {
+
+class CoverStandIn : public CellNavi {};
+
+std::string TextOf(int32_t id) {
+    UIString t;
+    return UIText::GetText(t, id).c_str();
+}
+
+constexpr uint32_t kSimForm = 5, kSlower = 0x5000005, kFaster = 0x5000006, kPause = 0x5000007,
+                   kOwnCamera = 0x6000019, kNotice = 0x12660000;
+
+}  // namespace
+
+class SimPanel : public StartFixture, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        StartFixture::SetUp();
+        if (HasFatalFailure()) return;
+        for (int32_t id : {12, 23, 32, 48, 53, 57, 60})
+            UseCell(id, [] { return static_cast<Cell*>(new CoverStandIn); });
+        const uint8_t skin = static_cast<uint8_t>(GetParam());
+        Stored([skin](UILib_Status& s) {
+            s.SetSkin(skin);
+            s.SetSettingByte34(1);
+        });
+        ASSERT_TRUE(FeedGps(e2e::kHome));
+        Start();
+        ASSERT_TRUE(Reached(1));
+        ASSERT_TRUE(Tap(WARNING_ACCEPT_ONCE));
+        ASSERT_TRUE(Reached(2));
+    }
+    Cell_FU& map() { return *static_cast<Cell_FU*>(Top()); }
+    void Click(uint32_t id) {
+        CellController::GetInstance().DispatchEvent(UIEvent(0x4a801, id, 0, UIEVENT_KIND_INPUT, -1));
+        FormHost::Get()->Flush();
+        Pump();
+    }
+};
+
+TEST_P(SimPanel, DuringASimulatedDriveTheMapOpensTheSimulationPanelWithItsSpeedAndPause) {
+    ASSERT_TRUE(GuideTrip());
+    // As the route screens start it: in loop mode, which the map reads as simulating.
+    ASSERT_EQ(UILib_Route::Instance().SetSimulatorFlag(1), 0);
+    ASSERT_TRUE(StartSimulator(3));
+    map().OnHide(0);   // the route screens over it, then back with the drive running
+    map().OnShow(0);
+    map().GoNormalMap();
+    ASSERT_TRUE(FormShown(kSimForm));
+    EXPECT_FALSE(FormShown(FU_FUNC_FORM));
+    EXPECT_EQ(Text(kPause), TextOf(110));
+    for (int i = 0; i < 5; ++i) Click(kFaster);
+    EXPECT_EQ(map().GetSimSpeedLevel(), 6);
+    EXPECT_FALSE(Pressable(kFaster));
+    for (int i = 0; i < 7; ++i) Click(kSlower);
+    EXPECT_EQ(map().GetSimSpeedLevel(), 1);
+    EXPECT_FALSE(Pressable(kSlower));
+    EXPECT_TRUE(Pressable(kFaster));
+    Click(kPause);
+    EXPECT_EQ(UILib_Route::Instance().GetSimulatorState(), 2u);
+    EXPECT_EQ(Text(kPause), TextOf(111));
+    Click(kPause);
+    EXPECT_EQ(Text(kPause), TextOf(110));
+}
+
+TEST_P(SimPanel, TheEndOfTheDriveClosesThePanelAndGuidesTheRouteAgain) {
+    ASSERT_TRUE(GuideTrip());
+    // As the route screens start it: in loop mode, which the map reads as simulating.
+    ASSERT_EQ(UILib_Route::Instance().SetSimulatorFlag(1), 0);
+    ASSERT_TRUE(StartSimulator(3));
+    map().OnHide(0);
+    map().OnShow(0);
+    map().GoNormalMap();
+    ASSERT_TRUE(FormShown(kSimForm));
+    const size_t from = ModelEventCount();
+    Click(0x5000001);   // stop: the drive ends
+    ASSERT_GE(WaitModel(266, from), 0);
+    Pump();
+    EXPECT_FALSE(map().IsSimPanelOpen());
+    EXPECT_FALSE(FormShown(kSimForm));
+    EXPECT_EQ(map().GetSimSpeedLevel(), 3);
+    EXPECT_TRUE(UILib_Route::Instance().IsGuiding());
+}
+
+TEST_P(SimPanel, AnOwnCameraIsSavedOnceAtTheVehiclesPosition) {
+    Click(kOwnCamera);
+    EXPECT_EQ(Text(kNotice), TextOf(30));
+    Tick(1500);
+    Click(kOwnCamera);
+    EXPECT_EQ(Text(kNotice), TextOf(29));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothSkins, SimPanel, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& i) { return i.param == 0 ? "FirstSkin" : "SecondSkin"; });
