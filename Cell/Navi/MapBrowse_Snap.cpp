@@ -65,29 +65,31 @@ void FillPoint(UIPointRec* rec, const UIListItem& item, const char* code) {
     CopyText(rec->name2, sizeof rec->name2, item.address.c_str());
 }
 
-// One image of the current map; false when the export must end.
-bool ExportImage(Cell_ViewBase& screen, int32_t id, int32_t level) {
-    char name[64];
-    std::snprintf(name, sizeof name, "%d-%s.bmp", id, UILib_View::ScaleValueText(level));
+// The screen as a BMP file: 0 written, -1 no capture, -2 the file could not be created.
+// The capture is released on every path.
+int WriteScreen(const std::string& path) {
     GpsLog& log = GpsLog::Instance();
     unsigned char* data = nullptr;
     uint32_t size = 0;
     log.CaptureScreen(&data, &size);
     if (!data || !size) {
         if (data) log.FreeCapture(data);
-        return false;
+        return -1;
     }
-    FILE* file = std::fopen(ProgramPath("/SnapFile/").append(name).c_str(), "wb");
-    if (!file) {
-        // The picture is released on every path.
-        log.FreeCapture(data);
-        screen.ShowMessage(MSG_CHANNEL_NOTICE, kTextSaveFailed, MSG_NO_TAG);
-        return false;
-    }
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
+    FILE* file = std::fopen(path.c_str(), "wb");
+    const bool written = file && std::fwrite(data, 1, size, file) == size;
+    if (file) std::fclose(file);
     log.FreeCapture(data);
-    return true;
+    return written ? 0 : -2;
+}
+
+// One image of the current map; false when the export must end.
+bool ExportImage(Cell_ViewBase& screen, int32_t id, int32_t level) {
+    char name[64];
+    std::snprintf(name, sizeof name, "%d-%s.bmp", id, UILib_View::ScaleValueText(level));
+    const int written = WriteScreen(ProgramPath("/SnapFile/").append(name));
+    if (written == -2) screen.ShowMessage(MSG_CHANNEL_NOTICE, kTextSaveFailed, MSG_NO_TAG);
+    return written == 0;
 }
 
 // The zoom-out button's step without its click checks: the button asks for map data at
@@ -300,22 +302,7 @@ int MapBrowse_SaveRouteSnapImage(bool calculated) {
     std::snprintf(name, sizeof name, calculated ? "%d.%s至%s.bmp" : "%d.%s至%s算路失败.bmp",
                   static_cast<int>(common.GetRouteSnapIndex()), common.GetRouteSnapStart().c_str(),
                   common.GetRouteSnapDest().c_str());
-    GpsLog& log = GpsLog::Instance();
-    unsigned char* data = nullptr;
-    uint32_t size = 0;
-    log.CaptureScreen(&data, &size);
-    if (!data || !size) {
-        if (data) log.FreeCapture(data);
-        return -1;
-    }
-    FILE* file = std::fopen(ProgramPath("/").append(name).c_str(), "wb");
-    if (!file) {
-        log.FreeCapture(data);
-        UILib_Status::Instance().RouteCalcFlag = 0;
-        return -2;
-    }
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
-    log.FreeCapture(data);
-    return 0;
+    const int written = WriteScreen(ProgramPath("/").append(name));
+    if (written == -2) UILib_Status::Instance().RouteCalcFlag = 0;
+    return written;
 }

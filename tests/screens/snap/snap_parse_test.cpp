@@ -84,6 +84,13 @@ TEST(SnapListLines, RandomBytesAreNeverReadPastTheirBuffer) {
         std::vector<char> bytes(n);
         for (char& b : bytes)
             b = round % 2 ? static_cast<char>(random() & 0xFF) : alphabet[random() % (sizeof alphabet - 1)];
+        if (round % 3 == 0) {
+            // A valid line, cut short and with a few bytes changed.
+            const std::string valid = "042 ABC-123-XYZ DEF-456-UVW\n";
+            bytes.assign(valid.begin(), valid.begin() + random() % (valid.size() + 1));
+            for (int k = random() % 3; k > 0 && !bytes.empty(); --k)
+                bytes[random() % bytes.size()] = alphabet[random() % (sizeof alphabet - 1)];
+        }
         if (!bytes.empty() && round % 5 == 0) bytes.back() = '\0';
         std::vector<char> heap(bytes.begin(), bytes.end());   // exactly n bytes, maybe no NUL
         MapBrowse_ParseSnapLine(heap.data(), heap.size());
