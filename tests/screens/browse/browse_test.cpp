@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "Cell/Base/CellFW.h"
 #include "Cell/Base/CellNavi.h"
@@ -125,6 +126,18 @@ TEST_P(MainRoad, BrowsingOpensInModeZeroWithItsBarsAndDestHereIsTooClose) {
     EXPECT_EQ(TopCell(), 2);
 }
 
+std::vector<uint32_t> g_waits;
+
+TEST_P(MainRoad, AHeldPenScrollsAndItsReleaseWaitsThroughTheInjectedWait) {
+    g_waits.clear();
+    Cell_ViewBase::SetSettleWait([](uint32_t ms) { g_waits.push_back(ms); });
+    OpenBrowsing();
+    ASSERT_TRUE(Press(MB_MAP_AREA, 800));
+    Cell_ViewBase::SetSettleWait(nullptr);
+    EXPECT_EQ(g_waits, std::vector<uint32_t>{100});
+    EXPECT_EQ(TopCell(), 3);
+}
+
 TEST_P(MainRoad, TheAutoReturnTimerLeadsBackToTheMainMapOnlyWithAFix) {
     OpenBrowsing();
     if (UILib_Common::Instance().GetGpsState() == 49) {
@@ -188,6 +201,13 @@ TEST_P(MainRoad, TouchingAnAlternativeStopsTheCountdownAndGuideStillStarts) {
 TEST_P(MainRoad, CancelReturnsToTheMainMapWithoutGuidance) {
     BrowseAt(e2e::kOffice);
     CalculateToPoint();
+    // Browsing, now under the calculation, has stopped its timers: the calculation
+    // never sees the browse idle timer (which would start guidance there).
+    CellController& cells = CellController::GetInstance();
+    auto* below = dynamic_cast<Cell_MapBrowse*>(cells.GetCellAt(cells.GetStackSize() - 2));
+    ASSERT_NE(below, nullptr);
+    EXPECT_EQ(below->IdleTimerHandle(), 0u);
+    EXPECT_EQ(below->AutoReturnTimerHandle(), 0u);
     ASSERT_TRUE(Tap(RC_CANCEL));
     EXPECT_EQ(TopCell(), 2);
     EXPECT_FALSE(UILib_Route::Instance().IsGuiding());
