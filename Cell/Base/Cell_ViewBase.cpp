@@ -54,6 +54,13 @@ int32_t DisplayModeIcons(int32_t mode) { return mode == 1 ? 140 : mode == 3 ? 14
 
 }  // namespace
 
+namespace {
+void SleepFor(uint32_t ms) { Sleep(ms); }
+Cell_ViewBase::SettleWait settleWait = &SleepFor;
+}  // namespace
+
+void Cell_ViewBase::SetSettleWait(SettleWait wait) { settleWait = wait ? wait : &SleepFor; }
+
 bool Cell_ViewBase::IsPanelShown(int32_t form) {
     const PanelFlags& p = Panels();
     switch (form) {
@@ -452,7 +459,7 @@ int Cell_ViewBase::OnMapPenUp(uint32_t, uint32_t, uint32_t p2) {
         }
     } else {
         view.ScrollStop(0);
-        Sleep(100);   // the view settles before its centre is read
+        settleWait(100);   // the view settles before its centre is read
         VKL_MapPos at = {0, 0};
         if (view.GetScreenCenterPosition(&at) == 0) MapCentre = at;
     }

@@ -69,6 +69,10 @@ public:
 
     uint32_t GetScrollState() const { return scrollState_; }
 
+    // The wait for the view to settle after a scroll; tests put in their own so they do not wait.
+    typedef void (*SettleWait)(uint32_t ms);
+    static void SetSettleWait(SettleWait wait);
+
 protected:
     // The point record.
     VKL_MapPos PointA = {0, 0};

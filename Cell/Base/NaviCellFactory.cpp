@@ -9,7 +9,9 @@
 #include "Cell/Navi/Cell_Boot.h"
 #include "Cell/Navi/Cell_FU.h"
 #include "Cell/Navi/Cell_FuncMenu.h"
+#include "Cell/Navi/Cell_MapBrowse.h"
 #include "Cell/Navi/Cell_QuickMenu.h"
+#include "Cell/Navi/Cell_RouteCalc.h"
 #include "Cell/Navi/Cell_SrchWay.h"
 #include "Cell/Navi/Cell_Warning.h"
 
@@ -26,8 +28,8 @@ const CellFactoryEntry kCells[] = {
     {0, "Cell_Boot", 0, &Make<Cell_Boot>},
     {1, "Cell_Warning", 49, &Make<Cell_Warning>},
     {2, "Cell_FU", 6, &Make<Cell_FU>},
-    {3, "Cell_MapBrowse", 15, nullptr},
-    {4, "Cell_MapBrowse", 15, nullptr},
+    {3, "Cell_MapBrowse", 15, &Make<Cell_MapBrowse>},
+    {4, "Cell_MapBrowse", 15, &Make<Cell_MapBrowse>},
     {5, "Cell_FuncMenu", 53, &Make<Cell_FuncMenu>},
     {6, "Cell_QuickMenu", 54, &Make<Cell_QuickMenu>},
     {7, "Cell_SrchWay", 4, &Make<Cell_SrchWay>},
@@ -76,7 +78,7 @@ const CellFactoryEntry kCells[] = {
     {50, "Cell_DetailEdit", 73, nullptr},
     {51, "Cell_DetailEEye", 74, nullptr},
     {52, "Cell_RouteMenu", 27, nullptr},
-    {53, "Cell_RouteCalc", 26, nullptr},
+    {53, "Cell_RouteCalc", 26, &Make<Cell_RouteCalc>},
     {54, nullptr, -1, nullptr},
     {55, "Cell_RoutePlan", 28, nullptr},
     {56, "Cell_RouteBrowse", 25, nullptr},

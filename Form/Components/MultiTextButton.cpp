@@ -40,6 +40,11 @@ UIString MultiTextButton::GetText1() {
     return texts_[0].text;
 }
 
+UIString MultiTextButton::GetText2() {
+    UIMutexLock lock(lock_);
+    return texts_[1].text;
+}
+
 int MultiTextButton::SetHighlightStyle(int32_t index) {
     if (highlightStyle_ != index) highlightStyle_ = index;
     return 0;

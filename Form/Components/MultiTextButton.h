@@ -43,6 +43,7 @@ public:
     // The key text: neither locked nor redrawn; the next drawing shows it.
     void SetText5(UIString text) { key_ = text; }
     UIString GetText1();
+    UIString GetText2();
     int SetHighlightStyle(int32_t index);
     int SetImageSet(int32_t index, int redrawMode) { return Change(pictureList_, index, redrawMode); }
     // A symbol-service icon (0 none); drawn at the next redraw.

@@ -10,6 +10,7 @@
 #include "Cell/EventManager.h"
 #include "Cell/UIFW.h"
 #include "Form/Components/Button.h"
+#include "Form/Components/MultiTextButton.h"
 #include "Form/Components/Form.h"
 #include "Form/Components/ImageBox.h"
 #include "Form/Components/Label.h"
@@ -305,6 +306,7 @@ std::string ScreenHarness::Text(uint32_t controlId) {
     if (!c) return std::string();
     if (Label* label = c->AsLabel()) return label->GetText().c_str();
     if (Button* button = c->AsButton()) return button->GetText().c_str();
+    if (MultiTextButton* multi = c->AsMultiTextButton()) return multi->GetText1().c_str();
     return std::string();
 }
 

@@ -1,0 +1,234 @@
+// The main road on the real engines, in both skins: the main map's second touch
+// opens map browsing around the vehicle, a point is set as destination, the
+// route calculation shows the four alternatives, and the countdown starts
+// guidance on the main map.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "Cell/Base/CellFW.h"
+#include "Cell/Base/CellNavi.h"
+#include "Cell/CellController.h"
+#include "Cell/FormHost.h"
+#include "Cell/Navi/Cell_FU.h"
+#include "Cell/Navi/Cell_MapBrowse.h"
+#include "Cell/Navi/Cell_RouteCalc.h"
+#include "Cell/Navi/Cell_Warning.h"
+#include "Form/Components/MultiTextButton.h"
+#include "Lib/UILib_Common.h"
+#include "Lib/UILib_Route.h"
+#include "Lib/UILib_Status.h"
+#include "Lib/UILib_View.h"
+#include "Lib/UIListItem.h"
+#include "Lib/UIText.h"
+#include "tests/screens/boot/StartFixture.h"
+
+namespace {
+
+class CoverStandIn : public CellNavi {};
+
+std::string TextOf(int32_t id) {
+    UIString t;
+    return UIText::GetText(t, id).c_str();
+}
+
+constexpr uint32_t kStartMenuClose = 0x5E000001;
+
+}  // namespace
+
+// Parameter: the skin style (0 first, 1 second).
+class MainRoad : public StartFixture, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        StartFixture::SetUp();
+        if (HasFatalFailure()) return;
+        for (int32_t id : {5, 6, 12, 23, 32, 52, 55, 57, 60, 88})
+            UseCell(id, [] { return static_cast<Cell*>(new CoverStandIn); });
+        const uint8_t skin = static_cast<uint8_t>(GetParam());
+        Stored([skin](UILib_Status& s) { s.SetSkin(skin); });
+        ASSERT_TRUE(FeedGps(e2e::kHome));
+        Start();
+        ASSERT_TRUE(Reached(1));
+        ASSERT_TRUE(Tap(WARNING_ACCEPT_ONCE));
+        ASSERT_TRUE(Reached(2));
+        Tick(100);
+        if (GetParam() == 0) {
+            ASSERT_TRUE(Tap(kStartMenuClose));
+        }
+    }
+    void Dispatch(uint32_t id, uint32_t p1 = 0, uint32_t p2 = 0) {
+        CellController::GetInstance().DispatchEvent(UIEvent(id, p1, p2, UIEVENT_KIND_INPUT, -1));
+        FormHost::Get()->Flush();
+        Pump();
+    }
+    // The second touch on the main map opens browsing around the vehicle.
+    void OpenBrowsing() {
+        Dispatch(0x4a801, 0x7000003);   // the function panel closed first
+        ASSERT_TRUE(Tap(FU_MAP_AREA));
+        ASSERT_TRUE(Tap(FU_MAP_AREA));
+        ASSERT_EQ(TopCell(), 3);
+    }
+    // As a list's show-on-map: the point stored, then browsing opened over the main map.
+    void BrowseAt(e2e::Spot at) {
+        UIListItem item;
+        item.name = "Office";
+        item.x = item.x2 = at.x;
+        item.y = item.y2 = at.y;
+        UILib_View::Instance().SetBrowsePoint(item);
+        UILib_View::Instance().SetBrowseMode(0);
+        ASSERT_TRUE(OpenCell(3));
+        ASSERT_EQ(TopCell(), 3);
+    }
+    Cell_MapBrowse& browse() { return *static_cast<Cell_MapBrowse*>(Top()); }
+    Cell_RouteCalc& calc() { return *static_cast<Cell_RouteCalc*>(Top()); }
+    // Dest. on the browse point until every alternative has its length.
+    void CalculateToPoint() {
+        // The harness's fix is not matched to a road, so the start is set as the route plan sets it.
+        UIPointRec start;
+        std::memset(&start, 0, sizeof start);
+        start.x = start.roadX = e2e::kHome.x;
+        start.y = start.roadY = e2e::kHome.y;
+        UILib_Route::Instance().SetStartPoint(&start);
+        const size_t before = ModelEventCount();
+        ASSERT_TRUE(Tap(MB_DEST));
+        ASSERT_EQ(TopCell(), 53);
+        ASSERT_GE(WaitModel(ME_SF_CALC_RESULT, before), 0);
+        ASSERT_TRUE(PumpUntil([&] { return TopCell() == 53 && Pressable(RC_GUIDE); }));
+    }
+};
+
+TEST_P(MainRoad, BrowsingOpensInModeZeroWithItsBarsAndDestHereIsTooClose) {
+    OpenBrowsing();
+    EXPECT_EQ(browse().GetMode(), 0);
+    EXPECT_TRUE(FormShown(MB_FORM));
+    EXPECT_TRUE(FormShown(MB_FUNC_FORM));
+    EXPECT_TRUE(FormShown(MB_ACTION_FORM));
+    EXPECT_FALSE(Visible(MB_RETURN));
+    EXPECT_EQ(TextUtf8(MB_VEHICLE), "定位");
+    EXPECT_EQ(TextUtf8(MB_DEST), "设终点");
+    // Standing still: no idle timer.
+    EXPECT_EQ(browse().IdleTimerHandle(), 0u);
+    // The point is the vehicle's position: start and destination too close.
+    ASSERT_TRUE(Tap(MB_DEST));
+    EXPECT_EQ(TopCell(), 3);
+    EXPECT_EQ(CellFW::GetMessageTextId(MSG_CHANNEL_NOTICE), 28u);
+    EXPECT_FALSE(UILib_Route::Instance().IsRoutePointSet(5) && ModelEventCount() == 0);
+    // The collapse and re-open of the panels.
+    ASSERT_TRUE(Tap(0x7000003));
+    EXPECT_FALSE(FormShown(MB_FUNC_FORM));
+    EXPECT_TRUE(Visible(MB_POINT_BUTTON));
+    Dispatch(0x4a801, MB_PANEL_BUTTON);
+    EXPECT_TRUE(FormShown(MB_FUNC_FORM));
+    EXPECT_FALSE(Visible(MB_POINT_BUTTON));
+    // Vehicle goes back to the main map.
+    ASSERT_TRUE(Tap(MB_VEHICLE));
+    EXPECT_EQ(TopCell(), 2);
+}
+
+std::vector<uint32_t> g_waits;
+
+TEST_P(MainRoad, AHeldPenScrollsAndItsReleaseWaitsThroughTheInjectedWait) {
+    g_waits.clear();
+    Cell_ViewBase::SetSettleWait([](uint32_t ms) { g_waits.push_back(ms); });
+    OpenBrowsing();
+    ASSERT_TRUE(Press(MB_MAP_AREA, 800));
+    Cell_ViewBase::SetSettleWait(nullptr);
+    EXPECT_EQ(g_waits, std::vector<uint32_t>{100});
+    EXPECT_EQ(TopCell(), 3);
+}
+
+TEST_P(MainRoad, TheAutoReturnTimerLeadsBackToTheMainMapOnlyWithAFix) {
+    OpenBrowsing();
+    if (UILib_Common::Instance().GetGpsState() == 49) {
+        EXPECT_EQ(browse().AutoReturnTimerHandle(), 0u);
+        Tick(61000);
+        EXPECT_EQ(TopCell(), 3);
+        return;
+    }
+    EXPECT_NE(browse().AutoReturnTimerHandle(), 0u);
+    Tick(59000);
+    EXPECT_EQ(TopCell(), 3);
+    ASSERT_TRUE(PumpUntil([&] { return TopCell() == 2; }, std::chrono::seconds(5), 500));
+}
+
+TEST_P(MainRoad, DestinationAcrossTownShowsTheAlternativesAndTheCountdownStartsGuidance) {
+    BrowseAt(e2e::kOffice);
+    CalculateToPoint();
+    EXPECT_EQ(CellFW::GetMessageTextId(MSG_CHANNEL_LASTING), 0u);
+    EXPECT_TRUE(FormShown(RC_OPTIONS_FORM));
+    // Each alternative with its name and a length other than "0 m".
+    for (uint32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(Text(RC_OPTION_0 + i), TextOf(101 + static_cast<int32_t>(i)));
+        MultiTextButton* m = Control(RC_OPTION_0 + i)->AsMultiTextButton();
+        ASSERT_NE(m, nullptr);
+        EXPECT_NE(m->GetText2().c_str(), std::string("0 m")) << i;
+        EXPECT_FALSE(m->GetText2().empty()) << i;
+    }
+    EXPECT_EQ(TextUtf8(RC_GUIDE), "开始导航");
+    EXPECT_NE(TextUtf8(RC_DESTINATION).find("Office"), std::string::npos);
+    // Countdown 9 ... 0, then guidance on the main map.
+    Tick(1000);
+    EXPECT_EQ(TextUtf8(RC_GUIDE), "开始导航 ( 9 )");
+    Tick(8000);
+    EXPECT_EQ(TextUtf8(RC_GUIDE), "开始导航 ( 1 )");
+    EXPECT_EQ(TopCell(), 53);
+    Tick(1000);
+    ASSERT_TRUE(PumpUntil([&] { return TopCell() == 2; }));
+    EXPECT_TRUE(UILib_Route::Instance().IsGuiding());
+    EXPECT_GT(UILib_Status::Instance().RouteTotal, 0);
+    EXPECT_EQ(Depth(), 1u);
+}
+
+TEST_P(MainRoad, TouchingAnAlternativeStopsTheCountdownAndGuideStillStarts) {
+    BrowseAt(e2e::kOffice);
+    CalculateToPoint();
+    Tick(2000);
+    EXPECT_NE(calc().CountdownTimerHandle(), 0u);
+    Dispatch(0x42801, RC_OPTION_0 + 2);
+    ASSERT_TRUE(Tap(RC_OPTION_0 + 2));
+    EXPECT_EQ(calc().CountdownTimerHandle(), 0u);
+    EXPECT_EQ(TextUtf8(RC_GUIDE), "开始导航");
+    Tick(12000);
+    EXPECT_EQ(TopCell(), 53);
+    EXPECT_EQ(calc().GetSelected(), 2);
+    ASSERT_TRUE(PumpUntil([&] { return Pressable(RC_GUIDE); }));
+    ASSERT_TRUE(Tap(RC_GUIDE));
+    EXPECT_EQ(TopCell(), 2);
+    EXPECT_TRUE(UILib_Route::Instance().IsGuiding());
+}
+
+TEST_P(MainRoad, CancelReturnsToTheMainMapWithoutGuidance) {
+    BrowseAt(e2e::kOffice);
+    CalculateToPoint();
+    // Browsing, now under the calculation, has stopped its timers: the calculation
+    // never sees the browse idle timer (which would start guidance there).
+    CellController& cells = CellController::GetInstance();
+    auto* below = dynamic_cast<Cell_MapBrowse*>(cells.GetCellAt(cells.GetStackSize() - 2));
+    ASSERT_NE(below, nullptr);
+    EXPECT_EQ(below->IdleTimerHandle(), 0u);
+    EXPECT_EQ(below->AutoReturnTimerHandle(), 0u);
+    ASSERT_TRUE(Tap(RC_CANCEL));
+    EXPECT_EQ(TopCell(), 2);
+    EXPECT_FALSE(UILib_Route::Instance().IsGuiding());
+}
+
+TEST_P(MainRoad, ACalculationWithoutResultTimesOutAndGoesBackToBrowsing) {
+    BrowseAt(e2e::kOffice);
+    // The calculation screen opened (as the batch opens it) without a calculation running: no result comes.
+    PostUI(0x20005);
+    Pump();
+    ASSERT_EQ(TopCell(), 53);
+    Tick(119000);
+    EXPECT_EQ(CellFW::GetMessageTextId(MSG_CHANNEL_LASTING), 105u);
+    Tick(1000);
+    EXPECT_EQ(CellFW::GetMessageTextId(MSG_CHANNEL_LASTING), 106u);
+    Tick(2000);
+    EXPECT_EQ(TopCell(), 3);
+    EXPECT_EQ(CellFW::GetMessageTextId(MSG_CHANNEL_LASTING), 0u);
+    // The browse point is still there for another try.
+    EXPECT_EQ(UILib_View::Instance().GetBrowseItem().x, e2e::kOffice.x);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothSkins, MainRoad, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& info) { return info.param ? "Skin2" : "Skin1"; });
