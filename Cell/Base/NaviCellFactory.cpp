@@ -12,6 +12,7 @@
 #include "Cell/Navi/Cell_MapBrowse.h"
 #include "Cell/Navi/Cell_QuickMenu.h"
 #include "Cell/Navi/Cell_RouteCalc.h"
+#include "Cell/Navi/Cell_RouteMenu.h"
 #include "Cell/Navi/Cell_SrchWay.h"
 #include "Cell/Navi/Cell_Warning.h"
 
@@ -77,7 +78,7 @@ const CellFactoryEntry kCells[] = {
     {49, "Cell_Detail_Power", 72, nullptr},
     {50, "Cell_DetailEdit", 73, nullptr},
     {51, "Cell_DetailEEye", 74, nullptr},
-    {52, "Cell_RouteMenu", 27, nullptr},
+    {52, "Cell_RouteMenu", 27, &Make<Cell_RouteMenu>},
     {53, "Cell_RouteCalc", 26, &Make<Cell_RouteCalc>},
     {54, nullptr, -1, nullptr},
     {55, "Cell_RoutePlan", 28, nullptr},
