@@ -427,24 +427,7 @@ int CellNavi::OnRouteCalcSucceeded() {
     route.SelectCourse(2);
     route.StartGuide(1);
     status.GuideJustStarted = 1;
-
-    // The overview of the new route fills the main map's bird view, inside its margins.
-    Form* map = GetForm(kMainMapForm);
-    UIComponent* c = map ? map->FindChild(kOverviewPanel) : nullptr;
-    BirdViewPanel* panel = c ? c->AsBirdViewPanel() : nullptr;
-    ParamResource* record = ResourceManager::GetInstance().GetParamRecord(kOverviewRecord);
-    if (!record) return UICheckFailed("..\\Cell\\CellNavi.cpp", 686), 0;
-    if (!record->GetRecord()) return UICheckFailed("..\\Cell\\CellNavi.cpp", 687), 0;
-    if (panel) {
-        const int32_t p = record->GetI16(2), q = record->GetI16(3);
-        const int32_t m = static_cast<int32_t>(panel->GetInset() & 0xFFFF);
-        const int32_t left = panel->GetLeft(), top = panel->GetTop();
-        const int32_t width = panel->GetWidth(), height = panel->GetHeight();
-        const int32_t condition = UILib_Common::MapCalcCondition(status.GetCalcCondition());
-        route.GetGuidanceData231(0, 0, static_cast<uint32_t>(condition), static_cast<uint32_t>(left + m),
-                                 static_cast<uint32_t>(top + q), static_cast<uint32_t>(left + width - p),
-                                 static_cast<uint32_t>(top + height - m), static_cast<uint32_t>(top));
-    }
+    if (!DisplayCourseOverview("..\\Cell\\CellNavi.cpp", 686, 687)) return 0;
     const int32_t count = route.GetCourseData92();
     if (count != 0) {
         uint32_t first = 0, total = 0;
@@ -452,6 +435,29 @@ int CellNavi::OnRouteCalcSucceeded() {
         status.RouteTotal = static_cast<int32_t>(total);
     }
     return 0;
+}
+
+// The overview of the route fills the main map's bird view, inside its margins; the area
+// is read anew each time. False (after a check line) without the parameter record.
+bool CellNavi::DisplayCourseOverview(const char* source, int32_t missingLine, int32_t emptyLine) {
+    Form* map = GetForm(kMainMapForm);
+    UIComponent* c = map ? map->FindChild(kOverviewPanel) : nullptr;
+    BirdViewPanel* panel = c ? c->AsBirdViewPanel() : nullptr;
+    ParamResource* record = ResourceManager::GetInstance().GetParamRecord(kOverviewRecord);
+    if (!record) return UICheckFailed(source, missingLine), false;
+    if (!record->GetRecord()) return UICheckFailed(source, emptyLine), false;
+    if (panel) {
+        const int32_t p = record->GetI16(2), q = record->GetI16(3);
+        const int32_t m = static_cast<int32_t>(panel->GetInset() & 0xFFFF);
+        const int32_t left = panel->GetLeft(), top = panel->GetTop();
+        const int32_t width = panel->GetWidth(), height = panel->GetHeight();
+        const int32_t condition = UILib_Common::MapCalcCondition(UILib_Status::Instance().GetCalcCondition());
+        UILib_Route::Instance().GetGuidanceData231(
+            0, 0, static_cast<uint32_t>(condition), static_cast<uint32_t>(left + m), static_cast<uint32_t>(top + q),
+            static_cast<uint32_t>(left + width - p), static_cast<uint32_t>(top + height - m),
+            static_cast<uint32_t>(top));
+    }
+    return true;
 }
 
 int CellNavi::OnRouteCalcFailed() {

@@ -61,6 +61,8 @@ protected:
     int OnPositionReady();
     int OnRouteCalcSucceeded();
     int OnRouteCalcFailed();
+    // Course overview on the main map, shared by the screens that show a new route.
+    bool DisplayCourseOverview(const char* source, int32_t missingLine, int32_t emptyLine);
     int OnDrivingStateChanged();
     int OnUserDataChanged();
     int OnCalcNotice();

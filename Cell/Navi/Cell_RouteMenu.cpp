@@ -53,20 +53,21 @@ int Cell_RouteMenu::OnShow(int32_t) {
     if (!IsVisible()) return 0;
     UILib_View::Instance().ChangeViewMode(0);
     UILib_Status& status = UILib_Status::Instance();
+    bool saved = false;
+    // Only a name typed for this menu's Save Route is saved, not text another screen left.
     if (status.RoutePlanState) {
         status.RoutePlanState = 0;
         status.EditMode = 0;
-    }
-    bool saved = false;
-    UILib_KeyBoard& keyboard = UILib_KeyBoard::Instance();
-    UIString name = keyboard.GetInputText();
-    if (!name.empty()) {
-        UILib_Route& route = UILib_Route::Instance();
-        route.LoadRoutePoints(1, nullptr);
-        route.SaveAsSavedRoute(name);
-        route.CancelEdit();
-        keyboard.ClearInputText();
-        saved = true;
+        UILib_KeyBoard& keyboard = UILib_KeyBoard::Instance();
+        UIString name = keyboard.GetInputText();
+        if (!name.empty()) {
+            UILib_Route& route = UILib_Route::Instance();
+            route.LoadRoutePoints(1, nullptr);
+            route.SaveAsSavedRoute(name);
+            route.CancelEdit();
+            keyboard.ClearInputText();
+            saved = true;
+        }
     }
     RefreshRouteState();
     SetTexts();
@@ -174,6 +175,7 @@ int Cell_RouteMenu::OnEvent(uint32_t id, uint32_t param1, uint32_t param2) {
         if (IsVisible()) {
             RefreshRouteState();
             ShowPage();
+            if (id == kRouteChanged) DisplayCourseOverview(kSource, 209, 210);
         }
         return id == kArrival ? 1 : 0;
     }

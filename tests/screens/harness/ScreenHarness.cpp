@@ -48,6 +48,11 @@ std::vector<std::string>& DebugLines() {
 
 void Sink(const char* text) { DebugLines().push_back(text ? text : ""); }
 
+// The virtual clock goes on from test to test: the shell remembers the last pen down
+// for its double-touch gap, and a clock started afresh at an earlier test's tap would
+// drop the next test's first tap.
+uint32_t g_clockCarried = 1000000;
+
 FormManager& Forms() { return FormManager::GetInstance(); }
 
 }  // namespace
@@ -112,7 +117,7 @@ void ScreenHarness::SetUp() {
     setenv("NAVI_HEADLESS", "1", 1);
     VKL_Config_Reload();
     SysUtil_InitScreenSize();
-    now_ = 1000000;
+    now_ = g_clockCarried;
     lastDown_ = 0;
     VKL_Test_SetTickCount(now_);
     DebugLines().clear();
@@ -158,6 +163,7 @@ void ScreenHarness::CloseScreens() {
 
 void ScreenHarness::TearDown() {
     CloseScreens();
+    g_clockCarried = now_ + 1000;
     Factory::Get().harness = nullptr;
     UILib_DestroySingletons();
     EDBS_Stop();

@@ -9,6 +9,8 @@
 #include "Form/Components/Button.h"
 #include "Lib/UILib_KeyBoard.h"
 #include "Lib/UILib_Route.h"
+#include "Lib/UILib_SearchBase.h"
+#include "Lib/UILib_SearchMgr.h"
 #include "Lib/UILib_Status.h"
 #include "tests/screens/harness/JourneyHarness.h"
 #include "tests/screens/navi/NaviScreens.h"
@@ -100,8 +102,19 @@ TEST_P(RouteMenu, TheRouteTypePopupMarksTheTypeAndTheSameTypeOnlyClosesIt) {
     EXPECT_FALSE(FormShown(76));
 }
 
+uint32_t SavedRouteCount() {
+    uint32_t n = 0;
+    UILib_SearchMgr::Instance().GetLibrary(Cell_RouteMenu::SAVED_ROUTES)->GetTotalCount(&n);
+    return n;
+}
+
 TEST_P(RouteMenu, SaveOpensTheKeyboardAndTheTypedNameIsSavedOnReturn) {
+    // Text another screen left in the keyboard is not taken for a route name.
+    UILib_KeyBoard::Instance().SetInputText("Left over");
     ASSERT_TRUE(OpenCell(52));
+    EXPECT_EQ(CellFW::GetMessageTextId(0), 0u);
+    EXPECT_EQ(SavedRouteCount(), 0u);
+    UILib_KeyBoard::Instance().ClearInputText();
     ASSERT_TRUE(Tap(kItem + 7));
     EXPECT_EQ(TopCell(), 12 + UILib_KeyBoard::Instance().GetInputMode());
     UILib_Status& status = UILib_Status::Instance();
@@ -114,6 +127,27 @@ TEST_P(RouteMenu, SaveOpensTheKeyboardAndTheTypedNameIsSavedOnReturn) {
     EXPECT_EQ(status.EditMode, 0);
     EXPECT_TRUE(UILib_KeyBoard::Instance().GetInputText().empty());
     EXPECT_EQ(CellFW::GetMessageTextId(0), 30u);
+    EXPECT_EQ(SavedRouteCount(), 1u);
+    // An empty name saves nothing and says nothing.
+    Tick(1000);
+    ASSERT_TRUE(Tap(kItem + 7));
+    PostUI(kGoBack);
+    EXPECT_EQ(TopCell(), 52);
+    EXPECT_EQ(CellFW::GetMessageTextId(0), 0u);
+    EXPECT_EQ(SavedRouteCount(), 1u);
+}
+
+TEST_P(RouteMenu, WithTenSavedRoutesSaveSaysTheStoreIsFull) {
+    UILib_Route& route = UILib_Route::Instance();
+    for (int i = 0; i < 10; ++i) {
+        UIString name = ("Route " + std::to_string(i)).c_str();
+        route.SaveAsSavedRoute(name);
+    }
+    ASSERT_EQ(SavedRouteCount(), 10u);
+    ASSERT_TRUE(OpenCell(52));
+    ASSERT_TRUE(Tap(kItem + 7));
+    EXPECT_EQ(TopCell(), 52);
+    EXPECT_EQ(CellFW::GetMessageTextId(0), 369u);
 }
 
 TEST_P(RouteMenu, AnArrivalNoticeGoesOnDownTheStack) {
@@ -135,6 +169,9 @@ NAVI_BOTH_SKINS(RouteMenuJourney);
 
 TEST_P(RouteMenuJourney, ACalculatedRouteIsGuidedFromTheMenu) {
     ASSERT_TRUE(CalculateTrip());
+    // The route calculation screen keeps the first alternative.
+    ASSERT_EQ(UILib_Route::Instance().SelectMultiRoute(0), 0);
+    ASSERT_EQ(UILib_Route::Instance().SelectCourseID(0, 1), 0);
     UILib_Status::Instance().RouteReady = 1;
     ASSERT_TRUE(OpenCell(52));
     EXPECT_TRUE(Pressable(kItem));
@@ -173,6 +210,7 @@ TEST_P(RouteMenuJourney, ANewRouteTypeWithoutGuidanceOpensTheCalculation) {
 }
 
 TEST_P(RouteMenuJourney, ANewRouteTypeWhileGuidingRecalculatesInPlace) {
+    ASSERT_TRUE(FeedGps(e2e::kHome));
     ASSERT_TRUE(GuideTrip());
     UILib_Status& status = UILib_Status::Instance();
     status.SetCalcCondition(0);
@@ -181,7 +219,10 @@ TEST_P(RouteMenuJourney, ANewRouteTypeWhileGuidingRecalculatesInPlace) {
     ASSERT_TRUE(Tap(kItem + 2));
     ASSERT_TRUE(Tap(0x4c000003));
     EXPECT_EQ(status.CommitMode, 2);
-    EXPECT_EQ(CellFW::GetMessageTextId(1), 105u);
-    ASSERT_GE(WaitModel(0x30102, from), 0);
+    ASSERT_GE(WaitModel(ME_SF_CALC_RESULT, from), 0);
     ASSERT_TRUE(PumpUntil([&] { return TopCell() == 2; }));
+    EXPECT_EQ(status.GetCalcCondition(), 3);
+    EXPECT_TRUE(UILib_Route::Instance().IsGuiding());
+    EXPECT_EQ(CellFW::GetMessageTextId(1), 0u);   // the calculating notice is closed
+    EXPECT_NE(CellFW::GetMessageTextId(0), 106u);
 }
