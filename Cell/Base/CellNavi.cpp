@@ -428,13 +428,20 @@ int CellNavi::OnRouteCalcSucceeded() {
     route.StartGuide(1);
     status.GuideJustStarted = 1;
     if (!DisplayCourseOverview("..\\Cell\\CellNavi.cpp", 686, 687)) return 0;
+    NoteGuideStarted();
+    return 0;
+}
+
+void CellNavi::NoteGuideStarted() {
+    UILib_Status& status = UILib_Status::Instance();
+    UILib_Route& route = UILib_Route::Instance();
+    status.GuideJustStarted = 1;
     const int32_t count = route.GetCourseData92();
     if (count != 0) {
         uint32_t first = 0, total = 0;
         route.GetRoutePointGuidance(count - 1, &first, &total);
         status.RouteTotal = static_cast<int32_t>(total);
     }
-    return 0;
 }
 
 // The overview of the route fills the main map's bird view, inside its margins; the area

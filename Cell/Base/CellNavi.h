@@ -63,6 +63,8 @@ protected:
     int OnRouteCalcFailed();
     // Course overview on the main map, shared by the screens that show a new route.
     bool DisplayCourseOverview(const char* source, int32_t missingLine, int32_t emptyLine);
+    // Guidance was started here: the just-started flag and the length of the whole route.
+    void NoteGuideStarted();
     int OnDrivingStateChanged();
     int OnUserDataChanged();
     int OnCalcNotice();

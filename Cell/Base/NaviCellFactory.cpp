@@ -13,6 +13,7 @@
 #include "Cell/Navi/Cell_QuickMenu.h"
 #include "Cell/Navi/Cell_RouteCalc.h"
 #include "Cell/Navi/Cell_RouteMenu.h"
+#include "Cell/Navi/Cell_RoutePlan.h"
 #include "Cell/Navi/Cell_SrchWay.h"
 #include "Cell/Navi/Cell_Warning.h"
 
@@ -81,7 +82,7 @@ const CellFactoryEntry kCells[] = {
     {52, "Cell_RouteMenu", 27, &Make<Cell_RouteMenu>},
     {53, "Cell_RouteCalc", 26, &Make<Cell_RouteCalc>},
     {54, nullptr, -1, nullptr},
-    {55, "Cell_RoutePlan", 28, nullptr},
+    {55, "Cell_RoutePlan", 28, &Make<Cell_RoutePlan>},
     {56, "Cell_RouteBrowse", 25, nullptr},
     {57, "Cell_RouteRoadList", 29, nullptr},
     {58, "Cell_AvoidedRoads", 30, nullptr},

@@ -193,18 +193,6 @@ int Cell_RouteMenu::OnMessageConfirm(uint32_t id, uint32_t param1, uint32_t para
     return 0;
 }
 
-void Cell_RouteMenu::MarkGuideStarted() {
-    UILib_Status& status = UILib_Status::Instance();
-    UILib_Route& route = UILib_Route::Instance();
-    status.GuideJustStarted = 1;
-    const int32_t count = route.GetCourseData92();
-    if (count != 0) {
-        uint32_t time = 0, length = 0;
-        route.GetRoutePointGuidance(count - 1, &time, &length);
-        status.RouteTotal = static_cast<int32_t>(length);
-    }
-}
-
 int Cell_RouteMenu::StartOrStopGuidance() {
     UILib_Route& route = UILib_Route::Instance();
     if (route.IsGuiding()) {
@@ -213,7 +201,7 @@ int Cell_RouteMenu::StartOrStopGuidance() {
         route.ClearCourse();
     } else {
         route.StartGuide(1);
-        MarkGuideStarted();
+        NoteGuideStarted();
     }
     return JumpCell(2, -1), 0;
 }
@@ -304,7 +292,7 @@ int Cell_RouteMenu::StartSimulation() {
     route.StartDrivingSimulator();
     route.SetSimulatorFlag(1);
     route.SetSimulatorSpeed(3);
-    MarkGuideStarted();
+    NoteGuideStarted();
     return JumpCell(2, -1), 0;
 }
 

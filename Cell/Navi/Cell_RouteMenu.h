@@ -63,5 +63,4 @@ private:
     int OnRouteTypeChosen(int32_t condition);
     void StartTimeout();
     int OnCalcOutcome(bool timedOut, uint32_t id, uint32_t param1, uint32_t param2);
-    void MarkGuideStarted();
 };

@@ -26,6 +26,16 @@ public:
     }
 };
 
+// The keyboard's stand-in: goes back on `GO_BACK`, as the keyboard does after its input.
+class KeyboardStandIn : public CellNavi {
+public:
+    enum : uint32_t { GO_BACK = 0x2FFF1 };
+    int OnEvent(uint32_t id, uint32_t p1, uint32_t p2) override {
+        if (id == GO_BACK) return BackCell(), 0;
+        return CellNavi::OnEvent(id, p1, p2);
+    }
+};
+
 // The skin of the program folder `home` as the boot screen chooses it.
 inline bool UseSkin(const std::string& home, int skin) {
     UILib_Status::Instance().Block.Skin = static_cast<uint8_t>(skin);
@@ -46,6 +56,10 @@ protected:
     void SetUp() override {
         Harness::SetUp();
         ASSERT_TRUE(UseSkin(this->Home(), GetParam()));
+    }
+    // The keyboards of the five input modes.
+    void KeyboardStandIns() {
+        for (int32_t id = 12; id <= 16; ++id) this->UseCell(id, [] { return static_cast<Cell*>(new KeyboardStandIn); });
     }
     void StandIns(std::initializer_list<int32_t> ids) {
         for (int32_t id : ids) {

@@ -20,16 +20,7 @@ namespace {
 constexpr uint32_t kConfirm = 0x13000001, kCancel = 0x13000002;
 constexpr uint32_t kItem = 0x1b000002;   // + item number − 1
 
-constexpr uint32_t kGoBack = 0x2FFF0;
-
-// The keyboard's stand-in: goes back on an event, as the keyboard does after its input.
-class KeyboardStandIn : public CellNavi {
-public:
-    int OnEvent(uint32_t id, uint32_t p1, uint32_t p2) override {
-        if (id == kGoBack) return BackCell(), 0;
-        return CellNavi::OnEvent(id, p1, p2);
-    }
-};
+constexpr uint32_t kGoBack = KeyboardStandIn::GO_BACK;
 
 int32_t Icon(UIComponent* c) { return c && c->AsButton() ? c->AsButton()->GetIcon() : -1; }
 bool Selected(UIComponent* c) { return c && c->AsButton() && c->AsButton()->IsSelected(); }
@@ -41,7 +32,7 @@ protected:
     void SetUp() override {
         NaviScreens::SetUp();
         StandIns({2, 53, 56, 57});
-        for (int32_t id = 12; id <= 16; ++id) UseCell(id, [] { return static_cast<Cell*>(new KeyboardStandIn); });
+        KeyboardStandIns();
     }
 };
 
