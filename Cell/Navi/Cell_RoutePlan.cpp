@@ -74,6 +74,7 @@ int Cell_RoutePlan::OnCreate(int32_t) {
     UILib_Route::Instance().LoadRoutePoints(status.SavedRouteEdit ? 0 : 1, nullptr);
     status.PickForRoutePlan = 1;
     RouteType = status.GetCalcCondition();
+    if (RouteType < 0 || RouteType > 3) RouteType = 0;   // an unreadable setting: the recommended route
     AttachForm(FORM);
     return 0;
 }

@@ -91,6 +91,8 @@ NAVI_BOTH_SKINS(RoutePlan);
 
 TEST_P(RoutePlan, ShowsThePointsAndMovesAWaypointUpAndDown) {
     PlanPoints({{Between(0.3), "A"}, {Between(0.6), "B"}});
+    // A stored condition outside the four types is taken as the recommended route.
+    UILib_Status::Instance().SetCalcCondition(4);
     ASSERT_TRUE(OpenCell(55));
     ASSERT_TRUE(FormShown(28));
     EXPECT_EQ(Text(kHeading), Gbk(348));
@@ -98,7 +100,7 @@ TEST_P(RoutePlan, ShowsThePointsAndMovesAWaypointUpAndDown) {
     ExpectRows({{"A", true}, {"B", true}, {Gbk(357), false}, {Gbk(358), false}, {"Office", true}});
     EXPECT_EQ(Text(kSet + 1), Gbk(278));
     EXPECT_EQ(Text(kSet + 3), Gbk(279));
-    EXPECT_EQ(Text(kRouteType), Gbk(360 + UILib_Status::Instance().GetCalcCondition()));
+    EXPECT_EQ(Text(kRouteType), Gbk(360));
 
     // The first waypoint can only go down, the destination only up.
     struct {
