@@ -12,6 +12,7 @@
 #include "Cell/Navi/Cell_MapBrowse.h"
 #include "Cell/Navi/Cell_QuickMenu.h"
 #include "Cell/Navi/Cell_RouteCalc.h"
+#include "Cell/Navi/Cell_RouteRoadList.h"
 #include "Cell/Navi/Cell_SrchWay.h"
 #include "Cell/Navi/Cell_Warning.h"
 
@@ -82,7 +83,7 @@ const CellFactoryEntry kCells[] = {
     {54, nullptr, -1, nullptr},
     {55, "Cell_RoutePlan", 28, nullptr},
     {56, "Cell_RouteBrowse", 25, nullptr},
-    {57, "Cell_RouteRoadList", 29, nullptr},
+    {57, "Cell_RouteRoadList", 29, &Make<Cell_RouteRoadList>},
     {58, "Cell_AvoidedRoads", 30, nullptr},
     {59, "Cell_SettingMain", 35, nullptr},
     {60, "Cell_GpsInfo", 10, nullptr},
