@@ -6,6 +6,7 @@
 #include "Cell/Navi/Cell_3DMenu.h"
 #include "Cell/Navi/Cell_3DNavi.h"
 #include "Cell/Navi/Cell_3DView.h"
+#include "Cell/Navi/Cell_AvoidedRoads.h"
 #include "Cell/Navi/Cell_Boot.h"
 #include "Cell/Navi/Cell_FU.h"
 #include "Cell/Navi/Cell_FuncMenu.h"
@@ -84,7 +85,7 @@ const CellFactoryEntry kCells[] = {
     {55, "Cell_RoutePlan", 28, nullptr},
     {56, "Cell_RouteBrowse", 25, nullptr},
     {57, "Cell_RouteRoadList", 29, &Make<Cell_RouteRoadList>},
-    {58, "Cell_AvoidedRoads", 30, nullptr},
+    {58, "Cell_AvoidedRoads", 30, &Make<Cell_AvoidedRoads>},
     {59, "Cell_SettingMain", 35, nullptr},
     {60, "Cell_GpsInfo", 10, nullptr},
     {61, nullptr, -1, nullptr},
