@@ -12,6 +12,7 @@
 #include "Cell/Navi/Cell_FuncMenu.h"
 #include "Cell/Navi/Cell_MapBrowse.h"
 #include "Cell/Navi/Cell_QuickMenu.h"
+#include "Cell/Navi/Cell_RouteBrowse.h"
 #include "Cell/Navi/Cell_RouteCalc.h"
 #include "Cell/Navi/Cell_RouteRoadList.h"
 #include "Cell/Navi/Cell_SrchWay.h"
@@ -83,7 +84,7 @@ const CellFactoryEntry kCells[] = {
     {53, "Cell_RouteCalc", 26, &Make<Cell_RouteCalc>},
     {54, nullptr, -1, nullptr},
     {55, "Cell_RoutePlan", 28, nullptr},
-    {56, "Cell_RouteBrowse", 25, nullptr},
+    {56, "Cell_RouteBrowse", 25, &Make<Cell_RouteBrowse>},
     {57, "Cell_RouteRoadList", 29, &Make<Cell_RouteRoadList>},
     {58, "Cell_AvoidedRoads", 30, &Make<Cell_AvoidedRoads>},
     {59, "Cell_SettingMain", 35, nullptr},
