@@ -146,6 +146,11 @@ int32_t UILib_Route::GetCourseData92() {
     return PIF_GetCourseData92(&count) == 0 ? static_cast<int32_t>(count) : 0;
 }
 
+int32_t UILib_Route::GetGuidanceData234() {
+    uint32_t number = 0;
+    return PIF_GetGuidanceData234(&number) == 0 ? static_cast<int32_t>(number) : 0;
+}
+
 uint32_t UILib_Route::GetCalcType() {
     uint32_t type = 0;
     return PIF_GetCalcType(&type) == 0 ? type : 0;
@@ -781,6 +786,8 @@ int UILib_Route::ComposeRoadListPage(int read, uint32_t first, uint32_t pageSize
         row.kind = ROAD_ROW_LAST;
         row.value4 = 0xFFFF;
         row.value6 = 0xFFFF;
+        row.x = dest.x;
+        row.y = dest.y;
         row.pairs[0][0] = row.pairs[1][0] = dest.x;
         row.pairs[0][1] = row.pairs[1][1] = dest.y;
         SF_LIB_CopyText(row.name, dest.name, sizeof row.name);

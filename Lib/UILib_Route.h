@@ -87,6 +87,7 @@ public:
 
     // ---- Route and guidance information ------------------------------------------
     int32_t GetCourseData92();   // route sections up to the last point, 0 on failure
+    int32_t GetGuidanceData234();   // the road the vehicle is on, as the road list numbers them; 0 on failure
     uint32_t GetCalcType();
     int32_t GetDestCalcStatus();
     uint32_t GetCalcState(int32_t kind);

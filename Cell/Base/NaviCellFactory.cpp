@@ -6,14 +6,17 @@
 #include "Cell/Navi/Cell_3DMenu.h"
 #include "Cell/Navi/Cell_3DNavi.h"
 #include "Cell/Navi/Cell_3DView.h"
+#include "Cell/Navi/Cell_AvoidedRoads.h"
 #include "Cell/Navi/Cell_Boot.h"
 #include "Cell/Navi/Cell_FU.h"
 #include "Cell/Navi/Cell_FuncMenu.h"
 #include "Cell/Navi/Cell_MapBrowse.h"
 #include "Cell/Navi/Cell_QuickMenu.h"
+#include "Cell/Navi/Cell_RouteBrowse.h"
 #include "Cell/Navi/Cell_RouteCalc.h"
 #include "Cell/Navi/Cell_RouteMenu.h"
 #include "Cell/Navi/Cell_RoutePlan.h"
+#include "Cell/Navi/Cell_RouteRoadList.h"
 #include "Cell/Navi/Cell_SrchWay.h"
 #include "Cell/Navi/Cell_Warning.h"
 
@@ -83,9 +86,9 @@ const CellFactoryEntry kCells[] = {
     {53, "Cell_RouteCalc", 26, &Make<Cell_RouteCalc>},
     {54, nullptr, -1, nullptr},
     {55, "Cell_RoutePlan", 28, &Make<Cell_RoutePlan>},
-    {56, "Cell_RouteBrowse", 25, nullptr},
-    {57, "Cell_RouteRoadList", 29, nullptr},
-    {58, "Cell_AvoidedRoads", 30, nullptr},
+    {56, "Cell_RouteBrowse", 25, &Make<Cell_RouteBrowse>},
+    {57, "Cell_RouteRoadList", 29, &Make<Cell_RouteRoadList>},
+    {58, "Cell_AvoidedRoads", 30, &Make<Cell_AvoidedRoads>},
     {59, "Cell_SettingMain", 35, nullptr},
     {60, "Cell_GpsInfo", 10, nullptr},
     {61, nullptr, -1, nullptr},

@@ -70,6 +70,8 @@ int PIF_GetGuidanceEntries(uint32_t first, uint32_t* count, UG_GuidanceEntry* en
 // A page of up to n road-list rows of the current course.
 int PIF_GetRoadListPage(uint32_t first, uint32_t mode, uint32_t n, uint32_t* count, uint32_t option,
                         RGP_RoadListRow* rows);
+// The number of the road the vehicle is on, in the numbering of the road-list rows.
+int PIF_GetGuidanceData234(uint32_t* number);
 int PIF_GetGuidanceValueA(uint32_t* value, uint32_t key);
 int PIF_GetGuidancePairs(int32_t n, uint32_t (*pairs)[2]);
 int PIF_GetGuidanceValueB(uint32_t a, uint32_t b, uint32_t* out);

@@ -80,6 +80,12 @@ int PIF_GetRoadListPage(uint32_t first, uint32_t mode, uint32_t n, uint32_t* cou
     return RGP_GetRoadListPage(first, mode, n, count, option, rows);
 }
 
+int PIF_GetGuidanceData234(uint32_t* number) {
+    SF_PifTrace trace(kTraceBase, 19);
+    if (!number) return Refuse();
+    return RGP_GetCurrentRoad(number);
+}
+
 int PIF_GetGuidanceValueA(uint32_t* value, uint32_t key) {
     SF_PifTrace trace(kTraceBase, 11);
     if (!value) return Refuse();

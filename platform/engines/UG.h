@@ -320,14 +320,20 @@ static_assert(sizeof(UG_GuideListRecord) == 556 && offsetof(UG_GuideListRecord, 
               "guide-list entry layout");
 
 // Road-list row (one named stretch of the route).
+enum {
+    UG_ROAD_EXPRESSWAY = 1,   // row kinds: an expressway or city expressway
+    UG_ROAD_ORDINARY = 2,
+    UG_ROAD_FERRY = 5,        // driven by boat: not avoidable as a road
+};
 struct UG_RoadListRecord {
-    uint32_t kind;
-    uint16_t roadClass;
-    uint16_t attributes;
-    uint32_t length;
-    uint32_t startPosition;
-    uint32_t endPosition;
-    int32_t pairs[5][2];      // start, end, rectangle min, rectangle max, (section, index)
+    uint32_t kind;            // UG_ROAD_*
+    uint16_t number;          // index of the road along the course (as UG_GetCurrentRoad counts)
+    uint16_t attributes;      // the map's road class
+    uint32_t length;          // metres
+    int32_t x, y;             // where the course enters the road
+    // Runs of consecutive map link ids the road is made of, as (first + 1, last + 1);
+    // a zero pair ends them.
+    int32_t pairs[5][2];
     char name[80];            // GBK
 };
 static_assert(sizeof(UG_RoadListRecord) == 140 && offsetof(UG_RoadListRecord, pairs) == 20 &&
@@ -490,6 +496,8 @@ int32_t UG_GetGuideItemList(CourseID course, uint32_t n, int32_t kind, uint32_t*
 // Road list of the guided course from row `first`.
 int32_t UG_GetRoadList(uint32_t first, uint32_t mode, uint32_t n, uint32_t* count, uint32_t option,
                        UG_RoadListRecord* rows);
+// The road-list number of the road the vehicle is on (0 before the course is located).
+int32_t UG_GetCurrentRoad(uint32_t* number);
 int32_t UG_GetCourseGuidance(uint32_t a, CourseID course, uint32_t b, uint32_t c, uint32_t d, uint32_t e, uint32_t f,
                              uint32_t g, uint32_t h);
 int32_t UG_GetGuidanceEntries(uint32_t first, uint32_t* count, UG_GuidanceEntry* entries, uint32_t option);

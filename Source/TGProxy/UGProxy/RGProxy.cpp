@@ -696,11 +696,11 @@ int RGP_GetRoadListPage(uint32_t first, uint32_t mode, uint32_t n, uint32_t* cou
             RGP_RoadListRow& row = rows[i];
             std::memset(&row, 0, sizeof row);
             row.kind = engine.kind == 9 ? 0 : engine.kind;
-            row.value4 = engine.roadClass;
+            row.value4 = engine.number;
             row.value6 = engine.attributes;
-            row.words8[0] = engine.length;
-            row.words8[1] = engine.startPosition;
-            row.words8[2] = engine.endPosition;
+            row.length = engine.length;
+            row.x = engine.x;
+            row.y = engine.y;
             std::memcpy(row.pairs, engine.pairs, sizeof row.pairs);
             SF_LIB_CopyText(row.name, engine.name, sizeof row.name);
         }
@@ -709,6 +709,11 @@ int RGP_GetRoadListPage(uint32_t first, uint32_t mode, uint32_t n, uint32_t* cou
     }
     SF_Common_Free(SF_ALLOC_TG, block);
     return result;
+}
+
+int RGP_GetCurrentRoad(uint32_t* number) {
+    if (!number) return Refuse();
+    return UG_GetCurrentRoad(number) == 0 ? 0 : -1;
 }
 
 int RGP_GetCourseGuidance(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e, uint32_t f, uint32_t g,

@@ -78,14 +78,16 @@ static_assert(sizeof(RGP_RoadNumberRecord) == 138 && offsetof(RGP_RoadNumberReco
 // Road-list row of the interface.
 struct RGP_RoadListRow {
     uint32_t kind;
-    uint16_t value4;
-    uint16_t value6;
-    uint32_t words8[3];
+    uint16_t value4;     // the road's number along the course
+    uint16_t value6;     // attribute word
+    uint32_t length;     // metres
+    int32_t x, y;        // the road's position
     int32_t pairs[5][2];
     char name[80];
     uint8_t reserved140[48];
 };
-static_assert(sizeof(RGP_RoadListRow) == 188 && offsetof(RGP_RoadListRow, pairs) == 20 &&
+static_assert(sizeof(RGP_RoadListRow) == 188 && offsetof(RGP_RoadListRow, length) == 8 &&
+                  offsetof(RGP_RoadListRow, x) == 12 && offsetof(RGP_RoadListRow, pairs) == 20 &&
                   offsetof(RGP_RoadListRow, name) == 60,
               "road-list row layout");
 
@@ -141,6 +143,8 @@ int RGP_GetGuideItemInfo(uint32_t kind, uint32_t start, int32_t mode, uint32_t n
 int RGP_GetGuideItemList(uint32_t kind, uint32_t n, uint32_t* count, GuideListEntry* out);
 int RGP_GetRoadListPage(uint32_t first, uint32_t mode, uint32_t n, uint32_t* count, uint32_t option,
                         RGP_RoadListRow* rows);
+// The road-list number of the road the vehicle is on.
+int RGP_GetCurrentRoad(uint32_t* number);
 int RGP_GetCourseGuidance(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e, uint32_t f, uint32_t g,
                           uint32_t h);
 int RGP_GetGuidanceEntries(uint32_t first, uint32_t* count, UG_GuidanceEntry* entries, uint32_t option);

@@ -158,6 +158,19 @@ void MarkBlockedAreas(const MapDataGraph& g, rc::LinkMods& mods) {
     }
 }
 
+// Roads the driver asked to avoid: the destination information of the route edit
+// names each by a range of map link ids, stored one up (0 is no road).
+void MarkAvoidedRoads(const MapDataGraph& g, rc::LinkMods& mods) {
+    EDBS_DestInfo infos[5];
+    uint32_t stored = 0;
+    if (EDBS_GetDestInfos(0, 5, infos, &stored) != EDBS_OK) return;
+    for (const EDBS_DestInfo& info : infos) {
+        if (info.kind == 0 || info.start == 0) continue;
+        const uint64_t first = info.start - 1, last = first + info.length;
+        for (uint64_t l = first; l <= last && l < g.linkCount; ++l) mods.flags[l] |= rc::kLinkAvoided;
+    }
+}
+
 void MarkConditions(const MapDataGraph& g, uint16_t condition, rc::LinkMods& mods) {
     for (uint32_t l = 0; l < g.linkCount; ++l) {
         const MapDataLink& link = g.links[l];
@@ -282,6 +295,7 @@ void Calculation::Run() {
     mods_.Reset(g.linkCount);
     MarkConditions(g, ReadRouteCondition(), mods_);
     MarkBlockedAreas(g, mods_);
+    MarkAvoidedRoads(g, mods_);
     if ((job_.type == RC_CALC_DETOUR || job_.type == RC_CALC_AUTO_DETOUR || job_.type == RC_CALC_TRAFFIC_DETOUR) &&
         job_.current != job_.course) {
         std::vector<uint32_t> links;

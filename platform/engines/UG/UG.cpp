@@ -61,6 +61,7 @@ struct Engine {
 
     // Where the vehicle is.
     double progress = 0;
+    int32_t road = -1;   // road-list number at the progress, -1 before the first fix
     int32_t link = -1;
     bool located = false;
     int32_t lastX = 0, lastY = 0;
@@ -439,6 +440,8 @@ void FollowPictures(Engine& e, std::vector<Notice>& out) {
     e.pictureShown = static_cast<int32_t>(e.pictureNext++);
 }
 
+int32_t RoadAt(const ug::Route& r, double pos);
+
 void Follow(Engine& e, int32_t x, int32_t y, std::vector<Notice>& out) {
     const ug::Route& r = e.route;
     const CourseID course = r.course;
@@ -480,6 +483,16 @@ void Follow(Engine& e, int32_t x, int32_t y, std::vector<Notice>& out) {
         });
     }
     e.link = atEnd ? static_cast<int32_t>(r.links.size()) : now;
+
+    // The road list follows the vehicle from road to road.
+    const int32_t road = RoadAt(r, e.progress);
+    if (road != e.road) {
+        if (e.road >= 0)
+            out.push_back([] {
+                if (auto cb = Cb().Notice304.load()) cb(1);
+            });
+        e.road = road;
+    }
 
     // Before the progress, which the guide view measures the pictures by.
     FollowPictures(e, out);
@@ -643,6 +656,7 @@ void EndWorker(std::unique_lock<std::mutex>& lock) {
 void ResetProgress(Engine& e) {
     e.progress = 0;
     e.link = -1;
+    e.road = -1;
     e.located = false;
     e.offRoute = 0;
     e.rerouteSent = false;
@@ -727,6 +741,70 @@ void FillItem(Engine& e, int32_t index, UG_GuideItemRecord* item) {
 }
 
 bool GuidedCourse(const Engine& e, CourseID course) { return e.guiding && e.route.course == course; }
+
+// The road-list rows: the named stretches of the sections in course order, each with
+// its stretch of the course and its links (indexes into Route::links).
+struct RoadStretch {
+    const ResultLinkRecord* road;
+    double start, end;
+    std::vector<int32_t> links;
+};
+
+std::vector<RoadStretch> RoadStretches(const ug::Route& r) {
+    std::vector<RoadStretch> out;
+    for (const ug::RouteSection& s : r.sections) {
+        double pos = s.start;
+        int32_t link = s.firstLink;
+        const int32_t last = s.firstLink + s.linkCount;
+        for (size_t k = 0; k < s.roads.size(); ++k) {
+            RoadStretch stretch{&s.roads[k], pos, std::min(s.end, pos + s.roads[k].opaque44), {}};
+            // A stretch runs up to the link where the next one begins.
+            int32_t next = last;
+            if (k + 1 < s.roadLinkValues.size())
+                for (int32_t j = link + 1; j < last; ++j)
+                    if (r.links[j].value == s.roadLinkValues[k + 1]) {
+                        next = j;
+                        break;
+                    }
+            for (; link < next; ++link) stretch.links.push_back(link);
+            pos = stretch.end;
+            out.push_back(std::move(stretch));
+        }
+    }
+    return out;
+}
+
+// The road-list number of the stretch at a route position (the last one past the end).
+int32_t RoadAt(const ug::Route& r, double pos) {
+    const std::vector<RoadStretch> roads = RoadStretches(r);
+    for (size_t k = 0; k < roads.size(); ++k)
+        if (pos < roads[k].end) return static_cast<int32_t>(k);
+    return roads.empty() ? 0 : static_cast<int32_t>(roads.size() - 1);
+}
+
+// The map links of a stretch as runs of consecutive ids, the longest five, each as
+// (first + 1, last + 1) so that link 0 is not taken for the end of the runs.
+void LinkRuns(const ug::Route& r, const RoadStretch& stretch, int32_t pairs[5][2]) {
+    std::vector<int32_t> ids;
+    for (int32_t k : stretch.links) ids.push_back(r.links[k].value);
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    std::vector<std::pair<int32_t, int32_t>> runs;
+    for (int32_t id : ids) {
+        if (id < 0) continue;
+        if (!runs.empty() && runs.back().second + 1 == id)
+            runs.back().second = id;
+        else
+            runs.push_back({id, id});
+    }
+    std::stable_sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) {
+        return a.second - a.first > b.second - b.first;
+    });
+    for (size_t k = 0; k < runs.size() && k < 5; ++k) {
+        pairs[k][0] = runs[k].first + 1;
+        pairs[k][1] = runs[k].second + 1;
+    }
+}
 
 }  // namespace
 
@@ -819,6 +897,9 @@ int32_t UG_UpdateCourse(const CourseID* course) {
     std::vector<Notice> withdraw;
     WithdrawMapRecords(e, withdraw);
     withdraw.push_back([] { WithdrawHeldPictures(); });
+    withdraw.push_back([] {
+        if (auto cb = Cb().Notice304.load()) cb(0);   // a new road list
+    });
     for (Notice& n : withdraw) e.work.emplace_back(++e.workQueued, std::move(n));
     e.route = std::move(route);
     ResetProgress(e);
@@ -1166,33 +1247,36 @@ int32_t UG_GetRoadList(uint32_t first, uint32_t /*mode*/, uint32_t n, uint32_t* 
     Engine& e = E();
     std::lock_guard<std::mutex> lock(e.m);
     if (!e.guiding) return UG_NO_DATA;
-    uint32_t index = 0;
-    for (const ug::RouteSection& s : e.route.sections) {
-        double pos = s.start;
-        for (size_t k = 0; k < s.roads.size(); ++k, ++index) {
-            const ResultLinkRecord& road = s.roads[k];
-            const double end = std::min(s.end, pos + road.opaque44);
-            if (index >= first && *count < n) {
-                UG_RoadListRecord& row = rows[(*count)++];
-                memset(&row, 0, sizeof row);
-                row.kind = road.kind;
-                row.roadClass = road.startAttr;
-                row.attributes = road.endAttr;
-                row.length = road.opaque44;
-                row.startPosition = static_cast<uint32_t>(std::lround(pos));
-                row.endPosition = static_cast<uint32_t>(std::lround(end));
-                const int32_t pairs[5][2] = {{road.startX, road.startY}, {road.endX, road.endY},
-                                             {road.rect.minX, road.rect.minY}, {road.rect.maxX, road.rect.maxY},
-                                             {s.section, static_cast<int32_t>(k)}};
-                memcpy(row.pairs, pairs, sizeof pairs);
-                char name[UG_ADDRESS_TEXT] = {};
-                if (MapData_IsOpen()) MapData_GetLinkName(road.opaque40, name, sizeof name);
-                Copy(row.name, sizeof row.name, name);
-            }
-            pos = end;
-        }
+    const std::vector<RoadStretch> roads = RoadStretches(e.route);
+    for (uint32_t index = first; index < roads.size() && *count < n; ++index) {
+        const RoadStretch& stretch = roads[index];
+        const ResultLinkRecord& road = *stretch.road;
+        UG_RoadListRecord& row = rows[(*count)++];
+        memset(&row, 0, sizeof row);
+        const bool ferry = (road.endAttr & MAPDATA_LINK_FERRY) != 0;
+        row.kind = ferry ? UG_ROAD_FERRY
+                         : road.startAttr <= MAPDATA_CLASS_CITY_EXPRESSWAY ? UG_ROAD_EXPRESSWAY : UG_ROAD_ORDINARY;
+        row.number = static_cast<uint16_t>(index);
+        row.attributes = road.startAttr;
+        row.length = road.opaque44;
+        row.x = road.startX;
+        row.y = road.startY;
+        LinkRuns(e.route, stretch, row.pairs);
+        char name[UG_ADDRESS_TEXT] = {};
+        if (MapData_IsOpen()) MapData_GetLinkName(road.opaque40, name, sizeof name);
+        Copy(row.name, sizeof row.name, name);
     }
     return *count ? 0 : UG_NO_DATA;
+}
+
+int32_t UG_GetCurrentRoad(uint32_t* number) {
+    if (!number) return -1;
+    *number = 0;
+    Engine& e = E();
+    std::lock_guard<std::mutex> lock(e.m);
+    if (!e.guiding) return UG_NO_DATA;
+    *number = static_cast<uint32_t>(RoadAt(e.route, e.progress));
+    return 0;
 }
 
 int32_t UG_GetCourseGuidance(uint32_t, CourseID, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {

@@ -35,6 +35,7 @@ int RGP_GetGuidanceEntries(uint32_t f, uint32_t* c, UG_GuidanceEntry* e, uint32_
 int RGP_GetRoadListPage(uint32_t f, uint32_t m, uint32_t n, uint32_t* c, uint32_t o, RGP_RoadListRow* r) {
     return Rec("RGP_GetRoadListPage", {f, m, n, P(c), o, P(r)});
 }
+int RGP_GetCurrentRoad(uint32_t* n) { return Rec("RGP_GetCurrentRoad", {P(n)}); }
 int RGP_GetGuidanceValueA(uint32_t* v, uint32_t k) { return Rec("RGP_GetGuidanceValueA", {P(v), k}); }
 int RGP_GetGuidancePairs(int32_t n, uint32_t (*p)[2]) { return Rec("RGP_GetGuidancePairs", {n, P(p)}); }
 int RGP_GetGuidanceValueB(uint32_t a, uint32_t b, uint32_t* o, uint32_t d) {
@@ -109,6 +110,7 @@ TEST_F(GuidanceQueryForwardTest, EveryQueryReachesTheGuidanceInformation) {
          {5, C, P(entries), 0}, Same},
         {"GetRoadListPage", [] { return PIF_GetRoadListPage(10, 1, 2, &count, 3, rows); }, "RGP_GetRoadListPage",
          {10, 1, 2, C, 3, P(rows)}, Same},
+        {"GetGuidanceData234", [] { return PIF_GetGuidanceData234(&value); }, "RGP_GetCurrentRoad", {V}, Same},
         {"GetGuidanceValueA", [] { return PIF_GetGuidanceValueA(&value, 8); }, "RGP_GetGuidanceValueA", {V, 8}, Same},
         {"GetGuidancePairs", [] { return PIF_GetGuidancePairs(2, pairs); }, "RGP_GetGuidancePairs", {2, P(pairs)},
          Same},
@@ -162,6 +164,7 @@ TEST_F(GuidanceQueryForwardTest, MissingPlacesAndBadKindsNeverReachTheEngine) {
         {"GetGuidanceEntries/entries", [] { return PIF_GetGuidanceEntries(0, &count, nullptr); }, -1},
         {"GetRoadListPage/count 0", [] { return PIF_GetRoadListPage(0, 0, 0, &count, 0, rows); }, -1},
         {"GetRoadListPage/filled", [] { return PIF_GetRoadListPage(0, 0, 1, nullptr, 0, rows); }, -1},
+        {"GetGuidanceData234", [] { return PIF_GetGuidanceData234(nullptr); }, -1},
         {"GetGuidanceValueA", [] { return PIF_GetGuidanceValueA(nullptr, 0); }, -1},
         {"GetGuidancePairs", [] { return PIF_GetGuidancePairs(1, nullptr); }, -1},
         {"GetGuidanceValueB", [] { return PIF_GetGuidanceValueB(0, 0, nullptr); }, -1},
