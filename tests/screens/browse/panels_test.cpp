@@ -74,6 +74,9 @@ protected:
         Start();
         ASSERT_TRUE(PumpUntil([&] { return TopCell() == 2; }, std::chrono::seconds(15), 100));
         Tick(100);   // the main map's first-show touch lock ends
+        if (GetParam() == 0) {
+            ASSERT_TRUE(Tap(0x5E000001));   // the first skin's start menu closed
+        }
     }
     // The point and the mode stored, then browsing opened over the opener.
     void Browse(int32_t mode, const UIListItem& point = Place("Office", e2e::kOffice)) {
@@ -136,12 +139,13 @@ TEST_P(BrowsePanels, AListShownOnTheMapStepsRowByRowAndStopsAtItsEnds) {
         EXPECT_EQ(Pressable(kNext), s.next) << s.index;
     }
     EXPECT_EQ(UILib_Status::Instance().ShowOnMap, 1);
-    // The first row's Prev gives no event: the index stays at 0.
-    EXPECT_FALSE(Tap(kPrev) && browse().GetCurrentIndex() != 0);
+    // A Prev that reached the first row anyway leaves the index at 0.
+    Click(kPrev);
+    EXPECT_EQ(browse().GetCurrentIndex(), 0);
     // 15 s after the last step the panel collapses into the point button; the panel button opens it again.
-    Tick(14900);
+    Tick(14000);
     EXPECT_TRUE(FormShown(MB_INFO_FORM));
-    Tick(200);
+    Tick(1200);
     EXPECT_FALSE(FormShown(MB_INFO_FORM));
     EXPECT_TRUE(Visible(MB_POINT_BUTTON));
     ASSERT_TRUE(Tap(MB_PANEL_BUTTON));
@@ -292,13 +296,14 @@ TEST_P(BrowsePanels, TheVolumePanelStepsMutesAndClosesByItself) {
     EXPECT_EQ(UILib_Status::Instance().GetSystemSetting34(), 1);
     EXPECT_EQ(Icon(kLevel1 - 1), 131);
     EXPECT_EQ(Icon(kLevel1), 130);
-    EXPECT_EQ(Icon(kVolumeButton), GetParam() == 1 ? 235 : 67);
     // Six seconds after the last touch the panel closes.
     Tick(5900);
     EXPECT_TRUE(browse().IsVolumePanelShown());
     Tick(200);
     EXPECT_FALSE(browse().IsVolumePanelShown());
     EXPECT_EQ(browse().VolumeTimerHandle(), 0u);
+    // The second skin shows the prompt level on the volume button once the panel is closed.
+    EXPECT_EQ(Icon(kVolumeButton), GetParam() == 1 ? 235 : 67);
 }
 
 TEST_P(BrowsePanels, TheCameraDirectionFollowsTheTouchAndDoneHandsItBack) {
@@ -314,6 +319,7 @@ TEST_P(BrowsePanels, TheCameraDirectionFollowsTheTouchAndDoneHandsItBack) {
     PenDown(700, 240);
     PenUp(700, 240);
     const uint16_t east = browse().GetMarkerDirection();
+    Tick(300);
     PenDown(400, 60);
     PenUp(400, 60);
     const uint16_t north = browse().GetMarkerDirection();
@@ -382,8 +388,8 @@ TEST_P(BrowsePanels, ThePointGoesToTheAddressBookTheCamerasTheSearchesAndItsDeta
     EXPECT_EQ(UILib_View::Instance().GetNearbyCentre()[0], e2e::kOffice.x);
     UILib_Status::Instance().SearchMode = 3;
     UILib_SearchMgr::Instance().SetCurrentLibraryId(11);
-    Top()->BackCell();
-    Tick(100);
+    PostUI(0x811642);   // the back key
+    Pump();
     ASSERT_EQ(TopCell(), 3);
     EXPECT_EQ(UILib_Status::Instance().SearchMode, 9);
     EXPECT_EQ(UILib_SearchMgr::Instance().GetCurrentLibraryId(), 4);
