@@ -30,15 +30,8 @@ UILib_SearchMgr& Libraries() { return UILib_SearchMgr::Instance(); }
 }  // namespace
 
 int Cell_MapBrowse::OnAddToAddressBook() {
-    UIListItem item;
+    UIListItem item = PointItem();
     item.name = PointText.empty() ? UIString(kUnnamed) : PointText;
-    item.address = PointPlace;
-    item.address.append(PointAddress.c_str());
-    item.telephone = PointPhone;
-    item.x = PointA.longitude;
-    item.y = PointA.latitude;
-    item.x2 = PointB.longitude;
-    item.y2 = PointB.latitude;
     UILib_Status& status = Status();
     status.EditMode = 1;
     status.DetailEditState = 1;

@@ -197,6 +197,36 @@ TEST_P(BrowsePanels, TheRoadListRowIsSteppedAndWrittenBackWhenBrowsingCloses) {
     EXPECT_EQ(kept, 1);
 }
 
+TEST_P(BrowsePanels, TheAvoidedRoadsAreSteppedWithTheirNames) {
+    ASSERT_TRUE(CalculateTrip());
+    UILib_Route& route = UILib_Route::Instance();
+    route.LoadRoutePoints(1, nullptr);
+    route.ClearDestInfo();
+    const char* names[] = {"Road A", "Road B", "Road C"};
+    for (int32_t i = 0; i < 3; ++i) {
+        DEDestInfoRec entry;
+        std::memset(&entry, 0, sizeof entry);
+        entry.kind = entry.valueA = 1;
+        entry.valueB = static_cast<uint32_t>(e2e::kOffice.x + 100 * i);
+        entry.valueC = static_cast<uint32_t>(e2e::kOffice.y);
+        std::strcpy(entry.name, names[i]);
+        ASSERT_EQ(route.PushDestInfo(&entry), 0);
+    }
+    route.CommitRoutePoints(0, 0, 1);
+    uint8_t block[UILib_Common::ROUTE_POINT_BLOCK_SIZE] = {};
+    block[0] = 1;   // the avoided-roads list's row 1
+    UILib_Common::Instance().SetRoutePointBlock(block);
+    Browse(13, Place("Road B", e2e::kOffice, 100));
+    EXPECT_EQ(browse().GetCurrentIndex(), 1);
+    EXPECT_FALSE(FormShown(MB_ACTION_FORM));
+    EXPECT_TRUE(Pressable(kPrev));
+    ASSERT_TRUE(Pressable(kNext));
+    ASSERT_TRUE(Tap(kNext));
+    EXPECT_EQ(Text(kInfoText), "Road C");
+    EXPECT_EQ(UILib_View::Instance().GetBrowseItem().x, e2e::kOffice.x + 200);
+    EXPECT_FALSE(Pressable(kNext));
+}
+
 TEST_P(BrowsePanels, ANewBlockedAreaIsCentredSizedAndSaved) {
     UILib_Status::Instance().PickForBlockedArea = 1;
     Browse(8);
