@@ -116,6 +116,7 @@ public:
     int OnSelectPoint();
     int OnDirectionDone();
 
+    const UIString& GetPointText() const { return PointText; }
     uint16_t GetCurrentIndex() const { return CurrentIndex; }
     int32_t GetQuickPointIndex() const { return QuickPointIndex; }
     int32_t GetVolume() const { return Volume; }

@@ -401,12 +401,15 @@ TEST_P(BrowsePanels, SelectHandsThePointToTheScreenThatAskedForIt) {
 
 TEST_P(BrowsePanels, ThePointGoesToTheAddressBookTheCamerasTheSearchesAndItsDetail) {
     Browse(0);
-    // The address book's editor gets the point (the button shows with the second skin only).
+    // The address book's editor gets the point under the screen's point text (the road name, or
+    // the location code while the name is being looked up); the button shows with the second skin only.
+    const std::string shown = browse().GetPointText().c_str();
     Click(MB_ADDR_BOOK);
     EXPECT_EQ(TopCell(), 50);
     UIListItem edit;
     ASSERT_EQ(book().GetEditItem(&edit), 0);
-    EXPECT_EQ(edit.name, "Office");
+    EXPECT_EQ(edit.name.c_str(), shown);
+    EXPECT_FALSE(shown.empty());
     EXPECT_EQ(edit.x, e2e::kOffice.x);
     EXPECT_EQ(UILib_Status::Instance().DetailEditState, 1);
     // Nearby: the search context is kept and put back when browsing shows again.
