@@ -139,6 +139,7 @@ public:
     uint8_t KeyboardFlag = 0;
     uint16_t IconId = 0;
     uint16_t CameraKind = 0;
+    uint16_t PickHeading = 0x7FFF;   // camera direction handed to and from map browsing (65536 a turn), 0x7FFF none
     int32_t CurrentAreaCode = -1;
     int32_t SelectedArea = -1;
     uint16_t SearchCategory = 8576;   // parking

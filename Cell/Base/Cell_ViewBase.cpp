@@ -569,7 +569,9 @@ void Cell_ViewBase::PointFromBrowsePoint() {
     std::memset(RoadRecord, 0, sizeof RoadRecord);
 }
 
-void Cell_ViewBase::PointToBrowsePoint() {
+void Cell_ViewBase::PointToBrowsePoint() { View().SetBrowsePoint(PointItem()); }
+
+UIListItem Cell_ViewBase::PointItem() const {
     UIListItem item;
     item.name = PointName;
     item.address = PointPlace;
@@ -581,7 +583,7 @@ void Cell_ViewBase::PointToBrowsePoint() {
     item.y2 = PointB.latitude;
     item.kindCode = PointKind;
     if (item.name.empty()) item.name = !PointAddress.empty() ? PointAddress : PointPlace;
-    View().SetBrowsePoint(item);
+    return item;
 }
 
 void Cell_ViewBase::ResetMapView() {

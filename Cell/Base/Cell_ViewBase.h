@@ -8,6 +8,7 @@
 
 #include "Cell/Base/CellNavi.h"
 #include "Cell/UIString.h"
+#include "Lib/UIListItem.h"
 #include "platform/vkl/VKL.h"
 
 class UILib_SearchBase;
@@ -61,6 +62,7 @@ public:
     void ClearPoint();
     void PointFromBrowsePoint();
     void PointToBrowsePoint();
+    UIListItem PointItem() const;   // the point record as a list item
     void ResetMapView();
 
     // Program-wide shown flags of the panels (one copy for all map screens).

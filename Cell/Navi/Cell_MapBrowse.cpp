@@ -49,7 +49,7 @@ int Cell_MapBrowse::OnCreate(int32_t) {
     SetVisibleOn(MB_FORM, kSwitchAway, UILib_Common::Instance().Minimize != 0);
     SetVisibleOn(MB_FORM, kLayers, !SecondSkin());
     PointFromBrowsePoint();
-    return 0;
+    return CreatePanels();
 }
 
 int Cell_MapBrowse::OnShow(int32_t) {
@@ -61,6 +61,7 @@ int Cell_MapBrowse::OnShow(int32_t) {
     view.SetCurrentView(8);
     view.SetViewParamOf(8, view.GetViewParamOf(0));
     view.ReapplyViewStateOf(8);
+    PreparePanels();
     if (PointValid()) view.SetCenter(&PointA);
     MapCentre = PointA;
     UpdateCentre();
@@ -92,21 +93,8 @@ int Cell_MapBrowse::OnShow(int32_t) {
             KillTimerOf(&AutoReturnTimer);
         }
         break;
-    case 3: case 8: case 9:
-        SetVisibleOn(MB_FORM, MB_PANEL_BUTTON, false);
-        HideSideButtons();
-        SetVisibleOn(MB_FORM, kClock, true);
-        ShowPointButton();
-        ShowFormOnce(MB_SELECT_FORM, 303, &SelectFormShown);
-        break;
     default:
-        // The list viewers: the point's text and the actions on it.
-        CameraAllowed = 1;
-        HidePointButton();
-        SetVisibleOn(MB_FORM, kClock, true);
-        ShowSideButtons();
-        ShowInfoPanel();
-        if (Mode != 13) ShowActionBar();
+        if (ShowModePanels() != 0) return -1;
         break;
     }
     SetVisibleOn(MB_FORM, kAddCamera, CameraAllowed && Status().Block.SettingByte38);
@@ -115,6 +103,7 @@ int Cell_MapBrowse::OnShow(int32_t) {
 
 int Cell_MapBrowse::OnHide(int32_t) {
     if (!Visible) return 0;
+    HidePanels();
     KillTimerOf(&IdleTimer);
     KillTimerOf(&AutoReturnTimer);
     KillTimerOf(&PanelTimer);
@@ -131,6 +120,7 @@ int Cell_MapBrowse::OnHide(int32_t) {
 }
 
 int Cell_MapBrowse::OnDestroy(int32_t) {
+    DestroyPanels();
     UILib_Status& status = Status();
     if (status.MapBrowseReturn) {
         status.MapBrowseReturn = 0;
@@ -142,6 +132,7 @@ int Cell_MapBrowse::OnDestroy(int32_t) {
 }
 
 int Cell_MapBrowse::OnBack(uint32_t, uint32_t, uint32_t) {
+    if (Mode == 4) OnBlockedCancel();
     if (Mode == 10) View().SetBrowseMode(0);
     return BackCell();
 }
@@ -176,6 +167,7 @@ void Cell_MapBrowse::SetTexts() {
             l->SetText(TextOf(e.text), 1);
         }
     }
+    SetPanelTexts();
 }
 
 void Cell_MapBrowse::SetVisibleOn(int32_t form, uint32_t id, bool on) {
@@ -253,9 +245,7 @@ void Cell_MapBrowse::RefreshActionBar() {
 
 void Cell_MapBrowse::ShowInfoPanel() {
     if (!InfoPanelShown) {
-        Form* f = GetForm(MB_INFO_FORM);
-        if (UIComponent* c = f ? f->FindChild(0x61000001) : nullptr)
-            if (Button* b = c->AsButton()) b->SetText(PointText, 1);
+        RefreshInfoPanel();
         ShowFormOnce(MB_INFO_FORM, 302, &InfoPanelShown);
     }
     KillTimerOf(&PanelTimer);
@@ -288,6 +278,7 @@ void Cell_MapBrowse::OnShowPanels() {
 uint32_t Cell_MapBrowse::ShownPointTextControl() const {
     if (FuncBarShown) return 0x7000004;
     if (InfoPanelShown) return 0x61000001;
+    if (BlockedPanelShown) return 0x2000001;
     return MB_POINT_BUTTON;
 }
 
@@ -302,6 +293,7 @@ void Cell_MapBrowse::OnMapMoved() {
 
 void Cell_MapBrowse::OnRoadNameUpdated() {
     PointText = GetPointLabel(kNoDetail, true);
+    RenameBlockedArea();
     const uint32_t control = ShownPointTextControl();
     Form* f = GetForm(control == MB_POINT_BUTTON ? int32_t{MB_FORM} : static_cast<int32_t>(control >> 24));
     if (UIComponent* c = f ? f->FindChild(control) : nullptr) {
@@ -341,7 +333,8 @@ void Cell_MapBrowse::RestartTimers() {
 
 int Cell_MapBrowse::OnPenDown(uint32_t id, uint32_t p1, uint32_t p2) {
     PenHeld = 1;
-    if (Mode == 4 || Mode == 10) return 0;   // no dragging there
+    if (Mode == 10) return OnMapDirection(p2), 0;   // the marker turns instead of the map
+    if (Mode == 4) return 0;                        // no dragging there
     return OnMapPenDown(id, p1, p2);
 }
 
@@ -378,6 +371,7 @@ int Cell_MapBrowse::OnEvent(uint32_t id, uint32_t p1, uint32_t p2) {
         default: break;
         }
     }
+    if (OnPanelEvent(id, p1, p2) == 0) return 0;
     switch (id) {
     case kArrivalNotice: RefreshFunctionBar(); return 0;
     case MB_PANEL_TIMER: PanelTimer = 0; CollapsePanels(); return 0;

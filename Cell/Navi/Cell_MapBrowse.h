@@ -7,8 +7,13 @@
 
 #include "Cell/Base/Cell_ViewBase.h"
 #include "Cell/UIString.h"
+#include "Lib/UILib_Common.h"
+#include "Lib/UILib_Route.h"
+#include "Lib/UIListItem.h"
 
 struct UIPointRec;
+class UILib_BlockedArea;
+class UILib_SearchBase;
 
 enum {
     MB_FORM = 15,
@@ -65,6 +70,104 @@ public:
     int32_t GetMode() const { return Mode; }
     uint32_t IdleTimerHandle() const { return IdleTimer; }
     uint32_t AutoReturnTimerHandle() const { return AutoReturnTimer; }
+
+    // ---- Browse panels, list stepping and the picking actions -----------------------------
+public:
+    enum { OWN_CAMERA_MAX = 200, BLOCKED_HALF_SIDE = 100 };
+    // Clicks and timers of the panels and of the point actions below; 1 when none of them.
+    int OnPanelEvent(uint32_t id, uint32_t param1, uint32_t param2);
+    int CreatePanels();            // at create; -1 without the address book
+    void PreparePanels();          // at show, before the point is shown
+    int ShowModePanels();          // the panels of the modes other than 0; -1 without a list
+    void HidePanels();             // at hide
+    void DestroyPanels();          // at destroy
+    void SetPanelTexts();
+    void OnMapDirection(uint32_t param2);   // a pen down in mode 10 turns the marker
+
+    void RefreshInfoPanel();
+    int OnPrevItem() { return StepItem(-1); }
+    int OnNextItem() { return StepItem(+1); }
+
+    void ShowBlockedPanel(int32_t existing);
+    void HideBlockedPanel();
+    void RefreshBlockedPanel();
+    void OnBlockedReduce();
+    void OnBlockedEnlarge();
+    void OnBlockedCancel();
+    void OnBlockedSave();
+    void RenameBlockedArea();      // mode 3: the edit area follows the centre
+
+    void ShowVolumePanel();
+    void HideVolumePanel();
+    void RefreshVolumePanel();
+    void RefreshVolumeButton();
+    void OnVolumeSlider(uint32_t param2);
+    void OnVolumeDown();
+    void OnVolumeUp();
+    void OnMuteToggle();
+    void OnPromptLevel(int32_t level);
+
+    int OnAddToAddressBook();
+    int OnAddCamera();
+    int OnNearby();
+    int OnSearch();
+    int OnPanelSearch();
+    int OnPointDetail();
+    int OnSelectPoint();
+    int OnDirectionDone();
+
+    const UIString& GetPointText() const { return PointText; }
+    uint16_t GetCurrentIndex() const { return CurrentIndex; }
+    int32_t GetQuickPointIndex() const { return QuickPointIndex; }
+    int32_t GetVolume() const { return Volume; }
+    uint8_t IsMuted() const { return Mute; }
+    uint8_t IsVolumePanelShown() const { return VolumePanelShown; }
+    uint8_t IsBlockedPanelShown() const { return BlockedPanelShown; }
+    uint8_t IsInfoPanelShown() const { return InfoPanelShown; }
+    uint16_t GetMarkerDirection() const { return MarkerDirection; }
+    uint32_t VolumeTimerHandle() const { return VolumeTimer; }
+    uint32_t PanelTimerHandle() const { return PanelTimer; }
+
+private:
+    int StepItem(int32_t delta);
+    bool StepQuickPoint(int32_t delta, UIListItem* item);
+    void ShowResultIcon(const DEDestInfoRec& entry);
+    void ShowMarker();
+    bool SearchBusy();
+    void RestartVolumeTimer();
+    void PlaceVolumeThumb(int32_t offset);
+    void SpeakVolume();
+    void SetPressableOn(int32_t form, uint32_t id, bool on);
+    void SetTextOn(int32_t form, uint32_t id, const UIString& text);
+    int32_t VolumeForm() const { return VolumeControl ? 47 : 48; }
+
+    uint8_t SearchSaved = 0;
+    uint8_t DirectionFormShown = 0;
+    uint8_t BlockedPanelShown = 0;
+    uint8_t VolumePanelShown = 0;
+    uint8_t VolumeControl = 1;
+    uint8_t Mute = 0;
+    uint16_t MapDirection = 0;
+    uint16_t MarkerDirection = 0;   // the direction marker's value (65536 a full turn)
+    uint16_t CurrentIndex = 0;
+    int32_t SavedSearchMode = 29;
+    int32_t SavedLibraryId = 0;
+    int32_t Volume = 0;
+    uint32_t VolumeTimer = 0;
+    int16_t SliderLeft = 0, SliderLength = 0, ThumbWidth = 0;
+    UILib_BlockedArea* BlockedLibrary = nullptr;
+    UILib_SearchBase* ListLibrary = nullptr;
+    UILib_SearchBase* AddressBook = nullptr;
+    UIListItem QuickPointItem;
+    UIListItem MarkerItem;
+    uint8_t RoutePointBlock[UILib_Common::ROUTE_POINT_BLOCK_SIZE] = {};
+    int32_t QuickPointIndex = 0;
+    int32_t QuickPointPresent[5] = {};
+    int32_t RoadCount = 0;
+    DEDestInfoRec DestEntries[6] = {};
+    int32_t DestCount = 0;
+    int32_t ResultIcon[6] = {};   // words 1, 2 position, word 4 icon kind
+    // ---- end of the browse panels ----------------------------------------------------------
 
 private:
     void MakeRecord(UIPointRec* record, const char* fallback, int32_t flags, bool expressBit) const;
