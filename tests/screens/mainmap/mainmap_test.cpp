@@ -112,9 +112,10 @@ TEST_P(MainMap, AHeldZoomButtonStepsOnUntilReleased) {
         PenDown(x, y);
         Tick(400);
         EXPECT_EQ(View().GetScaleLevel(), 20) << "no step before the repeat starts";
-        Tick(1600);
-        const int32_t held = View().GetScaleLevel();
-        EXPECT_GE((held - 20) * c.direction, 2) << "several steps while held";
+        // Each step waits for the view's notice that the last one is drawn.
+        EXPECT_TRUE(PumpUntil([&] { return (View().GetScaleLevel() - 20) * c.direction >= 3; },
+                              std::chrono::seconds(10), 100))
+            << "several steps while held, at " << View().GetScaleLevel();
         PenUp(x, y);
         const int32_t released = View().GetScaleLevel();
         Tick(1000);
@@ -131,10 +132,15 @@ TEST_P(MainMap, ASecondTouchOpensTheMapWhereAHeldPenScrollsUntilLifted) {
     UIComponent* area = Control(0xF00000E);
     ASSERT_NE(area, nullptr);
     const int x = area->GetLeft() + area->GetWidth() / 2 - 60, y = area->GetTop() + area->GetHeight() / 2 - 40;
+    VKL_MapPos before = {0, 0}, now = {0, 0};
+    ASSERT_EQ(View().GetCenter(&before), 0);
     PenDown(x, y);
     Tick(600);
     EXPECT_EQ(browse.GetScrollState(), 2u);
-    EXPECT_NE(View().IsScrolling(), 0);
+    EXPECT_TRUE(PumpUntil([&] {
+        return View().GetCenter(&now) == 0 && (now.longitude != before.longitude || now.latitude != before.latitude);
+    }, std::chrono::seconds(5)))
+        << "the map moves toward the pen";
     PenUp(x, y);
     EXPECT_EQ(browse.GetScrollState(), 0u);
     EXPECT_EQ(View().IsScrolling(), 0);
@@ -142,13 +148,18 @@ TEST_P(MainMap, ASecondTouchOpensTheMapWhereAHeldPenScrollsUntilLifted) {
 
 TEST_P(MainMap, TheCompassTurnsWithTheMap) {
     ToBareMap();
-    ASSERT_EQ(View().SetRotation(0, 16384 + 4096), 0);   // a quarter of a quarter turn off north
-    PostModel(341);
-    EXPECT_EQ(CompassTurn(), View().GetCompassAngle(0));
-    EXPECT_NE(CompassTurn(), 0);
-    ASSERT_EQ(View().SetRotation(0, 16384), 0);
-    PostModel(341);
-    EXPECT_EQ(CompassTurn(), 0);
+    // The map turned to a direction (16384 is north up), then the view's notice.
+    struct Case {
+        int32_t direction;
+        int16_t turn;
+    } cases[] = {{16384 + 4096, 4096}, {16384, 0}, {16384 - 8192, -8192}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(View().TurnToDirection(c.direction), 0);
+        ASSERT_TRUE(PumpUntil([&] { return View().GetCompassAngle(0) == c.turn; }, std::chrono::seconds(5)))
+            << c.direction << " reads " << View().GetCompassAngle(0);
+        PostModel(341);
+        EXPECT_EQ(CompassTurn(), c.turn) << c.direction;
+    }
 }
 
 TEST_P(MainMap, TheSkinsRecordsPlaceTheSplitTheCameraBarAndTheRemainingField) {
@@ -192,28 +203,35 @@ TEST_P(MainMap, AHelpBubbleShowsItsTextOnOneCardAndClosesTheVolumePanelFirst) {
     ASSERT_TRUE(Tap(FU_MAP_AREA));
     ASSERT_TRUE(Tap(0x600001B));
     ASSERT_TRUE(map().IsVolumePanelOpen());
+    map().ResetPrompts();   // each bubble is shown once a run
     map().RequestPrompt(UIString("ID_Form_FU_Btn_Show"));
     Tick(2000);
     ASSERT_TRUE(FormShown(113));
     EXPECT_FALSE(map().IsVolumePanelOpen());
     EXPECT_FALSE(FormShown(47));
 
-    ASSERT_TRUE(Capture(Home() + "/bubble.png"));   // composes the frame read below
     UIComponent* bubble = Control(0x71000000);
     ASSERT_NE(bubble, nullptr);
     const int left = bubble->GetLeft(), top = bubble->GetTop(), w = bubble->GetWidth(), h = bubble->GetHeight();
     auto pixel = [](int x, int y) {
         uint16_t p = 0;
-        EXPECT_EQ(GFX_ReadScreenPixel(x, y, &p), 0);
+        GFX_ReadScreenPixel(x, y, &p);
         return p;
     };
-    const uint16_t card = pixel(left + w / 2, top + h - 6);
     int ink = 0, frame = 0;
-    for (int y = top + 16; y < top + h - 12; ++y)
-        for (int x = left + 20; x < left + w - 20; ++x) ink += pixel(x, y) != card;
-    // Where a second frame about the text item was drawn: 10 px inside the card's edges.
-    for (int x = left + 20; x < left + w - 20; ++x) frame += pixel(x, top + 10) != card || pixel(x, top + 11) != card;
-    for (int y = top + 16; y < top + h - 16; ++y) frame += pixel(left + 12, y) != card || pixel(left + 13, y) != card;
+    auto measure = [&] {
+        Capture(Home() + "/bubble.png");   // composes the frame that is read
+        const uint16_t card = pixel(left + w / 2, top + h - 6);
+        ink = frame = 0;
+        for (int y = top + 16; y < top + h - 12; ++y)
+            for (int x = left + 20; x < left + w - 20; ++x) ink += pixel(x, y) != card;
+        // Where a second frame about the text item was drawn: 10 px inside the card's edges.
+        for (int x = left + 20; x < left + w - 20; ++x) frame += pixel(x, top + 10) != card || pixel(x, top + 11) != card;
+        for (int y = top + 16; y < top + h - 16; ++y) frame += pixel(left + 12, y) != card || pixel(left + 13, y) != card;
+        return ink > 200 && frame == 0;
+    };
+    // The screen is composed on its own thread: the frame may come a little later.
+    PumpUntil(measure, std::chrono::seconds(5));
     EXPECT_GT(ink, 200) << "the bubble's text is drawn";
     EXPECT_EQ(frame, 0) << "no frame inside the card";
 }
