@@ -143,7 +143,8 @@ TEST_P(MainMap, ASecondTouchOpensTheMapWhereAHeldPenScrollsUntilLifted) {
         << "the map moves toward the pen";
     PenUp(x, y);
     EXPECT_EQ(browse.GetScrollState(), 0u);
-    EXPECT_EQ(View().IsScrolling(), 0);
+    EXPECT_TRUE(PumpUntil([] { return View().IsScrolling() == 0; }, std::chrono::seconds(5)))
+        << "the view stops (it is told on its own thread)";
 }
 
 TEST_P(MainMap, TheCompassTurnsWithTheMap) {
