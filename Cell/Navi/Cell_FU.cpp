@@ -65,21 +65,7 @@ bool SecondSkin() { return Status().Block.Skin == 1; }
 
 Cell_FU::Cell_FU() {
     PowerDataFlag = UILib_Common::Instance().CheckPowerDataPresent();
-    if (const RssParam* split = ResourceManager::GetInstance().ParamRecordAt(9)) {
-        int16_t x = 0;
-        std::memcpy(&x, split->data + 4, sizeof x);
-        SplitX = x;
-    } else {
-        UICheckFailed(kSource, 103);
-    }
-    // The volume slider: left, width and the knob's width.
-    if (const RssParam* slider = ResourceManager::GetInstance().ParamRecordAt(13)) {
-        std::memcpy(&SliderLeft, slider->data + 2, sizeof SliderLeft);
-        std::memcpy(&SliderWidth, slider->data + 4, sizeof SliderWidth);
-        std::memcpy(&KnobWidth, slider->data + 6, sizeof KnobWidth);
-    } else {
-        UICheckFailed(kSource, 107);
-    }
+    ReadParamRecords();
 }
 
 void Cell_FU::SetVisibleOn(int32_t form, uint32_t id, bool on) {
@@ -95,6 +81,7 @@ int Cell_FU::OnCreate(int32_t) {
     SetVisibleOn(FU_FORM, kMinimize, UILib_Common::Instance().Minimize != 0);
     SetVisibleOn(FU_FORM, 0x6000000, PowerDataFlag != 0);
     VolumeControlFeature = VKL_Config_Get_Int("COMMON", "FUNC_VOLUME_CTRL", 1) == 1 ? 1 : 0;
+    PlaceStyleButtons();
     SetTexts();
     uint32_t count = 0;
     UG_GuidanceEntry stations[3] = {};
@@ -148,7 +135,9 @@ int Cell_FU::OnShow(int32_t) {
     for (int32_t slot = 1; slot <= 5 && TargetPoint < 0; ++slot)
         if (Route().IsRoutePointSet(slot)) TargetPoint = slot;
     if (!Guiding()) {
-        for (uint32_t id : {0x6000016u, 0x6000017u, 0x6000015u, 0x6000023u}) SetVisibleOn(FU_FORM, id, false);
+        // The route progress strip too: the skin draws it shown, beside the zoom buttons.
+        for (uint32_t id : {0x6000016u, 0x6000017u, 0x6000015u, 0x6000023u, 0x6000025u, 0x6000026u})
+            SetVisibleOn(FU_FORM, id, false);
         if (status.AirBubbleFeature) SetVisibleOn(FU_FORM, 0x600000B, status.Block.AirBubbleDisplay != 0);
     } else {
         SetVisibleOn(FU_FORM, 0x600000B, false);
@@ -289,6 +278,7 @@ void Cell_FU::OpenFuncPanel() {
         if (!PanelTimer) UICheckFailed(kSource, 2087);
         RequestPrompt(UIString(guiding ? "ID_Form_FuFuncCtrl_Btn_Nearby" : "ID_Form_FuFuncCtrl_Btn_Search"));
     }
+    UpdateRoadNames();   // the panel's own road field beside the pin
 }
 
 void Cell_FU::CloseFuncPanel() {
@@ -300,6 +290,7 @@ void Cell_FU::CloseFuncPanel() {
     if (SecondSkin()) ShowRoadBlock();
     HideForm(FU_FUNC_FORM, 1);
     FuncPanelOpen = 0;
+    UpdateRoadNames();
     RequestPrompt(UIString("ID_Form_FU_Btn_Show"));
 }
 

@@ -204,6 +204,23 @@ private:
     int32_t StripInsetX = 0;   // from resource record 28
     int32_t StripInsetY = 0;
     // ---- end of guidance panel ---------------------------------------------------------
+    // ---- Skin records, style buttons and compass ---------------------------------------
+public:
+    void OnViewCommand() override;
+    void OnBeforePrompt() override { CloseVolumePanel(); }
+    void PlaceStyleButtons();
+    // The remaining field's top from layout record 17, 18, 19 or 27 (0 for another).
+    int16_t RemainingTopOf(int32_t record) const;
+    int16_t GetSplitX() const { return SplitX; }
+    int16_t GetCameraBarBottom() const { return CameraBarBottom; }
+    int16_t GetCameraBarHeight() const { return CameraBarHeight; }
+
+private:
+    void ReadParamRecords();
+    uint32_t LayoutRecords[4][3] = {};   // records 17, 18, 19 and 27, copied whole
+    int16_t CameraBarBottom = 0;
+    int16_t CameraBarHeight = 0;
+    // ---- end of skin records -----------------------------------------------------------
     // ---- Simulation panel, stop and own camera -----------------------------------------
 public:
     void OpenSimPanel();

@@ -106,11 +106,9 @@ void Cell_FU::UpdateSecondTurn() {
     const bool shown = RoadNameOf(m)[0] != 0 && NameChoiceOf(m) == 0 && !IsPanelShown(51);
     i->SetVisible(shown ? 1 : 0, 1);
     if (!SecondSkin()) return;
-    const RssParam* rec = ResourceManager::GetInstance().ParamRecordAt(shown ? 19 : 18);
     UIComponent* remaining = Plain(this, kRemaining);
-    if (!rec || !remaining) return;
-    int16_t y = 0;
-    std::memcpy(&y, rec->data, sizeof y);   // byte 4 of the record
+    if (!remaining) return;
+    const int16_t y = RemainingTopOf(shown ? 19 : 18);
     if (remaining->GetRelTop() != y) remaining->SetRelTop(y);
 }
 

@@ -79,11 +79,7 @@ void Cell_FU::UpdateLayoutGuiding() {
     };
     // The remaining field moves up over the highway board's place.
     auto raiseRemaining = [&] {
-        if (const RssParam* r = ResourceManager::GetInstance().ParamRecordAt(18)) {
-            int16_t top = 0;
-            std::memcpy(&top, r->data + 2, sizeof top);
-            if (UIComponent* c = ControlAt(FU_FORM, kRemaining)) c->SetRelTop(top);
-        }
+        if (UIComponent* c = ControlAt(FU_FORM, kRemaining)) c->SetRelTop(RemainingTopOf(18));
     };
     const bool autoLayout = status.GuideStarted && OnHighway;
     if (!autoLayout && LayoutMode != 0) {

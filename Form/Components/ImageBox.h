@@ -23,6 +23,9 @@ public:
     int Setup(int16_t left, int16_t top, int16_t width, int16_t height, int32_t image, uint8_t visible);
     int SetImage(int32_t image, int redrawMode) { return Change(image_, image, redrawMode); }
     int32_t GetImage() const { return image_; }
+    // The value handed to the image's draw with the picture (a compass its turn).
+    int SetImageExtra(int16_t value, int redrawMode) { return Change(imageExtra_, value, redrawMode); }
+    int16_t GetImageExtra() const { return imageExtra_; }
     int SetOverlay(int32_t image, int redrawMode) { return Change(overlay_, image, redrawMode); }
 
 private:

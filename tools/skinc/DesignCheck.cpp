@@ -57,7 +57,7 @@ const std::vector<uint32_t>* OwnBackdrop(const CompiledSkin& skin, const Control
     if (c.type == 12) return Backdrop(skin, ListValue(skin, Ref(c, "backgrounds"), 0));
     if (c.type == 1 || c.type == 5 || c.type == 7) return Backdrop(skin, Ref(c, "background"));
     if (c.type == 2) return Backdrop(skin, Ref(c, "image"));
-    if (c.type == 11) return Backdrop(skin, Ref(c, "frame"));
+    if (c.type == 11) return Backdrop(skin, Ref(c, "bubble"));   // the text is drawn on the bubble
     return nullptr;
 }
 

@@ -1047,14 +1047,25 @@ int32_t AddressAt(int32_t x, int32_t y, const std::string& road, char* texts) {
 // The vehicle position and the name of the road it is on.
 bool Vehicle(int32_t* x, int32_t* y, std::string* road) {
     Engine& e = E();
-    std::lock_guard<std::mutex> lock(e.m);
-    if (!e.havePosition) return false;
-    *x = e.lastX, *y = e.lastY;
-    if (e.guiding && e.located && !e.route.links.empty()) {
-        const int32_t k = std::min<int32_t>(std::max(0, e.link), static_cast<int32_t>(e.route.links.size()) - 1);
-        *road = e.route.links[k].name;
+    {
+        std::lock_guard<std::mutex> lock(e.m);
+        if (e.guiding && e.havePosition) {
+            *x = e.lastX, *y = e.lastY;
+            if (e.located && !e.route.links.empty()) {
+                const int32_t k =
+                    std::min<int32_t>(std::max(0, e.link), static_cast<int32_t>(e.route.links.size()) - 1);
+                *road = e.route.links[k].name;
+            }
+            return true;
+        }
+        if (e.testPosition) {
+            *x = e.testX, *y = e.testY;
+            return true;
+        }
     }
-    return true;
+    // Without a guided route nothing follows the vehicle here: it is where map matching has
+    // it, also before any fix (asked without our lock).
+    return MM_GetCurrentPosition && MM_GetCurrentPosition(x, y) == 0;
 }
 }  // namespace
 

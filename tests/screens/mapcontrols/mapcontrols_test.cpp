@@ -64,7 +64,10 @@ protected:
     void ToBareMap(const char* config = "") {
         Configure(config);
         const uint8_t skin = static_cast<uint8_t>(GetParam());
-        Stored([skin](UILib_Status& s) { s.SetSkin(skin); });
+        Stored([skin](UILib_Status& s) {
+            s.SetSkin(skin);
+            s.SetHelpPromptCount(4);   // past the starts with help bubbles, which close the volume panel
+        });
         ASSERT_TRUE(FeedGps(e2e::kHome));
         Start();
         ASSERT_TRUE(Reached(1));
