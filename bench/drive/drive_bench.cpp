@@ -31,6 +31,7 @@
 #include "Source/Proxy/UserGuide.h"
 #include "platform/edbs/EDBS.h"
 #include "platform/engines/MM.h"
+#include "platform/engines/MapData/MapFile.h"
 #include "platform/vkl/VKL.h"
 
 extern char** environ;
@@ -80,6 +81,43 @@ std::vector<std::pair<long, std::string>> ResidentByMapping() {
     }
     std::vector<std::pair<long, std::string>> out;
     for (const auto& [n, v] : kb) out.push_back({v, n});
+    std::sort(out.rbegin(), out.rend());
+    return out;
+}
+
+// Resident kB of each section of the compact map files this process maps, from the pages the
+// kernel says are present in the mapping: "navi_map.graph 2" and so on, largest first.
+std::vector<std::pair<long, std::string>> ResidentBySection() {
+    std::vector<std::pair<long, std::string>> out;
+    std::ifstream maps("/proc/self/maps");
+    const int pagemap = open("/proc/self/pagemap", O_RDONLY);
+    if (pagemap < 0) return out;
+    const long page = sysconf(_SC_PAGESIZE);
+    std::string line;
+    while (std::getline(maps, line)) {
+        unsigned long lo = 0, hi = 0, offset = 0;
+        char perms[8] = {}, path[512] = {};
+        if (sscanf(line.c_str(), "%lx-%lx %7s %lx %*s %*s %511s", &lo, &hi, perms, &offset, path) != 5) continue;
+        const std::string name = std::filesystem::path(path).filename().string();
+        if (name.rfind("navi_map.", 0) != 0 || name == "navi_map.db") continue;
+        std::ifstream file(path, std::ios::binary);
+        mapfile::Header h{};
+        file.read(reinterpret_cast<char*>(&h), sizeof h);
+        std::vector<mapfile::Section> sections(std::min<uint32_t>(h.sectionCount, 256));
+        file.read(reinterpret_cast<char*>(sections.data()), static_cast<std::streamsize>(sections.size() * sizeof sections[0]));
+        std::map<uint32_t, long> kb;
+        for (unsigned long at = lo; at < hi; at += page) {
+            uint64_t entry = 0;
+            if (pread(pagemap, &entry, 8, static_cast<off_t>(at / page * 8)) != 8 || !(entry >> 63)) continue;
+            const uint64_t inFile = offset + (at - lo);
+            uint32_t id = 0;   // the header and table
+            for (const auto& sec : sections)
+                if (inFile + page > sec.offset && inFile < sec.offset + sec.count * sec.elemSize) id = sec.id;
+            kb[id] += page / 1024;
+        }
+        for (const auto& [id, v] : kb) out.push_back({v, name + " " + std::to_string(id)});
+    }
+    close(pagemap);
     std::sort(out.rbegin(), out.rend());
     return out;
 }
@@ -167,6 +205,8 @@ int DriveChild() {
     const size_t boot = EventCount();
     if (started && SF_SysDirector_Start() == 0 && WaitEvent(ME_SF_START_DONE, boot)) {
         printf("booted %ld\n", PeakKb());
+        for (const auto& [kb, name] : ResidentBySection())
+            if (kb >= 256) printf("bootsection %ld %s\n", kb, name.c_str());
         // Driven a leg at a time: each leg a route planned, guided and driven by the simulator.
         double driven = 0;
         bool out = true;
@@ -195,6 +235,8 @@ int DriveChild() {
             if (kb < 512) break;
             printf("where %ld %s\n", kb, name.c_str());
         }
+        for (const auto& [kb, name] : ResidentBySection())
+            if (kb >= 256) printf("section %ld %s\n", kb, name.c_str());
         rc = driven >= kDriveMetres ? 0 : 1;
     }
     SF_SysDirector_ClearStarted();
@@ -210,6 +252,7 @@ struct ChildRun {
     bool ok = false;
     std::map<std::string, double> figures;
     std::vector<std::pair<long, std::string>> where;
+    std::vector<std::pair<long, std::string>> bootSections, sections;   // of the compact map files
 };
 
 ChildRun RunChild(const char* kind) {
@@ -234,12 +277,12 @@ ChildRun RunChild(const char* kind) {
         std::istringstream words(line);
         std::string key;
         words >> key;
-        if (key == "where") {
+        if (key == "where" || key == "section" || key == "bootsection") {
             long kb = 0;
             std::string name;
             words >> kb;
             std::getline(words, name);
-            run.where.push_back({kb, name});
+            (key == "where" ? run.where : key == "section" ? run.sections : run.bootSections).push_back({kb, name});
         } else {
             double v = 0;
             if (words >> v) run.figures[key] = v;
@@ -272,6 +315,9 @@ void BM_BootAndDrive10km(benchmark::State& state) {
     printf("goal %s\n", peak <= kGoalMb ? "met" : "missed");
     printf("resident at the end, by mapping (MB):\n");
     for (const auto& [kb, name] : drive.where) printf("  %8.1f %s\n", kb / 1024.0, name.c_str());
+    printf("of the compact map files, by section (MB), booted and at the end:\n");
+    for (const auto& [kb, name] : drive.bootSections) printf("  %8.1f %s (booted)\n", kb / 1024.0, name.c_str());
+    for (const auto& [kb, name] : drive.sections) printf("  %8.1f %s\n", kb / 1024.0, name.c_str());
 }
 BENCHMARK(BM_BootAndDrive10km)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -193,6 +193,48 @@ int MapData_SnapToLink(uint32_t link, int32_t x, int32_t y, MapDataSnap* out);
 // Links whose bounds meet the rectangle, ascending; returns how many there are (which may be
 // more than `max`, of which the first `max` are written).
 int MapData_GetLinksInRect(const MapDataRect* rect, uint32_t* links, int max);
+// By link: its road class and flags, packed apart from the link records for the callers that
+// go through every link (linkCount entries; null when the data is absent).
+struct MapDataLinkClass {
+    uint8_t roadClass;
+    uint8_t flags;   // MAPDATA_LINK_*
+};
+const MapDataLinkClass* MapData_GetLinkClasses();
+
+// The links' spatial grid as the map view draws from it, mapped from the graph file: cells of
+// 2^MAPDATA_GRID_SHIFT units holding the links whose bounds meet them (ascending ids), the
+// links that meet more than MAPDATA_GRID_MAX_CELLS cells in a list of their own, and by link
+// its bounds, what a frame reads of it and its name id, packed apart from the link records.
+enum { MAPDATA_GRID_SHIFT = 16, MAPDATA_GRID_MAX_CELLS = 64 };
+
+struct MapDataGridCell {
+    uint64_t key;     // column << 32 | row, both as unsigned 32-bit numbers; cells ascending
+    uint32_t first;   // into cellLinks
+    uint32_t count;
+};
+
+struct MapDataLinkLook {
+    uint32_t shapeFirst;
+    uint16_t shapeCount;
+    uint8_t roadClass;
+    uint8_t named;   // 1 when it has a name
+};
+
+struct MapDataLinkGrid {
+    uint32_t cellCount;
+    const MapDataGridCell* cells;
+    const uint32_t* cellLinks;
+    uint32_t wideCount;
+    const uint32_t* wideLinks;
+    const MapDataRect* bounds;       // by link
+    const MapDataLinkLook* looks;    // by link
+    const uint32_t* names;           // by link: its name id, 0 none
+};
+
+// Null when the data is absent or the grid's records are damaged (checked at the first call,
+// reported once). Every id and shape range in it is valid.
+const MapDataLinkGrid* MapData_GetLinkGrid();
+
 // 1 when turning from one link into the other at the node is allowed (also when the data is
 // absent), 0 when restricted.
 int MapData_IsTurnAllowed(uint32_t fromLink, uint32_t viaNode, uint32_t toLink);

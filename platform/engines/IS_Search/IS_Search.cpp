@@ -3,6 +3,8 @@
 
 #include "platform/edbs/EDBS.h"
 #include "platform/engines/MapData.h"
+#include "platform/engines/MapData/MapFile.h"
+#include "platform/engines/MapData/SearchTables.h"
 #include "platform/vkl/VKL.h"
 #include "platform/vkl/VKL_SpinWait.h"
 
@@ -18,7 +20,6 @@
 #include <set>
 #include <string>
 #include <thread>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -67,29 +68,24 @@ int32_t g_nextHandle = 1;
 IS_Search_ResultCallback g_callback = nullptr;
 uint32_t g_currentArea = 0;
 
-// Built at start from the road graph: links of each road name, links at each node.
-std::unordered_map<uint32_t, std::vector<uint32_t>> g_roadLinks;
-std::vector<std::vector<uint32_t>> g_nodeLinks;
-// Every place, loaded at start so that searches and records need no query per result: the
-// fields by ascending id, address and telephone in one text block, and the places' index
-// records (search kind 0) in name order (g_indexByName[g_poiNameFirst[n]] .. up to
-// g_poiNameFirst[n + 1] are the places named n, ascending ids), which a name search copies a
-// name at a time.
-struct PoiEntry {
-    uint32_t id;
-    uint16_t category;
-    uint16_t brand;
-    uint32_t nameId;
-    uint32_t areaCode;
-    MapDataPoint position;
-    uint32_t text;           // into g_poiTexts: address, then telephone
-    uint8_t addressSize;     // both as cut to the sizes of MapDataPoi
-    uint8_t telephoneSize;
+// Mapped at start from the search file made with the map: the places in name order
+// (g_places[g_nameFirst[n]] .. up to g_nameFirst[n + 1] are the places named n, ascending
+// ids), which a name search turns into index records a name at a time, and the links of each
+// road name. Names, addresses and telephones are read from the map data when shown.
+template <class T>
+struct Span {
+    const T* p = nullptr;
+    uint64_t n = 0;
+    const T* begin() const { return p; }
+    const T* end() const { return p + n; }
+    uint64_t size() const { return n; }
+    bool empty() const { return n == 0; }
+    const T& front() const { return p[0]; }
+    const T& operator[](uint64_t k) const { return p[k]; }
 };
-std::vector<PoiEntry> g_pois;
-std::string g_poiTexts;
-std::vector<IS_SearchIndexRecord> g_indexByName;
-std::vector<uint32_t> g_poiNameFirst;
+mapfile::Reader g_file;
+Span<searchfile::Place> g_places;
+Span<uint32_t> g_nameFirst, g_roadFirst, g_roadLinks;
 std::vector<std::string> g_initialChars;   // first characters of every place name (lazy)
 bool g_initialCharsBuilt = false;
 
@@ -301,64 +297,79 @@ void PoiRecord(const MapDataPoi& p, uint32_t distance, uint32_t kind, IS_SearchD
     }
 }
 
-int KeepPoi(const MapDataPoi* p, void*) {
-    PoiEntry e{p->id, p->category, p->brand, p->nameId, p->areaCode, p->position,
-               static_cast<uint32_t>(g_poiTexts.size()), 0, 0};
-    size_t address = std::strlen(p->address), telephone = std::strlen(p->telephone);
-    e.addressSize = static_cast<uint8_t>(address);
-    e.telephoneSize = static_cast<uint8_t>(telephone);
-    g_poiTexts.append(p->address, address).append(p->telephone, telephone);
-    g_pois.push_back(e);
-    return 0;
+template <class T>
+Span<T> SectionOf(uint32_t id) {
+    Span<T> s;
+    s.p = g_file.Get<T>(id, &s.n);
+    return s;
 }
 
-void LoadPois() {
-    g_pois.clear();
-    g_poiTexts.clear();
-    g_indexByName.clear();
-    g_poiNameFirst.clear();
-    if (!g_mapOpen || MapData_ForEachPoi(KeepPoi, nullptr) < 0) {
-        g_pois.clear();
-        g_poiTexts.clear();
-        return;
+// Maps the search file and checks every index in it (a small file: read through the cache,
+// which is then dropped so that the pages a search reads come in alone).
+bool MapSearchFile(std::string* error) {
+    char path[1024];
+    MapDataVersion version{};
+    const MapDataGraph* g = MapData_GetGraph();
+    if (!g || MapData_GetOpenFile(path, sizeof path, nullptr) != 0 || MapData_GetVersion(&version) != 0) {
+        *error = "no map data";
+        return false;
     }
-    uint32_t maxName = 0;
-    for (const PoiEntry& e : g_pois) maxName = std::max(maxName, e.nameId);
-    // Counting sort by name id keeps the ids ascending within a name.
-    g_poiNameFirst.assign(static_cast<size_t>(maxName) + 2, 0);
-    for (const PoiEntry& e : g_pois) ++g_poiNameFirst[e.nameId + 1];
-    for (size_t i = 1; i < g_poiNameFirst.size(); ++i) g_poiNameFirst[i] += g_poiNameFirst[i - 1];
-    std::vector<uint32_t> at(g_poiNameFirst.begin(), g_poiNameFirst.end() - 1);
-    g_indexByName.resize(g_pois.size());
-    for (const PoiEntry& e : g_pois) g_indexByName[at[e.nameId]++] = PoiIndex(e, 0, 0);
+    const std::string file = mapfile::SiblingPath(path, searchfile::kSuffix);
+    if (!g_file.Open(file, searchfile::kMagic, version, error)) return false;
+    g_places = SectionOf<searchfile::Place>(searchfile::kPlaces);
+    g_nameFirst = SectionOf<uint32_t>(searchfile::kNameFirst);
+    g_roadFirst = SectionOf<uint32_t>(searchfile::kRoadFirst);
+    g_roadLinks = SectionOf<uint32_t>(searchfile::kRoadLinks);
+    // Each table of firsts starts at 0, never goes down and ends at the size of what it indexes.
+    auto firsts = [](uint32_t id, uint64_t count, uint64_t items) {
+        uint32_t last = 0;
+        return count > 0 && g_file.Scan<uint32_t>(id, [&](uint32_t v, uint64_t k) {
+            const bool ok = (k == 0 ? v == 0 : v >= last) && v <= items && (k + 1 < count || v == items);
+            last = v;
+            return ok;
+        });
+    };
+    const uint32_t links = g->linkCount;
+    const bool ok = g_places.p && g_nameFirst.p && g_roadFirst.p && g_roadLinks.p &&
+                    firsts(searchfile::kNameFirst, g_nameFirst.size(), g_places.size()) &&
+                    firsts(searchfile::kRoadFirst, g_roadFirst.size(), g_roadLinks.size()) &&
+                    g_file.Scan<uint32_t>(searchfile::kRoadLinks, [links](uint32_t l, uint64_t) { return l < links; });
+    if (!ok) {
+        *error = file + ": bad index";
+        return false;
+    }
+    g_file.DropCache();
+    return true;
+}
+
+void UnmapSearchFile() {
+    g_places = {};
+    g_nameFirst = g_roadFirst = g_roadLinks = {};
+    g_file.Close();
+}
+
+// The links of a road name, ascending.
+Span<uint32_t> RoadLinks(uint32_t nameId) {
+    if (static_cast<uint64_t>(nameId) + 1 >= g_roadFirst.size()) return {};
+    return {g_roadLinks.p + g_roadFirst[nameId], g_roadFirst[nameId + 1] - g_roadFirst[nameId]};
+}
+
+// The links that end at a node, ascending: its edges either way, each link once.
+std::vector<uint32_t> NodeLinks(const MapDataGraph& g, uint32_t node) {
+    std::vector<uint32_t> links;
+    for (uint32_t k = g.outFirst[node]; k < g.outFirst[node + 1]; ++k) links.push_back(g.outEdges[k].link);
+    for (uint32_t k = g.inFirst[node]; k < g.inFirst[node + 1]; ++k) links.push_back(g.inEdges[k].link);
+    std::sort(links.begin(), links.end());
+    links.erase(std::unique(links.begin(), links.end()), links.end());
+    return links;
 }
 
 // The place as the map data's query gives it (name, address and telephone cut alike).
 bool FindPoi(uint32_t id, MapDataPoi& p) {
-    if (g_pois.empty()) return false;
-    // Ids are usually dense: look there first, else search.
-    auto it = g_pois.begin();
-    uint32_t first = g_pois.front().id;
-    if (id >= first && id - first < g_pois.size() && g_pois[id - first].id == id)
-        it += id - first;
-    else
-        it = std::lower_bound(g_pois.begin(), g_pois.end(), id, [](const PoiEntry& e, uint32_t v) { return e.id < v; });
-    if (it == g_pois.end() || it->id != id) return false;
-    p.id = it->id;
-    p.category = it->category;
-    p.brand = it->brand;
-    p.nameId = it->nameId;
-    p.areaCode = it->areaCode;
-    p.position = it->position;
-    p.distance = 0;
-    MapDataName name{};
-    CopyText(p.name, sizeof p.name, MapData_GetName(it->nameId, &name) == 0 && name.text ? name.text : "");
-    const char* text = g_poiTexts.data() + it->text;
-    std::memcpy(p.address, text, it->addressSize);
-    p.address[it->addressSize] = '\0';
-    std::memcpy(p.telephone, text + it->addressSize, it->telephoneSize);
-    p.telephone[it->telephoneSize] = '\0';
-    return true;
+    MapDataPoiQuery q{};
+    q.filters = MAPDATA_POI_ID;
+    q.id = id;
+    return MapData_QueryPois(&q, &p, 1) == 1;
 }
 
 bool PoiRecord(uint32_t id, uint32_t distance, uint32_t kind, IS_SearchDataRecord& d) {
@@ -370,10 +381,10 @@ bool PoiRecord(uint32_t id, uint32_t distance, uint32_t kind, IS_SearchDataRecor
 
 bool RoadRecord(uint32_t nameId, uint32_t area, uint32_t kind, IS_SearchDataRecord& d) {
     const MapDataGraph* g = MapData_GetGraph();
-    auto it = g_roadLinks.find(nameId);
-    if (!g || it == g_roadLinks.end()) return false;
-    uint32_t link = it->second.front();
-    for (uint32_t l : it->second)
+    const Span<uint32_t> roadLinks = RoadLinks(nameId);
+    if (!g || roadLinks.empty()) return false;
+    uint32_t link = roadLinks.front();
+    for (uint32_t l : roadLinks)
         if (SearchArea(g->links[l].areaCode) == area) {
             link = l;
             break;
@@ -389,7 +400,7 @@ bool RoadRecord(uint32_t nameId, uint32_t area, uint32_t kind, IS_SearchDataReco
     d.objectId = nameId;
     d.nameId = nameId;
     d.searchKind = kind;
-    d.detail[0] = static_cast<uint32_t>(it->second.size());
+    d.detail[0] = static_cast<uint32_t>(roadLinks.size());
     d.detail[1] = g->links[link].roadClass;
     return true;
 }
@@ -400,7 +411,8 @@ bool CrossingRecord(uint32_t node, uint32_t road, uint32_t other, uint32_t kind,
     if (!g || node >= g->nodeCount) return false;
     std::memset(&d, 0, sizeof d);
     CopyText(d.name, sizeof d.name, NameText(other));
-    uint32_t area = g_nodeLinks[node].empty() ? 0u : SearchArea(g->links[g_nodeLinks[node].front()].areaCode);
+    const std::vector<uint32_t> links = NodeLinks(*g, node);
+    uint32_t area = links.empty() ? 0u : SearchArea(g->links[links.front()].areaCode);
     CopyText(d.address, sizeof d.address, AreaFullName(area));
     d.flag = 1;
     d.x = g->nodes[node].x;
@@ -438,20 +450,15 @@ void PoisByName(const std::string& keyword, uint32_t area, uint32_t kind, Answer
     const uint32_t most = static_cast<uint32_t>(kMaxResults), mask = SearchAreaMask(area);
     uint32_t n = 0;
     for (uint32_t nameId : FindNames(keyword, MAPDATA_NAME_POI)) {
-        if (nameId + 1 >= g_poiNameFirst.size()) continue;
-        const IS_SearchIndexRecord* named = g_indexByName.data() + g_poiNameFirst[nameId];
-        const uint32_t places = g_poiNameFirst[nameId + 1] - g_poiNameFirst[nameId];
-        if (area == 0) {
-            const uint32_t take = std::min(places, most - n);
-            std::memcpy(out + n, named, static_cast<size_t>(take) * sizeof *named);
-            n += take;
-        } else {
-            for (uint32_t k = 0; k < places && n < most; ++k)
-                if ((named[k].areaCode & mask) == area) out[n++] = named[k];
+        if (static_cast<uint64_t>(nameId) + 1 >= g_nameFirst.size()) continue;
+        const searchfile::Place* named = g_places.p + g_nameFirst[nameId];
+        const uint32_t places = g_nameFirst[nameId + 1] - g_nameFirst[nameId];
+        for (uint32_t k = 0; k < places && n < most; ++k) {
+            const IS_SearchIndexRecord r = PoiIndex(named[k], 0, kind);
+            if (area == 0 || (r.areaCode & mask) == area) out[n++] = r;
         }
         if (n >= most) break;
     }
-    for (uint32_t k = 0; k < n; ++k) out[k].searchKind = kind;
     a.data.resize(static_cast<size_t>(n) * sizeof(IS_SearchIndexRecord));
     a.count = n;
 }
@@ -473,10 +480,8 @@ void RoadsByName(const std::string& keyword, uint32_t area, uint32_t kind, Answe
     const MapDataGraph* g = MapData_GetGraph();
     if (!g || keyword.empty()) return;
     for (uint32_t nameId : FindNames(keyword, MAPDATA_NAME_ROAD)) {
-        auto it = g_roadLinks.find(nameId);
-        if (it == g_roadLinks.end()) continue;
         std::set<uint32_t> areas;
-        for (uint32_t l : it->second) {
+        for (uint32_t l : RoadLinks(nameId)) {
             const MapDataLink& link = g->links[l];
             if (!InSearchArea(link.areaCode, area)) continue;
             if (!areas.insert(link.areaCode).second) continue;
@@ -490,17 +495,15 @@ void RoadsByName(const std::string& keyword, uint32_t area, uint32_t kind, Answe
 std::vector<std::pair<uint32_t, uint32_t>> Crossings(uint32_t road) {
     std::vector<std::pair<uint32_t, uint32_t>> out;
     const MapDataGraph* g = MapData_GetGraph();
-    auto it = g_roadLinks.find(road);
-    if (!g || it == g_roadLinks.end()) return out;
-    std::set<std::pair<uint32_t, uint32_t>> seen;
+    if (!g) return out;
     std::set<uint32_t> nodes;
-    for (uint32_t l : it->second) {
+    for (uint32_t l : RoadLinks(road)) {
         nodes.insert(g->links[l].fromNode);
         nodes.insert(g->links[l].toNode);
     }
     std::set<uint32_t> otherRoads;
     for (uint32_t node : nodes)
-        for (uint32_t l : g_nodeLinks[node]) {
+        for (uint32_t l : NodeLinks(*g, node)) {
             uint32_t other = g->links[l].nameId;
             // one crossing per pair of roads: the first node where they meet
             if (other && other != road && otherRoads.insert(other).second) out.emplace_back(node, other);
@@ -1032,15 +1035,12 @@ int IS_Search_Start(void) {
     // Without usable map data the engine still runs (the map-data layer has reported
     // why); every search then finds nothing.
     g_mapOpen = MapData_Open(nullptr) == 0;
-    const MapDataGraph* g = MapData_GetGraph();
-    g_roadLinks.clear();
-    g_nodeLinks.assign(g ? g->nodeCount : 0, {});
-    for (uint32_t l = 0; g && l < g->linkCount; ++l) {
-        if (g->links[l].nameId) g_roadLinks[g->links[l].nameId].push_back(l);
-        g_nodeLinks[g->links[l].fromNode].push_back(l);
-        g_nodeLinks[g->links[l].toNode].push_back(l);
+    std::string error;
+    if (g_mapOpen && !MapSearchFile(&error)) {
+        // Searches by name then find nothing; the rest reads the map data itself.
+        UnmapSearchFile();
+        VKL_Error_Report_Write_SrcFile(__FILE__, __LINE__, 0, 2, "search: %s", error.c_str());
     }
-    LoadPois();
     g_initialCharsBuilt = false;
     g_running = true;
     for (int k = 0; k < static_cast<int>(IS_SEARCH_WORKER_TASKS); ++k) {
@@ -1071,12 +1071,7 @@ int IS_Search_Stop(void) {
     for (auto& w : workers) w->thread.join();
     std::lock_guard<std::mutex> lock(g_mutex);
     g_requests.clear();
-    g_roadLinks.clear();
-    g_nodeLinks.clear();
-    g_pois.clear();
-    g_poiTexts.clear();
-    g_indexByName.clear();
-    g_poiNameFirst.clear();
+    UnmapSearchFile();
     if (g_mapOpen) MapData_Close();
     g_mapOpen = false;
     return 0;

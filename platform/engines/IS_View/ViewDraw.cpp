@@ -13,6 +13,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -438,7 +439,7 @@ double RoadWidth(int roadClass, double mpp) {
 }
 
 // ---- Link grid ---------------------------------------------------------------------------------
-// The links of the map data by grid cell, built once per data set and shared by the views. A
+// The links of the map data by grid cell, as the map data maps them from its graph file. A
 // link is in every cell its bounds meet (the very long ones in a list of their own); a query
 // gives what MapData_GetLinksInRect gives, marked in a bit set by link id.
 
@@ -460,59 +461,11 @@ uint64_t Fingerprint(const MapDataGraph* g) {
 
 class LinkGrid {
 public:
-    static constexpr int kShift = 16;            // cell side in map units: 2^16 (about 700 m)
-    static constexpr int64_t kMaxCells = 64;     // links meeting more cells go to the wide list
+    using Info = MapDataLinkLook;
 
-    // What a frame reads of a link, packed close: the link records themselves are read one
-    // cache line each.
-    struct Info {
-        uint32_t shapeFirst;
-        uint16_t shapeCount;
-        uint8_t roadClass;
-        uint8_t named;   // 1 when it has a name
-    };
-
-    explicit LinkGrid(const MapDataGraph* g) : graph_(g), fingerprint_(Fingerprint(g)) {
-        const uint32_t n = g->linkCount;
-        bounds_.resize(n);
-        info_.resize(n);
-        names_.resize(n);
-        std::vector<std::pair<uint64_t, uint32_t>> entries;
-        entries.reserve((size_t)n * 2);
-        for (uint32_t id = 0; id < n; ++id) {
-            const MapDataLink& l = g->links[id];
-            info_[id] = {l.shapeFirst, l.shapeCount, l.roadClass, (uint8_t)(l.nameId != 0)};
-            names_[id] = l.nameId;
-            MapDataRect b{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-            for (uint32_t k = 0; k < l.shapeCount; ++k) {
-                const MapDataPoint& p = g->shapePoints[l.shapeFirst + k];
-                b.minX = std::min(b.minX, p.x), b.minY = std::min(b.minY, p.y);
-                b.maxX = std::max(b.maxX, p.x), b.maxY = std::max(b.maxY, p.y);
-            }
-            bounds_[id] = b;
-            if (b.minX > b.maxX) continue;
-            const int64_t cells = ((int64_t)Cell(b.maxX) - Cell(b.minX) + 1) * ((int64_t)Cell(b.maxY) - Cell(b.minY) + 1);
-            if (cells > kMaxCells) {
-                wide_.push_back(id);
-                continue;
-            }
-            for (int32_t cy = Cell(b.minY); cy <= Cell(b.maxY); ++cy)
-                for (int32_t cx = Cell(b.minX); cx <= Cell(b.maxX); ++cx) entries.emplace_back(Key(cx, cy), id);
-        }
-        std::sort(entries.begin(), entries.end());
-        ids_.resize(entries.size());
-        for (size_t i = 0; i < entries.size(); ++i) {
-            if (i == 0 || entries[i].first != entries[i - 1].first) {
-                keys_.push_back(entries[i].first);
-                first_.push_back((uint32_t)i);
-            }
-            ids_[i] = entries[i].second;
-        }
-        first_.push_back((uint32_t)entries.size());
-    }
-    bool Serves(const MapDataGraph* g) const { return g == graph_ && Fingerprint(g) == fingerprint_; }
-    const Info& info(uint32_t id) const { return info_[id]; }
-    uint32_t name(uint32_t id) const { return names_[id]; }
+    LinkGrid(const MapDataGraph* g, const MapDataLinkGrid& grid) : links_(g->linkCount), g_(grid) {}
+    const Info& info(uint32_t id) const { return g_.looks[id]; }
+    uint32_t name(uint32_t id) const { return g_.names[id]; }
 
     // fn(id, info) for each link whose bounds meet the rectangle, ascending ids; `bits` is a
     // set of the caller's to mark them in, left clear.
@@ -524,16 +477,20 @@ public:
         for (size_t k = lo; k < hi; ++k) {
             for (uint64_t w = words[k]; w; w &= w - 1) {
                 const uint32_t id = (uint32_t)(k * 64 + (unsigned)__builtin_ctzll(w));
-                fn(id, info_[id]);
+                fn(id, g_.looks[id]);
             }
             words[k] = 0;
         }
     }
 
 private:
+    static constexpr int kShift = MAPDATA_GRID_SHIFT;
+    static int32_t Cell(int32_t v) { return v >> kShift; }
+    static uint64_t Key(int32_t cx, int32_t cy) { return ((uint64_t)(uint32_t)cx << 32) | (uint32_t)cy; }
+
     // Marks the links whose bounds meet the rectangle; the words touched lie in [*lo, *hi).
     void Query(const MapDataRect& r, std::vector<uint64_t>* bits, size_t* lo, size_t* hi) const {
-        bits->resize((bounds_.size() + 63) / 64);
+        bits->resize((links_ + 63) / 64);
         uint64_t* w = bits->data();
         size_t a = bits->size(), b = 0;
         auto mark = [&](uint32_t id) {
@@ -542,57 +499,46 @@ private:
             a = std::min(a, k), b = std::max(b, k + 1);
         };
         auto meets = [&](uint32_t id) {
-            const MapDataRect& o = bounds_[id];
+            const MapDataRect& o = g_.bounds[id];
             return o.minX <= r.maxX && o.maxX >= r.minX && o.minY <= r.maxY && o.maxY >= r.minY;
+        };
+        const MapDataGridCell* const cells = g_.cells;
+        const MapDataGridCell* const cellsEnd = cells + g_.cellCount;
+        // The rows of a column, as one or two runs of ascending keys (the rows below zero
+        // sort after those above).
+        auto column = [&](int32_t cx, int32_t cy0, int32_t cy1) {
+            const bool colInside = (int64_t)cx * (1 << kShift) >= r.minX && ((int64_t)cx + 1) * (1 << kShift) - 1 <= r.maxX;
+            const MapDataGridCell* it = std::lower_bound(cells, cellsEnd, Key(cx, cy0),
+                                                         [](const MapDataGridCell& c, uint64_t k) { return c.key < k; });
+            for (const uint64_t end = Key(cx, cy1); it != cellsEnd && it->key <= end; ++it) {
+                const int32_t cy = (int32_t)(uint32_t)it->key;
+                const bool inside = colInside && (int64_t)cy * (1 << kShift) >= r.minY &&
+                                    ((int64_t)cy + 1) * (1 << kShift) - 1 <= r.maxY;
+                for (uint32_t i = it->first; i < it->first + it->count; ++i) {
+                    const uint32_t id = g_.cellLinks[i];
+                    if (inside || meets(id)) mark(id);
+                }
+            }
         };
         if (r.minX <= r.maxX && r.minY <= r.maxY) {
             const int32_t cx0 = Cell(r.minX), cx1 = Cell(r.maxX), cy0 = Cell(r.minY), cy1 = Cell(r.maxY);
-            for (int32_t cy = cy0; cy <= cy1; ++cy) {
-                const bool rowInside = (int64_t)cy * (1 << kShift) >= r.minY &&
-                                       ((int64_t)cy + 1) * (1 << kShift) - 1 <= r.maxY;
-                auto it = std::lower_bound(keys_.begin(), keys_.end(), Key(cx0, cy));
-                const uint64_t end = Key(cx1, cy);
-                for (; it != keys_.end() && *it <= end; ++it) {
-                    const int32_t cx = (int32_t)((uint32_t)*it ^ 0x80000000u);
-                    const bool inside = rowInside && (int64_t)cx * (1 << kShift) >= r.minX &&
-                                        ((int64_t)cx + 1) * (1 << kShift) - 1 <= r.maxX;
-                    const size_t k = (size_t)(it - keys_.begin());
-                    for (uint32_t i = first_[k]; i < first_[k + 1]; ++i)
-                        if (inside || meets(ids_[i])) mark(ids_[i]);
+            for (int32_t cx = cx0; cx <= cx1; ++cx) {
+                if (cy0 < 0 && cy1 >= 0) {
+                    column(cx, cy0, -1);
+                    column(cx, 0, cy1);
+                } else {
+                    column(cx, cy0, cy1);
                 }
             }
-            for (uint32_t id : wide_)
-                if (meets(id)) mark(id);
+            for (uint32_t k = 0; k < g_.wideCount; ++k)
+                if (meets(g_.wideLinks[k])) mark(g_.wideLinks[k]);
         }
         *lo = a, *hi = std::max(a, b);
     }
 
-private:
-    static int32_t Cell(int32_t v) { return v >> kShift; }
-    static uint64_t Key(int32_t cx, int32_t cy) {
-        return ((uint64_t)((uint32_t)cy ^ 0x80000000u) << 32) | ((uint32_t)cx ^ 0x80000000u);
-    }
-    const MapDataGraph* graph_;
-    uint64_t fingerprint_;
-    std::vector<MapDataRect> bounds_;
-    std::vector<Info> info_;
-    std::vector<uint32_t> names_;
-    std::vector<uint64_t> keys_;    // cells that hold links, ascending (row, column)
-    std::vector<uint32_t> first_;   // their first entry in ids_, one more at the end
-    std::vector<uint32_t> ids_;
-    std::vector<uint32_t> wide_;
+    uint32_t links_;
+    MapDataLinkGrid g_;
 };
-
-std::shared_ptr<const LinkGrid> GridOf(const MapDataGraph* g) {
-    static std::mutex m;
-    static std::shared_ptr<const LinkGrid> grid;
-    std::lock_guard<std::mutex> lk(m);
-    if (!grid || !grid->Serves(g)) {
-        grid.reset();   // before building: one at a time in memory
-        grid = std::make_shared<const LinkGrid>(g);
-    }
-    return grid;
-}
 
 }  // namespace
 
@@ -1020,7 +966,9 @@ FrameResult Render(GFX_Surface* surface, const Scene& scene, RenderCache* cache)
         return result;
     }
     const MapDataGraph* graph = MapData_GetGraph();
-    std::shared_ptr<const LinkGrid> grid = graph ? GridOf(graph) : nullptr;
+    const MapDataLinkGrid* mapped = graph ? MapData_GetLinkGrid() : nullptr;
+    std::optional<LinkGrid> grid;
+    if (mapped) grid.emplace(graph, *mapped);
     FrameHelpers& helpers = FrameHelpers::Get();
     helpers.Wake();   // they come up while the frame is prepared
     int32_t minX, minY, maxX, maxY;

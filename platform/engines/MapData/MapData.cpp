@@ -64,6 +64,12 @@ struct Data {
     Span<Cell> cells;
     Span<uint32_t> cellLinks;
     Span<uint32_t> wideLinks;   // too big for the grid
+    Span<MapDataRect> linkBounds;
+    Span<MapDataLinkLook> linkLooks;
+    Span<uint32_t> linkNames;
+    Span<MapDataLinkClass> linkClasses;
+    MapDataLinkGrid linkGrid{};
+    int linkGridState = 0;   // 0 not checked yet, 1 good, -1 refused
 };
 
 std::mutex g_mutex;
@@ -172,8 +178,14 @@ void MapGraphFile(Data& d) {
     d.cells = SectionOf<Cell>(f, kCells);
     d.cellLinks = SectionOf<uint32_t>(f, kCellLinks);
     d.wideLinks = SectionOf<uint32_t>(f, kWideLinks);
+    d.linkBounds = SectionOf<MapDataRect>(f, kLinkBounds);
+    d.linkLooks = SectionOf<MapDataLinkLook>(f, kLinkLooks);
+    d.linkNames = SectionOf<uint32_t>(f, kLinkNames);
+    d.linkClasses = SectionOf<MapDataLinkClass>(f, kLinkClasses);
     const uint64_t n = d.nodes.size(), links = d.links.size(), shape = d.shape.size(), names = d.nameText.size();
-    if (n >= UINT32_MAX || links >= UINT32_MAX || d.outFirst.size() != n + 1 || d.inFirst.size() != n + 1)
+    if (n >= UINT32_MAX || links >= UINT32_MAX || d.outFirst.size() != n + 1 || d.inFirst.size() != n + 1 ||
+        d.linkBounds.size() != links || d.linkLooks.size() != links || d.linkNames.size() != links ||
+        d.linkClasses.size() != links)
         throw LoadError{"graph file: bad counts"};
     auto links_ok = [&](uint64_t from, uint64_t to) {
         return f.Scan<MapDataLink>(kLinks, [&](const MapDataLink& l, uint64_t) {
@@ -304,6 +316,39 @@ void TrySnap(const Data& d, uint32_t id, const Frame& f, Candidate& best) {
         }
         along += std::sqrt(len2);
     }
+}
+
+// The nearest link to a point far from the roads, as a scan of every link in id order after
+// the rings would find it, without reading every link: the cells nearest first give the
+// distance, then the links of every cell that near are tried in id order.
+void SnapFar(const Data& d, int32_t x, int32_t y, const Frame& f, Candidate& best) {
+    const double side = 1 << kCellShift;
+    auto reach2 = [&](const Cell& c) {   // from the point to the nearest spot of the cell, squared
+        const double cx = static_cast<int32_t>(c.key >> 32), cy = static_cast<int32_t>(static_cast<uint32_t>(c.key));
+        const double dx = (std::clamp(static_cast<double>(x), cx * side, cx * side + side) - f.x0) * f.mx;
+        const double dy = (std::clamp(static_cast<double>(y), cy * side, cy * side + side) - f.y0) * f.my;
+        return dx * dx + dy * dy;
+    };
+    std::vector<std::pair<double, uint32_t>> order;
+    order.reserve(d.cells.size());
+    for (uint32_t k = 0; k < d.cells.size(); ++k) order.push_back({reach2(d.cells[k]), k});
+    std::sort(order.begin(), order.end());
+    Candidate nearest = best;
+    for (const auto& [r2, k] : order) {
+        if (r2 > nearest.dist2) break;
+        for (uint32_t i = 0; i < d.cells[k].count; ++i) TrySnap(d, d.cellLinks[d.cells[k].first + i], f, nearest);
+    }
+    const double limit = nearest.dist2 * (1 + 1e-9) + 1e-6;   // rounding of the cell distances
+    std::vector<uint32_t> links;
+    for (const auto& [r2, k] : order) {
+        if (r2 > limit) break;
+        links.insert(links.end(), d.cellLinks.begin() + d.cells[k].first,
+                     d.cellLinks.begin() + d.cells[k].first + d.cells[k].count);
+    }
+    links.insert(links.end(), d.wideLinks.begin(), d.wideLinks.end());
+    std::sort(links.begin(), links.end());
+    links.erase(std::unique(links.begin(), links.end()), links.end());
+    for (uint32_t id : links) TrySnap(d, id, f, best);
 }
 
 void ReportOpenFailure(const std::string& path, const std::string& reason) {
@@ -487,8 +532,7 @@ int MapData_SnapToRoad(int32_t x, int32_t y, MapDataSnap* out) {
         double reach = r * cellMetres;
         certain = best.dist2 <= reach * reach;
     }
-    if (!certain)
-        for (uint32_t id = 0; id < d->links.size(); ++id) TrySnap(*d, id, f, best);
+    if (!certain) SnapFar(*d, x, y, f, best);
     *out = best.snap;
     out->distance = MapData_Distance(x, y, out->point.x, out->point.y);
     return 0;
@@ -517,7 +561,7 @@ int MapData_GetLinksInRect(const MapDataRect* rect, uint32_t* links, int max) {
     int64_t cellsY = static_cast<int64_t>(CellOf(rect->maxY)) - CellOf(rect->minY) + 1;
     if (cellsX * cellsY > static_cast<int64_t>(d->cells.size())) {
         for (uint32_t id = 0; id < d->links.size(); ++id)
-            if (meets(d->links[id].bounds)) found.push_back(id);
+            if (meets(d->linkBounds[id])) found.push_back(id);
     } else {
         for (int32_t j = CellOf(rect->minY); j <= CellOf(rect->maxY); ++j)
             for (int32_t i = CellOf(rect->minX); i <= CellOf(rect->maxX); ++i) {
@@ -525,17 +569,45 @@ int MapData_GetLinksInRect(const MapDataRect* rect, uint32_t* links, int max) {
                 if (!c) continue;
                 for (uint32_t k = 0; k < c->count; ++k) {
                     uint32_t id = d->cellLinks[c->first + k];
-                    if (meets(d->links[id].bounds)) found.push_back(id);
+                    if (meets(d->linkBounds[id])) found.push_back(id);
                 }
             }
         for (uint32_t id : d->wideLinks)
-            if (meets(d->links[id].bounds)) found.push_back(id);
+            if (meets(d->linkBounds[id])) found.push_back(id);
         std::sort(found.begin(), found.end());
         found.erase(std::unique(found.begin(), found.end()), found.end());
     }
     size_t n = std::min(found.size(), static_cast<size_t>(max));
     std::copy(found.begin(), found.begin() + n, links);
     return static_cast<int>(std::min<size_t>(found.size(), INT32_MAX));
+}
+
+const MapDataLinkClass* MapData_GetLinkClasses() {
+    const Data* d = Current();
+    return d ? d->linkClasses.data() : nullptr;
+}
+
+const MapDataLinkGrid* MapData_GetLinkGrid() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    Data* d = g_data.get();
+    if (!d) return nullptr;
+    if (d->linkGridState == 0) {
+        // Checked here rather than at the open: only the map view reads them.
+        const uint64_t shape = d->shape.size(), names = d->nameText.size();
+        const bool ok =
+            d->graphFile.Scan<MapDataLinkLook>(kLinkLooks, [shape](const MapDataLinkLook& l, uint64_t) {
+                return l.shapeCount >= 2 && l.shapeFirst <= shape && l.shapeCount <= shape - l.shapeFirst;
+            }) &&
+            d->graphFile.Scan<uint32_t>(kLinkNames, [names](uint32_t v, uint64_t) { return v < names; });
+        d->linkGridState = ok ? 1 : -1;
+        d->linkGrid = {static_cast<uint32_t>(d->cells.size()), d->cells.data(),      d->cellLinks.data(),
+                       static_cast<uint32_t>(d->wideLinks.size()), d->wideLinks.data(), d->linkBounds.data(),
+                       d->linkLooks.data(),  d->linkNames.data()};
+        if (!ok)
+            VKL_Error_Report_Write_SrcFile(__FILE__, __LINE__, 0, 2, "map data %s: graph file: bad link grid",
+                                           d->path.c_str());
+    }
+    return d->linkGridState == 1 ? &d->linkGrid : nullptr;
 }
 
 int MapData_IsTurnAllowed(uint32_t fromLink, uint32_t viaNode, uint32_t toLink) {

@@ -4,6 +4,7 @@
 #include "platform/engines/MapData/MapDataTables.h"
 #include "platform/engines/MapData/MapFile.h"
 #include "platform/engines/MapData/RouteTables.h"
+#include "platform/engines/MapData/SearchTables.h"
 
 #include <algorithm>
 #include <vector>
@@ -156,9 +157,9 @@ void BuildIndexes(Graph& d) {
 int MapData_BuildFiles(const std::string& dbPath, std::string* error) {
     Graph d;
     MapDataVersion version{};
+    Db db;
     try {
         CheckFile(dbPath);
-        Db db;
         if (sqlite3_open_v2(dbPath.c_str(), &db.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
             throw LoadError{std::string("cannot open: ") + (db.db ? sqlite3_errmsg(db.db) : "out of memory")};
         version = ReadVersion(db.db);
@@ -180,12 +181,29 @@ int MapData_BuildFiles(const std::string& dbPath, std::string* error) {
     w.Add(kCells, d.cells);
     w.Add(kCellLinks, d.cellLinks);
     w.Add(kWideLinks, d.wideLinks);
+    // Copies of what the view and the route engine read of every link, packed apart from the
+    // link records.
+    std::vector<MapDataRect> bounds;
+    std::vector<MapDataLinkLook> looks;
+    std::vector<uint32_t> names;
+    std::vector<MapDataLinkClass> classes;
+    for (const MapDataLink& l : d.links) {
+        classes.push_back({l.roadClass, l.flags});
+        bounds.push_back(l.bounds);
+        looks.push_back({l.shapeFirst, l.shapeCount, l.roadClass, static_cast<uint8_t>(l.nameId != 0)});
+        names.push_back(l.nameId);
+    }
+    w.Add(kLinkBounds, bounds);
+    w.Add(kLinkLooks, looks);
+    w.Add(kLinkNames, names);
+    w.Add(kLinkClasses, classes);
     if (!w.Write(mapfile::SiblingPath(dbPath, kGraphSuffix), kGraphMagic, version, error)) return -1;
     const uint32_t n = static_cast<uint32_t>(d.nodes.size());
     const MapDataGraph graph{n, static_cast<uint32_t>(d.links.size()), d.nodes.data(), d.links.data(),
                              d.shape.data(), d.outFirst.data(), d.outEdges.data(), d.inFirst.data(),
                              d.inEdges.data()};
-    return routefile::Write(mapfile::SiblingPath(dbPath, routefile::kSuffix), graph, d.restrictions, version, error)
+    return routefile::Write(mapfile::SiblingPath(dbPath, routefile::kSuffix), graph, d.restrictions, version, error) &&
+                   searchfile::Write(mapfile::SiblingPath(dbPath, searchfile::kSuffix), db.db, graph, version, error)
                ? 0
                : -1;
 }

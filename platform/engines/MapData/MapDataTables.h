@@ -15,8 +15,8 @@
 namespace mapdata {
 
 constexpr int kFormat = 1;   // of the database
-constexpr int kCellShift = 16;   // spatial grid cells of 65536 units (about 700 m)
-constexpr int64_t kMaxLinkCells = 64;   // longer links are kept out of the grid and always checked
+constexpr int kCellShift = MAPDATA_GRID_SHIFT;   // spatial grid cells of 65536 units (about 700 m)
+constexpr int64_t kMaxLinkCells = MAPDATA_GRID_MAX_CELLS;   // longer links are kept out of the grid and always checked
 
 constexpr char kGraphMagic[8] = {'N', 'A', 'V', 'G', 'R', 'A', 'P', 'H'};
 constexpr const char* kGraphSuffix = ".graph";
@@ -34,6 +34,10 @@ enum GraphSection : uint32_t {
     kCells = 9,        // Cell, sorted by key
     kCellLinks = 10,   // uint32_t
     kWideLinks = 11,   // uint32_t: links too big for the grid
+    kLinkBounds = 12,  // MapDataRect by link
+    kLinkLooks = 13,   // MapDataLinkLook by link
+    kLinkNames = 14,   // uint32_t by link: its name id
+    kLinkClasses = 15, // MapDataLinkClass by link
 };
 
 struct Turn {
@@ -44,12 +48,9 @@ struct Turn {
 };
 static_assert(sizeof(Turn) == 12, "turn record layout");
 
-struct Cell {
-    uint64_t key;
-    uint32_t first;   // into the cell links
-    uint32_t count;
-};
-static_assert(sizeof(Cell) == 16, "grid cell layout");
+using Cell = MapDataGridCell;
+static_assert(sizeof(Cell) == 16 && sizeof(MapDataLinkLook) == 8 && sizeof(MapDataRect) == 16 &&
+                  sizeof(MapDataLinkClass) == 2, "grid record layouts");
 static_assert(sizeof(MapDataLink) == 52 && sizeof(MapDataEdge) == 12 && sizeof(MapDataPoint) == 8,
               "graph record layouts");
 

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 namespace mapfile {
 
@@ -132,7 +133,14 @@ bool Reader::Open(const std::string& path, const char magic[8], const MapDataVer
 }
 
 void Reader::DropCache() const {
-    if (fd_ >= 0) posix_fadvise(fd_, 0, 0, POSIX_FADV_DONTNEED);
+    // On a thread of its own: going through the cached pages takes a while, and the start
+    // need not wait for it.
+    const int fd = fd_ >= 0 ? dup(fd_) : -1;
+    if (fd < 0) return;
+    std::thread([fd] {
+        posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        close(fd);
+    }).detach();
 }
 
 const void* Reader::Find(uint32_t id, size_t elemSize, uint64_t* count) const {

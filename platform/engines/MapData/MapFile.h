@@ -16,7 +16,7 @@
 
 namespace mapfile {
 
-constexpr uint32_t kFormat = 1;
+constexpr uint32_t kFormat = 2;
 
 struct Header {
     char magic[8];         // the kind of file, e.g. "NAVGRAPH"
@@ -107,10 +107,10 @@ public:
     // faster than one), one after the other for a small one (threads would cost more).
     std::launch ScanPolicy() const { return size_ >= kDirectFrom ? std::launch::async : std::launch::deferred; }
 
-    // Drops the file's cached pages that no one maps (the checks read every id in it): each
-    // page a query then reads comes in alone, rather than with its cached neighbours, and
-    // only that page becomes resident. The price is that the next start's checks read from
-    // the disk again.
+    // Drops the file's cached pages that no one maps (the checks read every id in it), in the
+    // background: each page a query then reads comes in alone, rather than with its cached
+    // neighbours, and only that page becomes resident. The price is that the next start's
+    // checks read from the disk again.
     void DropCache() const;
 
 private:

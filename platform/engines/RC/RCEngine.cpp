@@ -172,8 +172,10 @@ void MarkAvoidedRoads(const MapDataGraph& g, rc::LinkMods& mods) {
 }
 
 void MarkConditions(const MapDataGraph& g, uint16_t condition, rc::LinkMods& mods) {
+    // Read from the packed classes: going through the link records would make them all resident.
+    const MapDataLinkClass* classes = MapData_GetLinkClasses();
     for (uint32_t l = 0; l < g.linkCount; ++l) {
-        const MapDataLink& link = g.links[l];
+        const MapDataLinkClass link = classes ? classes[l] : MapDataLinkClass{g.links[l].roadClass, g.links[l].flags};
         if (((condition & RC_AVOID_HIGHWAYS) && link.roadClass == MAPDATA_CLASS_HIGHWAY) ||
             ((condition & RC_AVOID_FERRIES) && (link.flags & MAPDATA_LINK_FERRY)) ||
             ((condition & RC_AVOID_CLOSED_HOURS) && (link.flags & MAPDATA_LINK_CLOSED_HOURS)))

@@ -382,6 +382,30 @@ TEST_F(MapDataSmall, SnapFindsTheNearestLinkAnywhere) {
     }
 }
 
+// Far from every road the answer is what a look at every link in id order gives: where
+// several links are equally near (their common node is the nearest spot), the first of them.
+TEST_F(MapDataSmall, FarPointsSnapAsAScanOfEveryLink) {
+    const MapDataGraph* g = MapData_GetGraph();
+    const MapDataPoint c = kPresets[4].start;
+    // About 14 km off in each direction: near enough for the flat measure of the snap to
+    // rank the links as the distances on the sphere do.
+    const MapDataPoint points[] = {{c.x + 900000, c.y + 900000}, {c.x - 900000, c.y + 900000},
+                                   {c.x + 900000, c.y - 900000}, {c.x - 900000, c.y - 900000}};
+    for (const auto& p : points) {
+        SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+        double best = INFINITY;
+        uint32_t first = 0;
+        for (uint32_t id = 0; id < g->linkCount; ++id) {
+            MapDataSnap one;
+            if (MapData_SnapToLink(id, p.x, p.y, &one) == 0 && one.distance < best - 1e-6) best = one.distance, first = id;
+        }
+        MapDataSnap snap;
+        ASSERT_EQ(MapData_SnapToRoad(p.x, p.y, &snap), 0);
+        EXPECT_EQ(snap.link, first);
+        EXPECT_NEAR(snap.distance, best, 1e-6);
+    }
+}
+
 TEST_F(MapDataSmall, LinksInRectAreThoseWhoseBoundsMeetIt) {
     const MapDataGraph* g = MapData_GetGraph();
     const MapDataPoint c = kPresets[2].start;

@@ -16,6 +16,7 @@
 #include "platform/engines/MapData.h"
 #include "platform/engines/RC/Router.h"
 #include "tests/platform/rc/AsciiMap.h"
+#include "tests/platform/rc/FileDamage.h"
 
 namespace fs = std::filesystem;
 
@@ -37,10 +38,6 @@ std::string Bytes(const std::string& path) {
 
 void Put(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-void Patch32(std::string& bytes, size_t at, uint32_t v) {
-    if (at + 4 <= bytes.size()) memcpy(&bytes[at], &v, 4);
 }
 
 class CompactFiles : public testing::Test {
@@ -150,20 +147,7 @@ TEST_F(CompactFiles, DamagedFilesAreNeverReadPastTheirEnd) {
     int refused = 0, taken = 0;
     for (int round = 0; round < 200; ++round) {
         const bool graph = round % 2 == 0;
-        std::string m = graph ? graph_ : route_;
-        for (int e = 1 + static_cast<int>(rng() % 3); e > 0; --e) {
-            const size_t at = rng() % m.size();
-            switch (rng() % 4) {
-            case 0: m[at] = static_cast<char>(m[at] ^ (1 << (rng() % 8))); break;
-            case 1: m.resize(at); break;
-            default: {
-                const uint32_t values[] = {0, 1, 0xFFFFFFFFu, 0x7FFFFFFFu, 0x10000u, static_cast<uint32_t>(rng())};
-                Patch32(m, at & ~size_t{3}, values[rng() % 6]);
-                break;
-            }
-            }
-            if (m.empty()) break;
-        }
+        const std::string m = Damage(graph ? graph_ : route_, rng);
         Put(dir_ + (graph ? "/town.graph" : "/town.route"), m);
         (Open().empty() ? taken : refused) += 1;
         Put(dir_ + (graph ? "/town.graph" : "/town.route"), graph ? graph_ : route_);
