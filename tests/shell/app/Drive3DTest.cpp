@@ -1,0 +1,94 @@
+// The 3D navigation driven from outside in both skins: each of the six preset city routes
+// is calculated on the demo map and driven by the simulator on the main map, which is
+// captured in each of its layouts on the way; quitting through the function menu ends
+// the program with exit code 0 after its stop sequence.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/shell/app/DriveSteps.h"
+#include "tests/shell/app/DrivenNavi.h"
+
+using namespace map_colours;
+using std::chrono::seconds;
+
+namespace {
+
+// Choosing a layout hides the side buttons: a touch on the main map's side (the bird
+// map's other half takes none) brings them back, then the layout button the panel.
+bool OpenLayoutPanel(const DrivenNavi& navi, uint32_t entry, int mapX) {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        if (navi.Find(entry)) return true;
+        if (!navi.Find(kLayoutButton)) {
+            navi.Tap(mapX, 240);
+            navi.WaitShown(kLayoutButton, seconds(3));
+        }
+        if (navi.Tap(kLayoutButton) && navi.WaitShown(entry, seconds(3))) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+class Drive3D : public ::testing::TestWithParam<int> {};
+
+// Parameter: the skin (0 first, 1 second) times three, plus the third of the presets
+// it drives, so that the six runs go side by side.
+TEST_P(Drive3D, EachPresetRouteIsCalculatedAndDrivenThenTheFunctionMenuQuits) {
+    const int skin = GetParam() / 3, third = GetParam() % 3;
+    DrivenNavi navi("demo3d-" + std::to_string(GetParam()));
+    ASSERT_TRUE(StartToMainMap(navi, skin)) << navi.Log();
+    const char* const cities[] = {"Beijing", "Shanghai", "Guangzhou", "Shenzhen", "Chongqing", "Foshan"};
+    for (int i = 2 * third; i < 2 * third + 2; ++i) {
+        SCOPED_TRACE(cities[i]);
+        ASSERT_TRUE(OpenFunctionMenu(navi)) << navi.Log();
+        ASSERT_TRUE(navi.Tap(kMenu3D) && navi.WaitCell(69));
+        ASSERT_TRUE(navi.Tap(kMenu3DNavi) && navi.WaitCell(72));
+        ASSERT_TRUE(navi.WaitShown(kFirstPreset + static_cast<uint32_t>(i)));
+        ASSERT_TRUE(navi.Tap(kFirstPreset + static_cast<uint32_t>(i)));
+        // Calculated: guidance on the main map with its next turn.
+        ASSERT_TRUE(navi.WaitCell(2, seconds(60))) << navi.Log();
+        ASSERT_TRUE(navi.WaitShown(kNextTurnDistance, seconds(10)));
+        NaviPicture drive;
+        ASSERT_TRUE(CaptureMap(navi, "preset-" + std::to_string(i) + ".png", &drive));
+        EXPECT_GT(drive.CountOnMap({kCourse}, 12), 60) << "no route drawn";
+        double vx = 0, vy = 0;
+        EXPECT_TRUE(drive.CentreOf(kVehicle, 12, 30, &vx, &vy)) << "no vehicle";
+        // Driven: the distance to the next turn goes down, or a turn is passed.
+        const std::string first = navi.TextOf(kNextTurnDistance);
+        EXPECT_TRUE(navi.WaitFor([&] { return navi.TextOf(kNextTurnDistance) != first; }, seconds(20)));
+        if (i == 0 && skin == 0) {
+            // The layouts: the single map driven so far, then double, bird and cross map.
+            NaviPicture shots[4];
+            shots[0] = drive;
+            for (int k : {1, 2, 3}) {
+                SCOPED_TRACE(k);
+                const uint32_t entry = kFirstLayout + static_cast<uint32_t>(k);
+                ASSERT_TRUE(OpenLayoutPanel(navi, entry, skin == 0 ? 200 : 600)) << navi.Shown();
+                ASSERT_TRUE(navi.Tap(entry));
+                ASSERT_TRUE(navi.WaitFor([&] { return !navi.Find(kFirstLayout); }, seconds(5)));
+                ASSERT_TRUE(CaptureMap(navi, "layout-" + std::to_string(k) + ".png", &shots[k]));
+                EXPECT_TRUE(shots[k].CentreOf(kVehicle, 12, 20, &vx, &vy)) << "no vehicle";
+            }
+            for (int k : {1, 2, 3}) EXPECT_GT(shots[k].DifferentMapPixels(shots[0]), 5000) << k;
+        }
+        // The second skin stops on the simulation panel.
+        ASSERT_TRUE(navi.Tap(skin == 0 ? kStopButton : kSimStopButton)) << navi.Shown();
+        ASSERT_TRUE(navi.WaitFor([&] { return !navi.Find(kNextTurnDistance); }, seconds(10)));
+    }
+    ASSERT_TRUE(OpenFunctionMenu(navi));
+    ASSERT_TRUE(navi.Tap(kMenuQuit));
+    ASSERT_TRUE(navi.WaitShown(kQuitYes));
+    ASSERT_TRUE(navi.Tap(kQuitYes));
+    EXPECT_EQ(navi.WaitExit(), 0) << navi.Log();
+    const std::string log = navi.Log();
+    EXPECT_NE(log.find("[SHELL] stop: SF_SysDirector_Stop"), std::string::npos) << log;
+    EXPECT_NE(log.find("[SHELL] stop: DestroyWindow"), std::string::npos) << log;
+}
+
+std::string RunName(const ::testing::TestParamInfo<int>& info) {
+    static const char* const kPairs[] = {"BeijingShanghai", "GuangzhouShenzhen", "ChongqingFoshan"};
+    return std::string(info.param / 3 ? "Skin2" : "Skin1") + kPairs[info.param % 3];
+}
+
+INSTANTIATE_TEST_SUITE_P(BothSkins, Drive3D, ::testing::Range(0, 6), RunName);
