@@ -14,11 +14,19 @@ using std::chrono::seconds;
 
 namespace {
 
+// Near a junction the guidance sub-view comes up by itself and takes the map: the side
+// buttons and the layout panel wait until it is hidden by its button ("隐藏", hide).
+void LeaveJunctionView(const DrivenNavi& navi) {
+    NaviControl subView;
+    if (navi.Find(kSubViewButton, &subView) && subView.text == "\xE9\x9A\x90\xE8\x97\x8F") navi.Tap(kSubViewButton);
+}
+
 // Choosing a layout hides the side buttons: a touch on the main map's side (the bird
 // map's other half takes none) brings them back, then the layout button the panel.
 bool OpenLayoutPanel(const DrivenNavi& navi, uint32_t entry, int mapX) {
-    for (int attempt = 0; attempt < 4; ++attempt) {
+    for (int attempt = 0; attempt < 6; ++attempt) {
         if (navi.Find(entry)) return true;
+        LeaveJunctionView(navi);
         if (!navi.Find(kLayoutButton)) {
             navi.Tap(mapX, 240);
             navi.WaitShown(kLayoutButton, seconds(3));
@@ -32,15 +40,20 @@ bool OpenLayoutPanel(const DrivenNavi& navi, uint32_t entry, int mapX) {
 
 class Drive3D : public ::testing::TestWithParam<int> {};
 
-// Parameter: the skin (0 first, 1 second) times three, plus the third of the presets
-// it drives, so that the six runs go side by side.
+namespace {
+
+const char* const kCities[] = {"Beijing", "Shanghai", "Guangzhou", "Shenzhen", "Chongqing", "Foshan"};
+
+}  // namespace
+
+// Parameter: the skin (0 first, 1 second) times six plus the preset: one run a skin and
+// preset, side by side. The layouts are taken on the first skin's Beijing drive.
 TEST_P(Drive3D, EachPresetRouteIsCalculatedAndDrivenThenTheFunctionMenuQuits) {
-    const int skin = GetParam() / 3, third = GetParam() % 3;
+    const int skin = GetParam() / 6, preset = GetParam() % 6;
     DrivenNavi navi("demo3d-" + std::to_string(GetParam()));
     ASSERT_TRUE(StartToMainMap(navi, skin)) << navi.Log();
-    const char* const cities[] = {"Beijing", "Shanghai", "Guangzhou", "Shenzhen", "Chongqing", "Foshan"};
-    for (int i = 2 * third; i < 2 * third + 2; ++i) {
-        SCOPED_TRACE(cities[i]);
+    {
+        const int i = preset;
         ASSERT_TRUE(OpenFunctionMenu(navi)) << navi.Log();
         ASSERT_TRUE(navi.Tap(kMenu3D) && navi.WaitCell(69));
         ASSERT_TRUE(navi.Tap(kMenu3DNavi) && navi.WaitCell(72));
@@ -73,7 +86,9 @@ TEST_P(Drive3D, EachPresetRouteIsCalculatedAndDrivenThenTheFunctionMenuQuits) {
             for (int k : {1, 2, 3}) EXPECT_GT(shots[k].DifferentMapPixels(shots[0]), 5000) << k;
         }
         // The second skin stops on the simulation panel.
-        ASSERT_TRUE(navi.Tap(skin == 0 ? kStopButton : kSimStopButton)) << navi.Shown();
+        const uint32_t stop = skin == 0 ? kStopButton : kSimStopButton;
+        ASSERT_TRUE(navi.WaitFor([&] { return navi.Tap(stop) || (LeaveJunctionView(navi), false); }, seconds(10)))
+            << navi.Shown();
         ASSERT_TRUE(navi.WaitFor([&] { return !navi.Find(kNextTurnDistance); }, seconds(10)));
     }
     ASSERT_TRUE(OpenFunctionMenu(navi));
@@ -87,8 +102,7 @@ TEST_P(Drive3D, EachPresetRouteIsCalculatedAndDrivenThenTheFunctionMenuQuits) {
 }
 
 std::string RunName(const ::testing::TestParamInfo<int>& info) {
-    static const char* const kPairs[] = {"BeijingShanghai", "GuangzhouShenzhen", "ChongqingFoshan"};
-    return std::string(info.param / 3 ? "Skin2" : "Skin1") + kPairs[info.param % 3];
+    return std::string(info.param / 6 ? "Skin2" : "Skin1") + kCities[info.param % 6];
 }
 
-INSTANTIATE_TEST_SUITE_P(BothSkins, Drive3D, ::testing::Range(0, 6), RunName);
+INSTANTIATE_TEST_SUITE_P(BothSkins, Drive3D, ::testing::Range(0, 12), RunName);
