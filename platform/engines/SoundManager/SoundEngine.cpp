@@ -190,11 +190,16 @@ void Loop() {
         }
         RefreshMute();
         bool audible;
+        uint32_t level;
         {
             std::lock_guard<std::mutex> lock(s.m);
             audible = !s.muted && s.outputOn;
+            level = s.level;
             if (audible) s.sink->Begin(r.what);
         }
+        // What is played, and how loud, can be followed from outside in the debug output.
+        VKL_Fenrik_DebugPrintf("[SND] %s %s at volume %u\n", audible ? "play" : "silent", r.what.c_str(),
+                               (level * 100 + kFullLevel / 2) / kFullLevel);
         if (audible) Play(speech, r);
         std::lock_guard<std::mutex> lock(s.m);
         s.current = Current();

@@ -1,0 +1,108 @@
+// The 3D navigation driven from outside in both skins: each of the six preset city routes
+// is calculated on the demo map and driven by the simulator on the main map, which is
+// captured in each of its layouts on the way; quitting through the function menu ends
+// the program with exit code 0 after its stop sequence.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/shell/app/DriveSteps.h"
+#include "tests/shell/app/DrivenNavi.h"
+
+using namespace map_colours;
+using std::chrono::seconds;
+
+namespace {
+
+// Near a junction the guidance sub-view comes up by itself and takes the map: the side
+// buttons and the layout panel wait until it is hidden by its button ("隐藏", hide).
+void LeaveJunctionView(const DrivenNavi& navi) {
+    NaviControl subView;
+    if (navi.Find(kSubViewButton, &subView) && subView.text == "\xE9\x9A\x90\xE8\x97\x8F") navi.Tap(kSubViewButton);
+}
+
+// Choosing a layout hides the side buttons: a touch on the main map's side (the bird
+// map's other half takes none) brings them back, then the layout button the panel.
+bool OpenLayoutPanel(const DrivenNavi& navi, uint32_t entry, int mapX) {
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        if (navi.Find(entry)) return true;
+        LeaveJunctionView(navi);
+        if (!navi.Find(kLayoutButton)) {
+            navi.Tap(mapX, 240);
+            navi.WaitShown(kLayoutButton, seconds(3));
+        }
+        if (navi.Tap(kLayoutButton) && navi.WaitShown(entry, seconds(3))) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+class Drive3D : public ::testing::TestWithParam<int> {};
+
+namespace {
+
+const char* const kCities[] = {"Beijing", "Shanghai", "Guangzhou", "Shenzhen", "Chongqing", "Foshan"};
+
+}  // namespace
+
+// Parameter: the skin (0 first, 1 second) times six plus the preset: one run a skin and
+// preset, side by side. The layouts are taken on the first skin's Beijing drive.
+TEST_P(Drive3D, EachPresetRouteIsCalculatedAndDrivenThenTheFunctionMenuQuits) {
+    const int skin = GetParam() / 6, preset = GetParam() % 6;
+    DrivenNavi navi("demo3d-" + std::to_string(GetParam()));
+    ASSERT_TRUE(StartToMainMap(navi, skin)) << navi.Log();
+    {
+        const int i = preset;
+        ASSERT_TRUE(OpenFunctionMenu(navi)) << navi.Log();
+        ASSERT_TRUE(navi.Tap(kMenu3D) && navi.WaitCell(69));
+        ASSERT_TRUE(navi.Tap(kMenu3DNavi) && navi.WaitCell(72));
+        ASSERT_TRUE(navi.WaitShown(kFirstPreset + static_cast<uint32_t>(i)));
+        ASSERT_TRUE(navi.Tap(kFirstPreset + static_cast<uint32_t>(i)));
+        // Calculated: guidance on the main map with its next turn.
+        ASSERT_TRUE(navi.WaitCell(2, seconds(60))) << navi.Log();
+        ASSERT_TRUE(navi.WaitShown(kNextTurnDistance, seconds(10)));
+        NaviPicture drive;
+        ASSERT_TRUE(CaptureMap(navi, "preset-" + std::to_string(i) + ".png", &drive));
+        EXPECT_GT(drive.CountOnMap({kCourse}, 12), 60) << "no route drawn";
+        double vx = 0, vy = 0;
+        EXPECT_TRUE(drive.CentreOf(kVehicle, 12, 30, &vx, &vy)) << "no vehicle";
+        // Driven: the distance to the next turn goes down, or a turn is passed.
+        const std::string first = navi.TextOf(kNextTurnDistance);
+        EXPECT_TRUE(navi.WaitFor([&] { return navi.TextOf(kNextTurnDistance) != first; }, seconds(20)));
+        if (i == 0 && skin == 0) {
+            // The layouts: the single map driven so far, then double, bird and cross map.
+            NaviPicture shots[4];
+            shots[0] = drive;
+            for (int k : {1, 2, 3}) {
+                SCOPED_TRACE(k);
+                const uint32_t entry = kFirstLayout + static_cast<uint32_t>(k);
+                ASSERT_TRUE(OpenLayoutPanel(navi, entry, skin == 0 ? 200 : 600)) << navi.Shown();
+                ASSERT_TRUE(navi.Tap(entry));
+                ASSERT_TRUE(navi.WaitFor([&] { return !navi.Find(kFirstLayout); }, seconds(5)));
+                ASSERT_TRUE(CaptureMap(navi, "layout-" + std::to_string(k) + ".png", &shots[k]));
+                EXPECT_TRUE(shots[k].CentreOf(kVehicle, 12, 20, &vx, &vy)) << "no vehicle";
+            }
+            for (int k : {1, 2, 3}) EXPECT_GT(shots[k].DifferentMapPixels(shots[0]), 5000) << k;
+        }
+        // The second skin stops on the simulation panel.
+        const uint32_t stop = skin == 0 ? kStopButton : kSimStopButton;
+        ASSERT_TRUE(navi.WaitFor([&] { return navi.Tap(stop) || (LeaveJunctionView(navi), false); }, seconds(10)))
+            << navi.Shown();
+        ASSERT_TRUE(navi.WaitFor([&] { return !navi.Find(kNextTurnDistance); }, seconds(10)));
+    }
+    ASSERT_TRUE(OpenFunctionMenu(navi));
+    ASSERT_TRUE(navi.Tap(kMenuQuit));
+    ASSERT_TRUE(navi.WaitShown(kQuitYes));
+    ASSERT_TRUE(navi.Tap(kQuitYes));
+    EXPECT_EQ(navi.WaitExit(), 0) << navi.Log();
+    const std::string log = navi.Log();
+    EXPECT_NE(log.find("[SHELL] stop: SF_SysDirector_Stop"), std::string::npos) << log;
+    EXPECT_NE(log.find("[SHELL] stop: DestroyWindow"), std::string::npos) << log;
+}
+
+std::string RunName(const ::testing::TestParamInfo<int>& info) {
+    return std::string(info.param / 6 ? "Skin2" : "Skin1") + kCities[info.param % 6];
+}
+
+INSTANTIATE_TEST_SUITE_P(BothSkins, Drive3D, ::testing::Range(0, 12), RunName);
