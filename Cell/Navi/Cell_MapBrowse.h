@@ -9,6 +9,7 @@
 #include "Cell/UIString.h"
 
 struct UIPointRec;
+class UIListItem;
 
 enum {
     MB_FORM = 15,
@@ -61,6 +62,11 @@ public:
     // Panels.
     void CollapsePanels();
     void OnShowPanels();
+
+    // Diagnostics batches: the next route-snapshot line, and a map code as written
+    // ("AAA-AAA-AAA") decoded into `item` (0 when it decoded).
+    int RunRouteSnapLine();
+    int DecodeMapCode(const char* code, UIListItem* item);
 
     int32_t GetMode() const { return Mode; }
     uint32_t IdleTimerHandle() const { return IdleTimer; }
