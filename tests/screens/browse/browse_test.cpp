@@ -163,8 +163,9 @@ TEST_P(MainRoad, DestinationAcrossTownShowsTheAlternativesAndTheCountdownStartsG
         EXPECT_EQ(Text(RC_OPTION_0 + i), TextOf(101 + static_cast<int32_t>(i)));
         MultiTextButton* m = Control(RC_OPTION_0 + i)->AsMultiTextButton();
         ASSERT_NE(m, nullptr);
-        EXPECT_NE(m->GetText2().c_str(), std::string("0 m")) << i;
-        EXPECT_FALSE(m->GetText2().empty()) << i;
+        // Across town: more than a kilometre on any of them.
+        const std::string length = m->GetText2().c_str();
+        EXPECT_NE(length.find("km"), std::string::npos) << i << ": " << length;
     }
     EXPECT_EQ(TextUtf8(RC_GUIDE), "开始导航");
     EXPECT_NE(TextUtf8(RC_DESTINATION).find("Office"), std::string::npos);
