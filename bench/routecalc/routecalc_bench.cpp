@@ -73,16 +73,21 @@ public:
 
     // Seconds of the engine's calculation of the same trip's alternatives.
     double EngineAlternatives() {
-        if (!SetTrip(e2e::kHome, e2e::kOffice)) return -1;
+        if (!SetTrip(e2e::kHome, e2e::kOffice)) return -2;
         UILib_Route& route = UILib_Route::Instance();
+        const size_t before = ModelEventCount();
         const auto start = Clock::now();
-        if (route.MultiRouteCalculate() != 0) return -1;
+        if (route.MultiRouteCalculate() != 0) return -3;
         const auto deadline = start + std::chrono::seconds(15);
         while (route.GetDestCalcStatus() != 2) {
             if (Clock::now() > deadline) return -1;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        // The alternatives are dropped again, so that the next calculation starts from a
+        // course of its own, as the screen's does.
+        WaitModel(ME_SF_CALC_RESULT, before);
+        route.StopCalculate();
         Pump();
         return seconds;
     }
@@ -112,7 +117,9 @@ void Run(benchmark::State& state) {
     for (auto _ : state) {
         const double seconds = (g_screens->*Measure)();
         if (seconds < 0) {
-            state.SkipWithError("no alternatives within 15 s");
+            state.SkipWithError(seconds == -2   ? "the trip was refused"
+                                : seconds == -3 ? "the calculation did not start"
+                                                : "no alternatives within 15 s");
             break;
         }
         state.SetIterationTime(seconds);
