@@ -1,10 +1,12 @@
 #include "Cell/Navi/Cell_MapBrowse.h"
 
+#include "Cell/Navi/MapBrowse_Snap.h"
 #include "Cell/UICheck.h"
 #include "Form/Components/Button.h"
 #include "Form/Components/Form.h"
 #include "Form/Components/Label.h"
 #include "Form/Components/MultiTextButton.h"
+#include "Lib/GpsLog.h"
 #include "Lib/UILib_Common.h"
 #include "Lib/UILib_Route.h"
 #include "Lib/UILib_Status.h"
@@ -98,6 +100,9 @@ int Cell_MapBrowse::OnShow(int32_t) {
         break;
     }
     SetVisibleOn(MB_FORM, kAddCamera, CameraAllowed && Status().Block.SettingByte38);
+    // The diagnostics batches run from here once the screen stands.
+    if (GpsLog::Instance().ExportMode) MapBrowse_ExportSnapFiles(*this);
+    if (Status().RouteCalcFlag) RunRouteSnapLine();
     return 0;
 }
 

@@ -67,6 +67,11 @@ public:
     void CollapsePanels();
     void OnShowPanels();
 
+    // Diagnostics batches: the next route-snapshot line, and a map code as written
+    // ("AAA-AAA-AAA") decoded into `item` (0 when it decoded).
+    int RunRouteSnapLine();
+    int DecodeMapCode(const char* code, UIListItem* item);
+
     int32_t GetMode() const { return Mode; }
     uint32_t IdleTimerHandle() const { return IdleTimer; }
     uint32_t AutoReturnTimerHandle() const { return AutoReturnTimer; }

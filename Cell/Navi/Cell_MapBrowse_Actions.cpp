@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Cell/Navi/Cell_MapBrowse.h"
+#include "Cell/Navi/RouteCalc_Keep.h"
 #include "Cell/UICheck.h"
 #include "Form/Components/Button.h"
 #include "Form/Components/Form.h"
@@ -65,16 +66,24 @@ bool Cell_MapBrowse::PickedForRoutePlan(const UIPointRec& record, int32_t slot, 
     return true;
 }
 
-void Cell_MapBrowse::SetCommitMode() { Status().CommitMode = Route().IsGuiding() ? 2 : 1; }
+void Cell_MapBrowse::SetCommitMode() {
+    RouteCalc_KeepCourse();
+    Status().CommitMode = Route().IsGuiding() ? 2 : 1;
+}
 
 int Cell_MapBrowse::CalculateAfter(int committed) {
     if (committed == 0) {
+        RouteCalc_PutKeptCourseBack();
         RefreshFunctionBar();
         ShowMessage(MSG_CHANNEL_NOTICE, kTooClose, MSG_NO_TAG);
         return 0;
     }
-    // A calculation that does not start leaves the screen as it is.
-    if (Route().MultiRouteCalculate() == 0) PushCell(53);
+    // A calculation that does not start leaves the screen (and the course) as it was.
+    if (Route().MultiRouteCalculate() == 0) {
+        PushCell(53);
+    } else {
+        RouteCalc_PutKeptCourseBack();
+    }
     return 0;
 }
 
@@ -145,6 +154,7 @@ int Cell_MapBrowse::OnMessageConfirm(uint32_t, uint32_t, uint32_t) {
     if (tag == MB_TAG_START_WHILE_GUIDING) {
         // The destinations stay; the course is calculated again from the new start.
         MakeRecord(&record, kMyPlace, 0, false);
+        RouteCalc_KeepCourse();
         Status().CommitMode = 1;
         Route().LoadRoutePoints(1, nullptr);
         Route().FillRoutePoint(0, &record, 0);

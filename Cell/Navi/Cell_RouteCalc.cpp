@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "Cell/Navi/MapBrowse_Snap.h"
+#include "Cell/Navi/RouteCalc_Keep.h"
 #include "Cell/UICheck.h"
 #include "Form/Components/BirdViewPanel.h"
 #include "Form/Components/Button.h"
@@ -117,7 +119,7 @@ int Cell_RouteCalc::OnHide(int32_t) {
     HideOptionsForm();
     CloseZoomPanel23();
     HideForm(RC_FORM, 0);
-    for (uint32_t* t : {&TimeoutTimer, &FailureTimer, &CountdownTimer, &LegTimer}) KillTimerOf(t);
+    for (uint32_t* t : {&TimeoutTimer, &FailureTimer, &CountdownTimer, &LegTimer, &SnapshotTimer}) KillTimerOf(t);
     FirstShowPending = 0;
     return 0;
 }
@@ -127,6 +129,7 @@ int Cell_RouteCalc::OnDestroy(int32_t) {
         Route().SelectCourseID(ServiceCondition(Selected), 1);
         Route().StopGuidance(0);
     }
+    RouteCalc_DropKeptCourse();
     DetachForm(RC_FORM);
     Status().CommitMode = 0;
     Status().RouteCalcEntry = 0;
@@ -291,6 +294,7 @@ int Cell_RouteCalc::OnEvent(uint32_t id, uint32_t p1, uint32_t p2) {
     case RC_LEG_TIMER: LegTimer = 0; ShowLegInfo(); return 0;
     default: break;
     }
+    if (id == RC_SNAPSHOT_TIMER) return OnSnapshotTimer();
     if (id == kTouch && p1 == RC_MAP_AREA) {
         PenHeld = 1;
         StopCountdown();
@@ -363,6 +367,7 @@ void Cell_RouteCalc::ShowCalcSuccess() {
     RefreshZoomPanel23();
     ShowLegInfo();
     DisplayCourse(0, true);
+    StartSnapshotTimer();
 }
 
 void Cell_RouteCalc::ShowCalcFailure() {
@@ -372,11 +377,14 @@ void Cell_RouteCalc::ShowCalcFailure() {
     Route().StopGuide();
     Route().StopCalculate();
     Route().SelectCourse(1);
+    StartSnapshotTimer();
 }
 
 int Cell_RouteCalc::OnFailureTimer() {
     CloseMessage(MSG_CHANNEL_LASTING, 0);
     KillTimerOf(&FailureTimer);
+    // The point that did not lead to a route leaves the driver's course as it was.
+    RouteCalc_PutKeptCourseBack();
     return BackCell();
 }
 
@@ -504,4 +512,25 @@ int Cell_RouteCalc::OpenRoadList() {
     RoadListOpened = 1;
     DisplayCourse(0, false);
     return PushCell(57);
+}
+
+// ---- Route-snapshot batch -----------------------------------------------------------------
+
+void Cell_RouteCalc::StartSnapshotTimer() {
+    if (!Status().RouteCalcFlag) return;
+    KillTimerOf(&SnapshotTimer);
+    SnapshotTimer = SetTimer(RC_SNAPSHOT_TIMER, 1000, 1, 2);
+}
+
+int Cell_RouteCalc::OnSnapshotTimer() {
+    SnapshotTimer = 0;
+    CloseAllMessages();
+    const bool calculated = CurrentLegSlot > 0 && Route().GetCalcState(CurrentLegSlot) == 1;
+    if (calculated) {
+        Route().StopGuidance(0);
+        Route().SelectCourseID(ServiceCondition(Selected), 1);
+    }
+    // Without a picture the screen stays; a file that cannot be made has ended the batch.
+    if (MapBrowse_SaveRouteSnapImage(calculated) == 0) JumpCell(3, -1);
+    return 0;
 }

@@ -30,6 +30,7 @@ enum {
     RC_COUNTDOWN_TIMER = 0x10017,
     RC_LEG_TIMER = 0x10014,
     RC_CALC_RESULT = 0x30102,
+    RC_SNAPSHOT_TIMER = 0x1002a,
 };
 
 class Cell_RouteCalc : public Cell_ViewBase {
@@ -104,4 +105,9 @@ private:
     int32_t LastDisplayed = 4;
     int32_t MapLeft = 0, MapTop = 0, MapWidth = 0, MapHeight = 0, MapInset = 0;
     int32_t PanelWidth = 0, PanelHeight = 0;
+
+    // Route-snapshot batch: the picture of the result, then back to map browsing.
+    int OnSnapshotTimer();
+    void StartSnapshotTimer();
+    uint32_t SnapshotTimer = 0;
 };

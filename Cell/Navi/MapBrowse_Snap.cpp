@@ -204,8 +204,10 @@ int MapBrowse_ExportSnapFiles(Cell_ViewBase& screen) {
             UILib_Status::Instance().ShowOnMap = 0;
             Wait(500);
             if (!ExportPoint(screen, p.id)) {
-                // The mode stays set: the next show of the screen exports again.
+                // Ended: every later show of map browsing would fail (and block) again;
+                // the diagnostics control starts a new export.
                 std::fclose(list);
+                GpsLog::Instance().ExportMode = 0;
                 return 0;
             }
         }

@@ -69,7 +69,7 @@ int32_t RC_StartCalculate(CourseID current, CourseID course, uint32_t calcType);
 int32_t RC_StopCalculate(CourseID course);
 // 0..100; 100 when nothing is pending for the course.
 uint8_t RC_GetCalcProgress(CourseID course);
-// 20 entries by route condition: words route type, distance (m), time (s), toll distance (m).
+// 20 entries by route condition: words distance (m), time (s), route type, toll distance (m).
 int32_t RC_GetMultiRouteCondition(CourseID course, EDBS_MultiRouteCondition* block);
 int32_t RC_SetRerouteParamA(uint8_t value);
 int32_t RC_SetRerouteParamB(uint32_t value);

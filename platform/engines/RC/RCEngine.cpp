@@ -29,6 +29,15 @@ namespace {
 constexpr uint8_t kAlternativePenalties[] = {15, 30, 60, 120};
 constexpr uint8_t kDetourPenalty = 30;        // tenths: links of the route being left cost 3 times
 
+// A condition entry as the interface reads it: length and time first (a length of 0: not
+// calculated), then the route type and the toll distance.
+void FillEntry(EDBS_ConditionEntry* entry, uint32_t distance, uint32_t time, uint32_t type, uint32_t toll) {
+    entry->words[0] = distance;
+    entry->words[1] = time;
+    entry->words[2] = type;
+    entry->words[3] = toll;
+}
+
 struct Job {
     CourseID current;
     CourseID course;
@@ -357,10 +366,7 @@ void Calculation::Regular() {
             time += totals.time;
             toll += totals.toll;
             EDBS_ConditionEntry& entry = block_.entries[routeType_];
-            entry.words[0] = static_cast<uint32_t>(routeType_);
-            entry.words[1] = distance;
-            entry.words[2] = time;
-            entry.words[3] = toll;
+            FillEntry(&entry, distance, time, static_cast<uint32_t>(routeType_), toll);
             Finish(distance, time, toll);
         }
         EDBS_Engine_SetPointCalcInfo(job_.course, point, 2, found ? 1 : 2, avoided ? 1 : 0);
@@ -400,10 +406,7 @@ void Calculation::MultiRoute(int point) {
             anyAvoided = anyAvoided || avoided;
             if (k == 0) first = totals;
             EDBS_ConditionEntry& entry = block_.entries[k];
-            entry.words[0] = static_cast<uint32_t>(k);
-            entry.words[1] = totals.distance;
-            entry.words[2] = totals.time;
-            entry.words[3] = totals.toll;
+            FillEntry(&entry, totals.distance, totals.time, static_cast<uint32_t>(k), totals.toll);
             for (uint32_t edge : route.edges) used.push_back(router_.Graph().outEdges[edge].link);
             earlier.push_back(route.edges);
         }
@@ -663,15 +666,15 @@ int32_t RC_GetMultiRouteCondition(CourseID course, EDBS_MultiRouteCondition* blo
     if (EDBS_GetCoursePoints(course, &list) != EDBS_OK) return -1;
     memset(block, 0, sizeof *block);
     if (list.routeCondition >= 20) return 0;
-    EDBS_ConditionEntry& entry = block->entries[list.routeCondition];
-    entry.words[0] = list.routeCondition;
+    uint32_t distance = 0, time = 0, toll = 0;
     for (int s = 0; s < EDBS_COURSE_SECTIONS; ++s) {
         EDBS_SectionSummary summary;
         if (EDBS_GetSectionSummary(course, s, &summary) != EDBS_OK) continue;
-        entry.words[1] += summary.distance;
-        entry.words[2] += summary.time;
-        entry.words[3] += summary.toll;
+        distance += summary.distance;
+        time += summary.time;
+        toll += summary.toll;
     }
+    FillEntry(&block->entries[list.routeCondition], distance, time, list.routeCondition, toll);
     return 0;
 }
 

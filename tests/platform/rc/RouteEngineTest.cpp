@@ -347,8 +347,8 @@ TEST_F(RouteEngine, MultiRouteGivesFourDifferentPlausibleAlternatives) {
         EXPECT_GE(s.summary.distance, straight * 0.99) << s.path;
         EXPECT_LE(s.summary.distance, straight * 3) << s.path;
         EXPECT_GT(s.summary.time, 0u);
-        EXPECT_EQ(block.entries[k].words[1], s.summary.distance);
-        EXPECT_EQ(block.entries[k].words[2], s.summary.time);
+        EXPECT_EQ(block.entries[k].words[0], s.summary.distance);
+        EXPECT_EQ(block.entries[k].words[1], s.summary.time);
         paths.insert(s.path);
     }
     // A course made of one alternative, as the service layer splits them, answers its own entry.
@@ -362,8 +362,8 @@ TEST_F(RouteEngine, MultiRouteGivesFourDifferentPlausibleAlternatives) {
     ASSERT_EQ(EDBS_SetCourseCondition(third, 2), 0);
     EDBS_MultiRouteCondition own;
     ASSERT_EQ(RC_GetMultiRouteCondition(third, &own), 0);
+    EXPECT_EQ(own.entries[2].words[0], block.entries[2].words[0]);
     EXPECT_EQ(own.entries[2].words[1], block.entries[2].words[1]);
-    EXPECT_EQ(own.entries[2].words[2], block.entries[2].words[2]);
 
     std::string all;
     for (const std::string& p : paths) all += p + " ";

@@ -22,6 +22,7 @@
 #include "Lib/UILib_View.h"
 #include "Lib/UIListItem.h"
 #include "Lib/UIText.h"
+#include "platform/engines/RC.h"
 #include "tests/screens/boot/StartFixture.h"
 
 namespace {
@@ -162,8 +163,9 @@ TEST_P(MainRoad, DestinationAcrossTownShowsTheAlternativesAndTheCountdownStartsG
         EXPECT_EQ(Text(RC_OPTION_0 + i), TextOf(101 + static_cast<int32_t>(i)));
         MultiTextButton* m = Control(RC_OPTION_0 + i)->AsMultiTextButton();
         ASSERT_NE(m, nullptr);
-        EXPECT_NE(m->GetText2().c_str(), std::string("0 m")) << i;
-        EXPECT_FALSE(m->GetText2().empty()) << i;
+        // Across town: more than a kilometre on any of them.
+        const std::string length = m->GetText2().c_str();
+        EXPECT_NE(length.find("km"), std::string::npos) << i << ": " << length;
     }
     EXPECT_EQ(TextUtf8(RC_GUIDE), "开始导航");
     EXPECT_NE(TextUtf8(RC_DESTINATION).find("Office"), std::string::npos);
@@ -211,6 +213,49 @@ TEST_P(MainRoad, CancelReturnsToTheMainMapWithoutGuidance) {
     ASSERT_TRUE(Tap(RC_CANCEL));
     EXPECT_EQ(TopCell(), 2);
     EXPECT_FALSE(UILib_Route::Instance().IsGuiding());
+}
+
+// A new destination that does not lead to a route leaves the driver's course as it
+// was: a calculation that times out while guiding (the course comes back and is guided
+// again), and a destination too close to the start of a planned course.
+TEST_P(MainRoad, ANewDestinationThatComesToNoRouteKeepsTheEarlierCourse) {
+    const e2e::Spot elsewhere = {(e2e::kHome.x + e2e::kOffice.x) / 2, e2e::kOffice.y};
+    struct Case {
+        const char* what;
+        bool guided;   // else only planned, and Dest. on its start: too close
+    } const cases[] = {{"time-out while guiding", true}, {"too close", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t before = ModelEventCount();
+        if (c.guided) {
+            ASSERT_TRUE(GuideTrip(e2e::kHome, e2e::kOffice));
+            BrowseAt(elsewhere);
+            RC_Test_HoldCalculations(1);
+            ASSERT_TRUE(Tap(MB_DEST));
+            ASSERT_EQ(TopCell(), 53);
+            Tick(120000);
+            EXPECT_EQ(CellFW::GetMessageTextId(MSG_CHANNEL_LASTING), 106u);
+            RC_Test_HoldCalculations(0);
+            Tick(2000);
+        } else {
+            ASSERT_TRUE(SetTrip(e2e::kHome, e2e::kOffice));
+            BrowseAt(e2e::kHome);
+            ASSERT_TRUE(Tap(MB_DEST));
+            EXPECT_EQ(CellFW::GetMessageTextId(MSG_CHANNEL_NOTICE), 28u);
+        }
+        EXPECT_EQ(TopCell(), 3);
+        DEPointRec dest;
+        std::memset(&dest, 0, sizeof dest);
+        ASSERT_EQ(UILib_Route::Instance().GetRoutePoint(5, &dest), 0);
+        EXPECT_EQ(dest.x, e2e::kOffice.x);
+        EXPECT_EQ(dest.y, e2e::kOffice.y);
+        EXPECT_STREQ(dest.name, "Office");
+        if (c.guided) {
+            ASSERT_GE(WaitModel(ME_SF_CALC_RESULT, before), 0);
+            EXPECT_TRUE(PumpUntil([] { return UILib_Route::Instance().IsGuiding(); }));
+            UILib_Route::Instance().StopGuidance(0);
+        }
+    }
 }
 
 TEST_P(MainRoad, ACalculationWithoutResultTimesOutAndGoesBackToBrowsing) {

@@ -24,6 +24,11 @@
 #include "Lib/UILib_View.h"
 #include "Source/Proxy/TravelPlan_Result.h"
 #include "tests/screens/harness/JourneyHarness.h"
+#include "platform/engines/RC.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace fs = std::filesystem;
 
@@ -96,6 +101,15 @@ public:
     }
 };
 
+// What the heap holds, where the sanitizer can tell (0 elsewhere).
+size_t AllocatedBytes() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return 0;
+#endif
+}
+
 bool IsBmp(const fs::path& file, std::string* bytes) {
     std::ifstream in(file, std::ios::binary);
     bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -140,8 +154,10 @@ protected:
         UILib_Status::Instance().RouteCalcFlag = 0;
         UseCell(60, [] { return static_cast<Cell*>(new Plain); });
         UseCell(2, [] { return static_cast<Cell*>(new Plain); });
-        UseCell(3, [] { return static_cast<Cell*>(new BrowseStandIn); });
-        UseCell(53, [] { return static_cast<Cell*>(new RouteCalcStandIn); });
+        if (standIns_) {
+            UseCell(3, [] { return static_cast<Cell*>(new BrowseStandIn); });
+            UseCell(53, [] { return static_cast<Cell*>(new RouteCalcStandIn); });
+        }
         ASSERT_TRUE(FeedGps(e2e::kHome));
         ASSERT_TRUE(OpenCell(60));
     }
@@ -160,6 +176,7 @@ protected:
         Pump();
     }
     fs::path Folder() const { return fs::path(Home()) / "SnapFile"; }
+    bool standIns_ = true;   // of map browsing and the route calculation
     void List(const std::string& text) { std::ofstream(Home() + "/SnapFile.txt") << text; }
     // The navigation base's export control, as the diagnostics screen offers it.
     void StartExport() {
@@ -223,13 +240,26 @@ TEST_P(SnapBatch, TheExportWritesEveryZoomStepOfEachListedPlace) {
     EXPECT_GT(std::count(g_sleeps.begin(), g_sleeps.end(), 1000u), 3);
 }
 
-TEST_P(SnapBatch, WithoutItsFolderTheExportStopsAtTheFirstImageAndStaysArmed) {
+// The failed export ends (the next show of browsing does not run it again) and
+// gives its capture back.
+TEST_P(SnapBatch, WithoutItsFolderTheExportStopsAtTheFirstImageAndEnds) {
     List("1," + std::to_string(e2e::kHome.x) + "," + std::to_string(e2e::kHome.y) + "\n");
     StartExport();
     EXPECT_EQ(TopCell(), 3);
     EXPECT_EQ(CellFW::GetMessageTextId(MSG_CHANNEL_NOTICE), 793u);
-    EXPECT_EQ(GpsLog::Instance().ExportMode, 1);
+    EXPECT_EQ(GpsLog::Instance().ExportMode, 0);
     EXPECT_TRUE(Names(Folder()).empty());
+    // Started again from the control: the same end, and no capture (800 x 480 x 3
+    // bytes) left behind.
+    CloseScreens();
+    ASSERT_TRUE(OpenCell(60));
+    const size_t heap = AllocatedBytes();
+    StartExport();
+    EXPECT_EQ(CellFW::GetMessageTextId(MSG_CHANNEL_NOTICE), 793u);
+    CloseScreens();
+    if (heap) {
+        EXPECT_LT(AllocatedBytes(), heap + 800 * 480 * 3 / 2);
+    }
 }
 
 // J20: three map-code pairs, one picture per route, the end with text 559; Chinese
@@ -307,4 +337,79 @@ TEST_P(SnapBatch, AMapCodeThatDoesNotDecodeShowsItsTextAndLeavesTheFieldsEmpty) 
     MapBrowse_DecodeMapCode(*static_cast<Cell_ViewBase*>(Top()), home.c_str(), &item);
     EXPECT_NEAR(item.x2, e2e::kHome.x, 100000);
     EXPECT_NEAR(item.y2, e2e::kHome.y, 100000);
+}
+
+// The same batches on the real map browse and route calculation screens.
+class SnapScreens : public SnapBatch {
+protected:
+    SnapScreens() { standIns_ = false; }
+    void TearDown() override {
+        RC_Test_HoldCalculations(0);
+        SnapBatch::TearDown();
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(BothSkins, SnapScreens, ::testing::Values(0, 1));
+
+TEST_P(SnapScreens, MapBrowsingExportsEveryZoomStepOfThreePlaces) {
+    fs::create_directory(Folder());
+    const e2e::Spot mid = {(e2e::kHome.x + e2e::kOffice.x) / 2, (e2e::kHome.y + e2e::kOffice.y) / 2};
+    std::string list;
+    int id = 0;
+    for (e2e::Spot at : {e2e::kHome, e2e::kOffice, mid})
+        list += std::to_string(++id) + "," + std::to_string(at.x) + "," + std::to_string(at.y) + "\n";
+    List(list);
+    StartExport();
+    EXPECT_EQ(TopCell(), 3);
+    EXPECT_EQ(CellFW::GetMessageTextId(MSG_CHANNEL_NOTICE), 792u);
+    EXPECT_EQ(GpsLog::Instance().ExportMode, 0);
+    std::set<std::string> want;
+    for (int n = 1; n <= 3; ++n)
+        for (int32_t level = 2; level <= SNAP_LAST_LEVEL; ++level)
+            want.insert(std::to_string(n) + "-" + UILib_View::ScaleValueText(level) + ".bmp");
+    const std::vector<std::string> got = Names(Folder());
+    EXPECT_EQ(std::set<std::string>(got.begin(), got.end()), want);
+    // Real pictures: each place and scale its own.
+    std::string a, b, c;
+    ASSERT_TRUE(IsBmp(Folder() / "1-25.bmp", &a));
+    ASSERT_TRUE(IsBmp(Folder() / "1-100000.bmp", &b));
+    ASSERT_TRUE(IsBmp(Folder() / "3-25.bmp", &c));
+    EXPECT_NE(a, b);
+    EXPECT_NE(a, c);
+    // Showing browsing again exports nothing more.
+    fs::remove_all(Folder());
+    fs::create_directory(Folder());
+    ASSERT_TRUE(OpenCell(3));
+    EXPECT_TRUE(Names(Folder()).empty());
+}
+
+// Three map-code pairs: the first calculation never comes to a result (held in the
+// engine) and is saved under the failure name; the other two under their route's.
+TEST_P(SnapScreens, TheRouteScreenSavesOnePicturePerRouteAndTheFailedOneAsSuch) {
+    const e2e::Spot mid = {(e2e::kHome.x + e2e::kOffice.x) / 2, (e2e::kHome.y + e2e::kOffice.y) / 2};
+    const std::string home = CodeOf(e2e::kHome), office = CodeOf(e2e::kOffice), middle = CodeOf(mid);
+    ASSERT_EQ(home.size(), 11u);
+    ASSERT_EQ(middle.size(), 11u);
+    RC_Test_HoldCalculations(1);
+    StartRouteSnaps("001 " + home + " " + office + "\n" + "002 " + office + " " + middle + "\n" + "003 " + middle +
+                    " " + home + "\n");
+    ASSERT_EQ(TopCell(), 53);
+    Tick(120000);   // the calculation's time-out
+    EXPECT_EQ(CellFW::GetMessageTextId(MSG_CHANNEL_LASTING), 106u);
+    RC_Test_HoldCalculations(0);
+    ASSERT_TRUE(PumpUntil([&] { return !UILib_Status::Instance().RouteCalcFlag; }, std::chrono::seconds(30), 100));
+    EXPECT_EQ(TopCell(), 3);
+    EXPECT_EQ(CellFW::GetMessageTextId(MSG_CHANNEL_NOTICE), 559u);
+    EXPECT_EQ(UILib_Common::Instance().GetSnapshotFile(), nullptr);
+    const std::string to = "\xe8\x87\xb3", failed = "\xe7\xae\x97\xe8\xb7\xaf\xe5\xa4\xb1\xe8\xb4\xa5";   // "至", "算路失败"
+    const std::set<std::string> want = {"1." + home + to + office + failed + ".bmp",
+                                        "2." + office + to + middle + ".bmp", "3." + middle + to + home + ".bmp"};
+    std::set<std::string> got;
+    for (const std::string& name : Names(Home()))
+        if (name.find(to) != std::string::npos) got.insert(name);
+    EXPECT_EQ(got, want);
+    std::string two, three;
+    ASSERT_TRUE(IsBmp(fs::path(Home()) / ("2." + office + to + middle + ".bmp"), &two));
+    ASSERT_TRUE(IsBmp(fs::path(Home()) / ("3." + middle + to + home + ".bmp"), &three));
+    EXPECT_NE(two, three);
 }

@@ -25,7 +25,7 @@ using e2e::kOffice;
 const uint32_t kArrived = 260;
 
 // What the facade reads agrees with what the engines keep.
-// `calculated` is the guided alternative's entry of the calculation (type, metres, seconds, toll).
+// `calculated` is the guided alternative's entry of the calculation (metres, seconds, type, toll).
 void ExpectReadsAgree(UILib_Route& route, CourseID guided, const EDBS_ConditionEntry& calculated, bool atStart) {
     RoutePoint dest;
     ASSERT_EQ(route.GetRoutePoint(5, &dest), 0);
@@ -78,11 +78,11 @@ void ExpectReadsAgree(UILib_Route& route, CourseID guided, const EDBS_ConditionE
     EXPECT_EQ(lastMetres, metres);
     // At the start the whole course as calculated is ahead; later only a part of its time.
     if (atStart) {
-        EXPECT_NEAR(metres, calculated.words[1], 30);
-        EXPECT_NEAR(seconds, calculated.words[2], 3);
+        EXPECT_NEAR(metres, calculated.words[0], 30);
+        EXPECT_NEAR(seconds, calculated.words[1], 3);
     } else {
-        EXPECT_LT(metres, calculated.words[1]);
-        EXPECT_LT(seconds, calculated.words[2]);
+        EXPECT_LT(metres, calculated.words[0]);
+        EXPECT_LT(seconds, calculated.words[1]);
     }
     EXPECT_GT(seconds, 0u);
 }
