@@ -349,6 +349,7 @@ void Cell_FU::OnGuidanceStopped() {
     HideLanes();
     StatsRunning = 0;
     CloseRoadsidePanels();
+    CameraWarningActive = SignWarningActive = 0;
     UpdateCameraAndSign();
     ParkingOffered = ParkingAfterArrival = 0;
     if (ParkingTimer) KillTimer(ParkingTimer);

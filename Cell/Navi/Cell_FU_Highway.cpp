@@ -563,10 +563,10 @@ void Cell_FU::UpdateParkingButton() {
 
 // ---- Events -------------------------------------------------------------------------------
 
+// The warnings stay active: the next show brings their panel back while they last.
 void Cell_FU::CloseRoadsidePanels() {
     if (CameraPanelShown) HideForm(kCameraForm, 1);
     CameraPanelShown = 0;
-    CameraWarningActive = SignWarningActive = 0;
     if (CameraTimer) KillTimer(CameraTimer);
     CameraTimer = 0;
     CloseStationList();
