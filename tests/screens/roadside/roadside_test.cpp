@@ -429,7 +429,7 @@ TEST_P(Roadside, NearTheDestinationParkingPlacesAreSearchedOnceAndOffered) {
     const int32_t* kept = UILib_Common::Instance().ParkingPoint;
     EXPECT_EQ(kept[0], dest.x);
     EXPECT_EQ(kept[1], dest.y);
-    ASSERT_GE(WaitModel(365, from), 0);
+    ASSERT_GE(WaitModel(365, from, std::chrono::seconds(30)), 0);   // the search runs on its own thread
     ASSERT_TRUE(PumpUntil([&] { return UILib_Status::Instance().ParkingSearchBusy == 0; }));
     int32_t x = 0, y = 0;
     EXPECT_FALSE(map().CheckParkingSearch(&x, &y));   // the same destination: no second search
