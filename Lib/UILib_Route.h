@@ -191,6 +191,21 @@ public:
                             RoadListRow* rows, uint32_t* countOut, uint32_t* totalOut);
     int32_t GetRoadListTotal() const { return RoadListTotal; }
 
+    // ---- Route strip and parallel roads --------------------------------
+    int32_t GetGuidanceData240();   // points of the route strip, 0 when unreadable
+    int GetGuidanceData241(int32_t n, uint32_t (*points)[2]);   // in strip pixels
+    int GetGuidanceData242(int32_t x, int32_t y, uint32_t out[2]);   // a map position in strip pixels
+    // The driver's answer to the parallel-road question: 1 the first road, 2 the second.
+    int SetMatchOption2024(int32_t road);
+    // The question's kind into *kind and whether the first road is taken (second word 1);
+    // both keep what they held when the engine cannot answer.
+    int GetMatchOption2025(int32_t* kind, int32_t* first);
+    // Makes `point` the next route point: the waypoints still ahead move up one slot (the
+    // destination keeps slot 5); -1, nothing changed, when no waypoint slot is free. Then
+    // as InsertWaypoint: 1 when the course can be calculated, 0 when it is too short.
+    int InsertFirstWaypoint(const UIPointRec* point, int32_t forced);
+    // ---- end of route strip -----------------------------------------------------------
+
 private:
     template <class T>
     friend class UILib_Singleton;

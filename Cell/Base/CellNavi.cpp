@@ -270,20 +270,20 @@ int32_t MinuteOfDay() {
     return now.hour * 60 + now.minute;
 }
 
-bool IsDayNow() {
-    UILib_View& view = UILib_View::Instance();
-    uint8_t day[3] = {0, 0, 0}, night[3] = {0, 0, 0};
-    const int32_t mode = view.GetDayNightMode();
-    if (mode == 0) view.GetDayNightTimes(day, night);
-    return NaviWatch::IsDay(mode, MinuteOfDay(), day, night);
-}
-
 std::string ProgramFile(const char* name) {
     char folder[128];
     if (VKL_Get_Program_Folder(folder, sizeof folder) != 0) folder[0] = 0;
     return std::string(folder) + "/" + name;
 }
 }  // namespace
+
+bool CellNavi::IsDayNow() {
+    UILib_View& view = UILib_View::Instance();
+    uint8_t day[3] = {0, 0, 0}, night[3] = {0, 0, 0};
+    const int32_t mode = view.GetDayNightMode();
+    if (mode == 0) view.GetDayNightTimes(day, night);
+    return NaviWatch::IsDay(mode, MinuteOfDay(), day, night);
+}
 
 // ---- The two periodic timers ----------------------------------------------------------
 

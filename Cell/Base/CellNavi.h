@@ -47,6 +47,8 @@ public:
     int ResetPrompts();
 
 protected:
+    // Day by the view's day/night mode, or in automatic mode by the local time.
+    static bool IsDayNow();
     int ShowPrompt();
     int OnPromptTimeout();
 

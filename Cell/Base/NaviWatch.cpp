@@ -46,7 +46,9 @@ bool NaviWatch::OnFatigueCheck(uint32_t counter, int32_t vehicleState, uint32_t 
         return false;
     }
     lastMoving_ = now;
-    if ((counter - fatigueReference_) / kFatigueStep != 1) return false;
+    // Every step driven warns once, also when the counter jumped past more than one
+    // (a replayed log, the simulator): else the warning stayed silent until a stop.
+    if ((counter - fatigueReference_) / kFatigueStep < 1) return false;
     fatigueReference_ = counter;
     return true;
 }

@@ -151,6 +151,7 @@ int Cell_FU::OnShow(int32_t) {
         status.GuideJustStarted = 0;
         if (View().GetScaleLevel() > 8) View().SetScaleLevelAndMode(8);
         AutoRerouted = 0;
+        if (TripStatsAllowed() && !Simulating) StartTripStats();
     }
     View().ApplyAutoDayNight();
     if (SpeedTimer) KillTimer(SpeedTimer);
@@ -201,6 +202,7 @@ int Cell_FU::OnHide(int32_t) {
     CloseZoomPanel();
     CloseAssistZoomPanel();
     CloseFuncPanel();
+    CloseRoadsidePanels();
     if (SpeedTimer) KillTimer(SpeedTimer);
     SpeedTimer = 0;
     PromptTimer(0);
@@ -425,6 +427,7 @@ void Cell_FU::ContinueLastRoute() {
     }
     Route().RestoreLastRoute();
     ShowMessage(MSG_CHANNEL_LASTING, 16, MSG_NO_TAG);
+    if (TripStatsAllowed()) StartTripStats();
 }
 
 void Cell_FU::ShowNotice(int32_t textId) {
@@ -540,7 +543,7 @@ int Cell_FU::OnTimer(uint32_t id) {
 }
 
 int Cell_FU::OnEvent(uint32_t id, uint32_t p1, uint32_t p2) {
-    if (OnGuidanceEvent(id, p1, p2) == 0 || OnSimEvent(id, p1) == 0) return 0;
+    if (OnGuidanceEvent(id, p1, p2) == 0 || OnSimEvent(id, p1) == 0 || OnRoadsideEvent(id, p1, p2) == 0) return 0;
     if (id == kTouch) {
         PromptTimer(0);
         if (p1 == FU_MAP_AREA) return OnMapTouch(p2);
@@ -571,7 +574,10 @@ int Cell_FU::OnEvent(uint32_t id, uint32_t p1, uint32_t p2) {
         case FU_GPS_BUTTON: return Visible ? (PushCell(60), 0) : 0;
         case kStopButton:
         case 0x5000001:
-            if (Simulating) return Route().StopDrivingSimulator(), 0;
+            if (Simulating) {
+                if (!StatsRunning) StartTripStats();
+                return Route().StopDrivingSimulator(), 0;
+            }
             return ShowMessage(MSG_CHANNEL_QUESTION, 39, FU_TAG_STOP_GUIDE), 0;
         case FU_MINIMIZE_BUTTON: return SwitchAway();
         case kFrame:

@@ -9,9 +9,11 @@
 #include "Cell/Base/Cell_ViewBase.h"
 #include "Cell/UIString.h"
 #include "Source/Library/SF_Records.h"
+#include "platform/engines/UG.h"
 
 class Button;
 class UIComponent;
+class UILib_SearchBase;
 
 enum {
     FU_FORM = 6,
@@ -235,4 +237,92 @@ private:
     int OnSimEvent(uint32_t id, uint32_t control);
     uint8_t SimPaused = 0;
     // ---- end of simulation panel -------------------------------------------------------
+    // ---- Highway board, crossings, safety warnings, roadside offers, trip statistics
+    //      and the route strip ------------------------------------------------------------
+public:
+    void ShowHighwayBoard();
+    void FillHighwayBoard();
+    static UIString FacilityKindText(const GuideListEntry* record);
+    int32_t FindServiceArea();
+    void SpeakServiceArea();
+    static UIString ServiceAreaDistanceText(uint32_t metres);
+    void ShowCrossList();
+    void FillCrossList();
+    void UpdateCameraAndSign();
+    void FillCameraPanel();
+    void UpdateCameraBar(uint32_t distance);
+    static int32_t CameraPicture(uint32_t type, uint8_t limit);   // -1: the panel stays
+    void AskParallelRoad();
+    void CountDownParallelRoad();
+    void UpdatePetrolButton();
+    void OpenStationList();
+    void FillStationList(int32_t selected);
+    void StationAsWaypoint();
+    void CloseStationList();
+    bool CheckParkingSearch(int32_t* x, int32_t* y);
+    void StartParkingSearch();
+    void DecideParkingOffer();
+    void UpdateParkingButton();
+    void StartTripStats();
+    void ShowTripStats();
+    void FillTripStats();
+    static int32_t TripRating(uint32_t overSpeed, uint32_t harsh, uint32_t peak);
+    void CloseTripStats();
+    void ShowProgressStrip();
+    void HideProgressStrip();
+    void RefreshProgressStrip();
+    void UpdateProgressStripPosition();
+    bool TripStatsAllowed();
+    void CloseRoadsidePanels();   // on hide and when guidance stops
+    uint8_t IsCameraPanelShown() const { return CameraPanelShown; }
+    uint8_t IsStationListShown() const { return StationListShown; }
+    uint8_t IsTripStatsShown() const { return StatsPanelShown; }
+    uint8_t IsProgressStripShown() const { return ProgressStripShown; }
+    uint8_t IsParkingOffered() const { return ParkingOffered; }
+    uint8_t IsStatsRunning() const { return StatsRunning; }
+    int32_t GetSelectedStation() const { return SelectedStation; }
+    int32_t GetAmbiguityCountdown() const { return AmbiguityCountdown; }
+    const GuideListEntry& GetFacility(int32_t i) const { return Facilities[i]; }
+    void SetFacility(int32_t i, const GuideListEntry& e) { Facilities[i] = e; }
+
+private:
+    int OnRoadsideEvent(uint32_t id, uint32_t param1, uint32_t param2);
+    int OnParallelRoadAnswer(uint32_t control);
+    int OnTripStatsClick(uint32_t control);
+    int OnTripStatsEvent(uint32_t id, uint32_t param2);
+    void RelabelParallelYes();
+    void OnParkingResults();
+    void ReadStations();
+    bool RoadsideFormShown(int32_t form);
+    void SetTextOn(int32_t form, uint32_t id, const UIString& text);   // label, button or first text
+
+    GuideListEntry Facilities[5] = {};
+    int32_t HighwayRows = 3;
+    uint8_t CameraWarningActive = 0;
+    uint8_t CameraPanelShown = 0;
+    uint8_t SignWarningActive = 0;
+    uint8_t SignCode = 255;
+    int32_t CameraBarBottom = 0;
+    int32_t CameraBarHeight = 0;
+    uint32_t CameraBarRange = 0;
+    int32_t AmbiguityCountdown = 0;
+    uint8_t StationListShown = 0;
+    uint32_t StationCount = 0;
+    UG_GuidanceEntry Stations[3] = {};
+    int32_t SelectedStation = 0;
+    UILib_SearchBase* ParkingLibrary = nullptr;
+    uint8_t ParkingResultsReady = 0;
+    uint8_t ParkingOffered = 0;
+    uint8_t ParkingAfterArrival = 0;
+    uint8_t StatsRunning = 0;
+    uint8_t StatsPanelShown = 0;
+    uint32_t StatsStartTick = 0, StatsEndTick = 0;
+    uint32_t StatsStartCounter = 0, StatsEndCounter = 0;
+    uint8_t ProgressStripShown = 0;
+    uint32_t ParallelTimer = 0;     // 0x1001A
+    uint32_t CameraTimer = 0;       // 0x1001E
+    uint32_t ArrivalStatsTimer = 0; // 0x10020
+    uint32_t ParkingTimer = 0;      // 0x10023
+    uint32_t StatsTimer = 0;        // 0x10029
+    // ---- end of highway, roadside, trip statistics and route strip ----------------------
 };

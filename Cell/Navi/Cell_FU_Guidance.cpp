@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Cell/Navi/Cell_FU.h"
+#include "Cell/Navi/Cell_FU_Items.h"
 #include "Cell/UICheck.h"
 #include "Form/Components/BirdViewPanel.h"
 #include "Form/Components/Button.h"
@@ -25,7 +26,7 @@ namespace {
 const char kSource[] = "..\\Cell\\Cell_FU.cpp";
 constexpr uint32_t kNextTurn = 0x6000016, kSecondTurn = 0x6000017, kNextRoad = 0x6000015, kNextRoadMate = 0x6000002,
                    kCurrentRoad = 0x6000013, kRemaining = 0x6000014, kCondition = 0x600000E, kShare = 0x6000003,
-                   kLanes = 0x6000023, kRepeat = 0x6000024, kStripPanel = 0x6000026, kStripBack = 0x6000025;
+                   kLanes = 0x6000023, kRepeat = 0x6000024, kStripPanel = 0x6000026;
 constexpr int32_t kSimForm = 5;
 constexpr uint32_t kLaneShow = 1, kLaneKeep = 2;
 constexpr int32_t kRestoreFailed = 2, kRestoreDone = 1;
@@ -36,13 +37,12 @@ UILib_Status& Status() { return UILib_Status::Instance(); }
 UILib_View& View() { return UILib_View::Instance(); }
 bool SecondSkin() { return Status().Block.Skin == 1; }
 
-// The fields of a guidance item as the panel reads them.
-uint32_t FlagsOf(const GuideListEntry& e) { return e.flag; }
-uint32_t DistanceOf(const GuideListEntry& e) { return e.remaining; }
-int32_t DirectionOf(const GuideListEntry& e) { return static_cast<int32_t>(e.word12); }
-uint32_t NameChoiceOf(const GuideListEntry& e) { return e.word20; }
-const char* RoadNameOf(const GuideListEntry& e) { return e.texts[2]; }
-const char* AltNameOf(const GuideListEntry& e) { return e.texts[3]; }
+using fu_item::AltName;
+using fu_item::Direction;
+using fu_item::Distance;
+using fu_item::Flags;
+using fu_item::NameChoice;
+using fu_item::RoadName;
 
 template <class T>
 T* Control(Cell* cell, int32_t form, uint32_t id, T* (UIComponent::*as)()) {
@@ -91,10 +91,10 @@ void Cell_FU::UpdateNextTurn() {
     const GuideListEntry& m = Maneuvers[0];
     MultiTextButton* b = Control(this, FU_FORM, kNextTurn, &UIComponent::AsMultiTextButton);
     if (!b) return;
-    b->SetPicture(UILib_Common::GetManeuverIcon(m.category, FlagsOf(m), DirectionOf(m), 0));
+    b->SetPicture(UILib_Common::GetManeuverIcon(m.category, Flags(m), Direction(m), 0));
     UIString distance;
-    b->SetText1(UILib_Common::FormatDistance(distance, 0, DistanceOf(m)), 1);
-    if (NextTurnShown) b->SetVisible(DistanceOf(m) != 0 && FlagsOf(m) != 0 ? 1 : 0, 1);
+    b->SetText1(UILib_Common::FormatDistance(distance, 0, Distance(m)), 1);
+    if (NextTurnShown) b->SetVisible(Distance(m) != 0 && Flags(m) != 0 ? 1 : 0, 1);
 }
 
 void Cell_FU::UpdateSecondTurn() {
@@ -102,8 +102,8 @@ void Cell_FU::UpdateSecondTurn() {
     const GuideListEntry& m = Maneuvers[1];
     ImageBox* i = Control(this, FU_FORM, kSecondTurn, &UIComponent::AsImageBox);
     if (!i) return;
-    i->SetImage(UILib_Common::GetManeuverIconB(m.category, FlagsOf(m), DirectionOf(m), 0), 1);
-    const bool shown = RoadNameOf(m)[0] != 0 && NameChoiceOf(m) == 0 && !IsPanelShown(51);
+    i->SetImage(UILib_Common::GetManeuverIconB(m.category, Flags(m), Direction(m), 0), 1);
+    const bool shown = RoadName(m)[0] != 0 && NameChoice(m) == 0 && !IsPanelShown(51);
     i->SetVisible(shown ? 1 : 0, 1);
     if (!SecondSkin()) return;
     UIComponent* remaining = Plain(this, kRemaining);
@@ -114,7 +114,7 @@ void Cell_FU::UpdateSecondTurn() {
 
 void Cell_FU::UpdateNextRoad() {
     const GuideListEntry& m = Maneuvers[0];
-    const UIString text(NameChoiceOf(m) == 0 ? RoadNameOf(m) : AltNameOf(m));
+    const UIString text(NameChoice(m) == 0 ? RoadName(m) : AltName(m));
     if (Button* b = Control(this, FU_FORM, kNextRoad, &UIComponent::AsButton)) b->SetText(text, 1);
     if (NextRoadShown) {
         SetVisibleOn(FU_FORM, kNextRoad, !text.empty());
@@ -224,8 +224,9 @@ void Cell_FU::HideGuidanceElements() {
     HideNextRoad();
     HideNextTurn();
     HideSecondTurn();
-    SetVisibleOn(FU_FORM, kStripPanel, false);
-    SetVisibleOn(FU_FORM, kStripBack, false);
+    HideFormIfShown(9);
+    HideFormIfShown(8);
+    HideProgressStrip();
     if (SecondSkin()) SetVisibleOn(FU_FORM, kRemaining, false);
 }
 
@@ -242,7 +243,9 @@ void Cell_FU::ReadManeuvers() {
     if (!GuideViewMode && !NextTurnShown) ShowNextTurn();
     UpdateRoadNames();
     switch (LayoutMode) {
-    case 3: return;
+    case 3:
+        if (FormIsShown(9)) FillCrossList();
+        return;
     case 2:
         UpdateNextTurn();
         UpdateNextRoad();
@@ -252,18 +255,37 @@ void Cell_FU::ReadManeuvers() {
         UpdateNextTurn();
         UpdateSecondTurn();
         break;
-    default:
-        if (!GuideViewMode && !SecondTurnShown) ShowSecondTurn();
+    default: {
+        uint32_t facilities = 0;
+        if (OnHighway) {
+            GuideListEntry read[5];
+            std::memset(read, 0, sizeof read);
+            if (Route().GetGuideItemList(5, read, &facilities) != 0) facilities = 0;
+            if (facilities) std::memcpy(Facilities, read, sizeof Facilities);
+        }
+        if (facilities == 0) {
+            HideFormIfShown(8);
+            if (!GuideViewMode && !SecondTurnShown) ShowSecondTurn();
+        } else {
+            HideSecondTurn();
+            if (FormIsShown(8)) {
+                FillHighwayBoard();
+            } else {
+                ShowHighwayBoard();
+            }
+        }
         UpdateSecondTurn();
-        if (SecondSkin() && DistanceOf(Maneuvers[0]) && FlagsOf(Maneuvers[0]) && !GuideViewMode) {
+        if (SecondSkin() && Distance(Maneuvers[0]) && Flags(Maneuvers[0]) && !GuideViewMode) {
             SetVisibleOn(FU_FORM, kRemaining, true);
             SetVisibleOn(FU_FORM, kCondition, false);
         }
         UpdateNextTurn();
         break;
     }
+    }
     if (!GuideViewMode && !NextRoadShown) ShowNextRoad();
     UpdateNextRoad();
+    UpdateProgressStripPosition();
 }
 
 void Cell_FU::UpdateLanes() {
@@ -314,11 +336,25 @@ void Cell_FU::ShowGuidancePanel() {
     UpdateRoadNames();
     UpdateRemaining();
     if (Guiding()) ReadManeuvers();
+    StartParkingSearch();
+    UpdatePetrolButton();
+    ShowProgressStrip();
+    UpdateCameraAndSign();
 }
 
 void Cell_FU::OnGuidanceStopped() {
     HideGuidanceElements();
     HideLanes();
+    StatsRunning = 0;
+    CloseRoadsidePanels();
+    CameraWarningActive = SignWarningActive = 0;
+    UpdateCameraAndSign();
+    ParkingOffered = ParkingAfterArrival = 0;
+    if (ParkingTimer) KillTimer(ParkingTimer);
+    ParkingTimer = 0;
+    UpdateParkingButton();
+    StationsAvailable = 0;
+    UpdatePetrolButton();
     TravelledDistance = 0;
     LaneInfoValid = 0;
     UpdateRemaining();
@@ -337,6 +373,15 @@ void Cell_FU::OnArrival() {
         SetVisibleOn(FU_FUNC_FORM, 0x7000002, false);
         UpdateLayout();
         Route().ClearStartPoint();
+        // Nothing lies ahead any more: no camera or sign warning stays up.
+        CameraWarningActive = SignWarningActive = 0;
+        UpdateCameraAndSign();
+        if (ParkingOffered) {
+            // The offer stays up for five minutes after the arrival.
+            ParkingAfterArrival = 1;
+            if (ParkingTimer) KillTimer(ParkingTimer);
+            ParkingTimer = SetTimer(0x10023, 300000, 1, 2);
+        }
     }
     if (MultiTextButton* b = Control(this, FU_FORM, kRemaining, &UIComponent::AsMultiTextButton)) {
         if (!SecondSkin()) {
@@ -352,13 +397,20 @@ void Cell_FU::OnArrival() {
     Route().GetGuideRecord(record);
     record[sizeof record - 1] = 0;
     CloseAllMessages();
+    CloseLayoutPanel();
+    CloseVolumePanel();
     CloseZoomPanel();
     CloseAssistZoomPanel();
+    CloseStationList();
     MessageParts parts(3);
     parts[0].textId = 6;
     parts[1].text = UIString(reinterpret_cast<const char*>(record + kArrivalNameAt));
     parts[2].textId = 7;
     ShowMessageParts(MSG_CHANNEL_NOTICE, parts, MSG_NO_TAG);
+    if (TripStatsAllowed() && final && !Simulating) {
+        if (ArrivalStatsTimer) KillTimer(ArrivalStatsTimer);
+        ArrivalStatsTimer = SetTimer(0x10020, 1000, 1, 2);
+    }
 }
 
 void Cell_FU::HandStripArea(uint32_t restored) {
@@ -375,16 +427,21 @@ void Cell_FU::HandStripArea(uint32_t restored) {
 void Cell_FU::OnRecalculated() {
     if (Visible) {
         CloseAllMessages();
+        CloseLayoutPanel();
+        CloseVolumePanel();
         CloseZoomPanel();
         CloseAssistZoomPanel();
-        SetVisibleOn(FU_FORM, kStripPanel, false);
-        SetVisibleOn(FU_FORM, kStripBack, false);
+        CloseStationList();
+        HideProgressStrip();
+        CloseTripStats();
         const int32_t remaining = RemainingOfRoute();
         if (remaining >= 0) Status().RouteTotal = TravelledDistance + remaining;
         ShowMessage(MSG_CHANNEL_NOTICE, 5, MSG_NO_TAG);
     }
     Status().SetUserCalcFlag(0);
     UpdateRemaining();
+    StartParkingSearch();
+    UpdatePetrolButton();
     AutoRerouted = 0;
     PostEvent(0x20002, 0, 0);
     Route().SelectCourse(2);
@@ -416,6 +473,8 @@ void Cell_FU::OnRestoreLegDone() {
         Status().RouteReady = 1;
         if (View().GetScaleLevel() > 8) View().SetScaleLevelAndMode(8);
         UpdateRemaining();
+        StartParkingSearch();
+        UpdatePetrolButton();
         ReadManeuvers();
         UpdateLayout();
         SetVisibleOn(FU_FORM, 0x600000B, false);
@@ -466,6 +525,7 @@ int Cell_FU::OnGuidanceEvent(uint32_t id, uint32_t p1, uint32_t p2) {
     case 0x30102: {
         const int r = Cell_ViewBase::OnEvent(id, p1, p2);
         UpdateRemaining();
+        StartParkingSearch();
         return r;
     }
     case 0x30104: return OnArrival(), 0;
@@ -480,6 +540,8 @@ int Cell_FU::OnGuidanceEvent(uint32_t id, uint32_t p1, uint32_t p2) {
         return 0;
     case 0x30115:
         if (Visible) UpdateRemaining();
+        StartParkingSearch();
+        DecideParkingOffer();
         return 0;
     case 0x30119:
         if (!Visible) return 0;

@@ -112,7 +112,7 @@ void Cell_FU::UpdateLayoutGuiding() {
             View().ChangeViewMode(4);
             for (uint32_t id : {kNextTurn, kSecondTurn, kNextRoad, kShare}) SetVisibleOn(FU_FORM, id, false);
             HideFormIfShown(kHighwayBoard);
-            if (!FormIsShown(kCrossList)) ShowForm(kCrossList, 302, 1);
+            ShowCrossList();
             layoutIcon(145);
             return;
         default:
@@ -134,6 +134,7 @@ void Cell_FU::UpdateLayoutGuiding() {
             std::memset(facilities, 0, sizeof facilities);
             uint32_t count = 5;
             if (Route().GetGuideItemList(5, facilities, &count) != 0) count = 0;
+            if (count) std::memcpy(Facilities, facilities, sizeof Facilities);
             if (count) {
                 SetVisibleOn(FU_FORM, kSecondTurn, false);
                 HideFormIfShown(kCrossList);
@@ -146,7 +147,7 @@ void Cell_FU::UpdateLayoutGuiding() {
                     raiseRemaining();
                     SetVisibleOn(FU_FORM, kRemaining, true);
                 }
-                if (!FormIsShown(kHighwayBoard)) ShowForm(kHighwayBoard, 302, 1);
+                ShowHighwayBoard();
                 SetVisibleOn(FU_FORM, kShare, false);
                 return;
             }
@@ -219,6 +220,7 @@ void Cell_FU::ChooseLayout(int32_t form, int32_t entry) {
     LayoutMode = form == kLayoutForm ? entry : entry == 0 ? 0 : 3;
     status.SetMapLayoutMode(LayoutMode);
     UpdateLayout();
+    ShowProgressStrip();
 }
 
 void Cell_FU::ToggleBirdMap() {

@@ -131,8 +131,7 @@ void Cell_FU::OnSimulationEnded() {
         Route().StopGuide();
         Route().ClearCourse();
         LayoutMode = status.MapLayoutMode;
-        SetVisibleOn(FU_FORM, 0x6000026, false);
-        SetVisibleOn(FU_FORM, 0x6000025, false);
+        HideProgressStrip();
     } else if (View().GetScaleLevel() > 8) {
         View().SetScaleLevelAndMode(8);
     }
@@ -151,6 +150,7 @@ void Cell_FU::OnSimulationEnded() {
     CloseAssistZoomPanel();
     UpdateLayout();
     UpdateRemaining();
+    StartParkingSearch();
 }
 
 void Cell_FU::AddOwnCamera() {

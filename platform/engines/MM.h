@@ -153,6 +153,14 @@ int32_t MM_GetTravelCounter(uint32_t* value);
 int32_t MM_Operation3037(int32_t on);
 int32_t MM_Operation3038(int32_t values[4]);
 
+// Two parallel roads the matching cannot tell apart: Operation2025 gives the kind of the pair
+// (values[0]: 1 main/side road, 2 expressway/ordinary road, 3 on/under a bridge, 4 left/right)
+// and values[1], 1 when the vehicle is taken to be on the first of the two. Operation2024 is
+// the driver's answer: 1 the first road, 2 the second (other values are refused). -1 outside
+// Start..Stop.
+int32_t MM_Operation2024(int32_t road);
+int32_t MM_Operation2025(int32_t values[2]);
+
 // Coordinate transformation of a position in tenths of a map unit (degrees x 921,600) from
 // the datum `datum` to the map data's. The map data are in the GPS datum: the pair stays as
 // it is. -1 (pair untouched) for a null pair, a longitude beyond +-180 degrees or a latitude
@@ -202,6 +210,9 @@ int32_t MM_Test_MoveOffRoute(int32_t metres);
 // Fires notice 1..11 (as in MM_NOTICES) with the value, on the engine's thread; waits until
 // it has been delivered. -1 for an unknown notice or when the engine is not started.
 int32_t MM_Test_FireNotice(int32_t notice, uint32_t value, uint32_t timeoutMs);
+// The pair that Operation2025 reports, and the last answer given through Operation2024 (0 none).
+void MM_Test_SetParallelRoads(int32_t kind, int32_t first);
+int32_t MM_Test_GetParallelAnswer();
 // Answers the match-state and positioning queries with these (-1: real answers).
 void MM_Test_ForceAnswers(int32_t matchState, int32_t positioningState);
 // Make MM_DS_Stop refuse (1) or work again (0).

@@ -500,9 +500,15 @@ int32_t UG_GetRoadList(uint32_t first, uint32_t mode, uint32_t n, uint32_t* coun
 int32_t UG_GetCurrentRoad(uint32_t* number);
 int32_t UG_GetCourseGuidance(uint32_t a, CourseID course, uint32_t b, uint32_t c, uint32_t d, uint32_t e, uint32_t f,
                              uint32_t g, uint32_t h);
-int32_t UG_GetGuidanceEntries(uint32_t first, uint32_t* count, UG_GuidanceEntry* entries, uint32_t option);
+// The roadside entries ahead (petrol stations), at most `max`.
+int32_t UG_GetGuidanceEntries(uint32_t max, uint32_t* count, UG_GuidanceEntry* entries, uint32_t option);
+// Key 240: the points of the route strip (0 until UG_GetCourseGuidance has handed its area,
+// d to g being left, top, right and bottom in pixels). Other keys read the stored parameters.
 int32_t UG_GetGuidanceValueA(uint32_t* value, uint32_t key);
+// Strip point `index` in pixels (the course's line fitted into the area, north up).
 int32_t UG_GetGuidancePair(uint32_t index, uint32_t* pair2);
+// With a strip area: the map position (a, b) in strip pixels, out[0] and out[1]; without,
+// one stored parameter into out[0].
 int32_t UG_GetGuidanceValueB(uint32_t a, uint32_t b, uint32_t* out, uint32_t d);
 int32_t UG_GuidanceCommandC(uint32_t command);
 int32_t UG_GuidanceQueryD(uint32_t* out, uint32_t b, uint32_t c, uint32_t d);
@@ -512,6 +518,8 @@ int32_t UG_GuidanceQueryD(uint32_t* out, uint32_t b, uint32_t c, uint32_t d);
 // waits for (0 once the guidance thread has worked on it, -1 after the timeout or when
 // nothing is guided).
 uint32_t UG_Test_SetPosition(int32_t x, int32_t y);
+// The roadside entries UG_GetGuidanceEntries gives from now on (the map data has none).
+void UG_Test_SetGuidanceEntries(const UG_GuidanceEntry* entries, uint32_t n);
 void UG_Test_ClearPosition();
 int32_t UG_Test_WaitFix(uint32_t fix, uint32_t timeoutMs);
 // Notices the map data cannot cause; sent from the guidance thread before the call returns.

@@ -111,6 +111,9 @@ struct Engine {
         bool accelerating = false, braking = false, turning = false;
     } trip;
 
+    // Parallel roads (MM_Operation2024, 2025).
+    int32_t parallelKind = 1, parallelFirst = 0, parallelAnswer = 0;
+
     // Test answers.
     int32_t forcedMatch = -1, forcedPositioning = -1;
     uint32_t refusedChannels = 0;
@@ -744,6 +747,24 @@ int32_t MM_Operation3038(int32_t values[4]) {
     return 0;
 }
 
+int32_t MM_Operation2024(int32_t road) {
+    Engine& e = E();
+    std::lock_guard<std::mutex> lock(e.m);
+    if (!e.started || (road != 1 && road != 2)) return -1;
+    e.parallelAnswer = road;
+    return 0;
+}
+
+int32_t MM_Operation2025(int32_t values[2]) {
+    if (!values) return -1;
+    Engine& e = E();
+    std::lock_guard<std::mutex> lock(e.m);
+    if (!e.started) return -1;
+    values[0] = e.parallelKind;
+    values[1] = e.parallelFirst;
+    return 0;
+}
+
 int32_t MM_TransformPoint(int32_t* pair, int32_t /*datum*/) {
     if (!pair) return -1;
     if (std::fabs(static_cast<double>(pair[0])) > kLongitudeLimit ||
@@ -940,6 +961,20 @@ int32_t MM_Test_MoveOffRoute(int32_t metres) {
     }
     e.wake.notify_all();
     return 0;
+}
+
+void MM_Test_SetParallelRoads(int32_t kind, int32_t first) {
+    Engine& e = E();
+    std::lock_guard<std::mutex> lock(e.m);
+    e.parallelKind = kind;
+    e.parallelFirst = first;
+    e.parallelAnswer = 0;
+}
+
+int32_t MM_Test_GetParallelAnswer() {
+    Engine& e = E();
+    std::lock_guard<std::mutex> lock(e.m);
+    return e.parallelAnswer;
 }
 
 int32_t MM_Test_FireNotice(int32_t notice, uint32_t value, uint32_t timeoutMs) {

@@ -97,6 +97,10 @@ struct Engine {
     std::map<uint32_t, uint32_t> brokenChain;
     std::map<uint64_t, uint32_t> params;
     uint32_t userCalcFlag = 0;
+    // The route strip's drawing area in screen pixels (left, top, right, bottom).
+    int32_t strip[4] = {0, 0, 0, 0};
+    bool stripSet = false;
+    std::vector<UG_GuidanceEntry> entries;   // roadside stations: only tests give them
 
     VKL_Allocator allocator = nullptr;
     std::map<uint32_t, void*> attached;
@@ -1290,26 +1294,111 @@ int32_t UG_GetCurrentRoad(uint32_t* number) {
     return 0;
 }
 
-int32_t UG_GetCourseGuidance(uint32_t, CourseID, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {
+int32_t UG_GetCourseGuidance(uint32_t, CourseID, uint32_t, uint32_t, uint32_t left, uint32_t top, uint32_t right,
+                             uint32_t bottom, uint32_t) {
+    Engine& e = E();
+    std::lock_guard<std::mutex> lock(e.m);
+    const int32_t r[4] = {static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(right),
+                          static_cast<int32_t>(bottom)};
+    e.stripSet = r[2] > r[0] && r[3] > r[1];
+    if (e.stripSet) memcpy(e.strip, r, sizeof r);
     return 0;
 }
 
-int32_t UG_GetGuidanceEntries(uint32_t /*first*/, uint32_t* count, UG_GuidanceEntry* /*entries*/, uint32_t /*option*/) {
+// Up to `max` entries; the demo data has none of its own.
+int32_t UG_GetGuidanceEntries(uint32_t max, uint32_t* count, UG_GuidanceEntry* entries, uint32_t /*option*/) {
     if (!count) return -1;
-    *count = 0;   // the demo data has no such entries
+    *count = 0;
+    Engine& e = E();
+    std::lock_guard<std::mutex> lock(e.m);
+    if (!entries) return 0;
+    for (const UG_GuidanceEntry& entry : e.entries) {
+        if (*count >= max) break;
+        entries[(*count)++] = entry;
+    }
     return 0;
 }
 
-int32_t UG_GetGuidanceValueA(uint32_t* value, uint32_t key) { return UG_GetParam(value, 0xA, key); }
+void UG_Test_SetGuidanceEntries(const UG_GuidanceEntry* entries, uint32_t n) {
+    Engine& e = E();
+    std::lock_guard<std::mutex> lock(e.m);
+    e.entries.assign(entries, entries + (entries ? n : 0));
+}
 
-int32_t UG_GetGuidancePair(uint32_t /*index*/, uint32_t* pair2) {
+namespace {
+
+constexpr uint32_t kStripPoints = 240;
+constexpr size_t kStripMax = 64;
+
+// The course's line fitted into the strip area, keeping its proportions; false when
+// there is no area or nothing guided.
+struct StripFit {
+    double scale = 0, originX = 0, originY = 0;
+    int32_t minX = 0, maxY = 0;
+};
+bool FitStrip(const Engine& e, StripFit* fit) {
+    if (!e.guiding || !e.stripSet || e.route.line.size() < 2) return false;
+    int32_t minX = e.route.line[0].x, maxX = minX, minY = e.route.line[0].y, maxY = minY;
+    for (const ug::Vertex& v : e.route.line) {
+        minX = std::min(minX, v.x), maxX = std::max(maxX, v.x);
+        minY = std::min(minY, v.y), maxY = std::max(maxY, v.y);
+    }
+    const double w = e.strip[2] - e.strip[0], h = e.strip[3] - e.strip[1];
+    const double spanX = std::max(1, maxX - minX), spanY = std::max(1, maxY - minY);
+    fit->scale = std::min(w / spanX, h / spanY);
+    fit->originX = e.strip[0] + (w - spanX * fit->scale) / 2;
+    fit->originY = e.strip[1] + (h - spanY * fit->scale) / 2;
+    fit->minX = minX;
+    fit->maxY = maxY;
+    return true;
+}
+// Map y grows northwards, the screen's downwards.
+void StripPoint(const StripFit& f, int32_t x, int32_t y, uint32_t* out) {
+    out[0] = static_cast<uint32_t>(std::lround(f.originX + (x - f.minX) * f.scale));
+    out[1] = static_cast<uint32_t>(std::lround(f.originY + (f.maxY - y) * f.scale));
+}
+size_t StripCount(const Engine& e) {
+    StripFit f;
+    return FitStrip(e, &f) ? std::min(e.route.line.size(), kStripMax) : 0;
+}
+
+// The road-list row the vehicle is on, numbered as UG_GetRoadList numbers them.
+}  // namespace
+
+int32_t UG_GetGuidanceValueA(uint32_t* value, uint32_t key) {
+    if (!value) return -1;
+    Engine& e = E();
+    {
+        std::lock_guard<std::mutex> lock(e.m);
+        if (key == kStripPoints) return *value = static_cast<uint32_t>(StripCount(e)), 0;
+    }
+    return UG_GetParam(value, 0xA, key);
+}
+
+// Point `index` of the strip: the course line sampled evenly, first and last kept.
+int32_t UG_GetGuidancePair(uint32_t index, uint32_t* pair2) {
     if (!pair2) return -1;
     pair2[0] = pair2[1] = 0;
+    Engine& e = E();
+    std::lock_guard<std::mutex> lock(e.m);
+    StripFit f;
+    const size_t n = StripCount(e);
+    if (!FitStrip(e, &f) || index >= n) return UG_NO_DATA;
+    const size_t last = e.route.line.size() - 1;
+    const size_t at = n < 2 ? 0 : index * last / (n - 1);
+    StripPoint(f, e.route.line[at].x, e.route.line[at].y, pair2);
     return 0;
 }
 
+// A map position (a, b) in strip pixels; other positions read the stored parameters.
 int32_t UG_GetGuidanceValueB(uint32_t a, uint32_t b, uint32_t* out, uint32_t /*d*/) {
     if (!out) return -1;
+    Engine& e = E();
+    {
+        std::lock_guard<std::mutex> lock(e.m);
+        StripFit f;
+        if (FitStrip(e, &f)) return StripPoint(f, static_cast<int32_t>(a), static_cast<int32_t>(b), out), 0;
+    }
     return UG_GetParam(out, 0xB0000 | a, b);
 }
 

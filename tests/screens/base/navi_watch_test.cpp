@@ -72,9 +72,9 @@ TEST(NaviWatch, TheLongDrivingWarningComesForEachStepOfTheCounterAndAfterAStopSt
     EXPECT_FALSE(check(150000, 5, 3000));
     EXPECT_FALSE(check(199999, 3, 3000));
     EXPECT_TRUE(check(200000, 4, 3000));
-    // A jump past two steps says nothing: the count waits for a stop.
-    EXPECT_FALSE(check(400000, 4, 3000));
-    EXPECT_FALSE(check(500000, 4, 3000));
+    // A jump past two steps warns once and counts on from there.
+    EXPECT_TRUE(check(400000, 4, 3000));
+    EXPECT_TRUE(check(500000, 4, 3000));
     // Standing: the count starts afresh only once 180 s have passed since moving.
     EXPECT_FALSE(check(500000, 2, 179000));
     EXPECT_FALSE(check(500000, 0, 1000));   // 180 s: reset to 500000
@@ -85,6 +85,23 @@ TEST(NaviWatch, TheLongDrivingWarningComesForEachStepOfTheCounterAndAfterAStopSt
     EXPECT_FALSE(check(650000, 5, 1));
     EXPECT_FALSE(check(650000, 2, 179999));
     EXPECT_TRUE(check(700000, 4, 3000));
+}
+
+// A counter that jumps (the simulator at its top speed, a replayed log) warns at the
+// first check past a step and counts the next step from there, not from the step line.
+TEST(NaviWatch, AJumpOfTheCounterWarnsOnceAndTheNextStepCountsFromThere) {
+    NaviWatch watch;
+    struct Step {
+        uint32_t counter;
+        bool warns;
+    };
+    const Step steps[] = {{99999, false}, {250000, true}, {349999, false}, {350000, true}, {350001, false},
+                          {1350000, true}, {1449999, false}};
+    uint32_t now = 1000000;
+    for (const Step& s : steps) {
+        now += 3000;
+        EXPECT_EQ(watch.OnFatigueCheck(s.counter, 4, now), s.warns) << s.counter;
+    }
 }
 
 TEST(NaviWatch, OnlyCrossingBetweenThreeAndFourStartsOrStopsTheDrive) {

@@ -17,53 +17,19 @@
 #include "Source/TGProxy/UGProxy/UGData.h"
 #include "Form/Components/Lane.h"
 #include "Form/Components/MultiTextButton.h"
-#include "tests/screens/boot/StartFixture.h"
+#include "tests/screens/guidance/MainMapFixture.h"
 
 namespace {
-
-class CoverStandIn : public CellNavi {};
-
-std::string TextOf(int32_t id) {
-    UIString t;
-    return UIText::GetText(t, id).c_str();
-}
 
 constexpr uint32_t kNextTurn = 0x6000016, kSecondTurn = 0x6000017, kNextRoad = 0x6000015, kRemaining = 0x6000014,
                    kCurrentRoad = 0x6000013, kShare = 0x6000003, kNotice = 0x12660000;
 
 }  // namespace
 
-// Parameter: the skin style (0 first, 1 second).
-class GuidancePanel : public StartFixture, public ::testing::WithParamInterface<int> {
+class GuidancePanel : public MainMapFixture {
 protected:
-    void SetUp() override {
-        StartFixture::SetUp();
-        if (HasFatalFailure()) return;
-        for (int32_t id : {12, 23, 32, 48, 53, 57, 60})
-            UseCell(id, [] { return static_cast<Cell*>(new CoverStandIn); });
-        const uint8_t skin = static_cast<uint8_t>(GetParam());
-        // The start menu is not asked for: the normal map at once.
-        Stored([skin](UILib_Status& s) {
-            s.SetSkin(skin);
-            s.SetSettingByte34(1);
-        });
-        ASSERT_TRUE(FeedGps(e2e::kHome));
-        Start();
-        ASSERT_TRUE(Reached(1));
-        ASSERT_TRUE(Tap(WARNING_ACCEPT_ONCE));
-        ASSERT_TRUE(Reached(2));
-    }
-    bool FirstSkin() const { return GetParam() == 0; }
-    // A click as the form hands it on, whatever panel lies over the control.
-    void Click(uint32_t id) {
-        CellController::GetInstance().DispatchEvent(UIEvent(0x4a801, id, 0, UIEVENT_KIND_INPUT, -1));
-        FormHost::Get()->Flush();
-        Pump();
-    }
-    MultiTextButton* Multi(uint32_t id) { return Control(id)->AsMultiTextButton(); }
     std::string Text1(uint32_t id) { return Multi(id)->GetText1().c_str(); }
     int32_t PictureOf(uint32_t id) { return Multi(id)->GetPicture(); }
-    Cell_FU& map() { return *static_cast<Cell_FU*>(Top()); }
     void Guide() {
         ASSERT_TRUE(GuideTrip());
         UILib_Status::Instance().RouteTotal = 0;
@@ -197,5 +163,4 @@ TEST_P(GuidancePanel, LaneRecordsShowKeepOrHideTheLanes) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothSkins, GuidancePanel, ::testing::Values(0, 1),
-                         [](const ::testing::TestParamInfo<int>& i) { return i.param == 0 ? "FirstSkin" : "SecondSkin"; });
+NAVI_BOTH_SKINS(GuidancePanel);

@@ -12,47 +12,16 @@
 #include "Lib/UILib_Route.h"
 #include "Lib/UILib_Status.h"
 #include "Lib/UIText.h"
-#include "tests/screens/boot/StartFixture.h"
+#include "tests/screens/guidance/MainMapFixture.h"
 
 namespace {
-
-class CoverStandIn : public CellNavi {};
-
-std::string TextOf(int32_t id) {
-    UIString t;
-    return UIText::GetText(t, id).c_str();
-}
 
 constexpr uint32_t kSimForm = 5, kSlower = 0x5000005, kFaster = 0x5000006, kPause = 0x5000007,
                    kOwnCamera = 0x6000019, kNotice = 0x12660000;
 
 }  // namespace
 
-class SimPanel : public StartFixture, public ::testing::WithParamInterface<int> {
-protected:
-    void SetUp() override {
-        StartFixture::SetUp();
-        if (HasFatalFailure()) return;
-        for (int32_t id : {12, 23, 32, 48, 53, 57, 60})
-            UseCell(id, [] { return static_cast<Cell*>(new CoverStandIn); });
-        const uint8_t skin = static_cast<uint8_t>(GetParam());
-        Stored([skin](UILib_Status& s) {
-            s.SetSkin(skin);
-            s.SetSettingByte34(1);
-        });
-        ASSERT_TRUE(FeedGps(e2e::kHome));
-        Start();
-        ASSERT_TRUE(Reached(1));
-        ASSERT_TRUE(Tap(WARNING_ACCEPT_ONCE));
-        ASSERT_TRUE(Reached(2));
-    }
-    Cell_FU& map() { return *static_cast<Cell_FU*>(Top()); }
-    void Click(uint32_t id) {
-        CellController::GetInstance().DispatchEvent(UIEvent(0x4a801, id, 0, UIEVENT_KIND_INPUT, -1));
-        FormHost::Get()->Flush();
-        Pump();
-    }
-};
+class SimPanel : public MainMapFixture {};
 
 TEST_P(SimPanel, DuringASimulatedDriveTheMapOpensTheSimulationPanelWithItsSpeedAndPause) {
     ASSERT_TRUE(GuideTrip());
@@ -106,5 +75,4 @@ TEST_P(SimPanel, AnOwnCameraIsSavedOnceAtTheVehiclesPosition) {
     EXPECT_EQ(Text(kNotice), TextOf(29));
 }
 
-INSTANTIATE_TEST_SUITE_P(BothSkins, SimPanel, ::testing::Values(0, 1),
-                         [](const ::testing::TestParamInfo<int>& i) { return i.param == 0 ? "FirstSkin" : "SecondSkin"; });
+NAVI_BOTH_SKINS(SimPanel);
