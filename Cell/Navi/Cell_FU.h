@@ -302,9 +302,7 @@ private:
     uint8_t CameraPanelShown = 0;
     uint8_t SignWarningActive = 0;
     uint8_t SignCode = 255;
-    int32_t CameraBarBottom = 0;
-    int32_t CameraBarHeight = 0;
-    uint32_t CameraBarRange = 0;
+    uint32_t CameraBarRange = 0;   // the bar's place is read with the skin records
     int32_t AmbiguityCountdown = 0;
     uint8_t StationListShown = 0;
     uint32_t StationCount = 0;
