@@ -232,7 +232,16 @@ std::string DrivenNavi::TextOf(uint32_t id) const {
     return Find(id, &c) ? c.text : std::string("<not shown>");
 }
 
-bool DrivenNavi::Tap(int x, int y) const { return Send({"tap", std::to_string(x), std::to_string(y)}) == 0; }
+void DrivenNavi::SpaceTouch() const {
+    const auto next = lastTouch_ + std::chrono::milliseconds(200);
+    if (std::chrono::steady_clock::now() < next) std::this_thread::sleep_until(next);
+    lastTouch_ = std::chrono::steady_clock::now();
+}
+
+bool DrivenNavi::Tap(int x, int y) const {
+    SpaceTouch();
+    return Send({"tap", std::to_string(x), std::to_string(y)}) == 0;
+}
 
 bool DrivenNavi::Tap(uint32_t id) const {
     NaviControl c;
@@ -240,6 +249,7 @@ bool DrivenNavi::Tap(uint32_t id) const {
 }
 
 bool DrivenNavi::Press(int x, int y, int ms) const {
+    SpaceTouch();
     return Send({"press", std::to_string(x), std::to_string(y), std::to_string(ms)}) == 0;
 }
 
