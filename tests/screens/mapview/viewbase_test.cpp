@@ -189,6 +189,6 @@ TEST_F(MapViewBase, ATapCentresTheMapAndAHeldPenScrollsUntilLifted) {
     EXPECT_EQ(screen().GetScrollState(), 2u);
     PenMove(x + 5, y + 5);   // under 11 px: no new aim
     PenUp(x + 5, y + 5);
-    EXPECT_EQ(screen().GetScrollState(), 0u);
-    EXPECT_EQ(View().IsScrolling(), 0);
+    // The view's stop is answered from its own thread.
+    EXPECT_TRUE(PumpUntil([&] { return screen().GetScrollState() == 0 && View().IsScrolling() == 0; }));
 }
