@@ -19,8 +19,8 @@ protected:
         UILib_Route& route = UILib_Route::Instance();
         route.StopDrivingSimulator();
         route.StopGuide();
-        Pump();
-        ASSERT_FALSE(route.IsGuiding());
+        // The guidance engine hears of the stop on its own thread.
+        ASSERT_TRUE(PumpUntil([&] { return !route.IsGuiding(); }));
         ASSERT_TRUE(route.RestoreCalculate(11));
         UILib_Common::Instance().BootFlag = 1;
         UILib_Status::Instance().FuShowFlag = 0;
@@ -34,8 +34,9 @@ TEST_P(RestoreLastRoute, DeclinedTheCourseIsDropped) {
     StoppedMidDrive();
     Click(0x13000002);
     EXPECT_EQ(CellFW::GetMessageTextId(MSG_CHANNEL_QUESTION), 0u);
-    EXPECT_FALSE(UILib_Route::Instance().IsGuiding());
-    EXPECT_FALSE(UILib_Route::Instance().IsRoutePointSet(5));
+    EXPECT_TRUE(PumpUntil([] {
+        return !UILib_Route::Instance().IsGuiding() && !UILib_Route::Instance().IsRoutePointSet(5);
+    }));
 }
 
 NAVI_BOTH_SKINS(RestoreLastRoute);
