@@ -6,6 +6,7 @@
 #include "Lib/UILib_Common.h"
 #include "Lib/UILib_Route.h"
 #include "Lib/UILib_Status.h"
+#include "Source/Proxy/UserAsisit.h"
 #include "tests/screens/guidance/MainMapFixture.h"
 
 class RestoreLastRoute : public MainMapFixture {
@@ -17,7 +18,13 @@ protected:
         ASSERT_TRUE(StartSimulator());
         ASSERT_TRUE(Drive(30));
         UILib_Route& route = UILib_Route::Instance();
+        // The simulator stops on the service's thread and then guides the course it was
+        // started from again (the main map does so too on hearing of the end): the
+        // guidance is stopped only once that has all happened.
+        const size_t from = ModelEventCount();
         route.StopDrivingSimulator();
+        ASSERT_GE(WaitModel(ME_SF_DS_STOPPED, from), 0);
+        ASSERT_TRUE(PumpUntil([&] { return route.IsGuiding(); }));
         route.StopGuide();
         // The guidance engine hears of the stop on its own thread.
         ASSERT_TRUE(PumpUntil([&] { return !route.IsGuiding(); }));
