@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -170,9 +171,22 @@ void DrivenNavi::StoreSkin(int skin) {
     VKL_Config_Reload();
 }
 
+namespace {
+// The runs check the map's day colours, and the program switches to its night colours in
+// the evening by its own clock: its time zone is chosen so that its clock reads midday
+// whatever the hour of the run. (POSIX counts the offset westwards: "NAV5" is UTC-5.)
+std::string MiddayZone() {
+    const time_t now = time(nullptr);
+    tm utc{};
+    gmtime_r(&now, &utc);
+    return "TZ=NAV" + std::to_string(utc.tm_hour - 12);
+}
+}  // namespace
+
 std::vector<std::string> DrivenNavi::Env() const {
+    static const std::string zone = MiddayZone();
     return {"NAVI_HOME=" + home_, "NAVI_CARD=" + card_, "NAVI_STATION=" + station_, "NAVI_HEADLESS=1",
-            "NAVI_SOUND=null"};
+            "NAVI_SOUND=null", zone};
 }
 
 bool DrivenNavi::Start() {
@@ -232,16 +246,17 @@ std::string DrivenNavi::TextOf(uint32_t id) const {
     return Find(id, &c) ? c.text : std::string("<not shown>");
 }
 
-void DrivenNavi::SpaceTouch() const {
+bool DrivenNavi::Touch(const std::vector<std::string>& args) const {
     const auto next = lastTouch_ + std::chrono::milliseconds(200);
     if (std::chrono::steady_clock::now() < next) std::this_thread::sleep_until(next);
+    const bool sent = Send(args) == 0;
+    // Counted from the send's end: the program reads its clock when it handles the touch,
+    // which under load can be well after the touch was sent.
     lastTouch_ = std::chrono::steady_clock::now();
+    return sent;
 }
 
-bool DrivenNavi::Tap(int x, int y) const {
-    SpaceTouch();
-    return Send({"tap", std::to_string(x), std::to_string(y)}) == 0;
-}
+bool DrivenNavi::Tap(int x, int y) const { return Touch({"tap", std::to_string(x), std::to_string(y)}); }
 
 bool DrivenNavi::Tap(uint32_t id) const {
     NaviControl c;
@@ -249,8 +264,7 @@ bool DrivenNavi::Tap(uint32_t id) const {
 }
 
 bool DrivenNavi::Press(int x, int y, int ms) const {
-    SpaceTouch();
-    return Send({"press", std::to_string(x), std::to_string(y), std::to_string(ms)}) == 0;
+    return Touch({"press", std::to_string(x), std::to_string(y), std::to_string(ms)});
 }
 
 bool DrivenNavi::Press(uint32_t id, int ms) const {

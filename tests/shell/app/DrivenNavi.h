@@ -96,8 +96,8 @@ public:
 private:
     std::vector<std::string> Env() const;
     // The program drops a pen-down that follows the last one within 150 ms: each touch
-    // waits until that much has passed since the one before.
-    void SpaceTouch() const;
+    // is sent once that much has passed since the one before.
+    bool Touch(const std::vector<std::string>& args) const;
     std::string dir_, home_, card_, station_, log_;
     pid_t pid_ = -1;
     mutable std::chrono::steady_clock::time_point lastTouch_{};
