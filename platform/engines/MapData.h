@@ -68,7 +68,19 @@ struct MapDataEdge {
     uint32_t reverse;   // 1: the link is travelled from its to node to its from node
 };
 
+// What a read of a damaged record gives (an empty one) after reporting the damage, once per
+// opened map: see MapDataGraph.
+const MapDataPoint& MapData_BadNode(uint32_t node);
+const MapDataLink& MapData_BadLink(uint32_t link);
+const MapDataEdge& MapData_BadEdge(uint32_t edge);
+void MapData_BadRange(uint32_t node);
+
 // Arrays indexed by node and link id; valid until the last MapData_Close.
+// The ids inside the records come from the map's graph file, which is not read whole at
+// start to check them: read the records through the accessors, which bound every id. A record
+// out of range, or naming a node, shape point or edge out of range, reads as an empty one
+// (a link without points between nodes 0, an edge of link 0 to node 0, no edges at a node)
+// and the damage is reported.
 struct MapDataGraph {
     uint32_t nodeCount;
     uint32_t linkCount;
@@ -79,6 +91,42 @@ struct MapDataGraph {
     const MapDataEdge* outEdges;      // outEdges[outFirst[n]] .. outEdges[outFirst[n + 1] - 1]
     const uint32_t* inFirst;          // edges arriving at node n, `node` being where they come from
     const MapDataEdge* inEdges;
+    uint32_t outEdgeCount;
+    uint32_t inEdgeCount;
+    uint32_t shapePointCount;
+
+    const MapDataPoint& Node(uint32_t n) const { return n < nodeCount ? nodes[n] : MapData_BadNode(n); }
+    // A link whose nodes lie in the graph and whose 2 or more shape points lie in shapePoints.
+    const MapDataLink& Link(uint32_t id) const {
+        if (id < linkCount) {
+            const MapDataLink& l = links[id];
+            if (l.fromNode < nodeCount && l.toNode < nodeCount && l.shapeCount >= 2 && l.shapeFirst <= shapePointCount &&
+                l.shapeCount <= shapePointCount - l.shapeFirst)
+                return l;
+        }
+        return MapData_BadLink(id);
+    }
+    const MapDataEdge& OutEdge(uint32_t e) const { return Edge(outEdges, outEdgeCount, e); }
+    const MapDataEdge& InEdge(uint32_t e) const { return Edge(inEdges, inEdgeCount, e); }
+    // The edges leaving (arriving at) node n: [*first, *last).
+    void OutRange(uint32_t n, uint32_t* first, uint32_t* last) const { Range(outFirst, outEdgeCount, n, first, last); }
+    void InRange(uint32_t n, uint32_t* first, uint32_t* last) const { Range(inFirst, inEdgeCount, n, first, last); }
+
+private:
+    const MapDataEdge& Edge(const MapDataEdge* edges, uint32_t count, uint32_t e) const {
+        if (e < count) {
+            const MapDataEdge& r = edges[e];
+            if (r.link < linkCount && r.node < nodeCount && r.reverse <= 1) return r;
+        }
+        return MapData_BadEdge(e);
+    }
+    void Range(const uint32_t* heads, uint32_t count, uint32_t n, uint32_t* first, uint32_t* last) const {
+        *first = *last = 0;
+        if (n >= nodeCount) return;
+        const uint32_t a = heads[n], b = heads[n + 1];
+        if (a <= b && b <= count) *first = a, *last = b;
+        else MapData_BadRange(n);
+    }
 };
 
 struct MapDataVersion {
@@ -176,7 +224,8 @@ int MapData_Open(const char* path);
 void MapData_Close();
 int MapData_IsOpen();   // 1 when loaded
 int MapData_GetDefaultPath(char* buffer, size_t size);   // <program folder>/MapData/navi_map.db
-int MapData_GetLastError(char* buffer, size_t size);     // reason of the last failed open, or ""
+int MapData_GetLastError(char* buffer, size_t size);     // reason of the last failed open, or of the
+                                                         // first damaged record read since; or ""
 
 int MapData_GetVersion(MapDataVersion* out);
 const MapDataGraph* MapData_GetGraph();   // null when absent

@@ -357,8 +357,11 @@ Span<uint32_t> RoadLinks(uint32_t nameId) {
 // The links that end at a node, ascending: its edges either way, each link once.
 std::vector<uint32_t> NodeLinks(const MapDataGraph& g, uint32_t node) {
     std::vector<uint32_t> links;
-    for (uint32_t k = g.outFirst[node]; k < g.outFirst[node + 1]; ++k) links.push_back(g.outEdges[k].link);
-    for (uint32_t k = g.inFirst[node]; k < g.inFirst[node + 1]; ++k) links.push_back(g.inEdges[k].link);
+    uint32_t first, last;
+    g.OutRange(node, &first, &last);
+    for (uint32_t k = first; k < last; ++k) links.push_back(g.OutEdge(k).link);
+    g.InRange(node, &first, &last);
+    for (uint32_t k = first; k < last; ++k) links.push_back(g.InEdge(k).link);
     std::sort(links.begin(), links.end());
     links.erase(std::unique(links.begin(), links.end()), links.end());
     return links;
@@ -385,23 +388,23 @@ bool RoadRecord(uint32_t nameId, uint32_t area, uint32_t kind, IS_SearchDataReco
     if (!g || roadLinks.empty()) return false;
     uint32_t link = roadLinks.front();
     for (uint32_t l : roadLinks)
-        if (SearchArea(g->links[l].areaCode) == area) {
+        if (SearchArea(g->Link(l).areaCode) == area) {
             link = l;
             break;
         }
     std::memset(&d, 0, sizeof d);
     CopyText(d.name, sizeof d.name, NameText(nameId));
-    CopyText(d.address, sizeof d.address, AreaFullName(SearchArea(g->links[link].areaCode)));
+    CopyText(d.address, sizeof d.address, AreaFullName(SearchArea(g->Link(link).areaCode)));
     d.flag = 1;
-    d.x = g->nodes[g->links[link].fromNode].x;
-    d.y = g->nodes[g->links[link].fromNode].y;
-    d.areaCode = SearchArea(g->links[link].areaCode);
+    d.x = g->Node(g->Link(link).fromNode).x;
+    d.y = g->Node(g->Link(link).fromNode).y;
+    d.areaCode = SearchArea(g->Link(link).areaCode);
     d.objectKind = IS_SEARCH_OBJ_ROAD;
     d.objectId = nameId;
     d.nameId = nameId;
     d.searchKind = kind;
     d.detail[0] = static_cast<uint32_t>(roadLinks.size());
-    d.detail[1] = g->links[link].roadClass;
+    d.detail[1] = g->Link(link).roadClass;
     return true;
 }
 
@@ -412,11 +415,11 @@ bool CrossingRecord(uint32_t node, uint32_t road, uint32_t other, uint32_t kind,
     std::memset(&d, 0, sizeof d);
     CopyText(d.name, sizeof d.name, NameText(other));
     const std::vector<uint32_t> links = NodeLinks(*g, node);
-    uint32_t area = links.empty() ? 0u : SearchArea(g->links[links.front()].areaCode);
+    uint32_t area = links.empty() ? 0u : SearchArea(g->Link(links.front()).areaCode);
     CopyText(d.address, sizeof d.address, AreaFullName(area));
     d.flag = 1;
-    d.x = g->nodes[node].x;
-    d.y = g->nodes[node].y;
+    d.x = g->Node(node).x;
+    d.y = g->Node(node).y;
     d.areaCode = area;
     d.objectKind = IS_SEARCH_OBJ_CROSSING;
     d.objectId = node;
@@ -482,11 +485,11 @@ void RoadsByName(const std::string& keyword, uint32_t area, uint32_t kind, Answe
     for (uint32_t nameId : FindNames(keyword, MAPDATA_NAME_ROAD)) {
         std::set<uint32_t> areas;
         for (uint32_t l : RoadLinks(nameId)) {
-            const MapDataLink& link = g->links[l];
+            const MapDataLink& link = g->Link(l);
             if (!InSearchArea(link.areaCode, area)) continue;
             if (!areas.insert(link.areaCode).second) continue;
             if (a.count >= static_cast<uint32_t>(kMaxResults)) return;
-            AppendIndex(a, RoadIndex(nameId, link.areaCode, kind, g->nodes[link.fromNode]));
+            AppendIndex(a, RoadIndex(nameId, link.areaCode, kind, g->Node(link.fromNode)));
         }
     }
 }
@@ -498,13 +501,13 @@ std::vector<std::pair<uint32_t, uint32_t>> Crossings(uint32_t road) {
     if (!g) return out;
     std::set<uint32_t> nodes;
     for (uint32_t l : RoadLinks(road)) {
-        nodes.insert(g->links[l].fromNode);
-        nodes.insert(g->links[l].toNode);
+        nodes.insert(g->Link(l).fromNode);
+        nodes.insert(g->Link(l).toNode);
     }
     std::set<uint32_t> otherRoads;
     for (uint32_t node : nodes)
         for (uint32_t l : NodeLinks(*g, node)) {
-            uint32_t other = g->links[l].nameId;
+            uint32_t other = g->Link(l).nameId;
             // one crossing per pair of roads: the first node where they meet
             if (other && other != road && otherRoads.insert(other).second) out.emplace_back(node, other);
         }
@@ -525,8 +528,8 @@ void AddCrossings(uint32_t road, const std::string& filter, uint32_t kind, Answe
             IS_SearchIndexRecord r{};
             r.objectKind = IS_SEARCH_OBJ_CROSSING;
             r.objectId = c.first;
-            r.x = g->nodes[c.first].x;
-            r.y = g->nodes[c.first].y;
+            r.x = g->Node(c.first).x;
+            r.y = g->Node(c.first).y;
             r.nameId = c.second;
             r.extra = road;
             r.searchKind = kind;

@@ -176,8 +176,11 @@ bool IsCrossing(const MapDataGraph* g, uint32_t node) {
             if (seen[i] == link) return;
         if (n < 3) seen[n++] = link;
     };
-    for (uint32_t e = g->outFirst[node]; e < g->outFirst[node + 1] && n < 3; ++e) note(g->outEdges[e].link);
-    for (uint32_t e = g->inFirst[node]; e < g->inFirst[node + 1] && n < 3; ++e) note(g->inEdges[e].link);
+    uint32_t first, last;
+    g->OutRange(node, &first, &last);
+    for (uint32_t e = first; e < last && n < 3; ++e) note(g->OutEdge(e).link);
+    g->InRange(node, &first, &last);
+    for (uint32_t e = first; e < last && n < 3; ++e) note(g->InEdge(e).link);
     return n >= 3;
 }
 
@@ -187,7 +190,7 @@ RoadAhead RoadAt(int32_t x, int32_t y, uint16_t heading) {
     MapDataSnap snap{};
     if (!g || MapData_SnapToRoad(x, y, &snap) != 0 || snap.link >= g->linkCount || snap.distance > kOnRoadMetres)
         return r;
-    const MapDataLink& l = g->links[snap.link];
+    const MapDataLink& l = g->Link(snap.link);
     if (l.shapeCount < 2) return r;
     const MapDataPoint* p = g->shapePoints + l.shapeFirst;
     const uint32_t seg = std::min<uint32_t>(snap.segment, l.shapeCount - 2u);
@@ -225,7 +228,7 @@ void TrackRoad(View& v, const RoadAhead& r) {
     } else {
         const MapDataGraph* g = MapData_GetGraph();
         const bool known = g && v.crossingNode < g->nodeCount;
-        const MapDataPoint c = known ? g->nodes[v.crossingNode] : MapDataPoint{v.vx, v.vy};
+        const MapDataPoint c = known ? g->Node(v.crossingNode) : MapDataPoint{v.vx, v.vy};
         if (!known || MapData_Distance(v.vx, v.vy, c.x, c.y) > kClearMetres) {
             v.nearCrossing = false;
             v.bits |= IS_VIEW_ST_BACK_ON_ROAD;
@@ -448,8 +451,8 @@ int IS_View_Initialize(uint32_t /*mode*/, const int32_t* scrollRange4) {
     if (const MapDataGraph* graph = MapData_GetGraph()) {
         MapDataRect c{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
         for (uint32_t i = 0; i < graph->nodeCount; ++i) {
-            c.minX = std::min(c.minX, graph->nodes[i].x), c.minY = std::min(c.minY, graph->nodes[i].y);
-            c.maxX = std::max(c.maxX, graph->nodes[i].x), c.maxY = std::max(c.maxY, graph->nodes[i].y);
+            c.minX = std::min(c.minX, graph->Node(i).x), c.minY = std::min(c.minY, graph->Node(i).y);
+            c.maxX = std::max(c.maxX, graph->Node(i).x), c.maxY = std::max(c.maxY, graph->Node(i).y);
         }
         if (graph->nodeCount) e.coverage = c;
     }
@@ -1019,7 +1022,7 @@ int IS_View_GetRoadName(uint32_t ev, const IS_ViewRoadQuery* query, IS_ViewRoadN
     double best = 1e18;
     int bestLink = -1;
     for (int i = 0; i < n; ++i) {
-        const MapDataLink& l = graph->links[links[i]];
+        const MapDataLink& l = graph->Link(links[i]);
         if (query->roadKind != 0 && l.roadClass + 1 != query->roadKind) continue;
         MapDataSnap at{};
         if (MapData_SnapToLink(links[i], query->x, query->y, &at) != 0 || at.point.x < rect.minX ||
@@ -1034,7 +1037,7 @@ int IS_View_GetRoadName(uint32_t ev, const IS_ViewRoadQuery* query, IS_ViewRoadN
     name->length = (uint16_t)std::min<size_t>(std::strlen(text), sizeof name->text);
     std::memcpy(name->text, text, name->length);
     if (info24) {
-        const MapDataLink& l = graph->links[bestLink];
+        const MapDataLink& l = graph->Link(bestLink);
         const uint32_t words[4] = {(uint32_t)bestLink, l.length, l.areaCode,
                                    (uint32_t)(l.roadClass <= 3 ? 3 - l.roadClass : 0)};
         std::memcpy(info24, words, sizeof words);

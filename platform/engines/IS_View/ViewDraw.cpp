@@ -453,7 +453,7 @@ uint64_t Fingerprint(const MapDataGraph* g) {
     if (g->linkCount) {
         mix(&g->links[0], sizeof g->links[0]), mix(&g->links[g->linkCount - 1], sizeof g->links[0]);
         mix(&g->links[g->linkCount / 2], sizeof g->links[0]);
-        mix(&g->shapePoints[g->links[0].shapeFirst], sizeof g->shapePoints[0]);
+        mix(&g->shapePoints[g->Link(0).shapeFirst], sizeof g->shapePoints[0]);
     }
     if (g->nodeCount) mix(&g->nodes[g->nodeCount - 1], sizeof g->nodes[0]);
     return h;

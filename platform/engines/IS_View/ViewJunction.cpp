@@ -102,7 +102,7 @@ bool LayoutJunction(const Scene& scene, int width, int height, std::vector<Junct
     roads.reserve(links.size());
     for (uint32_t id : links) {
         if (id >= graph->linkCount) continue;
-        const MapDataLink& l = graph->links[id];
+        const MapDataLink& l = graph->Link(id);
         if (l.shapeCount < 2) continue;
         JunctionStroke s;
         s.paint = JunctionStroke::kRoad;

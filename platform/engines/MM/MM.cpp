@@ -236,8 +236,8 @@ void TakeStartPosition(Engine& e) {
         if (x == 0 && y == 0 && g && g->nodeCount > 0) {
             int64_t minX = INT32_MAX, minY = INT32_MAX, maxX = INT32_MIN, maxY = INT32_MIN;
             for (uint32_t n = 0; n < g->nodeCount; ++n) {
-                minX = std::min<int64_t>(minX, g->nodes[n].x), maxX = std::max<int64_t>(maxX, g->nodes[n].x);
-                minY = std::min<int64_t>(minY, g->nodes[n].y), maxY = std::max<int64_t>(maxY, g->nodes[n].y);
+                minX = std::min<int64_t>(minX, g->Node(n).x), maxX = std::max<int64_t>(maxX, g->Node(n).x);
+                minY = std::min<int64_t>(minY, g->Node(n).y), maxY = std::max<int64_t>(maxY, g->Node(n).y);
             }
             x = static_cast<int32_t>((minX + maxX) / 2), y = static_cast<int32_t>((minY + maxY) / 2);
         }
@@ -557,7 +557,7 @@ int32_t MM_GetCurrentRoad(MM_RoadInfo* info) {
         }
     }
     const MapDataGraph* g = MapData_GetGraph();
-    if (g && link < g->linkCount) info->link = link, info->roadClass = g->links[link].roadClass;
+    if (g && link < g->linkCount) info->link = link, info->roadClass = g->Link(link).roadClass;
     return 0;
 }
 

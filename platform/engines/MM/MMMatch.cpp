@@ -29,8 +29,8 @@ double AngleDiff(double a, double b) {
 
 bool Joins(const MapDataGraph* g, uint32_t link, uint32_t previous) {
     if (previous >= g->linkCount) return false;
-    const MapDataLink& a = g->links[link];
-    const MapDataLink& b = g->links[previous];
+    const MapDataLink& a = g->Link(link);
+    const MapDataLink& b = g->Link(previous);
     return link == previous || a.fromNode == b.fromNode || a.fromNode == b.toNode || a.toNode == b.fromNode ||
            a.toNode == b.toNode;
 }
@@ -81,7 +81,7 @@ Matched MatchFix(const Fix& fix, uint32_t previous) {
         const MapDataPoint* pts = nullptr;
         uint32_t count = 0;
         if (MapData_GetLinkShape(links[k], &pts, &count) != 0 || count < 2) continue;
-        const bool oneway = (g->links[links[k]].flags & MAPDATA_LINK_ONEWAY) != 0;
+        const bool oneway = (g->Link(links[k]).flags & MAPDATA_LINK_ONEWAY) != 0;
         double along = 0;
         for (uint32_t s = 0; s + 1 < count; ++s) {
             // The segment in metres, the fix at the origin.

@@ -10,10 +10,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -70,6 +70,8 @@ struct Data {
     Span<MapDataLinkClass> linkClasses;
     MapDataLinkGrid linkGrid{};
     int linkGridState = 0;   // 0 not checked yet, 1 good, -1 refused
+    std::atomic<bool> damaged{false};   // a damaged record was read and reported
+    std::string damage;                 // what it was, under g_damageMutex
 };
 
 std::mutex g_mutex;
@@ -77,6 +79,20 @@ std::unique_ptr<Data> g_data;
 int g_openCount = 0;
 uint64_t g_generation = 0;   // tells the per-thread connections that the file changed
 std::string g_lastError;
+std::mutex g_damageMutex;   // taken after g_mutex where both are
+
+// A damaged record found where it is read: reported once for the opened map (a damaged file
+// would otherwise fill the report at every read of it).
+void ReportDamage(const char* what, uint64_t id) {
+    Data* d = g_data.get();
+    if (!d || d->damaged.exchange(true)) return;
+    const std::string text = std::string("graph file: bad ") + what + " " + std::to_string(id);
+    {
+        std::lock_guard<std::mutex> lock(g_damageMutex);
+        d->damage = text;
+    }
+    VKL_Error_Report_Write_SrcFile(__FILE__, __LINE__, 0, 2, "map data %s: %s", d->path.c_str(), text.c_str());
+}
 
 struct Connection {
     sqlite3* db = nullptr;
@@ -160,8 +176,9 @@ Span<T> SectionOf(const mapfile::Reader& file, uint32_t id, bool required = true
     return {p, static_cast<size_t>(n)};
 }
 
-// Maps the graph file and checks every id in it, read from the file rather than through the
-// mapping so that the check leaves none of it resident.
+// Maps the graph file. Its header, map version, section table and counts are checked here;
+// the ids inside the records are bounded where they are read (MapDataGraph's accessors, the
+// grid's reads below), so that a start reads none of the records.
 void MapGraphFile(Data& d) {
     std::string error;
     if (!d.graphFile.Open(mapfile::SiblingPath(d.path, kGraphSuffix), kGraphMagic, d.version, &error))
@@ -182,51 +199,37 @@ void MapGraphFile(Data& d) {
     d.linkLooks = SectionOf<MapDataLinkLook>(f, kLinkLooks);
     d.linkNames = SectionOf<uint32_t>(f, kLinkNames);
     d.linkClasses = SectionOf<MapDataLinkClass>(f, kLinkClasses);
-    const uint64_t n = d.nodes.size(), links = d.links.size(), shape = d.shape.size(), names = d.nameText.size();
-    if (n >= UINT32_MAX || links >= UINT32_MAX || d.outFirst.size() != n + 1 || d.inFirst.size() != n + 1 ||
+    const uint64_t n = d.nodes.size(), links = d.links.size();
+    // The empty records a damaged read gives name node 0 and link 0: a graph with edges has them.
+    if (n >= UINT32_MAX || links >= UINT32_MAX || d.outEdges.size() >= UINT32_MAX || d.inEdges.size() >= UINT32_MAX ||
+        d.shape.size() >= UINT32_MAX || d.outFirst.size() != n + 1 || d.inFirst.size() != n + 1 ||
         d.linkBounds.size() != links || d.linkLooks.size() != links || d.linkNames.size() != links ||
-        d.linkClasses.size() != links)
+        d.linkClasses.size() != links || (links > 0 && n == 0) ||
+        ((!d.outEdges.empty() || !d.inEdges.empty()) && links == 0))
         throw LoadError{"graph file: bad counts"};
-    auto links_ok = [&](uint64_t from, uint64_t to) {
-        return f.Scan<MapDataLink>(kLinks, [&](const MapDataLink& l, uint64_t) {
-            return l.fromNode < n && l.toNode < n && l.shapeCount >= 2 && l.shapeFirst <= shape &&
-                   l.shapeCount <= shape - l.shapeFirst && l.nameId < names;
-        }, from, to);
-    };
-    auto first_links = std::async(f.ScanPolicy(), links_ok, 0, links / 2);
-    auto last_links = std::async(f.ScanPolicy(), links_ok, links / 2, links);
-    auto side_ok = [&](int side) {
-        const uint64_t edges = side ? d.inEdges.size() : d.outEdges.size();
-        uint32_t last = 0;
-        if (!f.Scan<uint32_t>(side ? kInFirst : kOutFirst, [&](uint32_t v, uint64_t k) {
-                const bool ok = (k == 0 ? v == 0 : v >= last) && v <= edges && (k < n || v == edges);
-                last = v;
-                return ok;
-            }))
-            return "adjacency";
-        if (!f.Scan<MapDataEdge>(side ? kInEdges : kOutEdges, [&](const MapDataEdge& e, uint64_t) {
-                return e.link < links && e.node < n && e.reverse <= 1;
-            }))
-            return "edge";
-        return "";
-    };
-    auto in_ok = std::async(f.ScanPolicy(), side_ok, 1);
-    const char* out_bad = side_ok(0);
-    const uint64_t cellLinks = d.cellLinks.size();
-    auto isLink = [&](uint32_t id, uint64_t) { return id < links; };
-    const bool grid_ok =
-        f.Scan<Cell>(kCells, [&](const Cell& c, uint64_t) { return c.first <= cellLinks && c.count <= cellLinks - c.first; }) &&
-        f.Scan<uint32_t>(kCellLinks, isLink) && f.Scan<uint32_t>(kWideLinks, isLink);
-    const char* in_bad = in_ok.get();
-    auto bad = [](const char* what) { return LoadError{std::string("graph file: bad ") + what}; };
-    if (!first_links.get() | !last_links.get()) throw bad("link");
-    if (*out_bad) throw bad(out_bad);
-    if (*in_bad) throw bad(in_bad);
-    if (!grid_ok) throw bad("grid");
+    // Pages of the file cached by an earlier start would be mapped with their neighbours at a
+    // query's first read of them.
     f.DropCache();
-    d.graph = {static_cast<uint32_t>(n),       static_cast<uint32_t>(links), d.nodes.data(),
-               d.links.data(),                 d.shape.data(),               d.outFirst.data(),
-               d.outEdges.data(),              d.inFirst.data(),             d.inEdges.data()};
+    d.graph = {static_cast<uint32_t>(n),
+               static_cast<uint32_t>(links),
+               d.nodes.data(),
+               d.links.data(),
+               d.shape.data(),
+               d.outFirst.data(),
+               d.outEdges.data(),
+               d.inFirst.data(),
+               d.inEdges.data(),
+               static_cast<uint32_t>(d.outEdges.size()),
+               static_cast<uint32_t>(d.inEdges.size()),
+               static_cast<uint32_t>(d.shape.size())};
+}
+
+// A cell's links, bounded by the cell links' section.
+Span<uint32_t> LinksOf(const Data& d, const Cell& c) {
+    const size_t first = std::min<size_t>(c.first, d.cellLinks.size());
+    const size_t count = std::min<size_t>(c.count, d.cellLinks.size() - first);
+    if (first != c.first || count != c.count) ReportDamage("grid cell", c.key);
+    return {d.cellLinks.data() + first, count};
 }
 
 const Cell* FindCell(const Data& d, int32_t cx, int32_t cy) {
@@ -297,7 +300,7 @@ struct Candidate {
 };
 
 void TrySnap(const Data& d, uint32_t id, const Frame& f, Candidate& best) {
-    const MapDataLink& l = d.links[id];
+    const MapDataLink& l = d.graph.Link(id);
     double along = 0;
     for (uint32_t s = 0; s + 1 < l.shapeCount; ++s) {
         const MapDataPoint& a = d.shape[l.shapeFirst + s];
@@ -336,14 +339,14 @@ void SnapFar(const Data& d, int32_t x, int32_t y, const Frame& f, Candidate& bes
     Candidate nearest = best;
     for (const auto& [r2, k] : order) {
         if (r2 > nearest.dist2) break;
-        for (uint32_t i = 0; i < d.cells[k].count; ++i) TrySnap(d, d.cellLinks[d.cells[k].first + i], f, nearest);
+        for (uint32_t id : LinksOf(d, d.cells[k])) TrySnap(d, id, f, nearest);
     }
     const double limit = nearest.dist2 * (1 + 1e-9) + 1e-6;   // rounding of the cell distances
     std::vector<uint32_t> links;
     for (const auto& [r2, k] : order) {
         if (r2 > limit) break;
-        links.insert(links.end(), d.cellLinks.begin() + d.cells[k].first,
-                     d.cellLinks.begin() + d.cells[k].first + d.cells[k].count);
+        const Span<uint32_t> in = LinksOf(d, d.cells[k]);
+        links.insert(links.end(), in.begin(), in.end());
     }
     links.insert(links.end(), d.wideLinks.begin(), d.wideLinks.end());
     std::sort(links.begin(), links.end());
@@ -461,7 +464,12 @@ int MapData_IsOpen() {
 int MapData_GetLastError(char* buffer, size_t size) {
     if (!buffer || size == 0) return -1;
     std::lock_guard<std::mutex> lock(g_mutex);
-    CopyText(buffer, size, g_lastError.data(), g_lastError.size());
+    std::string text = g_lastError;
+    if (text.empty() && g_data) {
+        std::lock_guard<std::mutex> damage(g_damageMutex);
+        text = g_data->damage;
+    }
+    CopyText(buffer, size, text.data(), text.size());
     return 0;
 }
 
@@ -477,6 +485,26 @@ const MapDataGraph* MapData_GetGraph() {
     return d ? &d->graph : nullptr;
 }
 
+const MapDataPoint& MapData_BadNode(uint32_t node) {
+    static const MapDataPoint none{};
+    ReportDamage("node", node);
+    return none;
+}
+
+const MapDataLink& MapData_BadLink(uint32_t link) {
+    static const MapDataLink none{};
+    ReportDamage("link", link);
+    return none;
+}
+
+const MapDataEdge& MapData_BadEdge(uint32_t edge) {
+    static const MapDataEdge none{};
+    ReportDamage("edge", edge);
+    return none;
+}
+
+void MapData_BadRange(uint32_t node) { ReportDamage("edges of node", node); }
+
 // ---------------------------------------------------------------------------
 // Roads
 // ---------------------------------------------------------------------------
@@ -484,8 +512,9 @@ const MapDataGraph* MapData_GetGraph() {
 int MapData_GetLinkShape(uint32_t link, const MapDataPoint** points, uint32_t* count) {
     const Data* d = Current();
     if (!d || !points || !count || link >= d->links.size()) return -1;
-    *points = &d->shape[d->links[link].shapeFirst];
-    *count = d->links[link].shapeCount;
+    const MapDataLink& l = d->graph.Link(link);
+    *points = d->shape.data() + l.shapeFirst;
+    *count = l.shapeCount;
     return 0;
 }
 
@@ -527,7 +556,7 @@ int MapData_SnapToRoad(int32_t x, int32_t y, MapDataSnap* out) {
             for (int32_t i = cx - r; i <= cx + r; i += (j == cy - r || j == cy + r || r == 0) ? 1 : 2 * r) {
                 const Cell* c = FindCell(*d, i, j);
                 if (!c) continue;
-                for (uint32_t k = 0; k < c->count; ++k) TrySnap(*d, d->cellLinks[c->first + k], f, best);
+                for (uint32_t id : LinksOf(*d, *c)) TrySnap(*d, id, f, best);
             }
         double reach = r * cellMetres;
         certain = best.dist2 <= reach * reach;
@@ -567,13 +596,11 @@ int MapData_GetLinksInRect(const MapDataRect* rect, uint32_t* links, int max) {
             for (int32_t i = CellOf(rect->minX); i <= CellOf(rect->maxX); ++i) {
                 const Cell* c = FindCell(*d, i, j);
                 if (!c) continue;
-                for (uint32_t k = 0; k < c->count; ++k) {
-                    uint32_t id = d->cellLinks[c->first + k];
-                    if (meets(d->linkBounds[id])) found.push_back(id);
-                }
+                for (uint32_t id : LinksOf(*d, *c))
+                    if (id < d->links.size() && meets(d->linkBounds[id])) found.push_back(id);
             }
         for (uint32_t id : d->wideLinks)
-            if (meets(d->linkBounds[id])) found.push_back(id);
+            if (id < d->links.size() && meets(d->linkBounds[id])) found.push_back(id);
         std::sort(found.begin(), found.end());
         found.erase(std::unique(found.begin(), found.end()), found.end());
     }
@@ -592,9 +619,15 @@ const MapDataLinkGrid* MapData_GetLinkGrid() {
     Data* d = g_data.get();
     if (!d) return nullptr;
     if (d->linkGridState == 0) {
-        // Checked here rather than at the open: only the map view reads them.
+        // Checked here rather than at the open: only the map view reads them whole.
         const uint64_t shape = d->shape.size(), names = d->nameText.size();
+        const uint64_t links = d->links.size(), cellLinks = d->cellLinks.size();
+        auto isLink = [links](uint32_t id, uint64_t) { return id < links; };
         const bool ok =
+            d->graphFile.Scan<Cell>(kCells, [cellLinks](const Cell& c, uint64_t) {
+                return c.first <= cellLinks && c.count <= cellLinks - c.first;
+            }) &&
+            d->graphFile.Scan<uint32_t>(kCellLinks, isLink) && d->graphFile.Scan<uint32_t>(kWideLinks, isLink) &&
             d->graphFile.Scan<MapDataLinkLook>(kLinkLooks, [shape](const MapDataLinkLook& l, uint64_t) {
                 return l.shapeCount >= 2 && l.shapeFirst <= shape && l.shapeCount <= shape - l.shapeFirst;
             }) &&
@@ -630,7 +663,12 @@ int MapData_GetName(uint32_t nameId, MapDataName* out) {
 int MapData_GetLinkName(uint32_t link, char* buffer, size_t size) {
     const Data* d = Current();
     if (!d || !buffer || size == 0 || link >= d->links.size()) return -1;
-    const std::string& name = d->nameText[d->links[link].nameId];
+    const uint32_t nameId = d->links[link].nameId;
+    if (nameId >= d->nameText.size()) {
+        ReportDamage("name of link", link);
+        return -1;
+    }
+    const std::string& name = d->nameText[nameId];
     CopyText(buffer, size, name.data(), name.size());
     return 0;
 }

@@ -201,7 +201,8 @@ int MapData_BuildFiles(const std::string& dbPath, std::string* error) {
     const uint32_t n = static_cast<uint32_t>(d.nodes.size());
     const MapDataGraph graph{n, static_cast<uint32_t>(d.links.size()), d.nodes.data(), d.links.data(),
                              d.shape.data(), d.outFirst.data(), d.outEdges.data(), d.inFirst.data(),
-                             d.inEdges.data()};
+                             d.inEdges.data(),   static_cast<uint32_t>(d.outEdges.size()),
+                             static_cast<uint32_t>(d.inEdges.size()), static_cast<uint32_t>(d.shape.size())};
     return routefile::Write(mapfile::SiblingPath(dbPath, routefile::kSuffix), graph, d.restrictions, version, error) &&
                    searchfile::Write(mapfile::SiblingPath(dbPath, searchfile::kSuffix), db.db, graph, version, error)
                ? 0

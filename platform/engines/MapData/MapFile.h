@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <future>
 #include <string>
 #include <vector>
 
@@ -81,15 +80,12 @@ public:
     // mapping: checking a whole file then leaves nothing resident and costs what the disk
     // reads sequentially, whether or not the file was cached. Stops and returns false at the
     // first element `check` refuses, or when the section cannot be read.
-    // `from` and `to` bound the elements checked, so that parts of a section can be checked
-    // side by side.
     template <class T, class F>
-    bool Scan(uint32_t id, F check, uint64_t from = 0, uint64_t to = UINT64_MAX) const {
+    bool Scan(uint32_t id, F check) const {
         uint64_t count = 0;
         if (!Find(id, sizeof(T), &count) && count == 0) return true;
-        count = count < to ? count : to;
-        ScanBuffer buffer((count - (from < count ? from : count)) * sizeof(T));
-        for (uint64_t first = from; first < count;) {
+        ScanBuffer buffer(count * sizeof(T));
+        for (uint64_t first = 0; first < count;) {
             uint64_t n = 0;
             const char* p = ReadBlock(buffer, id, sizeof(T), first, &n);
             if (!p) return false;
@@ -103,14 +99,9 @@ public:
         return true;
     }
 
-    // How its checks are run: side by side for a large file (the disk reads several streams
-    // faster than one), one after the other for a small one (threads would cost more).
-    std::launch ScanPolicy() const { return size_ >= kDirectFrom ? std::launch::async : std::launch::deferred; }
-
-    // Drops the file's cached pages that no one maps (the checks read every id in it), in the
-    // background: each page a query then reads comes in alone, rather than with its cached
-    // neighbours, and only that page becomes resident. The price is that the next start's
-    // checks read from the disk again.
+    // Drops the file's cached pages that no one maps, in the background: each page a query
+    // then reads comes in alone, rather than with its cached neighbours, and only that page
+    // becomes resident.
     void DropCache() const;
 
 private:

@@ -157,7 +157,7 @@ void MarkBlockedAreas(const MapDataGraph& g, rc::LinkMods& mods) {
         links.resize(n);
         n = MapData_GetLinksInRect(&rect, links.data(), n);
         for (int k = 0; k < n; ++k) {
-            const MapDataLink& l = g.links[links[k]];
+            const MapDataLink& l = g.Link(links[k]);
             for (uint32_t s = 0; s + 1 < l.shapeCount; ++s)
                 if (SegmentMeetsRect(g.shapePoints[l.shapeFirst + s], g.shapePoints[l.shapeFirst + s + 1], rect)) {
                     mods.flags[links[k]] |= rc::kLinkAvoided;
@@ -184,7 +184,7 @@ void MarkConditions(const MapDataGraph& g, uint16_t condition, rc::LinkMods& mod
     // Read from the packed classes: going through the link records would make them all resident.
     const MapDataLinkClass* classes = MapData_GetLinkClasses();
     for (uint32_t l = 0; l < g.linkCount; ++l) {
-        const MapDataLinkClass link = classes ? classes[l] : MapDataLinkClass{g.links[l].roadClass, g.links[l].flags};
+        const MapDataLinkClass link = classes ? classes[l] : MapDataLinkClass{g.Link(l).roadClass, g.Link(l).flags};
         if (((condition & RC_AVOID_HIGHWAYS) && link.roadClass == MAPDATA_CLASS_HIGHWAY) ||
             ((condition & RC_AVOID_FERRIES) && (link.flags & MAPDATA_LINK_FERRY)) ||
             ((condition & RC_AVOID_CLOSED_HOURS) && (link.flags & MAPDATA_LINK_CLOSED_HOURS)))
@@ -289,7 +289,7 @@ bool Calculation::Leg(const rc::RoadPoint& from, const rc::RoadPoint& to, int ty
         mods.allowAvoided = false;
         if (out.status == rc::SearchStatus::kFound)
             for (uint32_t edge : out.edges)
-                if (mods.flags[router_.Graph().outEdges[edge].link] & rc::kLinkAvoided) usedAvoided = true;
+                if (mods.flags[router_.Graph().OutEdge(edge).link] & rc::kLinkAvoided) usedAvoided = true;
     }
     return out.status == rc::SearchStatus::kFound;
 }
@@ -407,7 +407,7 @@ void Calculation::MultiRoute(int point) {
             if (k == 0) first = totals;
             EDBS_ConditionEntry& entry = block_.entries[k];
             FillEntry(&entry, totals.distance, totals.time, static_cast<uint32_t>(k), totals.toll);
-            for (uint32_t edge : route.edges) used.push_back(router_.Graph().outEdges[edge].link);
+            for (uint32_t edge : route.edges) used.push_back(router_.Graph().OutEdge(edge).link);
             earlier.push_back(route.edges);
         }
         Progress(k + 1, rc::kRouteTypeCount);

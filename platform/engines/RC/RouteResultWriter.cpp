@@ -37,8 +37,8 @@ void Push(std::vector<MapDataPoint>& v, const MapDataPoint& p) {
 // The part of a link driven in one direction, from `start` (or its first node) to `end`
 // (or its last node).
 Piece MakePiece(const MapDataGraph& g, uint32_t edge, const rc::RoadPoint* start, const rc::RoadPoint* end) {
-    const MapDataEdge& e = g.outEdges[edge];
-    const MapDataLink& l = g.links[e.link];
+    const MapDataEdge& e = g.OutEdge(edge);
+    const MapDataLink& l = g.Link(e.link);
     const MapDataPoint* s = g.shapePoints + l.shapeFirst;
     const int64_t n = l.shapeCount;
     Piece piece{e.link, 1.0, {}};
@@ -84,7 +84,7 @@ int StoreSection(const rc::Router& router, CourseID course, int slot, int point,
             break;
         }
         // A route that starts or ends on a node drives whole links there.
-        const uint32_t link = g.outEdges[route.edges[k]].link;
+        const uint32_t link = g.OutEdge(route.edges[k]).link;
         Piece p = MakePiece(g, route.edges[k], first && link == from.link ? &from : nullptr,
                             last && link == to.link ? &to : nullptr);
         // A start or end right on a node leaves an empty piece that says nothing.
@@ -109,7 +109,7 @@ int StoreSection(const rc::Router& router, CourseID course, int slot, int point,
     bool highway = false, ferry = false;
     uint32_t lastName = 0;
     for (const Piece& p : pieces) {
-        const MapDataLink& l = g.links[p.link];
+        const MapDataLink& l = g.Link(p.link);
         ResultLinkRecord r{};
         r.kind = LinkKind(l);
         r.startAttr = l.roadClass;

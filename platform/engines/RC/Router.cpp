@@ -2,10 +2,11 @@
 
 #include <sys/mman.h>
 
+#include "platform/vkl/VKL.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <future>
 #include <type_traits>
 
 namespace rc {
@@ -60,8 +61,8 @@ Router::Router(const MapDataGraph* graph) : graph_(graph) {
     if (!ready_) file_.Close();
 }
 
-// Maps the route file and checks every id in it against the graph (read from the file, so
-// that the check leaves nothing resident).
+// Maps the route file and checks its header, map version and section sizes against the graph
+// (the ids inside the records are bounded where they are read: a start reads none of them).
 bool Router::MapTables() {
     char path[1024];
     MapDataVersion version{};
@@ -70,7 +71,7 @@ bool Router::MapTables() {
         return false;
     }
     if (!file_.Open(mapfile::SiblingPath(path, routefile::kSuffix), routefile::kMagic, version, &error_)) return false;
-    const uint64_t n = graph_->nodeCount, links = graph_->linkCount, edges = graph_->outFirst[n];
+    const uint64_t n = graph_->nodeCount, links = graph_->linkCount, edges = graph_->outEdgeCount;
     auto fail = [&](const std::string& what) {
         error_ = "route file: bad " + what;
         return false;
@@ -96,19 +97,8 @@ bool Router::MapTables() {
             return fail("costs or landmarks");
         landmarks_[t].count = static_cast<int>(counts[t]);
     }
-    auto heads = std::async(file_.ScanPolicy(), [&] {
-        return file_.Scan<uint32_t>(routefile::kEdgeHead, [n](uint32_t v, uint64_t) { return v < n; });
-    });
-    auto edgeLinks = std::async(file_.ScanPolicy(), [&] {
-        return file_.Scan<uint32_t>(routefile::kEdgeLink, [links](uint32_t l, uint64_t) { return l < links; });
-    });
-    // Every link can be driven from its from node; the other way only when it is two-way.
-    const bool linksOk = file_.Scan<uint32_t>(routefile::kEdgeOfLink, [edges](uint32_t e, uint64_t k) {
-        return e < edges || (k % 2 == 1 && e == routefile::kNone);
-    });
-    const bool edgesOk = heads.get() & edgeLinks.get();
-    if (!edgesOk) return fail("edge");
-    if (!linksOk) return fail("link");
+    // Pages of the file cached by an earlier start would be mapped with their neighbours at a
+    // query's first read of them.
     file_.DropCache();
     if (!label_.Reset(edges) || !heapPos_.Reset(edges) || !targetRest_.Reset(edges) || !targetStamp_.Reset(edges) ||
         !mark_.Reset(n)) {
@@ -119,9 +109,9 @@ bool Router::MapTables() {
 }
 
 int Router::AtNode(const RoadPoint& p) const {
-    const MapDataLink& l = graph_->links[p.link];
-    const MapDataPoint& a = graph_->nodes[l.fromNode];
-    const MapDataPoint& b = graph_->nodes[l.toNode];
+    const MapDataLink& l = graph_->Link(p.link);
+    const MapDataPoint& a = graph_->Node(l.fromNode);
+    const MapDataPoint& b = graph_->Node(l.toNode);
     if (p.point.x == a.x && p.point.y == a.y) return static_cast<int>(l.fromNode);
     if (p.point.x == b.x && p.point.y == b.y) return static_cast<int>(l.toNode);
     return -1;
@@ -129,14 +119,44 @@ int Router::AtNode(const RoadPoint& p) const {
 
 Router::~Router() = default;
 
+void Router::Damaged(const char* what, uint64_t id) const {
+    if (damaged_) return;
+    damaged_ = true;
+    error_ = "route file: bad " + std::string(what) + " " + std::to_string(id);
+    VKL_Error_Report_Write_SrcFile(__FILE__, __LINE__, 0, 2, "route engine: %s", error_.c_str());
+}
+
 int64_t Router::EdgeOf(uint32_t link, bool reverse) const {
     if (!ready_ || link >= graph_->linkCount) return -1;
     const uint32_t e = edgeOfLink_[static_cast<size_t>(link) * 2 + (reverse ? 1 : 0)];
-    return e == routefile::kNone ? -1 : int64_t{e};
+    if (e == routefile::kNone) return -1;
+    if (e >= edgeCount_) {
+        Damaged("edge of link", link);
+        return -1;
+    }
+    return int64_t{e};
+}
+
+uint32_t Router::BaseCost(int type, uint32_t link) const {
+    const int64_t e = EdgeOf(link, false);
+    return e < 0 || type < 0 || type >= kRouteTypeCount ? 0 : edgeCost_[type][e];
+}
+
+uint32_t Router::Head(uint32_t edge) const {
+    const uint32_t v = edgeHead_[edge];
+    if (v < graph_->nodeCount) return v;
+    Damaged("edge head", edge);
+    return 0;
 }
 
 uint64_t Router::EdgeCost(int type, uint32_t edge, const LinkMods* mods) const {
-    return ModifiedCost(edgeCost_[type][edge], edgeLink_[edge], mods);
+    if (!ready_ || edge >= edgeCount_ || type < 0 || type >= kRouteTypeCount) return kInfinity;
+    const uint32_t link = edgeLink_[edge];
+    if (link >= graph_->linkCount) {
+        Damaged("edge link", edge);
+        return kInfinity;
+    }
+    return ModifiedCost(edgeCost_[type][edge], link, mods);
 }
 
 uint64_t Router::Partial(uint64_t cost, double frac) const {
@@ -146,7 +166,7 @@ uint64_t Router::Partial(uint64_t cost, double frac) const {
 bool Router::Snap(int32_t x, int32_t y, RoadPoint* out) const {
     MapDataSnap s;
     if (MapData_SnapToRoad(x, y, &s) != 0 || s.link >= graph_->linkCount) return false;
-    const MapDataLink& l = graph_->links[s.link];
+    const MapDataLink& l = graph_->Link(s.link);
     double total = 0;
     for (uint32_t k = 0; k + 1 < l.shapeCount; ++k) {
         const MapDataPoint& a = graph_->shapePoints[l.shapeFirst + k];
@@ -268,11 +288,11 @@ Router::HeapEntry Router::HeapPop() {
 RouteResult Router::Search(const RoadPoint& from, const RoadPoint& to, int type, const LinkMods* mods,
                            const std::atomic<bool>* cancel) {
     RouteResult result;
-    if (!ready_ || type < 0 || type >= kRouteTypeCount || from.link >= graph_->linkCount ||
+    if (!ready_ || damaged_ || type < 0 || type >= kRouteTypeCount || from.link >= graph_->linkCount ||
         to.link >= graph_->linkCount)
         return result;
     lm_ = &landmarks_[type];
-    const MapDataLink& target = graph_->links[to.link];
+    const MapDataLink& target = graph_->Link(to.link);
 
     if (++generation_ == 0) {
         label_.Zero();
@@ -290,8 +310,10 @@ RouteResult Router::Search(const RoadPoint& from, const RoadPoint& to, int type,
     const int endNode = AtNode(to);
     if (endNode >= 0) {
         targetNodes[targetNodeCount++] = static_cast<uint32_t>(endNode);
-        for (uint32_t k = graph_->inFirst[endNode]; k < graph_->inFirst[endNode + 1]; ++k) {
-            const MapDataEdge& in = graph_->inEdges[k];
+        uint32_t first, last;
+        graph_->InRange(static_cast<uint32_t>(endNode), &first, &last);
+        for (uint32_t k = first; k < last; ++k) {
+            const MapDataEdge& in = graph_->InEdge(k);
             int64_t e = EdgeOf(in.link, in.reverse != 0);
             if (e >= 0) targets_.push_back({static_cast<uint32_t>(e), EdgeCost(type, static_cast<uint32_t>(e), mods)});
         }
@@ -309,9 +331,9 @@ RouteResult Router::Search(const RoadPoint& from, const RoadPoint& to, int type,
         if (targetStamp_[t.edge] != generation_ || t.rest < targetRest_[t.edge]) targetRest_[t.edge] = t.rest;
         targetStamp_[t.edge] = generation_;
     }
-    if (targetNodeCount == 0 || component_[graph_->links[from.link].fromNode] != component_[targetNodes[0]])
-        return result;
-    ChooseLandmarks(*lm_, graph_->links[from.link].fromNode, targetNodes, targetNodeCount);
+    const uint32_t fromNode = graph_->Link(from.link).fromNode;
+    if (targetNodeCount == 0 || component_[fromNode] != component_[targetNodes[0]]) return result;
+    ChooseLandmarks(*lm_, fromNode, targetNodes, targetNodeCount);
 
     uint64_t best = kInfinity;
     uint32_t bestLast = kNoEdge, bestPrev = kNoEdge;
@@ -322,7 +344,7 @@ RouteResult Router::Search(const RoadPoint& from, const RoadPoint& to, int type,
             if (g >= l.dist) return;
             l.dist = g;
             l.parent = parent;
-            const uint32_t h = Bound(edgeHead_[e]);
+            const uint32_t h = Bound(Head(e));
             if (heapPos_[e] == kNoEdge) HeapPush({g + h, e, h});   // settled before: only with a bound that is not consistent
             else HeapDecrease({g + h, e, h});
             return;
@@ -330,7 +352,7 @@ RouteResult Router::Search(const RoadPoint& from, const RoadPoint& to, int type,
         l.stamp = generation_;
         l.dist = g;
         l.parent = parent;
-        const uint32_t h = Bound(edgeHead_[e]);
+        const uint32_t h = Bound(Head(e));
         HeapPush({g + h, e, h});
     };
     for (int d = 0; d < 2; ++d) {
@@ -351,21 +373,22 @@ RouteResult Router::Search(const RoadPoint& from, const RoadPoint& to, int type,
     }
     // A start right on a node may leave it by any link.
     const int startNode = AtNode(from);
-    if (startNode >= 0)
-        for (uint32_t e = graph_->outFirst[startNode]; e < graph_->outFirst[startNode + 1]; ++e) {
-            uint64_t c = EdgeCost(type, e, mods);
-            if (c == kInfinity) continue;
-            if (targetStamp_[e] == generation_ && targetRest_[e] < best) {   // the end lies on this link
-                best = targetRest_[e];
-                bestLast = e;
-                bestPrev = kNoEdge;
-                result.sameLink = false;
-            }
-            reach(e, c, kNoEdge);
+    uint32_t startFirst = 0, startLast = 0;
+    if (startNode >= 0) graph_->OutRange(static_cast<uint32_t>(startNode), &startFirst, &startLast);
+    for (uint32_t e = startFirst; e < startLast; ++e) {
+        uint64_t c = EdgeCost(type, e, mods);
+        if (c == kInfinity) continue;
+        if (targetStamp_[e] == generation_ && targetRest_[e] < best) {   // the end lies on this link
+            best = targetRest_[e];
+            bestLast = e;
+            bestPrev = kNoEdge;
+            result.sameLink = false;
         }
+        reach(e, c, kNoEdge);
+    }
 
     const uint32_t* cost = edgeCost_[type];
-    const uint32_t* outFirst = graph_->outFirst;
+    const uint32_t nodes = graph_->nodeCount, links = graph_->linkCount;
     uint32_t pops = 0;
     while (!heap_.empty()) {
         if (heap_[0].key >= best) break;
@@ -376,10 +399,19 @@ RouteResult Router::Search(const RoadPoint& from, const RoadPoint& to, int type,
         }
         const uint64_t g = label_[e].dist;
         const uint32_t v = edgeHead_[e], inLink = edgeLink_[e];
-        const uint32_t first = outFirst[v], last = outFirst[v + 1];
+        if (v >= nodes) {
+            Damaged("edge head", e);
+            break;
+        }
+        uint32_t first, last;
+        graph_->OutRange(v, &first, &last);
         const bool restricted = restrictedNode_[v] != 0;
         for (uint32_t j = first; j < last; ++j) {
             const uint32_t link = edgeLink_[j];
+            if (link >= links) {
+                Damaged("edge link", j);
+                break;
+            }
             if (link == inLink && last - first > 1) continue;   // no turning back, except at a dead end
             const uint64_t c = mods ? ModifiedCost(cost[j], link, mods) : cost[j];
             if (c == kInfinity || (restricted && !TurnAllowed(e, v, j))) continue;
@@ -392,7 +424,7 @@ RouteResult Router::Search(const RoadPoint& from, const RoadPoint& to, int type,
             reach(j, g + c, e);
         }
     }
-    if (best == kInfinity) return result;
+    if (best == kInfinity || damaged_) return RouteResult{};
     result.status = SearchStatus::kFound;
     result.cost = best;
     result.edges.push_back(bestLast);

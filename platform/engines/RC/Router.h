@@ -86,14 +86,16 @@ public:
     Router(const Router&) = delete;
     Router& operator=(const Router&) = delete;
 
-    // False when the route file is missing, damaged or made for another map; Error() says why.
+    // False when the route file is missing, cut or made for another map; Error() says why.
+    // The ids inside its records are bounded where a search reads them: a search that meets a
+    // damaged one finds no route, and so does every later one (Error() then says why).
     bool Ready() const { return ready_; }
     const std::string& Error() const { return error_; }
 
     const MapDataGraph& Graph() const { return *graph_; }
 
     // Cost of driving a whole link under a route type, before modifiers.
-    uint32_t BaseCost(int type, uint32_t link) const { return edgeCost_[type][edgeOfLink_[static_cast<size_t>(link) * 2]]; }
+    uint32_t BaseCost(int type, uint32_t link) const;
     // Cost of an edge under a route type and the request's modifiers; kInfinity when barred.
     uint64_t EdgeCost(int type, uint32_t edge, const LinkMods* mods) const;
     // Index into outEdges of a link in a direction (reverse: to node -> from node), or -1.
@@ -133,6 +135,9 @@ private:
     // The node a road point lies on, or -1 when it lies inside its link.
     int AtNode(const RoadPoint& p) const;
     uint32_t Bound(uint32_t node);
+    // The node an edge leads to; node 0 for a damaged record.
+    uint32_t Head(uint32_t edge) const;
+    void Damaged(const char* what, uint64_t id) const;
     bool MapTables();
     void ChooseLandmarks(const Landmarks& lm, uint32_t from, const uint32_t* targets, int targetCount);
     bool TurnAllowed(uint32_t fromEdge, uint32_t node, uint32_t toEdge) const;
@@ -143,7 +148,8 @@ private:
 
     const MapDataGraph* graph_;
     bool ready_ = false;
-    std::string error_;
+    mutable bool damaged_ = false;   // a damaged record was read: no more routes
+    mutable std::string error_;
     mapfile::Reader file_;
     uint32_t edgeCount_ = 0;
     const uint32_t* edgeCost_[kRouteTypeCount] = {};   // base cost by edge, read in the search

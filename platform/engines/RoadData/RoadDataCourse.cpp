@@ -95,7 +95,7 @@ RoadDataRoad MakeRecord(const std::vector<CourseRoad>& roads, size_t k) {
     out.headingIn = out.headingOut = Heading(r.sx, r.sy, r.ex, r.ey);
     const MapDataGraph* g = MapData_GetGraph();
     if (r.onMap && g) {
-        const MapDataLink& l = g->links[r.link];
+        const MapDataLink& l = g->Link(r.link);
         out.roadId = r.link + 1;
         out.roadClass = l.roadClass;
         out.speed = l.speed;

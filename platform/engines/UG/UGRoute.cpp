@@ -125,7 +125,7 @@ OnLink Along(const RouteLink& l, const std::vector<Vertex>& line) {
     if (MapData_OffsetOnLink(link, enter.x, enter.y, &a, &length) != 0 ||
         MapData_OffsetOnLink(link, leave.x, leave.y, &b, nullptr) != 0)
         return out;
-    const MapDataLink& ml = g->links[l.value];
+    const MapDataLink& ml = g->Link(l.value);
     out.valid = true;
     out.reverse = b < a;
     out.entered = out.reverse ? length - a : a;

@@ -75,6 +75,28 @@ protected:
         return reason;
     }
 
+    // Opens the map, which must be taken, reads it through every call and gives what was
+    // reported of damaged records ("" for none) and whether routes were still found after.
+    std::string ReadDamage(bool* routes) {
+        *routes = false;
+        if (MapData_Open(db_.c_str()) != 0) return "refused";
+        const MapDataGraph* g = MapData_GetGraph();
+        rc::Router router(g);
+        if (!router.Ready()) {
+            MapData_Close();
+            return "refused: " + router.Error();
+        }
+        Use(*g, router);
+        rc::RoadPoint a, b;
+        *routes = router.Snap(g->nodes[0].x, g->nodes[0].y, &a) && router.Snap(g->nodes[1].x, g->nodes[1].y, &b) &&
+                  router.Search(a, b, rc::kRecommended, nullptr, nullptr).status == rc::SearchStatus::kFound;
+        char reason[256];
+        MapData_GetLastError(reason, sizeof reason);
+        std::string text = router.Error().empty() ? reason : router.Error();
+        MapData_Close();
+        return text;
+    }
+
     // Reads everything a map that was taken offers.
     static void Use(const MapDataGraph& g, rc::Router& router) {
         for (uint32_t l = 0; l < g.linkCount; ++l) {
@@ -82,6 +104,21 @@ protected:
             uint32_t count = 0;
             if (MapData_GetLinkShape(l, &points, &count) == 0)
                 for (uint32_t k = 0; k < count; ++k) (void)points[k].x;
+            const MapDataLink& link = g.Link(l);
+            (void)g.Node(link.fromNode).x, (void)g.Node(link.toNode).y;
+            char name[64];
+            MapData_GetLinkName(l, name, sizeof name);
+            for (int reverse = 0; reverse < 2; ++reverse) router.EdgeOf(l, reverse != 0);
+        }
+        for (uint32_t v = 0; v < g.nodeCount; ++v) {
+            uint32_t first, last;
+            g.OutRange(v, &first, &last);
+            for (uint32_t e = first; e < last; ++e) {
+                (void)g.Node(g.OutEdge(e).node).x, (void)g.Link(g.OutEdge(e).link).length;
+                router.EdgeCost(rc::kShortest, e, nullptr);
+            }
+            g.InRange(v, &first, &last);
+            for (uint32_t e = first; e < last; ++e) (void)g.Node(g.InEdge(e).node).x, (void)g.Link(g.InEdge(e).link).length;
         }
         for (uint32_t v = 0; v < g.nodeCount; ++v) {
             MapDataSnap snap;
@@ -95,6 +132,22 @@ protected:
         for (uint32_t v = 0; v < g.nodeCount; v += 3)
             if (router.Snap(g.nodes[v].x, g.nodes[v].y, &b))
                 for (int type = 0; type < rc::kRouteTypeCount; ++type) router.Search(a, b, type, nullptr, nullptr);
+    }
+
+    // Where a section's records begin in a compact file's bytes, and how many there are.
+    static size_t SectionAt(const std::string& file, uint32_t id, uint64_t* count) {
+        uint32_t sections;
+        memcpy(&sections, &file[56], 4);
+        for (uint32_t k = 0; k < sections; ++k) {
+            uint32_t at;
+            uint64_t offset;
+            memcpy(&at, &file[64 + 24 * k], 4);
+            memcpy(&offset, &file[64 + 24 * k + 8], 8);
+            memcpy(count, &file[64 + 24 * k + 16], 8);
+            if (at == id) return offset;
+        }
+        ADD_FAILURE() << "no section " << id;
+        return 0;
     }
 
     std::string dir_, db_, graph_, route_;
@@ -139,6 +192,49 @@ TEST_F(CompactFiles, MissingCutOrForeignFilesAreRefusedWithAReason) {
         Put(dir_ + "/town.route", route_);
         ASSERT_EQ(Open(), "");
     }
+}
+
+// The records are not read at start: an id out of range inside one is found where it is read,
+// never followed, and reported; a route file found damaged finds no more routes.
+TEST_F(CompactFiles, DamagedRecordsAreReportedWhereTheyAreRead) {
+    bool routes = false;
+    ASSERT_EQ(ReadDamage(&routes), "");
+    ASSERT_TRUE(routes);
+    struct Case {
+        const char* name;
+        bool graph;
+        uint32_t section;
+        size_t record, field;   // bytes: the size of a record, the offset of the word changed
+        uint32_t value;
+        const char* reason;
+        bool noRoutes;   // none found after
+    } cases[] = {
+        {"a link's to node", true, 2, 52, 4, 0xFFFFFFFFu, "graph file: bad link", false},
+        {"a link's shape", true, 2, 52, 20, 0x7FFFFFFFu, "graph file: bad link", false},
+        {"a link's name", true, 2, 52, 12, 0x10000u, "graph file: bad name of link", false},
+        {"an edge's link", true, 5, 12, 0, 0x10000u, "graph file: bad edge", false},
+        {"an edge's node", true, 7, 12, 4, 0xFFFFFFFFu, "graph file: bad edge", false},
+        {"the edges of a node", true, 4, 4, 0, 0x7FFFFFFFu, "graph file: bad edges of node", false},
+        {"a grid cell's links", true, 9, 16, 12, 0xFFFFFFFFu, "graph file: bad grid cell", false},
+        {"an edge's head", false, 1, 4, 0, 0xFFFFFFFFu, "route file: bad edge head", true},
+        {"an edge's link", false, 2, 4, 0, 0x10000u, "route file: bad edge link", true},
+        {"a link's edge", false, 3, 4, 0, 0x7FFFFFFFu, "route file: bad edge of link", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = c.graph ? graph_ : route_;
+        uint64_t count = 0;
+        const size_t at = SectionAt(bytes, c.section, &count);
+        // Every record of the section, so that whatever reads any of them meets one.
+        for (uint64_t k = 0; k < count; ++k) Patch32(bytes, at + k * c.record + c.field, c.value);
+        Put(dir_ + (c.graph ? "/town.graph" : "/town.route"), bytes);
+        EXPECT_NE(ReadDamage(&routes).find(c.reason), std::string::npos) << ReadDamage(&routes);
+        if (c.noRoutes) {
+            EXPECT_FALSE(routes);
+        }
+        Put(dir_ + (c.graph ? "/town.graph" : "/town.route"), c.graph ? graph_ : route_);
+    }
+    ASSERT_EQ(ReadDamage(&routes), "");
 }
 
 // Word changes, byte flips and cuts from a fixed seed, anywhere in either file.
