@@ -312,5 +312,41 @@ TEST_P(MapControls, WhileGuidingTheLayoutsPickTheirViewModesAndTheSubViewTakesOv
     View().SetLayoutCalls(nullptr);
 }
 
+// The hide button is tapped where the driver sees it, with the panel that a touch on the
+// map opens lying over the bottom band: the tap must reach the button, not the panel.
+TEST_P(MapControls, TheSubViewsHideButtonIsReachedWhileThePanelIsOpen) {
+    ToBareMap();
+    ASSERT_TRUE(GuideTrip());
+    Pump();
+    static ViewLayoutCalls calls = ViewLayoutCalls_Service();
+    calls.ShowGuideView = [] { return 0; };
+    View().SetLayoutCalls(&calls);
+    PostUI(0x3015B);
+    Pump();
+    ASSERT_TRUE(map().IsInGuideView());
+    const int mapX = FirstSkin() ? 200 : 600;   // the main map's half
+    TapAt(mapX, 240);
+    ASSERT_TRUE(FormShown(FU_FUNC_FORM));
+    ASSERT_TRUE(Tap(kSubView));
+    EXPECT_FALSE(map().IsInGuideView());
+    EXPECT_EQ(Text(kSubView), TextOf(91));
+    EXPECT_EQ(TopCell(), 2);
+    EXPECT_TRUE(FormShown(FU_FORM));
+    EXPECT_TRUE(Visible(kVolumeButton));
+    View().SetLayoutCalls(nullptr);
+}
+
+// The place details behind the panel's point text are a screen this build does not make:
+// the map comes back instead of an empty screen.
+TEST_P(MapControls, APanelsPointTextWithoutItsScreenLeavesTheMapShown) {
+    ToBareMap();
+    ASSERT_TRUE(Tap(FU_MAP_AREA));
+    ASSERT_TRUE(Tap(0x7000004));
+    EXPECT_EQ(TopCell(), 2);
+    EXPECT_TRUE(FormShown(FU_FORM));
+    EXPECT_TRUE(FormShown(FU_FUNC_FORM));
+    EXPECT_TRUE(SawLine("CHECK VALID FAILED"));
+}
+
 INSTANTIATE_TEST_SUITE_P(BothSkins, MapControls, ::testing::Values(0, 1),
                          [](const ::testing::TestParamInfo<int>& info) { return info.param ? "Skin2" : "Skin1"; });

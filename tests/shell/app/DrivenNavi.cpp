@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -170,9 +171,19 @@ void DrivenNavi::StoreSkin(int skin) {
     VKL_Config_Reload();
 }
 
+// The map turns to its night colours by the local time, and the pixel checks read the day
+// colours: the lane's time zone puts the program's clock around noon, whenever the run is.
+static std::string NoonZone() {
+    const time_t now = time(nullptr);
+    tm utc{};
+    gmtime_r(&now, &utc);
+    const int ahead = 12 - utc.tm_hour;   // -11 to 12 hours from UTC
+    return "TZ=LANE" + std::string(ahead > 0 ? "-" : "+") + std::to_string(ahead > 0 ? ahead : -ahead);
+}
+
 std::vector<std::string> DrivenNavi::Env() const {
     return {"NAVI_HOME=" + home_, "NAVI_CARD=" + card_, "NAVI_STATION=" + station_, "NAVI_HEADLESS=1",
-            "NAVI_SOUND=null"};
+            "NAVI_SOUND=null", NoonZone()};
 }
 
 bool DrivenNavi::Start() {
