@@ -131,11 +131,20 @@ void CellController::RunTransition(bool requesterWasTop) {
     pending_ = TRANSITION_NONE;
 
     switch (operation) {
-    case TRANSITION_PUSH:
+    case TRANSITION_PUSH: {
         PopTo(requester, false);
-        if (Cell* top = Top()) top->Hide(mode);
+        Cell* top = Top();
+        if (top) top->Hide(mode);
+        const size_t depth = stack_.size();
         CreateCell(newId, 1);
+        // A screen this build cannot make: the one that asked for it comes back, as after a
+        // back from it, rather than leaving the driver with an empty screen.
+        if (stack_.size() == depth && top) {
+            UI_CHECK_FAILED();
+            top->Show(1);
+        }
         break;
+    }
     case TRANSITION_BACK:
         PopTo(requester, false);
         PopCell(mode);

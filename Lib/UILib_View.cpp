@@ -142,9 +142,11 @@ UILib_View::~UILib_View() {
     }
 }
 
-int UILib_View::CreateView(int32_t view, uint16_t width, uint16_t height) {
+int UILib_View::CreateView(int32_t view, const uint16_t* rect) {
     if (surfaces_[view]) return Failed();
-    GFX_Surface* surface = GFX_CreateSurface(0, 0, width, height, 0);
+    // The window lies where its rectangle is on the screen: the assistant map and the
+    // junction view beside the main map, not over it.
+    GFX_Surface* surface = GFX_CreateSurface(rect[0], rect[1], rect[2], rect[3], 0);
     if (!surface) return Failed();
     if (PIF_VIEW_CreateView(static_cast<uint32_t>(view), surface) != 0) {
         GFX_DestroySurface(surface);
@@ -155,9 +157,10 @@ int UILib_View::CreateView(int32_t view, uint16_t width, uint16_t height) {
 }
 
 int UILib_View::CreateViews() {
-    if (CreateView(0, ScreenSize[0], ScreenSize[1]) != 0) return -1;
-    if (CreateView(1, entries_[2].rect[2], entries_[2].rect[3]) != 0) return -1;
-    return CreateView(2, entries_[7].rect[2], entries_[7].rect[3]);
+    const uint16_t screen[4] = {0, 0, ScreenSize[0], ScreenSize[1]};
+    if (CreateView(0, screen) != 0) return -1;
+    if (CreateView(1, entries_[2].rect) != 0) return -1;
+    return CreateView(2, entries_[7].rect);
 }
 
 int UILib_View::RectOf(int32_t entry) {

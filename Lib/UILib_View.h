@@ -198,7 +198,7 @@ private:
     int OnMainViews(Call call);
     uint32_t ViewOf(int32_t entry) const { return static_cast<uint32_t>(entries_[entry].view); }
 
-    int CreateView(int32_t view, uint16_t width, uint16_t height);
+    int CreateView(int32_t view, const uint16_t* rect);
 
     const ViewLayoutCalls* calls_;
     struct GFX_Surface* surfaces_[3] = {nullptr, nullptr, nullptr};   // of views 0, 1 and 2

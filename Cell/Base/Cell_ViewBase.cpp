@@ -205,6 +205,9 @@ int Cell_ViewBase::ZoomClick(bool in, uint32_t controlId) {
         } else {
             View().ZoomOutStep();
         }
+        // The step (or the flush that stops a held zoom's animation) is done on return, and no
+        // scale notice follows it: the lock ends here, not 5 s later with the next tap lost.
+        EndHighlight();
     } else {
         View().FlushRedraw();
     }

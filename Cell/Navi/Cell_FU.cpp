@@ -80,6 +80,9 @@ int Cell_FU::OnCreate(int32_t) {
     AttachForm(FU_FORM);
     SetVisibleOn(FU_FORM, kMinimize, UILib_Common::Instance().Minimize != 0);
     SetVisibleOn(FU_FORM, 0x6000000, PowerDataFlag != 0);
+    // The second style lays its map out with the bird-map button: the layout button is not in
+    // its side column, so it is not offered once and then lost with the first hide.
+    if (SecondSkin()) SetVisibleOn(FU_FORM, kLayout, false);
     VolumeControlFeature = VKL_Config_Get_Int("COMMON", "FUNC_VOLUME_CTRL", 1) == 1 ? 1 : 0;
     PlaceStyleButtons();
     SetTexts();

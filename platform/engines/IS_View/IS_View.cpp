@@ -123,8 +123,13 @@ Camera CameraOf(const View& v) {
     int w = 0, h = 0;
     if (v.surface) GFX_GetSurfaceSize(v.surface, &w, &h, 0);
     c.width = w, c.height = h;
-    c.anchorX = w / 2;
-    c.anchorY = h / 2 + (v.pos.areaY < h / 2 ? v.pos.areaY : 0);
+    // The map's centre is that of the view's part of its surface (one half of the screen
+    // in the split layouts), else that of the whole surface.
+    const ViewPosition& p = v.pos;
+    const bool part = p.screenW > 0 && p.screenH > 0 && p.screenX + p.screenW <= w && p.screenY + p.screenH <= h;
+    const int partH = part ? p.screenH : h;
+    c.anchorX = part ? p.screenX + p.screenW / 2 : w / 2;
+    c.anchorY = (part ? p.screenY : 0) + partH / 2 + (p.areaY < partH / 2 ? p.areaY : 0);
     return c;
 }
 

@@ -15,6 +15,8 @@
 #include "Lib/UILib_View.h"
 #include "Lib/UIText.h"
 #include "Lib/ViewLayoutCalls.h"
+#include "Source/Proxy/View.h"
+#include "platform/gfx/GFX.h"
 #include "tests/screens/boot/StartFixture.h"
 
 namespace {
@@ -61,7 +63,7 @@ protected:
     }
     bool FirstSkin() const { return GetParam() == 0; }
     // Boot, warning, the first show done and its panels closed: the bare map.
-    void ToBareMap(const char* config = "") {
+    void ToBareMap(const char* config = "", bool closePanel = true) {
         Configure(config);
         const uint8_t skin = static_cast<uint8_t>(GetParam());
         Stored([skin](UILib_Status& s) {
@@ -77,6 +79,7 @@ protected:
         if (FirstSkin()) {
             ASSERT_TRUE(Tap(0x5E000001));   // the start menu's close
         }
+        if (!closePanel) return;
         Click(0x7000003);                                 // the function panel's close
         ASSERT_FALSE(FormShown(FU_FUNC_FORM));
     }
@@ -310,6 +313,92 @@ TEST_P(MapControls, WhileGuidingTheLayoutsPickTheirViewModesAndTheSubViewTakesOv
     EXPECT_EQ(Text(kSubView), TextOf(91));
     EXPECT_EQ(View().GetViewMode(), 1);
     View().SetLayoutCalls(nullptr);
+}
+
+// The hide button is tapped where the driver sees it, with the panel that a touch on the
+// map opens lying over the bottom band: the tap must reach the button, not the panel.
+TEST_P(MapControls, TheSubViewsHideButtonIsReachedWhileThePanelIsOpen) {
+    ToBareMap();
+    ASSERT_TRUE(GuideTrip());
+    Pump();
+    static ViewLayoutCalls calls = ViewLayoutCalls_Service();
+    calls.ShowGuideView = [] { return 0; };
+    View().SetLayoutCalls(&calls);
+    PostUI(0x3015B);
+    Pump();
+    ASSERT_TRUE(map().IsInGuideView());
+    const int mapX = FirstSkin() ? 200 : 600;   // the main map's half
+    TapAt(mapX, 240);
+    ASSERT_TRUE(FormShown(FU_FUNC_FORM));
+    ASSERT_TRUE(Tap(kSubView));
+    EXPECT_FALSE(map().IsInGuideView());
+    EXPECT_EQ(Text(kSubView), TextOf(91));
+    EXPECT_EQ(TopCell(), 2);
+    EXPECT_TRUE(FormShown(FU_FORM));
+    EXPECT_TRUE(Visible(kVolumeButton));
+    View().SetLayoutCalls(nullptr);
+}
+
+// The place details behind the panel's point text are a screen this build does not make:
+// the map comes back instead of an empty screen.
+TEST_P(MapControls, APanelsPointTextWithoutItsScreenLeavesTheMapShown) {
+    ToBareMap();
+    ASSERT_TRUE(Tap(FU_MAP_AREA));
+    ASSERT_TRUE(Tap(0x7000004));
+    EXPECT_EQ(TopCell(), 2);
+    EXPECT_TRUE(FormShown(FU_FORM));
+    EXPECT_TRUE(FormShown(FU_FUNC_FORM));
+    EXPECT_TRUE(SawLine("CHECK VALID FAILED"));
+}
+
+// The second style chooses its layout with the bird-map button; the layout button of the
+// first style's side column is never offered there, not even before the first hide.
+TEST_P(MapControls, TheSecondSkinLaysItsMapOutWithTheBirdMapButtonAlone) {
+    if (FirstSkin()) GTEST_SKIP() << "the first skin has the layout button";
+    ToBareMap("", false);
+    EXPECT_TRUE(FormShown(FU_FUNC_FORM));
+    EXPECT_FALSE(Visible(kLayoutButton));
+    Click(0x7000003);
+    ASSERT_TRUE(GuideTrip());
+    Pump();
+    Status().Block.SettingByte45 = 1;
+    for (int32_t expected : {2, 0}) {
+        TapAt(600, 240);   // the main map's half
+        ASSERT_TRUE(Tap(0x600000D));
+        EXPECT_EQ(map().GetLayoutMode(), expected);
+        EXPECT_EQ(View().GetViewMode(), expected == 2 ? 3 : 1);
+        EXPECT_FALSE(Visible(kLayoutButton));
+    }
+}
+
+// Each map of a split layout is centred in its own half: the main map's centre is not left
+// on the seam, and the assistant's window lies beside it, not over it.
+TEST_P(MapControls, TheSplitLayoutsCentreEachMapInItsOwnHalf) {
+    ToBareMap();
+    ASSERT_TRUE(GuideTrip());
+    Pump();
+    auto centreX = [](uint32_t view) {
+        IS_ViewPoint centre = {0, 0};
+        int32_t sx = -1, sy = -1;
+        if (PIF_VIEW_GetCenter(view, &centre) != 0 || PIF_VIEW_MapToScreen(view, centre.x, centre.y, &sx, &sy) != 0)
+            return -1;
+        return static_cast<int>(sx);
+    };
+    auto windowX = [](uint32_t view) {
+        int x = -1, y = 0, w = 0, h = 0;
+        GFX_GetSurfaceInfo(PIF_VIEW_GetSurface(view), &x, &y, &w, &h);
+        return x;
+    };
+    EXPECT_EQ(windowX(1), 400);
+    for (int32_t layout : {1, 2, 0}) {
+        SCOPED_TRACE(layout);
+        map().ChooseLayout(76, layout);
+        Pump();
+        EXPECT_NEAR(centreX(0), layout == 0 ? 400 : 200, 2);
+        if (layout) {
+            EXPECT_NEAR(windowX(1) + centreX(1), 600, 2);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSkins, MapControls, ::testing::Values(0, 1),

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "Cell/Base/Cell_ViewBase.h"
+#include "Form/Components/Button.h"
 #include "Form/Components/UIComponent.h"
 #include "Lib/UILib_View.h"
 #include "Lib/UIText.h"
@@ -106,7 +107,6 @@ TEST_F(MapViewBase, ZoomButtonsStepTheScaleAndStopAtTheFinestAndCoarsestLevel) {
     Level(10);
     ASSERT_TRUE(Tap(kZoomIn));
     EXPECT_LT(View().GetScaleLevel(), 10);
-    EXPECT_TRUE(TouchLocked());
     ASSERT_TRUE(Settled());
     ASSERT_TRUE(Tap(kZoomOut));
     ASSERT_TRUE(Settled());
@@ -125,17 +125,22 @@ TEST_F(MapViewBase, ZoomButtonsStepTheScaleAndStopAtTheFinestAndCoarsestLevel) {
     EXPECT_EQ(View().GetScaleLevel(), 39);
 }
 
-TEST_F(MapViewBase, TheHighlightAndTouchLockEndAfterFiveSecondsWithoutAScaleNotice) {
+// The step is not animated and no scale notice follows it: the touch lock and the
+// highlight end with the step, and the next tap zooms at once.
+TEST_F(MapViewBase, AZoomTapLeavesTheNextTouchFreeOnceItsStepIsDone) {
     Level(10);
     Click(kZoomIn);
-    EXPECT_TRUE(TouchLocked());
-    PostUI(0x3014F);   // the view's "zoom finished" ends it at once
     EXPECT_FALSE(TouchLocked());
-    Level(10);
-    Click(kZoomIn);
-    EXPECT_TRUE(TouchLocked());
-    Tick(5000);   // the highlight's timer, whatever the view says
-    EXPECT_FALSE(TouchLocked());
+    UIComponent* in = Control(kZoomIn);
+    ASSERT_TRUE(in && in->AsButton());
+    EXPECT_FALSE(in->AsButton()->IsSelected());
+    const int32_t once = View().GetScaleLevel();
+    EXPECT_LT(once, 10);
+    ASSERT_TRUE(Tap(kZoomIn));   // 200 ms later, well within the old 5 s
+    EXPECT_LT(View().GetScaleLevel(), once);
+    ASSERT_TRUE(Tap(kZoomOut));
+    ASSERT_TRUE(Tap(kZoomOut));
+    EXPECT_EQ(View().GetScaleLevel(), 10);
 }
 
 TEST_F(MapViewBase, TheScaleMenuOffersFourPresetsAndTheCoarseOnesAlwaysApply) {

@@ -36,17 +36,62 @@ bool OpenLayoutPanel(const DrivenNavi& navi, uint32_t entry, int mapX) {
     return false;
 }
 
+// The vehicle mark drawn around this x (above the status bar).
+bool VehicleAt(const NaviPicture& picture, int x) {
+    return picture.CountOnMap({kVehicle}, 12, x - 30, 0, x + 30, 408) >= 20;
+}
+
+// The first skin's layout panel: double, bird and cross map, then the single map again.
+// Each map of a split layout is centred in its own half, none on the seam.
+void FirstSkinLayouts(const DrivenNavi& navi, const NaviPicture& single) {
+    NaviPicture shots[4];
+    for (int k : {1, 2, 3, 0}) {
+        SCOPED_TRACE(k);
+        const uint32_t entry = kFirstLayout + static_cast<uint32_t>(k);
+        ASSERT_TRUE(OpenLayoutPanel(navi, entry, 200)) << navi.Shown();
+        ASSERT_TRUE(navi.Tap(entry));
+        ASSERT_TRUE(navi.WaitFor([&] { return !navi.Find(kFirstLayout); }, seconds(5)));
+        NaviPicture& shot = shots[k];
+        ASSERT_TRUE(navi.WaitFor([&] {
+            return CaptureMap(navi, "layout-" + std::to_string(k) + ".png", &shot) &&
+                   VehicleAt(shot, k == 1 || k == 2 ? 200 : 400);
+        }, seconds(10))) << "the main map's vehicle is not in the middle of its part";
+        if (k == 1 || k == 2) {
+            EXPECT_FALSE(VehicleAt(shot, 400)) << "a map is centred on the seam";
+        }
+        if (k != 0) {
+            EXPECT_GT(shot.DifferentMapPixels(single), 5000);
+        }
+    }
+    EXPECT_TRUE(VehicleAt(shots[1], 600)) << "the assistant map is not beside the main map";
+    EXPECT_FALSE(VehicleAt(shots[0], 200) || VehicleAt(shots[0], 600)) << "the assistant map stays drawn";
+}
+
+// The second skin lays its map out with the bird-map button alone: bird map and back.
+void SecondSkinLayouts(const DrivenNavi& navi, const NaviPicture& single) {
+    EXPECT_FALSE(navi.Find(kLayoutButton));
+    for (int k : {2, 0}) {
+        SCOPED_TRACE(k);
+        for (int attempt = 0; attempt < 6 && !navi.Find(kBirdMapButton); ++attempt) {
+            LeaveJunctionView(navi);
+            navi.Tap(600, 240);
+            navi.WaitShown(kBirdMapButton, seconds(3));
+        }
+        ASSERT_TRUE(navi.Tap(kBirdMapButton)) << navi.Shown();
+        NaviPicture shot;
+        ASSERT_TRUE(navi.WaitFor([&] {
+            return CaptureMap(navi, "layout-" + std::to_string(k) + ".png", &shot) &&
+                   VehicleAt(shot, k == 2 ? 200 : 400);
+        }, seconds(10))) << "the main map's vehicle is not in the middle of its part";
+        if (k == 2) {
+            EXPECT_GT(shot.DifferentMapPixels(single), 5000);
+        }
+    }
+}
+
 }  // namespace
 
 class Drive3D : public ::testing::TestWithParam<int> {};
-
-namespace {
-
-// Off for now: with the junction view up, its hide button leaves the view and hides the
-// side buttons, and no touch brings them back, so the layout panel cannot be reached.
-constexpr bool kLayoutsOnTheDrive = false;
-
-}  // namespace
 
 namespace {
 
@@ -55,7 +100,7 @@ const char* const kCities[] = {"Beijing", "Shanghai", "Guangzhou", "Shenzhen", "
 }  // namespace
 
 // Parameter: the skin (0 first, 1 second) times six plus the preset: one run a skin and
-// preset, side by side. The layouts are taken on the first skin's Beijing drive.
+// preset, side by side. The layouts are taken on the Beijing drives.
 TEST_P(Drive3D, EachPresetRouteIsCalculatedAndDrivenThenTheFunctionMenuQuits) {
     const int skin = GetParam() / 6, preset = GetParam() % 6;
     DrivenNavi navi("demo3d-" + std::to_string(GetParam()));
@@ -79,20 +124,14 @@ TEST_P(Drive3D, EachPresetRouteIsCalculatedAndDrivenThenTheFunctionMenuQuits) {
         // Driven: the distance to the next turn goes down, or a turn is passed.
         const std::string first = navi.TextOf(kNextTurnDistance);
         EXPECT_TRUE(navi.WaitFor([&] { return navi.TextOf(kNextTurnDistance) != first; }, seconds(20)));
-        if (i == 0 && skin == 0 && kLayoutsOnTheDrive) {
-            // The layouts: the single map driven so far, then double, bird and cross map.
-            NaviPicture shots[4];
-            shots[0] = drive;
-            for (int k : {1, 2, 3}) {
-                SCOPED_TRACE(k);
-                const uint32_t entry = kFirstLayout + static_cast<uint32_t>(k);
-                ASSERT_TRUE(OpenLayoutPanel(navi, entry, skin == 0 ? 200 : 600)) << navi.Shown();
-                ASSERT_TRUE(navi.Tap(entry));
-                ASSERT_TRUE(navi.WaitFor([&] { return !navi.Find(kFirstLayout); }, seconds(5)));
-                ASSERT_TRUE(CaptureMap(navi, "layout-" + std::to_string(k) + ".png", &shots[k]));
-                EXPECT_TRUE(shots[k].CentreOf(kVehicle, 12, 20, &vx, &vy)) << "no vehicle";
+        // The layouts on the Beijing drive, in each skin those it offers.
+        if (i == 0) {
+            if (skin == 0) {
+                FirstSkinLayouts(navi, drive);
+            } else {
+                SecondSkinLayouts(navi, drive);
             }
-            for (int k : {1, 2, 3}) EXPECT_GT(shots[k].DifferentMapPixels(shots[0]), 5000) << k;
+            if (HasFatalFailure()) return;
         }
         // The second skin stops on the simulation panel.
         const uint32_t stop = skin == 0 ? kStopButton : kSimStopButton;

@@ -15,7 +15,7 @@ constexpr uint32_t kStartMenuClose = 0x5E000001;
 constexpr uint32_t kZoomIn = 0x10000001, kZoomOut = 0x10000003, kScaleLabel = 0x10000002;
 constexpr uint32_t kFunctionButton = 0x07000005, kVolumeButton = 0x0600001B, kLayoutButton = 0x0600001E,
                    kStopButton = 0x06000018, kSimStopButton = 0x05000001, kSubViewButton = 0x0600001A,
-                   kNextTurnDistance = 0x06000016;
+                   kNextTurnDistance = 0x06000016, kBirdMapButton = 0x0600000D;
 constexpr uint32_t kBrowseDistance = 0x0F000003;
 constexpr uint32_t kVolumeLouder = 0x2F000008, kVolumeQuieter = 0x2F000006, kVolumeSlider = 0x2F000003,
                    kVolumeBar = 0x2FFE0004;

@@ -75,8 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
                            c.PushCell(6);
                        },
                        {"H3/1", "C6/1", "S6/1", "F"}, {0, 2, 3, 6}},
-        TransitionCase{"PushOfCellThatIsNeverMade", {0, 2}, 2,
-                       [](Cell& c) { c.PushCell(kNoCell); }, {"H2/1", "F"}, {0, 2}}),
+        TransitionCase{"PushOfCellThatIsNeverMadeBringsTheRequesterBack", {0, 2}, 2,
+                       [](Cell& c) { c.PushCell(kNoCell); }, {"H2/1", "S2/1", "F"}, {0, 2}}),
     [](const ::testing::TestParamInfo<TransitionCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SpineTest, FirstCellIsCreatedShownThenGetsTheStartEvent) {
