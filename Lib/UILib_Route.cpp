@@ -269,13 +269,10 @@ int UILib_Route::GetRouteSummary(uint32_t a, uint32_t b, int32_t c, RouteSummary
     ROUTE_CALL(PIF_GetRouteSummary(a, b, c, out));
 }
 
-UIString UILib_Route::GetGuidanceName17() {
-    char texts[3][SF_TEXT_SIZE];
-    std::memset(texts, 0, sizeof texts);
-    if (PIF_GetAddressTexts(texts) != 0) return UIString("");
-    texts[0][SF_TEXT_SIZE - 1] = 0;
-    return UIString(texts[0]);
-}
+// The guidance stand-in keeps no record of a named place at the vehicle (the address texts
+// are the province and city, the district and the road, not a place): no name, so callers
+// name the position by its road.
+UIString UILib_Route::GetGuidanceName17() { return UIString(""); }
 
 // ---- Route-point cache and editing ------------------------------------------------------
 

@@ -975,9 +975,10 @@ UIString UILib_View::GetCurrentRoadName() {
         UI_CHECK_FAILED();
         return name;
     }
+    // The texts are the province and city, the district and the road: the road alone, or
+    // the district where the position is on no named road.
     texts[1][SF_TEXT_SIZE - 1] = texts[2][SF_TEXT_SIZE - 1] = 0;
-    name = texts[1];
-    name.append(texts[2]);
+    name = texts[2][0] ? texts[2] : texts[1];
     return name;
 }
 

@@ -120,4 +120,41 @@ private:
     int Preset(int32_t menu, int32_t index);
     int DisplayModeClick();
     void RefreshPanel(int32_t form, uint32_t in, uint32_t out, uint32_t mode, uint32_t label, uint8_t* hereFlag);
+
+    // ---- Volume panel: the voice volume on a slider or in steps of ten, mute and the prompt
+    // detail, one panel for all map screens; it closes six seconds after the last touch.
+public:
+    void ShowVolumePanel();
+    void HideVolumePanel();
+    void RefreshVolumePanel();
+    void RefreshVolumeButton();
+    // The slider: the knob's offset for a touch at x, and the volume at an offset.
+    static int32_t SliderOffsetAt(int32_t x, int32_t sliderLeft, int32_t sliderWidth);
+    static int32_t VolumeOfOffset(int32_t offset, int32_t sliderWidth);
+
+protected:
+    // Where a screen keeps its volume button and how it takes the panel down.
+    struct VolumePanelPlace {
+        int32_t buttonForm;
+        uint32_t button;
+        int32_t hideRefresh;    // the panel form's refresh when hidden
+        const char* source;     // the screen's check source and line for a timer not set
+        int32_t timerCheckLine;
+    };
+    virtual VolumePanelPlace VolumePlace() const;
+    int32_t VolumeForm() const { return VolumeControlFeature ? 47 : 48; }
+    void RestartVolumeTimer();
+    void PlaceVolumeKnob(int32_t offset, int redrawMode);
+    void VolumeSliderClick(uint32_t param2);
+    void VolumeStep(int32_t delta);
+    void ToggleMute();
+    void SetDetailLevel(int32_t level);
+
+    uint8_t VolumePanelOpen = 0;
+    uint8_t VolumeControlFeature = 1;   // the slider panel; without it only the voice detail
+    uint8_t Muted = 0;
+    int32_t Volume = 0;
+    uint32_t VolumeTimer = 0;           // 0x1000F
+    int16_t SliderLeft = 0, SliderWidth = 0, KnobWidth = 0;   // from the skin's slider record
+    // End of the volume panel.
 };

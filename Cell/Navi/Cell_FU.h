@@ -87,9 +87,7 @@ private:
     uint8_t GuideViewMode = 0;
     uint8_t OnHighway = 0;
     uint8_t Simulating = 0;
-    uint8_t Muted = 0;
     uint8_t DemoStartHandled = 0;
-    uint8_t VolumeControlFeature = 1;
     uint8_t SideButtonsShown = 0;
     uint8_t FuButtonsShown = 0;
     uint8_t PowerDataFlag = 0;
@@ -97,7 +95,6 @@ private:
     uint8_t StationsAvailable = 0;
     int16_t SplitX = 400;
     int32_t TargetPoint = -1;
-    int32_t Volume = 0;
     int32_t LayoutMode = 0;
     int32_t SimSpeedLevel = 3;
     uint32_t PanelTimer = 0;     // 0x10012
@@ -114,10 +111,9 @@ public:
     void ShowRoadBlock();
     void HideRoadBlock();
     void ToggleBubbleStrip();
-    void UpdateVolumeButton();
+    void UpdateVolumeButton() { RefreshVolumeButton(); }
     void OpenVolumePanel();
-    void CloseVolumePanel();
-    void RefreshVolumePanel();
+    void CloseVolumePanel() { HideVolumePanel(); }
     void OpenLayoutPanel();
     void CloseLayoutPanel();
     void ChooseLayout(int32_t form, int32_t entry);
@@ -130,31 +126,21 @@ public:
     uint8_t IsVolumePanelOpen() const { return VolumePanelOpen; }
     uint8_t IsLayoutPanelOpen() const { return LayoutPanelOpen; }
     uint8_t IsInGuideView() const { return GuideViewMode; }
-    // The slider: the knob's offset for a touch at x, and the volume at an offset.
-    static int32_t SliderOffsetAt(int32_t x, int32_t sliderLeft, int32_t sliderWidth);
-    static int32_t VolumeOfOffset(int32_t offset, int32_t sliderWidth);
 
 private:
     int OnMapControlClick(uint32_t control, uint32_t param2);
     int OnMapControlTimer(uint32_t id);
-    void VolumeSliderClick(uint32_t param2);
-    void VolumeStep(int32_t delta);
-    void ToggleMute();
-    void SetDetailLevel(int32_t level);
-    void PlaceVolumeKnob(int32_t offset, int redrawMode);
+    VolumePanelPlace VolumePlace() const override;
     void UpdateLayoutGuiding();
     UIComponent* ControlAt(int32_t form, uint32_t id);
     Button* ButtonAt(int32_t form, uint32_t id);
     bool SecondStyle();
     bool FormIsShown(int32_t form);
     void HideFormIfShown(int32_t form);
-    void ResetVolumeTimer();
-    uint8_t VolumePanelOpen = 0;
+    void ResetVolumeTimer() { RestartVolumeTimer(); }
     uint8_t LayoutPanelOpen = 0;
     uint8_t BirdMapToggle = 0;
     int32_t SavedLayoutMode = 0;
-    int16_t SliderLeft = 0, SliderWidth = 0, KnobWidth = 0;
-    uint32_t VolumeTimer = 0;    // 0x1000F
     uint32_t LayoutTimer = 0;    // 0x1001C
     uint32_t BubbleTimer = 0;    // 0x10028
     // End of the map controls.

@@ -45,6 +45,8 @@ void Cell_FU::OpenSimPanel() {
         const bool guiding = Guiding();
         SetVisibleOn(FU_FORM, kStopButton, !SecondSkin() && guiding);
         if (!SecondSkin()) SetVisibleOn(FU_FORM, kOwnCamera, !guiding && Status().Block.SettingByte38);
+        // The first style stops from the map's own stop button: the panel's is the second's.
+        SetVisibleOn(kSimForm, kSimStop, SecondSkin());
         RefreshSimPanel();
         if (SecondSkin()) SetVisibleOn(FU_FORM, kBirdMap, Status().Block.SettingByte45 != 0);
         ShowForm(kSimForm, 303, 1);

@@ -1,12 +1,11 @@
-// The main map's status widgets: speed field, road block, bubble strip, volume
-// button and the volume panel with its slider, mute and voice detail buttons.
+// The main map's status widgets: speed field, road block, bubble strip and the
+// volume button, whose panel is the map screens' one (Cell_ViewBase).
 #include <cstring>
 
 #include "Cell/Navi/Cell_FU.h"
 #include "Cell/UICheck.h"
 #include "Form/Components/Button.h"
 #include "Form/Components/Form.h"
-#include "Form/Components/ImageBox.h"
 #include "Form/Components/Label.h"
 #include "Form/Components/MultiTextButton.h"
 #include "Form/ResourceManager.h"
@@ -18,13 +17,9 @@
 
 namespace {
 
-constexpr uint32_t kVolumeTimer = 0x1000F, kBubbleTimer = 0x10028;
-constexpr int32_t kVolumeForm = 47, kDetailForm = 48;
+constexpr uint32_t kBubbleTimer = 0x10028;
 constexpr uint32_t kSpeed = 0x6000012, kRoad = 0x6000013, kBackdrop = 0x6000001, kRemaining = 0x6000014,
                    kCondition = 0x600000E, kVolumeButton = 0x600001B;
-constexpr uint32_t kKnob = 0x2F000001, kSlider = 0x2F000003, kBar = 0x2F000004, kQuieter = 0x2F000006,
-                   kMute = 0x2F000007, kLouder = 0x2F000008;
-constexpr uint32_t kDetailWithSlider = 0x2F00000B, kDetailOnly = 0x30000001;
 const char kSource[] = "..\\Cell\\Cell_FU.cpp";
 
 UILib_Status& Status() { return UILib_Status::Instance(); }
@@ -165,17 +160,7 @@ void Cell_FU::ToggleBubbleStrip() {
 
 // ---- Volume ---------------------------------------------------------------------------
 
-void Cell_FU::UpdateVolumeButton() {
-    Button* b = ButtonAt(FU_FORM, kVolumeButton);
-    if (!b) return;
-    int32_t icon = Muted ? 8 : 67;
-    if (!Muted && SecondStyle()) {
-        static const int32_t kByDetail[] = {234, 235, 67};
-        const int32_t level = Status().GetSystemSetting34();
-        if (level >= 0 && level <= 2) icon = kByDetail[level];
-    }
-    b->SetIcon(icon, 1);
-}
+Cell_ViewBase::VolumePanelPlace Cell_FU::VolumePlace() const { return {FU_FORM, kVolumeButton, 1, kSource, 1760}; }
 
 void Cell_FU::OpenVolumePanel() {
     HideSideButtons();
@@ -184,118 +169,5 @@ void Cell_FU::OpenVolumePanel() {
     CloseFuncPanel();
     CloseLayoutPanel();
     ShowRoadBlock();
-    if (VolumePanelOpen) return;
-    VolumePanelOpen = 1;
-    Muted = Status().GetSystemSetting32() ? 1 : 0;
-    RefreshVolumePanel();
-    ShowForm(VolumeControlFeature ? kVolumeForm : kDetailForm, 305, 1);
-    ResetVolumeTimer();
-}
-
-// Every touch in the panel keeps it open six seconds more.
-void Cell_FU::ResetVolumeTimer() {
-    if (VolumeTimer) KillTimer(VolumeTimer);
-    VolumeTimer = SetTimer(kVolumeTimer, 6000, 1, 2);
-    if (!VolumeTimer) UICheckFailed(kSource, 1760);
-}
-
-void Cell_FU::CloseVolumePanel() {
-    if (!VolumePanelOpen) return;
-    VolumePanelOpen = 0;
-    HideForm(VolumeControlFeature ? kVolumeForm : kDetailForm, 1);
-    if (VolumeTimer) KillTimer(VolumeTimer);
-    VolumeTimer = 0;
-    if (SecondStyle()) UpdateVolumeButton();
-}
-
-// The knob and the bar at `offset` pixels from the slider's left end.
-void Cell_FU::PlaceVolumeKnob(int32_t offset, int redrawMode) {
-    if (UIComponent* bar = ControlAt(kVolumeForm, kBar)) {
-        if (bar->GetRelWidth() != offset) {
-            bar->SetRelWidth(static_cast<int16_t>(offset));
-            bar->SetRedrawMode(redrawMode);
-        }
-    }
-    if (UIComponent* knob = ControlAt(kVolumeForm, kKnob)) {
-        const int16_t left = static_cast<int16_t>(SliderLeft - KnobWidth / 2 + offset);
-        if (knob->GetRelLeft() != left) {
-            knob->SetRelLeft(left);
-            knob->SetRedrawMode(redrawMode);
-        }
-    }
-}
-
-void Cell_FU::RefreshVolumePanel() {
-    auto pressable = [&](int32_t form, uint32_t id, bool on) {
-        if (Button* b = ButtonAt(form, id)) b->SetPressable(on ? 1 : 0, 1);
-    };
-    auto icon = [&](int32_t form, uint32_t id, int32_t list) {
-        if (Button* b = ButtonAt(form, id))
-            if (b->GetIcon() != list) b->SetIcon(list, 1);
-    };
-    const int32_t level = Status().GetSystemSetting34();
-    if (VolumeControlFeature) {
-        pressable(kVolumeForm, kSlider, !Muted);
-        pressable(kVolumeForm, kQuieter, !Muted);
-        pressable(kVolumeForm, kLouder, !Muted);
-        if (UIComponent* c = ControlAt(kVolumeForm, kBar))
-            if (Label* bar = c->AsLabel()) bar->SetBackground(Muted ? 900 : 899, 1);
-        if (UIComponent* c = ControlAt(kVolumeForm, kKnob))
-            if (ImageBox* knob = c->AsImageBox()) knob->SetImage(Muted ? 766 : 765, 1);
-        // Without the skin's slider record the width is 0: the knob stays at the left end.
-        PlaceVolumeKnob(SliderWidth > 0 ? Volume * SliderWidth / 100 : 0, 1);
-        icon(kVolumeForm, kMute, Muted ? 128 : 129);
-        for (int32_t i = 0; i < 3; ++i) icon(kVolumeForm, kDetailWithSlider + i, i == level ? 130 : 131);
-    } else {
-        for (int32_t i = 0; i < 3; ++i) icon(kDetailForm, kDetailOnly + i, i == level ? 130 : 131);
-    }
-}
-
-int32_t Cell_FU::SliderOffsetAt(int32_t x, int32_t sliderLeft, int32_t sliderWidth) {
-    if (sliderWidth <= 0) return 0;   // no slider in the skin
-    if (x < sliderLeft + sliderWidth / 10) return 0;
-    if (x >= sliderLeft + sliderWidth) return sliderWidth;
-    return x - sliderLeft;
-}
-
-int32_t Cell_FU::VolumeOfOffset(int32_t offset, int32_t sliderWidth) {
-    return sliderWidth > 0 ? offset * 100 / sliderWidth : 0;
-}
-
-void Cell_FU::VolumeSliderClick(uint32_t p2) {
-    if (SliderWidth <= 0) return;   // a skin without the slider's record: nothing to set
-    // The click comes in screen coordinates, the slider's record in the panel's.
-    int32_t x = static_cast<int32_t>(p2 & 0xFFFF);
-    if (Form* panel = GetForm(kVolumeForm)) x -= panel->GetLeft();
-    const int32_t offset = SliderOffsetAt(x, SliderLeft, SliderWidth);
-    Volume = VolumeOfOffset(offset, SliderWidth);
-    Status().SetVolume(Volume);
-    PlaceVolumeKnob(offset, 1);
-    UIString text;
-    UILib_Common::Instance().SpeakText(UIText::GetText(text, 709).c_str(), 0);
-}
-
-void Cell_FU::VolumeStep(int32_t delta) {
-    if (delta < 0) {
-        Volume = Volume < 10 ? 0 : Volume - 10;
-        if (Volume < 10) Volume = 0;
-    } else {
-        Volume = Volume + 10 > 100 ? 100 : Volume + 10;
-    }
-    Status().SetVolume(Volume);
-    PlaceVolumeKnob(SliderWidth > 0 ? Volume * SliderWidth / 100 : 0, 2);
-    UIString text;
-    UILib_Common::Instance().SpeakText(UIText::GetText(text, 709).c_str(), 0);
-}
-
-void Cell_FU::ToggleMute() {
-    Muted = Muted ? 0 : 1;
-    Status().SetSystemSetting32(Muted);
-    RefreshVolumePanel();
-    UpdateVolumeButton();
-}
-
-void Cell_FU::SetDetailLevel(int32_t level) {
-    Status().SetSystemSetting34(level);
-    RefreshVolumePanel();
+    ShowVolumePanel();
 }

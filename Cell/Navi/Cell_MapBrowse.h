@@ -102,10 +102,6 @@ public:
     void OnBlockedSave();
     void RenameBlockedArea();      // mode 3: the edit area follows the centre
 
-    void ShowVolumePanel();
-    void HideVolumePanel();
-    void RefreshVolumePanel();
-    void RefreshVolumeButton();
     void OnVolumeSlider(uint32_t param2);
     void OnVolumeDown();
     void OnVolumeUp();
@@ -125,8 +121,8 @@ public:
     uint16_t GetCurrentIndex() const { return CurrentIndex; }
     int32_t GetQuickPointIndex() const { return QuickPointIndex; }
     int32_t GetVolume() const { return Volume; }
-    uint8_t IsMuted() const { return Mute; }
-    uint8_t IsVolumePanelShown() const { return VolumePanelShown; }
+    uint8_t IsMuted() const { return Muted; }
+    uint8_t IsVolumePanelShown() const { return VolumePanelOpen; }
     uint8_t IsBlockedPanelShown() const { return BlockedPanelShown; }
     uint8_t IsInfoPanelShown() const { return InfoPanelShown; }
     uint16_t GetMarkerDirection() const { return MarkerDirection; }
@@ -139,27 +135,18 @@ private:
     void ShowResultIcon(const DEDestInfoRec& entry);
     void ShowMarker();
     bool SearchBusy();
-    void RestartVolumeTimer();
-    void PlaceVolumeThumb(int32_t offset);
-    void SpeakVolume();
+    VolumePanelPlace VolumePlace() const override;
     void SetPressableOn(int32_t form, uint32_t id, bool on);
     void SetTextOn(int32_t form, uint32_t id, const UIString& text);
-    int32_t VolumeForm() const { return VolumeControl ? 47 : 48; }
 
     uint8_t SearchSaved = 0;
     uint8_t DirectionFormShown = 0;
     uint8_t BlockedPanelShown = 0;
-    uint8_t VolumePanelShown = 0;
-    uint8_t VolumeControl = 1;
-    uint8_t Mute = 0;
     uint16_t MapDirection = 0;
     uint16_t MarkerDirection = 0;   // the direction marker's value (65536 a full turn)
     uint16_t CurrentIndex = 0;
     int32_t SavedSearchMode = 29;
     int32_t SavedLibraryId = 0;
-    int32_t Volume = 0;
-    uint32_t VolumeTimer = 0;
-    int16_t SliderLeft = 0, SliderLength = 0, ThumbWidth = 0;
     UILib_BlockedArea* BlockedLibrary = nullptr;
     UILib_SearchBase* ListLibrary = nullptr;
     UILib_SearchBase* AddressBook = nullptr;

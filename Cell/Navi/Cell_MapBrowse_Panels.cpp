@@ -50,14 +50,14 @@ UILib_SearchMgr& Libraries() { return UILib_SearchMgr::Instance(); }
 int Cell_MapBrowse::CreatePanels() {
     UILib_Status& status = Status();
     Volume = status.GetVolume();
-    Mute = status.GetSystemSetting32() ? 1 : 0;
-    VolumeControl = VKL_Config_Get_Int("COMMON", "FUNC_VOLUME_CTRL", 1) == 1 ? 1 : 0;
+    Muted = status.GetSystemSetting32() ? 1 : 0;
+    VolumeControlFeature = VKL_Config_Get_Int("COMMON", "FUNC_VOLUME_CTRL", 1) == 1 ? 1 : 0;
     MarkerItem = View().GetBrowseItem();
     // The volume slider: its left edge, its length and the thumb's width.
     if (const RssParam* slider = ResourceManager::GetInstance().ParamRecordAt(13)) {
         std::memcpy(&SliderLeft, slider->data + 2, sizeof SliderLeft);
-        std::memcpy(&SliderLength, slider->data + 4, sizeof SliderLength);
-        std::memcpy(&ThumbWidth, slider->data + 6, sizeof ThumbWidth);
+        std::memcpy(&SliderWidth, slider->data + 4, sizeof SliderWidth);
+        std::memcpy(&KnobWidth, slider->data + 6, sizeof KnobWidth);
     }
     AddressBook = Libraries().GetLibrary(kAddressBookLibrary);
     if (!AddressBook) {

@@ -33,6 +33,12 @@ TEST_P(SimPanel, DuringASimulatedDriveTheMapOpensTheSimulationPanelWithItsSpeedA
     map().GoNormalMap();
     ASSERT_TRUE(FormShown(kSimForm));
     EXPECT_FALSE(FormShown(FU_FUNC_FORM));
+    // One stop button, with its text: the map's in the first skin, the panel's in the second.
+    EXPECT_EQ(Visible(0x6000018), FirstSkin());
+    EXPECT_EQ(Visible(0x5000001), !FirstSkin());
+    if (!FirstSkin()) {
+        EXPECT_EQ(Text(0x5000001), TextOf(64));
+    }
     EXPECT_EQ(Text(kPause), TextOf(110));
     for (int i = 0; i < 5; ++i) Click(kFaster);
     EXPECT_EQ(map().GetSimSpeedLevel(), 6);

@@ -15,6 +15,7 @@
 #include "Lib/UILib_Common.h"
 #include "Lib/UILib_Status.h"
 #include "Lib/UILib_View.h"
+#include "Source/Proxy/UserGuide.h"
 #include "platform/gfx/GFX.h"
 #include "tests/screens/boot/StartFixture.h"
 
@@ -82,6 +83,20 @@ TEST_P(MainMap, WithoutAFixTheRoadUnderTheVehicleIsNamedOnTheMapAndInTheFunction
     EXPECT_NE(Text(kPanelRoad).find(road), std::string::npos) << "the field beside the pin";
     Click(0x7000003);
     EXPECT_NE(Text(kRoad).find(road), std::string::npos);
+}
+
+// Not guided, the road field names the road under the vehicle, not its province, city or
+// district in front of it.
+TEST_P(MainMap, TheRoadFieldNamesTheRoadAloneWithoutItsCityAndDistrict) {
+    ToBareMap();
+    char texts[3][SF_TEXT_SIZE] = {};
+    ASSERT_EQ(PIF_GetAddressTexts(texts), 0);
+    ASSERT_NE(texts[0][0], 0) << "the vehicle starts inside a city";
+    ASSERT_NE(texts[2][0], 0) << "the vehicle starts on a named road";
+    EXPECT_EQ(Text(kRoad), std::string(texts[2]));
+    ASSERT_TRUE(Tap(FU_MAP_AREA));
+    ASSERT_TRUE(FormShown(FU_FUNC_FORM));
+    EXPECT_EQ(Text(kPanelRoad), std::string(texts[2]));
 }
 
 TEST_P(MainMap, NothingGuidedLeavesTheProgressStripOffBesideTheZoomButtons) {

@@ -14,8 +14,11 @@ class DriveStart : public ::testing::TestWithParam<int> {};
 
 TEST_P(DriveStart, AcceptedAlwaysTheWarningIsNotShownAgainAndTheMapShowsRoadsNamesAndTheVehicle) {
     DrivenNavi navi(std::string("start-skin") + std::to_string(GetParam()));
-    navi.Configure(kCityStart);
-    if (GetParam() == 1) navi.StoreSkin(1);
+    // The first skin starts where the shipped configuration puts a fresh card.
+    if (GetParam() == 1) {
+        navi.Configure(kCityStart);
+        navi.StoreSkin(1);
+    }
     ASSERT_TRUE(navi.Start()) << navi.Log();
     ASSERT_TRUE(navi.WaitCell(1)) << navi.Log();
     ASSERT_TRUE(navi.WaitShown(kWarningAlways));
