@@ -6,11 +6,13 @@
 
 #include "bench/BenchTimes.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "Cell/Base/CellNavi.h"
 #include "Cell/Base/Cell_ViewBase.h"
@@ -64,7 +66,10 @@ public:
         // calculation screen shown.
         pushedMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         ++taps;
-        const bool shown = PumpUntil([&] { return TopCell() == 53 && Pressable(RC_GUIDE); });
+        const bool shown = Await([&] {
+            Pump();
+            return TopCell() == 53 && Pressable(RC_GUIDE);
+        });
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         CloseScreens();
         Pump();
@@ -78,12 +83,14 @@ public:
         const size_t before = ModelEventCount();
         const auto start = Clock::now();
         if (route.MultiRouteCalculate() != 0) return -3;
-        const auto deadline = start + std::chrono::seconds(15);
-        while (route.GetDestCalcStatus() != 2) {
-            if (Clock::now() > deadline) return -1;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        // Done when the service announces the result, which is what the screen waits for.
+        const bool done = Await([&] {
+            const std::vector<uint32_t> ids = ModelEvents();
+            return std::find(ids.begin() + static_cast<std::ptrdiff_t>(before), ids.end(), ME_SF_CALC_RESULT) !=
+                   ids.end();
+        });
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        if (!done) return -1;
         // The alternatives are dropped again, so that the next calculation starts from a
         // course of its own, as the screen's does.
         WaitModel(ME_SF_CALC_RESULT, before);
@@ -96,6 +103,17 @@ public:
     int taps = 0;
 
 private:
+    // Polls finer than the harness's PumpUntil: both sides end within 0.1 ms of the fact.
+    template <class Done>
+    static bool Await(Done done) {
+        const auto deadline = Clock::now() + std::chrono::seconds(15);
+        while (!done()) {
+            if (Clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        return true;
+    }
+
     // The harness's fix is not matched to a road: the start is set as the route plan sets it.
     static void SetStart() {
         UIPointRec start;

@@ -1,5 +1,6 @@
 // Courses: ids, points, status, calculation data, section results, the course backup
-// and the destination information.
+// and the destination information. Courses and results are the route engine's working
+// data (no start reads them back): they are written as such; the backup is durable.
 #include <cstring>
 #include <map>
 #include <set>
@@ -66,7 +67,7 @@ int ReadCourse(CourseID id, F f) {
 template <class F>
 int ModifyCourse(CourseID id, F f) {
     EDBS_ENTER();
-    return Transaction([&] {
+    return WorkTransaction([&] {
         CourseRow row;
         int rc = LoadCourse(id, &row);
         if (rc == EDBS_OK) rc = f(row);
@@ -225,7 +226,7 @@ int EDBS_CreateCourse(CourseID* id) {
     if (!id) return EDBS_ERR_PARAM;
     EDBS_ENTER();
     CourseID made = -1;
-    int rc = Transaction([&] {
+    int rc = WorkTransaction([&] {
         Stmt count("SELECT COUNT(*) FROM course");
         if (count.Step() != SQLITE_ROW) return static_cast<int>(EDBS_ERR_FAIL);
         if (count.ColInt(0) >= EDBS_MAX_COURSES) return static_cast<int>(EDBS_ERR_FULL);
@@ -247,7 +248,7 @@ int EDBS_CreateCourse(CourseID* id) {
 int EDBS_DeleteCourse(CourseID id) {
     if (id < 0) return EDBS_ERR_PARAM;
     EDBS_ENTER();
-    return Transaction([&] {
+    return WorkTransaction([&] {
         if (Stmt("DELETE FROM course WHERE k=?1").Int(1, id).Exec() != EDBS_OK) return static_cast<int>(EDBS_ERR_FAIL);
         if (sqlite3_changes(Db()) == 0) return static_cast<int>(EDBS_ERR_PARAM);
         return CollectResults();
@@ -689,7 +690,7 @@ int EDBS_Engine_PutSectionResult(CourseID course, int32_t slot, const EDBS_Secti
     Append(blob, data->shapes, data->shapeCount);
     EDBS_ENTER();
     EDBS_ResultPair made = {0, 0};
-    int rc = Transaction([&] {
+    int rc = WorkTransaction([&] {
         CourseRow row;
         int lrc = LoadCourse(course, &row);
         if (lrc != EDBS_OK) return lrc;
@@ -737,7 +738,7 @@ int EDBS_Engine_SetCourseValues(CourseID course, uint32_t a, uint32_t b, uint32_
 
 int EDBS_Engine_CopyResults(CourseID from, CourseID to) {
     EDBS_ENTER();
-    return Transaction([&] {
+    return WorkTransaction([&] {
         CourseRow src, dst;
         int rc = LoadCourse(from, &src);
         if (rc == EDBS_OK) rc = LoadCourse(to, &dst);

@@ -48,6 +48,12 @@ private:
 // commit fails.
 int Transaction(const std::function<int()>& body);
 
+// The same for the route engine's working data (courses and their results), which no
+// start reads back: committed without waiting for the card. The log stays whole after a
+// power cut (the commit may be lost, nothing before it), and the next durable commit
+// writes it out with its own. A body must write only working data.
+int WorkTransaction(const std::function<int()>& body);
+
 // Keyed blobs of fixed size in a table of the schema "(k INTEGER PRIMARY KEY, data BLOB)".
 int BlobGet(const char* table, int64_t key, void* out, size_t size);   // EDBS_NOT_STORED when absent
 int BlobPut(const char* table, int64_t key, const void* data, size_t size);

@@ -1,5 +1,6 @@
 // Settings, the engine flag and parameters, the interface blocks and saved view records.
 #include <cstring>
+#include <vector>
 
 #include "platform/edbs/EDBS_Internal.h"
 
@@ -55,6 +56,11 @@ int BlockLoad(const char* table, int64_t key, void* block, uint32_t size, uint32
 int BlockSave(const char* table, int64_t key, const void* block, uint32_t size, uint32_t expected) {
     if (!block || size != expected) return EDBS_ERR_PARAM;
     EDBS_ENTER();
+    // The screens save these blocks on every change of view or screen, mostly unchanged:
+    // a block already stored as it is costs no commit.
+    std::vector<uint8_t> stored(size);
+    if (BlobGet(table, key, stored.data(), size) == EDBS_OK && std::memcmp(stored.data(), block, size) == 0)
+        return EDBS_OK;
     return BlobPut(table, key, block, size);
 }
 

@@ -282,7 +282,9 @@ int64_t Stmt::ColInt(int column) const { return sqlite3_column_int64(stmt_, colu
 const void* Stmt::ColBlob(int column) const { return sqlite3_column_blob(stmt_, column); }
 int Stmt::ColBytes(int column) const { return sqlite3_column_bytes(stmt_, column); }
 
-int Transaction(const std::function<int()>& body) {
+namespace {
+
+int RunTransaction(const std::function<int()>& body, bool durable) {
     if (!g_db) return EDBS_ERR_STATE;
     if (g_txDepth > 0) {
         ++g_txDepth;
@@ -291,18 +293,26 @@ int Transaction(const std::function<int()>& body) {
         if (rc != EDBS_OK) g_txFailed = true;
         return rc;
     }
-    if (ExecSql(g_db, "BEGIN IMMEDIATE") != EDBS_OK) return EDBS_ERR_FAIL;
-    g_txDepth = 1;
-    g_txFailed = false;
-    int rc = body();
-    g_txDepth = 0;
-    if (rc == EDBS_OK && !g_txFailed) {
-        if (ExecSql(g_db, "COMMIT") == EDBS_OK) return EDBS_OK;
-        rc = EDBS_ERR_FAIL;
+    // The safety level can only change outside a transaction.
+    if (!durable && ExecSql(g_db, "PRAGMA synchronous=NORMAL") != EDBS_OK) durable = true;
+    int rc = EDBS_ERR_FAIL;
+    if (ExecSql(g_db, "BEGIN IMMEDIATE") == EDBS_OK) {
+        g_txDepth = 1;
+        g_txFailed = false;
+        rc = body();
+        g_txDepth = 0;
+        if (rc == EDBS_OK && (g_txFailed || ExecSql(g_db, "COMMIT") != EDBS_OK)) rc = EDBS_ERR_FAIL;
+        if (rc != EDBS_OK) ExecSql(g_db, "ROLLBACK");
     }
-    ExecSql(g_db, "ROLLBACK");
-    return rc == EDBS_OK ? EDBS_ERR_FAIL : rc;
+    if (!durable) ExecSql(g_db, "PRAGMA synchronous=FULL");
+    return rc;
 }
+
+}  // namespace
+
+int Transaction(const std::function<int()>& body) { return RunTransaction(body, true); }
+
+int WorkTransaction(const std::function<int()>& body) { return RunTransaction(body, false); }
 
 // Table names below come from our own constants only, never from callers.
 static std::string TableSql(const char* format, const char* table) {

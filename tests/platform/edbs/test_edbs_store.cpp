@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "platform/edbs/EDBS_Internal.h"
 #include "tests/platform/edbs/EdbsTestCard.h"
 
 using EdbsStore = EdbsTestCard;
@@ -81,6 +82,39 @@ TEST_F(EdbsStore, CourseCommittedSurvivesReopen) {
     EXPECT_NE(EDBS_DeleteCourse(id), 0);
     EXPECT_NE(EDBS_DeleteCourse(-1), 0);
     EXPECT_NE(EDBS_GetCoursePoints(id, &list), 0);
+}
+
+// A block saved again unchanged is skipped; a change after it must still be stored.
+TEST_F(EdbsStore, ABlockSavedUnchangedThenChangedReadsBackTheChange) {
+    uint8_t a[EDBS_VIEW_RECORD_SIZE], b[EDBS_VIEW_RECORD_SIZE], back[EDBS_VIEW_RECORD_SIZE];
+    memset(a, 1, sizeof a);
+    memcpy(b, a, sizeof b);
+    b[sizeof b - 1] = 2;
+    for (const uint8_t* block : {a, a, b, b, a}) ASSERT_EQ(EDBS_WriteViewRecord(2, block, sizeof a, 0), 0);
+    Reopen();
+    ASSERT_EQ(EDBS_ReadViewRecord(2, back, sizeof back), 0);
+    EXPECT_EQ(memcmp(back, a, sizeof a), 0);
+}
+
+// Course writes skip the wait for the card; whatever the driver saves after them is
+// waited for again, also after a course write that failed.
+TEST_F(EdbsStore, TheDriversWritesAfterCourseWritesAreWaitedFor) {
+    auto level = [] {
+        std::lock_guard<std::recursive_mutex> lock(edbs::Mutex());
+        edbs::Stmt st("PRAGMA synchronous");
+        return st.Step() == SQLITE_ROW ? st.ColInt(0) : -1;
+    };
+    const int64_t full = level();
+    ASSERT_EQ(full, 2);
+    CourseID id = -1;
+    ASSERT_EQ(EDBS_CreateCourse(&id), 0);
+    CoursePoint dest = Point(2, 300, 400, "dest");
+    ASSERT_EQ(EDBS_PutCoursePoint(id, 3, &dest), 0);
+    EXPECT_EQ(level(), full);
+    EXPECT_NE(EDBS_PutCoursePoint(id + 100, 3, &dest), 0);
+    EXPECT_EQ(level(), full);
+    ASSERT_EQ(EDBS_DeleteCourse(id), 0);
+    EXPECT_EQ(level(), full);
 }
 
 TEST_F(EdbsStore, PointStatusDrivesNextAndTargetPoints) {
