@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Cell/Base/CellFW.h"
+#include "Cell/Navi/Cell_RouteCalc.h"
 #include "Cell/Navi/Cell_RouteRoadList.h"
 #include "Form/FormManager.h"
 #include "Lib/UILib_Common.h"
@@ -223,6 +224,42 @@ TEST_P(RoadList, AnotherRouteTypeWhileGuidingRecalculatesInPlaceAndReturnsToTheM
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSkins, RoadList, ::testing::Values(0, 1), SkinName);
+
+// The road list the route calculation screen opens, before guidance starts.
+class RoadListBeforeGuidance : public RoadList {
+protected:
+    RoadListBeforeGuidance() { standIns_ = {2, 3, 58}; }
+};
+
+TEST_P(RoadListBeforeGuidance, ShowsTheRoadsOfTheCalculatedCourseThatGuidanceThenDrives) {
+    ASSERT_TRUE(SetTrip(e2e::kHome, e2e::kOffice));
+    const size_t from = ModelEventCount();
+    ASSERT_EQ(Route().MultiRouteCalculate(), 0);
+    ASSERT_TRUE(OpenCell(53));
+    ASSERT_GE(WaitModel(ME_SF_CALC_RESULT, from), 0);
+    ASSERT_TRUE(PumpUntil([&] { return TopCell() == 53 && Pressable(RC_ROAD_LIST); }));
+    ASSERT_FALSE(Route().IsGuiding());
+    const std::vector<RGP_RoadListRow> calculated = ServiceRoads();
+    ASSERT_GE(calculated.size(), 2u);
+
+    ASSERT_TRUE(Tap(RC_ROAD_LIST));
+    ASSERT_EQ(TopCell(), 57);
+    // Nothing is behind the vehicle yet: the first road is current and can be avoided.
+    EXPECT_EQ(list().GetCurrentRoad(), 0);
+    EXPECT_EQ(Text1(RRL_ROW_0), calculated[0].name);
+    EXPECT_TRUE(Pressable(RRL_ROW_0));
+    EXPECT_TRUE(Pressable(RRL_AVOID_0));
+    EXPECT_EQ(Text(RRL_PAGE), "1");
+    EXPECT_NE(Text(RRL_LENGTH), "");
+
+    ASSERT_TRUE(Tap(RRL_RETURN));
+    ASSERT_EQ(TopCell(), 53);
+    ASSERT_TRUE(Tap(RC_GUIDE));
+    ASSERT_TRUE(PumpUntil([&] { return Route().IsGuiding(); }));
+    EXPECT_EQ(Names(ServiceRoads()), Names(calculated));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothSkins, RoadListBeforeGuidance, ::testing::Values(0, 1), SkinName);
 
 }  // namespace
 }  // namespace routescreens
