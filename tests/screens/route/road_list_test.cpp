@@ -259,6 +259,39 @@ TEST_P(RoadListBeforeGuidance, ShowsTheRoadsOfTheCalculatedCourseThatGuidanceThe
     EXPECT_EQ(Names(ServiceRoads()), Names(calculated));
 }
 
+// A card whose route type was never written reads as no type at all.
+TEST_P(RoadListBeforeGuidance, AnUnreadableRouteTypeIsTheRecommendedOneAndAvoidingStillRecalculates) {
+    ASSERT_TRUE(SetTrip(e2e::kHome, e2e::kOffice));
+    size_t from = ModelEventCount();
+    ASSERT_EQ(Route().MultiRouteCalculate(), 0);
+    ASSERT_TRUE(OpenCell(53));
+    ASSERT_GE(WaitModel(ME_SF_CALC_RESULT, from), 0);
+    ASSERT_TRUE(PumpUntil([&] { return TopCell() == 53 && Pressable(RC_ROAD_LIST); }));
+    UILib_Status::Instance().SetCalcCondition(4);
+    ASSERT_TRUE(Tap(RC_ROAD_LIST));
+    ASSERT_EQ(TopCell(), 57);
+    EXPECT_EQ(Text(RRL_ROUTE_TYPE), TextOf(360));
+    ASSERT_TRUE(Tap(RRL_ROUTE_TYPE));
+    EXPECT_TRUE(Control(RRL_TYPE_0)->AsButton()->IsSelected());
+    ASSERT_TRUE(Tap(RRL_TYPE_CLOSE));
+
+    const std::vector<int32_t> rows = MarkableRows();
+    ASSERT_GE(rows.size(), 2u);
+    const int32_t row = rows[1];
+    ASSERT_TRUE(Tap(RRL_AVOID_0 + row));
+    const DEDestInfoRec r = list().GetAvoidRecord(0);
+    from = ModelEventCount();
+    ASSERT_TRUE(Tap(RRL_CONFIRM));
+    ASSERT_EQ(TopCell(), 53);
+    ASSERT_GE(WaitModel(ME_SF_CALC_RESULT, from), 0);
+    ASSERT_TRUE(PumpUntil([&] { return TopCell() == 53 && Pressable(RC_ROAD_LIST); }));
+    for (const RGP_RoadListRow& road : ServiceRoads())
+        for (const auto& pair : road.pairs) {
+            if (pair[0] == 0) break;
+            EXPECT_FALSE(pair[0] <= static_cast<int32_t>(r.end) && static_cast<int32_t>(r.start) <= pair[1]) << road.name;
+        }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothSkins, RoadListBeforeGuidance, ::testing::Values(0, 1), SkinName);
 
 }  // namespace
