@@ -107,7 +107,9 @@ TEST_P(RoadList, OpensWithTheRoadsOfTheCourseItsSummaryAndTheDestinationLast) {
     EXPECT_EQ(Text(RRL_TIME), UILib_Common::FormatDuration(t, seconds).c_str());
     EXPECT_FALSE(Text(RRL_HIGHWAY).empty());
     EXPECT_EQ(Text(RRL_HEADING), TextOf(382) + "Office");
-    EXPECT_EQ(Text(RRL_ROUTE_TYPE), TextOf(360 + UILib_Status::Instance().GetCalcCondition()));
+    // An unreadable setting (a card never written) is the recommended route.
+    const int32_t type = UILib_Status::Instance().GetCalcCondition();
+    EXPECT_EQ(Text(RRL_ROUTE_TYPE), TextOf(360 + (type >= 0 && type <= 3 ? type : 0)));
 }
 
 TEST_P(RoadList, WithThreeRoadsAvoidedAlreadyOnlyTwoMoreCanBeMarked) {
