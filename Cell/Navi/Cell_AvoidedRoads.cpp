@@ -162,7 +162,7 @@ int Cell_AvoidedRoads::Confirm() {
     Status().RouteCalcState = 1;
     Route().LoadRoutePoints(1, nullptr);
     if (Status().RouteCalcEntry)
-        Route().SelectCourseID(UILib_Common::MapCalcCondition(Status().GetCalcCondition()), 1);
+        Route().SelectCourseID(UILib_Common::MapCalcCondition(RouteRoads_CalcCondition()), 1);
     Route().CommitRoutePoints(0, 0, 1);
     if (Route().CheckCourseTooShort()) {
         ShowMessage(MSG_CHANNEL_NOTICE, kTooShort, MSG_NO_TAG);

@@ -88,7 +88,7 @@ int Cell_RouteRoadList::OnCreate(int32_t) {
 int Cell_RouteRoadList::OnShow(int32_t) {
     if (!Visible) return 0;
     if (UIComponent* c = Control(RRL_ROUTE_TYPE))
-        if (Button* b = c->AsButton()) b->SetText(TextOf(kTypeText + Status().GetCalcCondition()), 1);
+        if (Button* b = c->AsButton()) b->SetText(TextOf(kTypeText + RouteRoads_CalcCondition()), 1);
     if (UIComponent* c = Control(RRL_CONFIRM))
         if (Button* b = c->AsButton()) b->SetText(TextOf(kConfirmText), 1);
     if (UIComponent* c = Control(RRL_AVOIDED))
@@ -244,7 +244,7 @@ void Cell_RouteRoadList::ShowSummary() {
     const int32_t n = Route().GetCourseData92();
     if (n == 0) return;
     if (kind == 2 && (n > 1 || (n == 1 && (Status().GetRouteCondition() & 0x80)))) kind = 1;
-    const int32_t c = ServiceCondition(Status().GetCalcCondition());
+    const int32_t c = ServiceCondition(RouteRoads_CalcCondition());
     uint32_t time = 0, length = 0;
     if (kind == 2) {
         RouteConditionRecord alternatives = {};
@@ -319,7 +319,7 @@ int Cell_RouteRoadList::AvoidConfirm() {
     HandAvoidRecords();
     Status().RouteCalcState = 1;
     Route().LoadRoutePoints(1, nullptr);
-    if (Status().RouteCalcEntry) Route().SelectCourseID(ServiceCondition(Status().GetCalcCondition()), 1);
+    if (Status().RouteCalcEntry) Route().SelectCourseID(ServiceCondition(RouteRoads_CalcCondition()), 1);
     Route().CommitRoutePoints(0, 0, 1);
     if (Route().MultiRouteCalculate() == 0) JumpCell(53, 2);
     return 0;
@@ -328,7 +328,7 @@ int Cell_RouteRoadList::AvoidConfirm() {
 // ---- Route type ---------------------------------------------------------------------------
 
 void Cell_RouteRoadList::ShowTypePopup() {
-    const int32_t type = Status().GetCalcCondition();
+    const int32_t type = RouteRoads_CalcCondition();
     for (int32_t i = 0; i < 4; ++i)
         if (UIComponent* c = Control(RRL_TYPE_0 + i)) c->SetSelected(i == type ? 1 : 0, 1);
     SetEnabled(RRL_TYPE_0 + 1, (Status().GetRouteCondition() & 0x80) == 0);
@@ -345,7 +345,7 @@ void Cell_RouteRoadList::HideTypePopup(int redraw) {
 int Cell_RouteRoadList::OnRouteTypeChosen(int32_t c) {
     HideTypePopup(1);
     HandAvoidRecords();
-    const int32_t old = Status().GetCalcCondition();
+    const int32_t old = RouteRoads_CalcCondition();
     if (c == old) return 0;
     Status().SetCalcCondition(c);
     Route().LoadRoutePoints(1, nullptr);
@@ -406,7 +406,7 @@ void Cell_RouteRoadList::DisplayCourse() {
             width = c->GetWidth();
             height = c->GetHeight();
         }
-    Route().GetGuidanceData231(0, 0, ServiceCondition(Status().GetCalcCondition()), left, top + h,
+    Route().GetGuidanceData231(0, 0, ServiceCondition(RouteRoads_CalcCondition()), left, top + h,
                                left + width - w, top + height, top);
 }
 

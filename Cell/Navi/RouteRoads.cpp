@@ -31,3 +31,8 @@ void RouteRoads_HandToBrowse(const char* name, int32_t x, int32_t y, uint16_t nu
     view.SetBrowseMode(mode);
     view.SetAuxViewState(1, 8);
 }
+
+int32_t RouteRoads_CalcCondition() {
+    const int32_t c = UILib_Status::Instance().GetCalcCondition();
+    return c < 0 || c > 3 ? 0 : c;
+}

@@ -493,9 +493,10 @@ void* UG_AttachedBuffer(uint32_t handle);      // null for an unknown handle
 void UG_FreeAttachedBuffer(uint32_t handle);   // 0 and unknown handles are ignored
 // The manoeuvres ahead (kind 0 or 1), at most n.
 int32_t UG_GetGuideItemList(CourseID course, uint32_t n, int32_t kind, uint32_t* got, UG_GuideListRecord* entries);
-// Road list of the guided course from row `first`.
-int32_t UG_GetRoadList(uint32_t first, uint32_t mode, uint32_t n, uint32_t* count, uint32_t option,
-                       UG_RoadListRecord* rows);
+// Road list of the course from row `first`: the guided course's, or that of a course
+// calculated but not guided (read from the database). UG_NO_DATA past the end.
+int32_t UG_GetRoadList(CourseID course, uint32_t first, uint32_t mode, uint32_t n, uint32_t* count,
+                       uint32_t option, UG_RoadListRecord* rows);
 // The road-list number of the road the vehicle is on (0 before the course is located).
 int32_t UG_GetCurrentRoad(uint32_t* number);
 int32_t UG_GetCourseGuidance(uint32_t a, CourseID course, uint32_t b, uint32_t c, uint32_t d, uint32_t e, uint32_t f,

@@ -43,6 +43,14 @@ CourseID GuidedCourse() {
 
 bool Guided(CourseID course) { return UGD_IsGuidedCourse(course) == 1; }
 
+// The course whose roads are listed: the current one, calculated and maybe not yet
+// guided; the guided one when there is no current course.
+CourseID ListedCourse() {
+    CourseID course = EDBA_INVALID_COURSEID;
+    if (RCP_GetCourseID(&course) != 0 || course == EDBA_INVALID_COURSEID) course = GuidedCourse();
+    return course;
+}
+
 uint32_t EngineState(uint32_t state) {
     uint32_t converted = 0;
     SF_LIB_ConvGuideStateB(state, &converted);
@@ -689,7 +697,7 @@ int RGP_GetRoadListPage(uint32_t first, uint32_t mode, uint32_t n, uint32_t* cou
     std::memset(block, 0, sizeof(UG_RoadListRecord) * n);
     uint32_t got = 0;
     int result = -1;
-    if (UG_GetRoadList(first, mode, n, &got, option, block) == 0) {
+    if (UG_GetRoadList(ListedCourse(), first, mode, n, &got, option, block) == 0) {
         if (got > n) got = n;
         for (uint32_t i = 0; i < got; ++i) {
             const UG_RoadListRecord& engine = block[i];
@@ -713,6 +721,9 @@ int RGP_GetRoadListPage(uint32_t first, uint32_t mode, uint32_t n, uint32_t* cou
 
 int RGP_GetCurrentRoad(uint32_t* number) {
     if (!number) return Refuse();
+    *number = 0;
+    // A listed course that is not guided is ahead from its first road.
+    if (!Guided(ListedCourse())) return -1;
     return UG_GetCurrentRoad(number) == 0 ? 0 : -1;
 }
 

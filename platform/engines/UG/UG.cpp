@@ -1255,14 +1255,11 @@ int32_t UG_GetGuideItemList(CourseID course, uint32_t n, int32_t kind, uint32_t*
     return *got ? 0 : UG_NO_DATA;
 }
 
-int32_t UG_GetRoadList(uint32_t first, uint32_t /*mode*/, uint32_t n, uint32_t* count, uint32_t /*option*/,
-                       UG_RoadListRecord* rows) {
-    if (!count || (n && !rows)) return -1;
-    *count = 0;
-    Engine& e = E();
-    std::lock_guard<std::mutex> lock(e.m);
-    if (!e.guiding) return UG_NO_DATA;
-    const std::vector<RoadStretch> roads = RoadStretches(e.route);
+namespace {
+
+// Rows `first` on of the course's road list, at most n.
+void FillRoadRows(const ug::Route& route, uint32_t first, uint32_t n, uint32_t* count, UG_RoadListRecord* rows) {
+    const std::vector<RoadStretch> roads = RoadStretches(route);
     for (uint32_t index = first; index < roads.size() && *count < n; ++index) {
         const RoadStretch& stretch = roads[index];
         const ResultLinkRecord& road = *stretch.road;
@@ -1276,11 +1273,32 @@ int32_t UG_GetRoadList(uint32_t first, uint32_t /*mode*/, uint32_t n, uint32_t* 
         row.length = road.opaque44;
         row.x = road.startX;
         row.y = road.startY;
-        LinkRuns(e.route, stretch, row.pairs);
+        LinkRuns(route, stretch, row.pairs);
         char name[UG_ADDRESS_TEXT] = {};
         if (MapData_IsOpen()) MapData_GetLinkName(road.opaque40, name, sizeof name);
         Copy(row.name, sizeof row.name, name);
     }
+}
+
+}  // namespace
+
+int32_t UG_GetRoadList(CourseID course, uint32_t first, uint32_t /*mode*/, uint32_t n, uint32_t* count,
+                       uint32_t /*option*/, UG_RoadListRecord* rows) {
+    if (!count || (n && !rows)) return -1;
+    *count = 0;
+    Engine& e = E();
+    {
+        std::lock_guard<std::mutex> lock(e.m);
+        if (GuidedCourse(e, course)) {
+            FillRoadRows(e.route, first, n, count, rows);
+            return *count ? 0 : UG_NO_DATA;
+        }
+    }
+    // A course calculated but not guided: its roads from the start, read from the
+    // database without our lock.
+    ug::Route route;
+    if (course == EDBA_INVALID_COURSEID || ug::BuildRoute(course, &route) != 0) return UG_NO_DATA;
+    FillRoadRows(route, first, n, count, rows);
     return *count ? 0 : UG_NO_DATA;
 }
 

@@ -39,6 +39,12 @@ inline std::vector<RGP_RoadListRow> ServiceRoads() {
     return rows;
 }
 
+inline std::vector<std::string> Names(const std::vector<RGP_RoadListRow>& roads) {
+    std::vector<std::string> names;
+    for (const RGP_RoadListRow& r : roads) names.push_back(r.name);
+    return names;
+}
+
 // Parameter: the skin style (0 first, 1 second).
 class RouteScreens : public JourneyHarness, public ::testing::WithParamInterface<int> {
 protected:

@@ -25,12 +25,6 @@ struct Range {
     std::string name;
 };
 
-std::vector<std::string> Names(const std::vector<RGP_RoadListRow>& roads) {
-    std::vector<std::string> names;
-    for (const RGP_RoadListRow& r : roads) names.push_back(r.name);
-    return names;
-}
-
 // Whether any road of the list is made of a link of the range.
 bool Uses(const std::vector<RGP_RoadListRow>& roads, Range range) {
     for (const RGP_RoadListRow& r : roads)

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Cell/Base/CellFW.h"
+#include "Cell/Navi/Cell_RouteCalc.h"
 #include "Cell/Navi/Cell_RouteRoadList.h"
 #include "Form/FormManager.h"
 #include "Lib/UILib_Common.h"
@@ -106,7 +107,9 @@ TEST_P(RoadList, OpensWithTheRoadsOfTheCourseItsSummaryAndTheDestinationLast) {
     EXPECT_EQ(Text(RRL_TIME), UILib_Common::FormatDuration(t, seconds).c_str());
     EXPECT_FALSE(Text(RRL_HIGHWAY).empty());
     EXPECT_EQ(Text(RRL_HEADING), TextOf(382) + "Office");
-    EXPECT_EQ(Text(RRL_ROUTE_TYPE), TextOf(360 + UILib_Status::Instance().GetCalcCondition()));
+    // An unreadable setting (a card never written) is the recommended route.
+    const int32_t type = UILib_Status::Instance().GetCalcCondition();
+    EXPECT_EQ(Text(RRL_ROUTE_TYPE), TextOf(360 + (type >= 0 && type <= 3 ? type : 0)));
 }
 
 TEST_P(RoadList, WithThreeRoadsAvoidedAlreadyOnlyTwoMoreCanBeMarked) {
@@ -223,6 +226,75 @@ TEST_P(RoadList, AnotherRouteTypeWhileGuidingRecalculatesInPlaceAndReturnsToTheM
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSkins, RoadList, ::testing::Values(0, 1), SkinName);
+
+// The road list the route calculation screen opens, before guidance starts.
+class RoadListBeforeGuidance : public RoadList {
+protected:
+    RoadListBeforeGuidance() { standIns_ = {2, 3, 58}; }
+};
+
+TEST_P(RoadListBeforeGuidance, ShowsTheRoadsOfTheCalculatedCourseThatGuidanceThenDrives) {
+    ASSERT_TRUE(SetTrip(e2e::kHome, e2e::kOffice));
+    const size_t from = ModelEventCount();
+    ASSERT_EQ(Route().MultiRouteCalculate(), 0);
+    ASSERT_TRUE(OpenCell(53));
+    ASSERT_GE(WaitModel(ME_SF_CALC_RESULT, from), 0);
+    ASSERT_TRUE(PumpUntil([&] { return TopCell() == 53 && Pressable(RC_ROAD_LIST); }));
+    ASSERT_FALSE(Route().IsGuiding());
+    const std::vector<RGP_RoadListRow> calculated = ServiceRoads();
+    ASSERT_GE(calculated.size(), 2u);
+
+    ASSERT_TRUE(Tap(RC_ROAD_LIST));
+    ASSERT_EQ(TopCell(), 57);
+    // Nothing is behind the vehicle yet: the first road is current and can be avoided.
+    EXPECT_EQ(list().GetCurrentRoad(), 0);
+    EXPECT_EQ(Text1(RRL_ROW_0), calculated[0].name);
+    EXPECT_TRUE(Pressable(RRL_ROW_0));
+    EXPECT_TRUE(Pressable(RRL_AVOID_0));
+    EXPECT_EQ(Text(RRL_PAGE), "1");
+    EXPECT_NE(Text(RRL_LENGTH), "");
+
+    ASSERT_TRUE(Tap(RRL_RETURN));
+    ASSERT_EQ(TopCell(), 53);
+    ASSERT_TRUE(Tap(RC_GUIDE));
+    ASSERT_TRUE(PumpUntil([&] { return Route().IsGuiding(); }));
+    EXPECT_EQ(Names(ServiceRoads()), Names(calculated));
+}
+
+// A card whose route type was never written reads as no type at all.
+TEST_P(RoadListBeforeGuidance, AnUnreadableRouteTypeIsTheRecommendedOneAndAvoidingStillRecalculates) {
+    ASSERT_TRUE(SetTrip(e2e::kHome, e2e::kOffice));
+    size_t from = ModelEventCount();
+    ASSERT_EQ(Route().MultiRouteCalculate(), 0);
+    ASSERT_TRUE(OpenCell(53));
+    ASSERT_GE(WaitModel(ME_SF_CALC_RESULT, from), 0);
+    ASSERT_TRUE(PumpUntil([&] { return TopCell() == 53 && Pressable(RC_ROAD_LIST); }));
+    UILib_Status::Instance().SetCalcCondition(4);
+    ASSERT_TRUE(Tap(RC_ROAD_LIST));
+    ASSERT_EQ(TopCell(), 57);
+    EXPECT_EQ(Text(RRL_ROUTE_TYPE), TextOf(360));
+    ASSERT_TRUE(Tap(RRL_ROUTE_TYPE));
+    EXPECT_TRUE(Control(RRL_TYPE_0)->AsButton()->IsSelected());
+    ASSERT_TRUE(Tap(RRL_TYPE_CLOSE));
+
+    const std::vector<int32_t> rows = MarkableRows();
+    ASSERT_GE(rows.size(), 2u);
+    const int32_t row = rows[1];
+    ASSERT_TRUE(Tap(RRL_AVOID_0 + row));
+    const DEDestInfoRec r = list().GetAvoidRecord(0);
+    from = ModelEventCount();
+    ASSERT_TRUE(Tap(RRL_CONFIRM));
+    ASSERT_EQ(TopCell(), 53);
+    ASSERT_GE(WaitModel(ME_SF_CALC_RESULT, from), 0);
+    ASSERT_TRUE(PumpUntil([&] { return TopCell() == 53 && Pressable(RC_ROAD_LIST); }));
+    for (const RGP_RoadListRow& road : ServiceRoads())
+        for (const auto& pair : road.pairs) {
+            if (pair[0] == 0) break;
+            EXPECT_FALSE(pair[0] <= static_cast<int32_t>(r.end) && static_cast<int32_t>(r.start) <= pair[1]) << road.name;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothSkins, RoadListBeforeGuidance, ::testing::Values(0, 1), SkinName);
 
 }  // namespace
 }  // namespace routescreens
