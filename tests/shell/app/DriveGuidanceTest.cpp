@@ -1,7 +1,8 @@
-// A guided drive on the running program, driven from outside: the route home, from the
+// Guided drives on the running program, driven from outside: the route home, from the
 // first city's middle along a road with a speed check and into a junction with lanes, is
-// driven by the simulator at its top speed to the arrival. Captures on the way show what
-// the driver sees; the spoken prompts come through the sound stand-in in their order.
+// driven by the simulator at its top speed to the arrival (captures on the way show what
+// the driver sees; the spoken prompts come through the sound stand-in in their order), or
+// cut off by a kill and restored at the next start.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,7 +29,9 @@ constexpr const char* kTurnRoad = "\xE6\xA2\x85\xE5\x9B\xAD\xE9\xAB\x98\xE6\x9E\
 
 constexpr uint32_t kStartMenuHome = 0x5E000004, kSimulate = 0x1A000004, kSimFaster = 0x05000006,
                    kSimSpeed = 0x05000004, kSimClose = 0x05000002, kNextRoad = 0x06000015, kLanes = 0x06000023,
-                   kCameraPanel = 0x5A000000, kNotice = 0x12660000, kTripStats = 0x7B000006;
+                   kCameraPanel = 0x5A000000, kNotice = 0x12660000, kTripStats = 0x7B000006, kQuestion = 0x13660000;
+constexpr const char* kRestoreAsked = "\xE4\xB8\x8A\xE6\xAC\xA1\xE5\xAF\xBC\xE8\x88\xAA";   // 上次导航
+constexpr const char* kRestored = "\xE5\xB7\xB2\xE6\x81\xA2\xE5\xA4\x8D";                   // 已恢复
 
 // Near-white pixels in the control's box: the icons and texts drawn on a panel.
 int LightIn(const NaviPicture& p, const NaviControl& box) {
@@ -142,5 +145,48 @@ TEST(DriveGuidance, TheRouteHomeIsDrivenToTheArrivalWithItsManoeuvresLanesCamera
     std::string heard;
     for (const std::string& w : said) heard += w + "\n";
     EXPECT_NE(arrived, 0u) << heard;
+    EXPECT_EQ(navi.Close(), 0);
+}
+
+// Power lost mid-drive: the program killed while the simulator drives the route home.
+// The next start, on the same card, asks whether to continue the last route; confirmed,
+// the route is calculated again from where the vehicle stands and guided.
+TEST(DriveGuidance, KilledMidDriveTheNextStartRestoresTheRouteAndGuidesItAgain) {
+    DrivenNavi navi("guide-restart");
+    navi.Configure(kStart);
+    navi.StoreHome(kHomeX, kHomeY, "Home");
+    ASSERT_TRUE(navi.Start() && navi.WaitCell(1, seconds(40)) && navi.WaitShown(kWarningOnce) &&
+                navi.Tap(kWarningOnce))
+        << navi.Log();
+    ASSERT_TRUE(navi.WaitCell(2, seconds(40)));
+    ASSERT_TRUE(navi.WaitShown(kStartMenuHome) && navi.Tap(kStartMenuHome)) << navi.Shown();
+    ASSERT_TRUE(navi.WaitCell(53)) << navi.Shown();
+    ASSERT_TRUE(navi.WaitFor([&] { return navi.Tap(kSimulate) && navi.WaitCell(2, seconds(2)); }, seconds(20)))
+        << navi.Shown();
+    ASSERT_TRUE(navi.WaitShown(kNextTurnDistance, seconds(10))) << navi.Shown();
+    const std::string before = navi.TextOf(kNextTurnDistance);
+    ASSERT_TRUE(navi.WaitFor([&] { return navi.TextOf(kNextTurnDistance) != before; }, seconds(10)));
+    ASSERT_TRUE(navi.Kill());
+
+    // The second skin asks at once, where the first offers the start menu.
+    navi.StoreSkin(1);
+    ASSERT_TRUE(navi.Start() && navi.WaitCell(1, seconds(40)) && navi.WaitShown(kWarningOnce) &&
+                navi.Tap(kWarningOnce))
+        << navi.Log();
+    ASSERT_TRUE(navi.WaitCell(2, seconds(40)));
+    ASSERT_TRUE(navi.WaitFor([&] { return navi.TextOf(kQuestion).find(kRestoreAsked) == 0; }, seconds(10)))
+        << navi.Shown();
+    ASSERT_TRUE(navi.Tap(kQuitYes));
+    ASSERT_TRUE(navi.WaitShown(kNextTurnDistance, seconds(20))) << navi.Shown();
+    EXPECT_GE(Metres(navi.TextOf(kNextTurnDistance)), 0);
+    // "已恢复上一次路径" (the last route restored) is said.
+    EXPECT_TRUE(navi.WaitFor([&] {
+        for (const std::string& w : SpokenWords(navi.Log()))
+            if (w.find(kRestored) != std::string::npos) return true;
+        return false;
+    }, seconds(10)));
+    NaviPicture map;
+    ASSERT_TRUE(CaptureMap(navi, "restored.png", &map));
+    EXPECT_GT(map.CountOnMap({map_colours::kCourse}, 12), 40) << "no route drawn";
     EXPECT_EQ(navi.Close(), 0);
 }
