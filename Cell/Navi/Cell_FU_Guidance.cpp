@@ -297,7 +297,8 @@ void Cell_FU::UpdateLanes() {
     }
     uint32_t kind = 0;
     std::memcpy(&kind, record.head + 4, sizeof kind);
-    const uint32_t count = record.head[17];
+    // The number of lanes is the first of the six engine bytes the service keeps at 16.
+    const uint32_t count = record.head[16];
     const bool counted = count >= 2 && count <= 6;
     if (kind == kLaneKeep && counted) {
         LaneInfoValid = 1;

@@ -55,6 +55,8 @@ int32_t RC_UnregisterCalcFinished();
 int32_t RC_RegisterNoticeA(RC_NoticeCallback callback);
 int32_t RC_RegisterNoticeB(RC_NoticeCallback callback);
 int32_t RC_RegisterNoticeC(RC_NoticeCallback callback);
+// Notice D comes once a start, from the engine's thread, when the road graph is loaded
+// and a callback is registered: routes can be calculated (course -1, value 0).
 int32_t RC_RegisterNoticeD(RC_NoticeCallback callback);
 int32_t RC_UnregisterNoticeA();
 int32_t RC_UnregisterNoticeB();

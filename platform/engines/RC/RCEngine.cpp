@@ -61,6 +61,7 @@ struct Engine {
     bool hold = false;           // tests: keep a started job from beginning
     RC_CalcFinishedCallback finished = nullptr;
     RC_NoticeCallback notices[4] = {};
+    bool readyUntold = false;    // notice D (routes can be calculated) still to be given this start
     uint8_t rerouteA = 0;
     uint32_t rerouteB = 0;
 };
@@ -471,8 +472,18 @@ void WorkerLoop() {
         Job job;
         {
             std::unique_lock<std::mutex> lock(e.m);
-            e.cv.wait(lock, [&] { return e.quit || !e.queue.empty(); });
+            const auto readyToTell = [&] { return e.readyUntold && e.notices[3]; };
+            e.cv.wait(lock, [&] { return e.quit || !e.queue.empty() || readyToTell(); });
             if (e.quit) return;
+            if (readyToTell()) {
+                // Once a start, when the road data is loaded and the system listens: it may
+                // offer the route of the last run again.
+                const RC_NoticeCallback tell = e.notices[3];
+                e.readyUntold = false;
+                lock.unlock();
+                tell(EDBA_INVALID_COURSEID, 0);
+                continue;
+            }
             job = e.queue.front();
             e.queue.pop_front();
             e.busyCourse = job.course;
@@ -497,8 +508,11 @@ void WorkerLoop() {
 }
 
 int32_t SetNotice(int k, RC_NoticeCallback cb) {
-    std::lock_guard<std::mutex> lock(E().m);
-    E().notices[k] = cb;
+    {
+        std::lock_guard<std::mutex> lock(E().m);
+        E().notices[k] = cb;
+    }
+    E().cv.notify_all();
     return 0;
 }
 
@@ -533,6 +547,7 @@ int32_t RCEngine_Start() {
                                        reason);
     e.quit = false;
     e.started = true;
+    e.readyUntold = e.router != nullptr;
     e.worker = std::thread(WorkerLoop);
     e.workerId = e.worker.get_id();
     return 0;

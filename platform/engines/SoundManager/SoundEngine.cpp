@@ -170,6 +170,16 @@ void RefreshMute() {
     S().muted = mute != 0;
 }
 
+// A prompt's words as one line, its chimes as "*".
+std::string WordsOf(const PromptText& text) {
+    std::string line;
+    for (const PromptPart& part : text.parts) {
+        if (!line.empty()) line += ' ';
+        line += part.tone != kToneNone ? std::string("*") : part.words;
+    }
+    return line;
+}
+
 void Loop() {
     State& s = S();
     Speech speech;
@@ -200,6 +210,7 @@ void Loop() {
         // What is played, and how loud, can be followed from outside in the debug output.
         VKL_Fenrik_DebugPrintf("[SND] %s %s at volume %u\n", audible ? "play" : "silent", r.what.c_str(),
                                (level * 100 + kFullLevel / 2) / kFullLevel);
+        if (!r.wave) VKL_Fenrik_DebugPrintf("[SND] words %s\n", WordsOf(r.text).c_str());
         if (audible) Play(speech, r);
         std::lock_guard<std::mutex> lock(s.m);
         s.current = Current();

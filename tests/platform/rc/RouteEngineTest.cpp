@@ -419,6 +419,41 @@ TEST_F(RouteEngine, MissingOrDamagedMapDataLeavesAnEngineThatRefusesCleanly) {
     EXPECT_NE(ErrorReport().find("no usable road data"), std::string::npos) << ErrorReport();
 }
 
+// Routes can be calculated: told once each start, also to a listener that registers after
+// the start, and never by an engine without road data.
+TEST_F(RouteEngine, TheReadyNoticeComesOnceAStartWhenTheRoadDataIsThere) {
+    static std::mutex m;
+    static std::condition_variable cv;
+    static int told = 0;
+    told = 0;
+    auto tell = [](CourseID, uint32_t) -> int32_t {
+        std::lock_guard<std::mutex> lock(m);
+        ++told;
+        cv.notify_all();
+        return 0;
+    };
+    auto toldTimes = [&](int n) {
+        std::unique_lock<std::mutex> lock(m);
+        return cv.wait_for(lock, std::chrono::seconds(10), [&] { return told >= n; }) && told == n;
+    };
+    Start(kLine);
+    ASSERT_EQ(RC_RegisterNoticeD(tell), 0);
+    EXPECT_TRUE(toldTimes(1));
+    Calculate(Course("AD"), RC_CALC_REGULAR);
+    ASSERT_EQ(RC_Stop(), 0);
+    ASSERT_EQ(RC_Start(), 0);
+    EXPECT_TRUE(toldTimes(2));
+    RC_Finalize();
+    fs::remove(MapPath());
+    StartEngine();
+    ASSERT_EQ(RC_RegisterNoticeD(tell), 0);
+    ASSERT_EQ(RC_IsRoutingAvailable(), 0);
+    CourseID refused = Course({{1051000000, 207800000}, {1051100000, 207900000}});
+    EXPECT_EQ(RC_StartCalculate(-1, refused, RC_CALC_REGULAR), -1);
+    std::lock_guard<std::mutex> lock(m);
+    EXPECT_EQ(told, 2);
+}
+
 TEST_F(RouteEngine, UnknownCourseOrTypeIsRefused) {
     Start(kLine);
     EXPECT_EQ(RC_StartCalculate(-1, 12345, RC_CALC_REGULAR), -1);

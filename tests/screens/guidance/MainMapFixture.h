@@ -1,6 +1,6 @@
-// The main map as the driver reaches it: the program started on the real engines with
-// the vehicle at home, the start-up warning accepted once, the normal map at once (no
-// start menu), in the skin style of the test's parameter (0 first, 1 second). The
+// The main map as the driver reaches it: the program started on the real engines, the
+// start-up warning accepted once, the normal map at once (no start menu), the vehicle at
+// home, in the skin style of the test's parameter (0 first, 1 second). The
 // screens the map opens are stand-ins.
 #pragma once
 
@@ -33,11 +33,13 @@ protected:
             s.SetSkin(skin);
             s.SetSettingByte34(1);
         });
-        ASSERT_TRUE(FeedGps(e2e::kHome));
         Start();
         ASSERT_TRUE(Reached(1));
         ASSERT_TRUE(Tap(WARNING_ACCEPT_ONCE));
         ASSERT_TRUE(Reached(2));
+        // Only now does the positioning engine run: a fix fed before the start is lost, and
+        // the vehicle would stand where no route from it reaches the trips' places.
+        ASSERT_TRUE(FeedGps(e2e::kHome));
     }
     bool FirstSkin() const { return GetParam() == 0; }
     Cell_FU& map() { return *static_cast<Cell_FU*>(Top()); }

@@ -14,7 +14,7 @@
 #include "Lib/UILib_Status.h"
 #include "Lib/UIText.h"
 #include "Source/Proxy/UserGuide.h"
-#include "Source/TGProxy/UGProxy/UGData.h"
+#include "Source/TGProxy/UGProxy/RGProxy.h"
 #include "Form/Components/Lane.h"
 #include "Form/Components/MultiTextButton.h"
 #include "tests/screens/guidance/MainMapFixture.h"
@@ -134,8 +134,8 @@ TEST_P(GuidancePanel, ARestoreEndingAtTheDestinationGuidesTheRouteAndClosesTheNo
     EXPECT_TRUE(UILib_Route::Instance().IsGuiding());
 }
 
-// The lane record as the guidance service keeps it: kind 1 shows the lanes, kind 2
-// keeps the shown ones, 2 to 6 lanes.
+// The lanes as the guidance engine tells them, through the service's lane record: kind 1
+// shows the lanes, kind 2 keeps the shown ones, 2 to 6 lanes.
 TEST_P(GuidancePanel, LaneRecordsShowKeepOrHideTheLanes) {
     struct Case {
         uint32_t kind;
@@ -146,12 +146,12 @@ TEST_P(GuidancePanel, LaneRecordsShowKeepOrHideTheLanes) {
                           {1, 7, false, false}, {1, 6, true, true}, {3, 3, false, false}};
     map().HideSideButtons();
     for (const Case& c : cases) {
-        LaneRecord record = {};
-        std::memcpy(record.head + 4, &c.kind, sizeof c.kind);
-        record.head[17] = c.count;
-        record.value22 = 0x2;
-        for (int i = 0; i < c.count && i < SF_LANE_MAX; ++i) record.laneCodes[i] = 0x1;
-        ASSERT_EQ(UGD_PutLaneRecord(&record), 0);
+        UG_LaneNotice notice = {};
+        notice.state = c.kind;
+        notice.laneCount = c.count;
+        notice.value36 = 0x2;
+        for (int i = 0; i < c.count; ++i) notice.lanes[i].code = 0x1;
+        ASSERT_EQ(RGP_OnLane(0, &notice), 0);
         map().UpdateLanes();
         EXPECT_EQ(map().IsLaneInfoValid() != 0, c.valid) << c.kind << "/" << int(c.count);
         EXPECT_EQ(Visible(0x6000023), c.shown) << c.kind << "/" << int(c.count);

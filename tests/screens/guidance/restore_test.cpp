@@ -1,5 +1,6 @@
 // The question at the first show after a run that ended while guiding: continue the
-// last route? Declined, the course is dropped. Both skins, on the real engines.
+// last route? Declined, the course is dropped; confirmed, the route is calculated again
+// from where the vehicle is and guided. Both skins, on the real engines.
 #include <gtest/gtest.h>
 
 #include "Cell/Base/CellFW.h"
@@ -15,8 +16,10 @@ protected:
     // nothing guided, the map not shown yet in this run.
     void StoppedMidDrive() {
         ASSERT_TRUE(GuideTrip());
+        whole_ = RouteLength();
         ASSERT_TRUE(StartSimulator());
-        ASSERT_TRUE(Drive(30));
+        ASSERT_TRUE(Drive(60));
+        ASSERT_TRUE(Position(&midway_));
         UILib_Route& route = UILib_Route::Instance();
         // The simulator stops on the service's thread and then guides the course it was
         // started from again (the main map does so too on hearing of the end): the
@@ -28,6 +31,8 @@ protected:
         route.StopGuide();
         // The guidance engine hears of the stop on its own thread.
         ASSERT_TRUE(PumpUntil([&] { return !route.IsGuiding(); }));
+        // The simulated vehicle is gone; the real one has come to where it was.
+        ASSERT_TRUE(FeedGps(midway_));
         ASSERT_TRUE(route.RestoreCalculate(11));
         UILib_Common::Instance().BootFlag = 1;
         UILib_Status::Instance().FuShowFlag = 0;
@@ -35,6 +40,17 @@ protected:
         map().OnShow(0);
         ASSERT_EQ(CellFW::GetMessageTextId(MSG_CHANNEL_QUESTION), 14u);
     }
+    // The guided route's length to the destination, 0 when there is none.
+    static uint32_t RouteLength() {
+        UILib_Route& route = UILib_Route::Instance();
+        const int32_t n = route.GetCourseData92();
+        uint32_t first = 0, remaining = 0;
+        if (n <= 0 || route.GetRoutePointGuidance(n - 1, &first, &remaining) != 0) return 0;
+        return remaining;
+    }
+
+    e2e::Spot midway_{};
+    uint32_t whole_ = 0;
 };
 
 TEST_P(RestoreLastRoute, DeclinedTheCourseIsDropped) {
@@ -47,3 +63,30 @@ TEST_P(RestoreLastRoute, DeclinedTheCourseIsDropped) {
 }
 
 NAVI_BOTH_SKINS(RestoreLastRoute);
+
+TEST_P(RestoreLastRoute, ConfirmedTheRouteIsGuidedAgainFromTheVehicle) {
+    StoppedMidDrive();
+    UILib_Route& route = UILib_Route::Instance();
+    const size_t from = ModelEventCount();
+    Click(0x13000001);
+    EXPECT_EQ(CellFW::GetMessageTextId(MSG_CHANNEL_QUESTION), 0u);
+    EXPECT_EQ(CellFW::GetMessageTextId(MSG_CHANNEL_LASTING), 16u);
+    ASSERT_GE(WaitModel(ME_SF_RESTORE_DONE, from), 0);
+    ASSERT_TRUE(PumpUntil([&] { return route.IsGuiding(); }));
+    EXPECT_EQ(route.GetCalcState(5), 1u);
+    EXPECT_EQ(CellFW::GetMessageTextId(MSG_CHANNEL_LASTING), 0u);
+    // The new route starts where the vehicle stands, so it is shorter than the whole trip.
+    DEPointRec start, dest;
+    ASSERT_EQ(route.GetRoutePoint(0, &start), 0);
+    ASSERT_EQ(route.GetRoutePoint(5, &dest), 0);
+    CurrentRoadInfo vehicle{};
+    ASSERT_EQ(route.GetCurrentRoadInfo(&vehicle), 0);
+    EXPECT_EQ(start.x, vehicle.x);
+    EXPECT_EQ(start.y, vehicle.y);
+    EXPECT_NE(start.x, e2e::kHome.x);
+    EXPECT_EQ(dest.x, e2e::kOffice.x);
+    EXPECT_EQ(dest.y, e2e::kOffice.y);
+    ASSERT_TRUE(PumpUntil([&] { return RouteLength() != 0; }));
+    EXPECT_LT(RouteLength(), whole_);
+    EXPECT_EQ(UILib_Status::Instance().RouteReady, 1);
+}

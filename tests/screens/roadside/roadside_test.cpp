@@ -413,12 +413,13 @@ TEST_P(Roadside, DoNotShowAgainClosesTheStatisticsAndSwitchesThemOff) {
 // results the parking button takes the place of the petrol button until the arrival and
 // for five minutes after it.
 TEST_P(Roadside, NearTheDestinationParkingPlacesAreSearchedOnceAndOffered) {
+    // The trip is short: the map's show at the guidance start may already search.
+    const size_t from = ModelEventCount();
     Guide();
     UILib_Route& route = UILib_Route::Instance();
     DEPointRec dest = {};
     route.GetCachedPoint(5, &dest);
     uint32_t time = 0, left = 0;
-    const size_t from = ModelEventCount();
     for (int i = 0; i < 400; ++i) {
         ASSERT_EQ(route.GetLastPointGuidance(&time, &left), 0);
         if (left < 2001) break;

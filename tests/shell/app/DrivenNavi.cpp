@@ -183,6 +183,32 @@ std::string MiddayZone() {
 }
 }  // namespace
 
+// ---- guidance runs ----
+
+void DrivenNavi::StoreHome(int32_t x, int32_t y, const std::string& name) {
+    const std::string before = ShellTestDirs().card;
+    setenv("NAVI_CARD", card_.c_str(), 1);
+    VKL_Config_Reload();
+    EDBS_Start();
+    AddrBookEntry home;
+    std::memset(&home, 0, sizeof home);
+    home.x = home.x2 = x;
+    home.y = home.y2 = y;
+    std::strncpy(home.name, name.c_str(), sizeof home.name - 1);
+    EDBS_Home_Update(&home);
+    EDBS_Stop();
+    EDBS_Finalize();
+    setenv("NAVI_CARD", before.c_str(), 1);
+    VKL_Config_Reload();
+}
+
+bool DrivenNavi::Kill() {
+    if (pid_ <= 0 || kill(pid_, SIGKILL) != 0) return false;
+    const bool ended = waitpid(pid_, nullptr, 0) == pid_;
+    pid_ = -1;
+    return ended;
+}
+
 std::vector<std::string> DrivenNavi::Env() const {
     static const std::string zone = MiddayZone();
     return {"NAVI_HOME=" + home_, "NAVI_CARD=" + card_, "NAVI_STATION=" + station_, "NAVI_HEADLESS=1",

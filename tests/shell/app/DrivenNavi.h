@@ -62,6 +62,11 @@ public:
     // The card as an earlier run in that skin (0 first, 1 second) left it.
     void StoreSkin(int skin);
 
+    // Guidance runs: a home stored on the card (a driver's own destination), and the
+    // program killed as a power cut would end it.
+    void StoreHome(int32_t x, int32_t y, const std::string& name);
+    bool Kill();
+
     // Starts the program and waits until it answers; false (with the log) when it does not.
     bool Start();
     // Waits for the end of the program: its exit code, -1 when it did not end in time.

@@ -1,0 +1,192 @@
+// Guided drives on the running program, driven from outside: the route home, from the
+// first city's middle along a road with a speed check and into a junction with lanes, is
+// driven by the simulator at its top speed to the arrival (captures on the way show what
+// the driver sees; the spoken prompts come through the sound stand-in in their order), or
+// cut off by a kill and restored at the next start.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/shell/app/DriveSteps.h"
+#include "tests/shell/app/DrivenNavi.h"
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+namespace {
+
+// The vehicle starts at a junction of "团结一路"; three blocks east, past a speed check,
+// the route turns left into "梅园高架路", at whose next junction home is.
+constexpr const char* kStart = "[PLATFORM]\nINIT_LONGITUDE=1072469750\nINIT_LATITUDE=367811806\n"
+                               "[COMMON]\nFUNC_STEERSTATISTICS_DISPLAY=1";
+constexpr int32_t kHomeX = 1072526511, kHomeY = 367827184;
+constexpr const char* kTurnRoad = "\xE6\xA2\x85\xE5\x9B\xAD\xE9\xAB\x98\xE6\x9E\xB6\xE8\xB7\xAF";   // 梅园高架路
+
+constexpr uint32_t kStartMenuHome = 0x5E000004, kSimulate = 0x1A000004, kSimFaster = 0x05000006,
+                   kSimSpeed = 0x05000004, kSimClose = 0x05000002, kNextRoad = 0x06000015, kLanes = 0x06000023,
+                   kCameraPanel = 0x5A000000, kNotice = 0x12660000, kTripStats = 0x7B000006, kQuestion = 0x13660000;
+constexpr const char* kRestoreAsked = "\xE4\xB8\x8A\xE6\xAC\xA1\xE5\xAF\xBC\xE8\x88\xAA";   // 上次导航
+constexpr const char* kRestored = "\xE5\xB7\xB2\xE6\x81\xA2\xE5\xA4\x8D";                   // 已恢复
+
+// Near-white pixels in the control's box: the icons and texts drawn on a panel.
+int LightIn(const NaviPicture& p, const NaviControl& box) {
+    int n = 0;
+    for (int y = std::max(0, box.y); y < std::min(p.height, box.y + box.h); ++y)
+        for (int x = std::max(0, box.x); x < std::min(p.width, box.x + box.w); ++x) {
+            const Rgb c = p.At(x, y);
+            if (c.r > 220 && c.g > 220 && c.b > 220) ++n;
+        }
+    return n;
+}
+
+// "180 m " as metres; -1 when it is no distance.
+int Metres(const std::string& text) {
+    try {
+        return text.find(" m") != std::string::npos ? std::stoi(text) : -1;
+    } catch (...) {
+        return -1;
+    }
+}
+
+std::vector<std::string> SpokenWords(const std::string& log) {
+    std::vector<std::string> words;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("[SND] words ", 0) == 0) words.push_back(line.substr(12));
+    return words;
+}
+
+}  // namespace
+
+TEST(DriveGuidance, TheRouteHomeIsDrivenToTheArrivalWithItsManoeuvresLanesCameraAndPrompts) {
+    DrivenNavi navi("guide-drive");
+    navi.Configure(kStart);
+    navi.StoreHome(kHomeX, kHomeY, "Home");
+    ASSERT_TRUE(navi.Start() && navi.WaitCell(1, seconds(40)) && navi.WaitShown(kWarningOnce) &&
+                navi.Tap(kWarningOnce))
+        << navi.Log();
+    ASSERT_TRUE(navi.WaitCell(2, seconds(40)));
+    ASSERT_TRUE(navi.WaitShown(kStartMenuHome)) << navi.Shown();
+    ASSERT_TRUE(navi.Tap(kStartMenuHome));
+    ASSERT_TRUE(navi.WaitCell(53)) << navi.Shown();
+    // Simulate once the route is there.
+    ASSERT_TRUE(navi.WaitFor([&] { return navi.Tap(kSimulate) && navi.WaitCell(2, seconds(2)); }, seconds(20)))
+        << navi.Shown();
+    ASSERT_TRUE(navi.WaitShown(kNextTurnDistance, seconds(10))) << navi.Shown();
+    // The simulation panel: up to the top speed.
+    ASSERT_TRUE(navi.WaitFor([&] { return navi.Find(kSimFaster) || (navi.Tap(400, 240), false); }, seconds(5)));
+    for (int k = 0; k < 6 && navi.TextOf(kSimSpeed) != "180 km/h"; ++k) navi.Tap(kSimFaster);
+    EXPECT_EQ(navi.TextOf(kSimSpeed), "180 km/h");
+    navi.Tap(kSimClose);
+
+    // Polled along the drive; the first sight of the lanes and of the camera warning is
+    // captured.
+    std::vector<int> toTurn;   // metres to the left turn, as the screen counted them down
+    bool camera = false;
+    NaviPicture lanes, cameraShot;
+    NaviControl laneBox, cameraBox;
+    std::string arrivalText;
+    const auto deadline = std::chrono::steady_clock::now() + seconds(40);
+    while (std::chrono::steady_clock::now() < deadline && arrivalText.empty()) {
+        std::map<uint32_t, NaviControl> shown;
+        for (const NaviControl& c : navi.Controls()) shown[c.id] = c;
+        auto has = [&](uint32_t id) { return shown.count(id) != 0; };
+        const bool towardsTurn = has(kNextRoad) && shown[kNextRoad].text == kTurnRoad;
+        if (towardsTurn && has(kNextTurnDistance)) toTurn.push_back(Metres(shown[kNextTurnDistance].text));
+        if (has(kLanes) && !lanes.width) {
+            EXPECT_TRUE(towardsTurn) << "the lanes belong to the junction of the left turn";
+            laneBox = shown[kLanes];
+            ASSERT_TRUE(navi.Capture("drive-lanes.png", &lanes));
+        }
+        if (has(kCameraPanel) && !camera) {
+            camera = true;
+            cameraBox = shown[kCameraPanel];
+            EXPECT_GE(Metres(cameraBox.text), 0) << cameraBox.text;
+            ASSERT_TRUE(navi.Capture("drive-camera.png", &cameraShot));
+        }
+        if (has(kNotice) && shown[kNotice].text.rfind("\xE5\xB7\xB2\xE5\x88\xB0\xE8\xBE\xBE", 0) == 0) {   // 已到达
+            arrivalText = shown[kNotice].text;
+        }
+    }
+    // The distance to the turn counted down.
+    ASSERT_GE(toTurn.size(), 2u) << navi.Shown();
+    EXPECT_GT(toTurn.front(), toTurn.back());
+    EXPECT_TRUE(std::is_sorted(toTurn.rbegin(), toTurn.rend()));
+    // The lanes before the junction are drawn: their arrows are light on the dark panel.
+    ASSERT_TRUE(lanes.width) << "no lanes before the junction";
+    EXPECT_GT(LightIn(lanes, laneBox), 100);
+    // The speed check: the warning with its picture and the distance.
+    ASSERT_TRUE(camera) << "no camera warning in the speed-check zone";
+    EXPECT_GT(LightIn(cameraShot, cameraBox), 100);
+    // Arrived: "已到达" + the place + "附近" (nearby).
+    ASSERT_FALSE(arrivalText.empty()) << navi.Shown();
+    EXPECT_NE(arrivalText.find("\xE9\x99\x84\xE8\xBF\x91"), std::string::npos) << arrivalText;
+    // A simulated drive keeps no statistics: none come up after the arrival.
+    EXPECT_FALSE(navi.WaitShown(kTripStats, milliseconds(1500)));
+
+    // Heard in the order seen: the slight left, the left turn, the arrival.
+    const std::vector<std::string> said = SpokenWords(navi.Log());
+    auto after = [&](size_t from, auto match) {
+        for (size_t i = from; i < said.size(); ++i)
+            if (match(said[i])) return i + 1;
+        return size_t{0};
+    };
+    const size_t slight = after(0, [](const std::string& w) { return w.find("\xE7\xA8\x8D\xE5\x90\x91\xE5\xB7\xA6\xE8\xBD\xAC") != std::string::npos; });   // 稍向左转
+    const size_t left = slight ? after(slight, [](const std::string& w) {
+        return w.find("\xE5\xB7\xA6\xE8\xBD\xAC") != std::string::npos &&   // 左转
+               w.find("\xE7\xA8\x8D") == std::string::npos;
+    }) : 0;
+    const size_t arrived = left ? after(left, [](const std::string& w) { return w.find("\xE5\xB7\xB2\xE5\x88\xB0\xE8\xBE\xBE") != std::string::npos; }) : 0;
+    std::string heard;
+    for (const std::string& w : said) heard += w + "\n";
+    EXPECT_NE(arrived, 0u) << heard;
+    EXPECT_EQ(navi.Close(), 0);
+}
+
+// Power lost mid-drive: the program killed while the simulator drives the route home.
+// The next start, on the same card, asks whether to continue the last route; confirmed,
+// the route is calculated again from where the vehicle stands and guided.
+TEST(DriveGuidance, KilledMidDriveTheNextStartRestoresTheRouteAndGuidesItAgain) {
+    DrivenNavi navi("guide-restart");
+    navi.Configure(kStart);
+    navi.StoreHome(kHomeX, kHomeY, "Home");
+    ASSERT_TRUE(navi.Start() && navi.WaitCell(1, seconds(40)) && navi.WaitShown(kWarningOnce) &&
+                navi.Tap(kWarningOnce))
+        << navi.Log();
+    ASSERT_TRUE(navi.WaitCell(2, seconds(40)));
+    ASSERT_TRUE(navi.WaitShown(kStartMenuHome) && navi.Tap(kStartMenuHome)) << navi.Shown();
+    ASSERT_TRUE(navi.WaitCell(53)) << navi.Shown();
+    ASSERT_TRUE(navi.WaitFor([&] { return navi.Tap(kSimulate) && navi.WaitCell(2, seconds(2)); }, seconds(20)))
+        << navi.Shown();
+    ASSERT_TRUE(navi.WaitShown(kNextTurnDistance, seconds(10))) << navi.Shown();
+    const std::string before = navi.TextOf(kNextTurnDistance);
+    ASSERT_TRUE(navi.WaitFor([&] { return navi.TextOf(kNextTurnDistance) != before; }, seconds(10)));
+    ASSERT_TRUE(navi.Kill());
+
+    // The second skin asks at once, where the first offers the start menu.
+    navi.StoreSkin(1);
+    ASSERT_TRUE(navi.Start() && navi.WaitCell(1, seconds(40)) && navi.WaitShown(kWarningOnce) &&
+                navi.Tap(kWarningOnce))
+        << navi.Log();
+    ASSERT_TRUE(navi.WaitCell(2, seconds(40)));
+    ASSERT_TRUE(navi.WaitFor([&] { return navi.TextOf(kQuestion).find(kRestoreAsked) == 0; }, seconds(10)))
+        << navi.Shown();
+    ASSERT_TRUE(navi.Tap(kQuitYes));
+    ASSERT_TRUE(navi.WaitShown(kNextTurnDistance, seconds(20))) << navi.Shown();
+    EXPECT_GE(Metres(navi.TextOf(kNextTurnDistance)), 0);
+    // "已恢复上一次路径" (the last route restored) is said.
+    EXPECT_TRUE(navi.WaitFor([&] {
+        for (const std::string& w : SpokenWords(navi.Log()))
+            if (w.find(kRestored) != std::string::npos) return true;
+        return false;
+    }, seconds(10)));
+    NaviPicture map;
+    ASSERT_TRUE(CaptureMap(navi, "restored.png", &map));
+    EXPECT_GT(map.CountOnMap({map_colours::kCourse}, 12), 40) << "no route drawn";
+    EXPECT_EQ(navi.Close(), 0);
+}
