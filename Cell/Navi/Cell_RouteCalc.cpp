@@ -92,7 +92,9 @@ int Cell_RouteCalc::OnShow(int32_t) {
     RefreshClock();
     ShowLegInfo();
     ShowDestinationLabel();
-    ShowForm(RC_FORM, 301, 1);
+    // Each form shown with its own screen update would draw the whole screen again: the
+    // forms of this screen go up together, with the message or the event's end.
+    ShowForm(RC_FORM, 301, 0);
     ShowZoomPanel23();
     for (int32_t i = 0; i < 4; ++i)
         if (UIComponent* c = Control(RC_OPTION_0 + i))
@@ -174,7 +176,7 @@ void Cell_RouteCalc::KillTimerOf(uint32_t* handle) {
 
 void Cell_RouteCalc::ShowOptionsForm() {
     if (OptionsShown) return;
-    ShowForm(RC_OPTIONS_FORM, 303, 1);
+    ShowForm(RC_OPTIONS_FORM, 303, 0);
     OptionsShown = 1;
 }
 
