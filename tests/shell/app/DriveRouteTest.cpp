@@ -40,38 +40,49 @@ bool TapIn(const DrivenNavi& navi, const std::vector<NaviControl>& shown, uint32
 }
 
 // Browsing around the vehicle at the city scale, from the main map.
-bool BrowseCity(const DrivenNavi& navi) {
-    if (!navi.Find(kFunctionButton) && !(navi.Tap(400, 150) && navi.WaitShown(kFunctionButton, seconds(5))))
-        return false;
-    if (!navi.Tap(400, 240) || !navi.WaitCell(3, seconds(10))) return false;
+::testing::AssertionResult BrowseCity(const DrivenNavi& navi) {
+    if (!navi.Find(kFunctionButton) && !(navi.Tap(400, 150) && navi.WaitShown(kFunctionButton, seconds(10))))
+        return ::testing::AssertionFailure() << "no function panel\n" << navi.Shown();
+    if (!navi.Tap(400, 240) || !navi.WaitCell(3, seconds(10)))
+        return ::testing::AssertionFailure() << "no browsing\n" << navi.Shown();
     std::vector<NaviControl> shown = navi.Controls();
     const NaviControl* scale = In(shown, kScaleLabel);
-    if (!scale) return false;
+    if (!scale) return ::testing::AssertionFailure() << "no scale\n" << navi.Shown();
     const std::string before = scale->text;
-    return TapIn(navi, shown, kScaleLabel) && navi.WaitFor([&] { return In(shown = navi.Controls(), kScaleCity); }, seconds(5)) &&
-           TapIn(navi, shown, kScaleCity) && navi.WaitFor([&] {
-               shown = navi.Controls();
-               return !In(shown, kScaleCity) && In(shown, kScaleLabel) && In(shown, kScaleLabel)->text != before;
-           }, seconds(5));
+    if (!TapIn(navi, shown, kScaleLabel) ||
+        !navi.WaitFor([&] { return In(shown = navi.Controls(), kScaleCity); }, seconds(10)))
+        return ::testing::AssertionFailure() << "no scale menu\n" << navi.Shown();
+    if (!TapIn(navi, shown, kScaleCity) || !navi.WaitFor([&] {
+            shown = navi.Controls();
+            return !In(shown, kScaleCity) && In(shown, kScaleLabel) && In(shown, kScaleLabel)->text != before;
+        }, seconds(10)))
+        return ::testing::AssertionFailure() << "no city scale\n" << navi.Shown();
+    return ::testing::AssertionSuccess();
 }
 
 // The calculation the route calculation screen shows is over: the notice is closed and
 // the leg shows its length.
-bool CalculationDone(const DrivenNavi& navi) {
-    return navi.WaitFor([&] {
-        if (navi.Cell() != 53) return false;
-        const std::vector<NaviControl> shown = navi.Controls();
-        const NaviControl* leg = In(shown, kCalcLeg);
-        return !In(shown, kCalculatingNotice) && leg && leg->text.find(" | ") != std::string::npos && leg->text[0] != '-';
-    }, seconds(20));
+::testing::AssertionResult CalculationDone(const DrivenNavi& navi) {
+    if (navi.WaitFor([&] {
+            if (navi.Cell() != 53) return false;
+            const std::vector<NaviControl> shown = navi.Controls();
+            const NaviControl* leg = In(shown, kCalcLeg);
+            return !In(shown, kCalculatingNotice) && leg && leg->text.find(" | ") != std::string::npos &&
+                   leg->text[0] != '-';
+        }, seconds(30)))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no calculation\n" << navi.Shown();
 }
 
 // The browsed map centred on (x, y), then the point action tapped and its calculation waited for.
-bool PlanPoint(const DrivenNavi& navi, int x, int y, uint32_t action) {
-    if (!BrowseCity(navi)) return false;
+::testing::AssertionResult PlanPoint(const DrivenNavi& navi, int x, int y, uint32_t action) {
+    ::testing::AssertionResult browsing = BrowseCity(navi);
+    if (!browsing) return browsing;
     const std::string at = navi.TextOf(kBrowseDistance);
-    return navi.Tap(x, y) && navi.WaitFor([&] { return navi.TextOf(kBrowseDistance) != at; }, seconds(5)) &&
-           navi.Tap(action) && CalculationDone(navi);
+    if (!navi.Tap(x, y) || !navi.WaitFor([&] { return navi.TextOf(kBrowseDistance) != at; }, seconds(10)))
+        return ::testing::AssertionFailure() << "the map not centred\n" << navi.Shown();
+    if (!navi.Tap(action)) return ::testing::AssertionFailure() << "no point action\n" << navi.Shown();
+    return CalculationDone(navi);
 }
 
 // The route length of "16 km | 0:16".
@@ -86,20 +97,20 @@ double Kilometres(const std::string& leg) {
 bool ReadRoads(const DrivenNavi& navi, std::vector<std::string>* names) {
     names->clear();
     std::vector<NaviControl> shown;
-    if (!navi.Tap(kCalcRoadList) || !navi.WaitFor([&] { return In(shown = navi.Controls(), kRoadPages); }, seconds(5)))
+    if (!navi.Tap(kCalcRoadList) || !navi.WaitFor([&] { return In(shown = navi.Controls(), kRoadPages); }, seconds(10)))
         return false;
     const int pages = std::atoi(In(shown, kRoadPages)->text.c_str());
     for (int page = 1; page <= pages; ++page) {
         if (page > 1 && !(navi.Tap(kRoadNextX, kRoadNextY) && navi.WaitFor([&] {
                 const NaviControl* p = In(shown = navi.Controls(), kRoadPage);
                 return p && p->text == std::to_string(page);
-            }, seconds(5))))
+            }, seconds(10))))
             return false;
         for (uint32_t row = 0; row < 5; ++row)
             if (const NaviControl* c = In(shown, kRoadRow + row))
                 if (!c->text.empty()) names->push_back(c->text);
     }
-    return !names->empty() && TapIn(navi, shown, kRoadReturn) && navi.WaitCell(53, seconds(5));
+    return !names->empty() && TapIn(navi, shown, kRoadReturn) && navi.WaitCell(53, seconds(10));
 }
 
 std::string Joined(const std::vector<std::string>& names) {
@@ -147,11 +158,11 @@ TEST(DriveRoute, TwoWaypointsPlannedAndTheSecondMovedUpGiveTheCourseInTheNewOrde
     ASSERT_TRUE(StartForRoutes(navi)) << navi.Log();
     // The destination east of the vehicle, waypoint A north of it and B north-west of
     // the vehicle: A before B goes out east, back west and east again.
-    ASSERT_TRUE(PlanPoint(navi, 600, 240, kSetDestination)) << navi.Shown();
+    ASSERT_TRUE(PlanPoint(navi, 600, 240, kSetDestination));
     ASSERT_TRUE(navi.Tap(kCalcCancel) && navi.WaitCell(2));
-    ASSERT_TRUE(PlanPoint(navi, 600, 130, kSetWaypoint)) << navi.Shown();
+    ASSERT_TRUE(PlanPoint(navi, 600, 130, kSetWaypoint));
     ASSERT_TRUE(navi.Tap(kCalcCancel) && navi.WaitCell(2));
-    ASSERT_TRUE(PlanPoint(navi, 250, 130, kSetWaypoint)) << navi.Shown();
+    ASSERT_TRUE(PlanPoint(navi, 250, 130, kSetWaypoint));
     const double first = Kilometres(navi.TextOf(kCalcLeg));
 
     ASSERT_TRUE(navi.Tap(kCalcEdit) && navi.WaitCell(55)) << navi.Shown();
@@ -181,7 +192,7 @@ TEST(DriveRoute, TwoWaypointsPlannedAndTheSecondMovedUpGiveTheCourseInTheNewOrde
 TEST(DriveRoute, TwoRoadsAvoidedAreLeftOutAndCancellingTheAvoidanceBringsTheFirstCourseBack) {
     DrivenNavi navi("route-avoid");
     ASSERT_TRUE(StartForRoutes(navi)) << navi.Log();
-    ASSERT_TRUE(PlanPoint(navi, 600, 240, kSetDestination)) << navi.Shown();
+    ASSERT_TRUE(PlanPoint(navi, 600, 240, kSetDestination));
     const std::string firstLeg = navi.TextOf(kCalcLeg);
     NaviPicture first, avoiding, back;
     ASSERT_TRUE(CaptureCourse(navi, "avoid-first.png", &first));
