@@ -278,6 +278,8 @@ void Cell_FU::OpenFuncPanel() {
         CloseLayoutPanel();   // the layout panel shares the function panel's layer
         ShowForm(FU_FUNC_FORM, 303, 1);
         FuncPanelOpen = 1;
+        UpdateParkingButton();   // both give way to the panel
+        UpdatePetrolButton();
         if (PanelTimer) KillTimer(PanelTimer);
         PanelTimer = SetTimer(kPanelTimer, 15000, 1, 2);
         if (!PanelTimer) UICheckFailed(kSource, 2087);
@@ -295,7 +297,9 @@ void Cell_FU::CloseFuncPanel() {
     if (SecondSkin()) ShowRoadBlock();
     HideForm(FU_FUNC_FORM, 1);
     FuncPanelOpen = 0;
+    UpdateParkingButton();
     UpdateRoadNames();
+    UpdatePetrolButton();
     RequestPrompt(UIString("ID_Form_FU_Btn_Show"));
 }
 

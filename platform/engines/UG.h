@@ -491,7 +491,8 @@ int32_t UG_GetGuideItems(CourseID course, int32_t kind, uint32_t start, int32_t 
 int32_t UG_NextGuideItem(int32_t kind, uint32_t key, int32_t mode, uint32_t* next);
 void* UG_AttachedBuffer(uint32_t handle);      // null for an unknown handle
 void UG_FreeAttachedBuffer(uint32_t handle);   // 0 and unknown handles are ignored
-// The manoeuvres ahead (kind 0 or 1), at most n.
+// At most n of the manoeuvres ahead (kind 0) or of the highway facilities ahead (kind 1,
+// none in our road data).
 int32_t UG_GetGuideItemList(CourseID course, uint32_t n, int32_t kind, uint32_t* got, UG_GuideListRecord* entries);
 // Road list of the course from row `first`: the guided course's, or that of a course
 // calculated but not guided (read from the database). UG_NO_DATA past the end.

@@ -1232,6 +1232,9 @@ int32_t UG_GetGuideItemList(CourseID course, uint32_t n, int32_t kind, uint32_t*
     Engine& e = E();
     std::lock_guard<std::mutex> lock(e.m);
     if (!GuidedCourse(e, course)) return UG_NO_DATA;
+    // Kind 1 is the highway facilities ahead (entrances, toll stations, service areas); the
+    // road data has none, so that list stays empty rather than repeat the manoeuvres.
+    if (kind == 1) return UG_NO_DATA;
     const ug::Route& r = e.route;
     for (const ug::Manoeuvre& m : r.manoeuvres) {
         if (*got >= n) break;

@@ -290,6 +290,17 @@ TEST_F(Guidance, ProgressAndVehicleLinkFollowThePosition) {
     EXPECT_EQ(passes, (std::vector<std::string>{"pass 4/0", "pass 4/1", "pass 4/2", "pass 4/3"}));
 }
 
+// The manoeuvres ahead are list kind 0; kind 1, the highway facilities, has none to give.
+TEST_F(Guidance, TheGuideListHoldsTheManoeuvresAndNoFacilities) {
+    ASSERT_EQ(UG_StartGuidance(course_, 0, 0, 0), 0);
+    UG_GuideListRecord list[8];
+    uint32_t got = 0;
+    ASSERT_EQ(UG_GetGuideItemList(course_, 8, 0, &got, list), 0);
+    EXPECT_GT(got, 0u);
+    EXPECT_EQ(UG_GetGuideItemList(course_, 8, 1, &got, list), UG_NO_DATA);
+    EXPECT_EQ(got, 0u);
+}
+
 TEST_F(Guidance, EachTurnIsShownUpdatedAndHidden) {
     ASSERT_EQ(UG_StartGuidance(course_, 0, 0, 0), 0);
     Drive(0, 850, 50);

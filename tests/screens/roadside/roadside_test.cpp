@@ -61,6 +61,14 @@ protected:
         ASSERT_TRUE(Drive(30));
         ASSERT_TRUE(PumpUntil([&] { return Visible(0x6000016); }));
     }
+    // Guide, and one petrol station ahead.
+    void GuideWithAStationAhead() {
+        Guide();
+        if (HasFatalFailure()) return;
+        const UG_GuidanceEntry one[] = {Station(800, 0x2081, e2e::kHome.x, e2e::kHome.y)};
+        UG_Test_SetGuidanceEntries(one, 1);
+        PostModel(328);
+    }
     // Drives until the service fired `event`; false when the drive ended first.
     bool DriveUntil(uint32_t event, size_t from) {
         for (int i = 0; i < 400; ++i) {
@@ -220,10 +228,7 @@ TEST_P(Roadside, ThePetrolListKeepsItsChoiceWithinTheStationsThereAre) {
 }
 
 TEST_P(Roadside, ThePetrolButtonStaysHiddenOnTheExpresswayAndWhileSimulating) {
-    Guide();
-    const UG_GuidanceEntry one[] = {Station(800, 0x2081, e2e::kHome.x, e2e::kHome.y)};
-    UG_Test_SetGuidanceEntries(one, 1);
-    PostModel(328);
+    GuideWithAStationAhead();
     ASSERT_TRUE(Visible(kPetrol));
     PostModel(0x146);   // onto the expressway
     map().UpdatePetrolButton();
@@ -234,6 +239,16 @@ TEST_P(Roadside, ThePetrolButtonStaysHiddenOnTheExpresswayAndWhileSimulating) {
     UILib_Status::Instance().RouteReady = 0;
     map().UpdatePetrolButton();
     EXPECT_FALSE(Visible(kPetrol));
+}
+
+// The function panel takes the petrol button's place while it is open.
+TEST_P(Roadside, ThePetrolButtonGivesWayToTheFunctionPanelAndComesBackWithoutIt) {
+    GuideWithAStationAhead();
+    ASSERT_TRUE(Visible(kPetrol));
+    map().OpenFuncPanel();
+    EXPECT_FALSE(Visible(kPetrol));
+    map().CloseFuncPanel();
+    EXPECT_TRUE(Visible(kPetrol));
 }
 
 // The station becomes the next point: waypoints still ahead follow it and the destination
