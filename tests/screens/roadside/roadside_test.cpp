@@ -356,7 +356,10 @@ TEST_P(Roadside, TheHighwayBoardListsTheFacilitiesAndKeepsTheNextServiceArea) {
     if (!FirstSkin()) {
         EXPECT_FALSE(Visible(0x8000002));
     }
-    Click(0x8000000);   // spoken, nothing else changes
+    // Spoken, nothing else changes. (Without a pump: the engine has no facilities, and the
+    // next guidance update would rightly take the board away.)
+    CellController::GetInstance().DispatchEvent(UIEvent(0x4a801, 0x8000000, 0, UIEVENT_KIND_INPUT, -1));
+    FormHost::Get()->Flush();
     EXPECT_TRUE(FormShown(8));
 }
 
