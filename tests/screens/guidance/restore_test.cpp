@@ -3,6 +3,9 @@
 // from where the vehicle is and guided. Both skins, on the real engines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "Cell/Base/CellFW.h"
 #include "Lib/UILib_Common.h"
 #include "Lib/UILib_Route.h"
@@ -70,7 +73,13 @@ TEST_P(RestoreLastRoute, ConfirmedTheRouteIsGuidedAgainFromTheVehicle) {
     const size_t from = ModelEventCount();
     Click(0x13000001);
     EXPECT_EQ(CellFW::GetMessageTextId(MSG_CHANNEL_QUESTION), 0u);
-    EXPECT_EQ(CellFW::GetMessageTextId(MSG_CHANNEL_LASTING), 16u);
+    // The restoring message stands until the restore is done, which can come within the click.
+    const uint32_t lasting = CellFW::GetMessageTextId(MSG_CHANNEL_LASTING);
+    if (lasting != 16u) {
+        const std::vector<uint32_t> fired = ModelEvents();
+        EXPECT_NE(std::find(fired.begin() + from, fired.end(), ME_SF_RESTORE_DONE), fired.end())
+            << "neither restoring nor restored: message " << lasting;
+    }
     ASSERT_GE(WaitModel(ME_SF_RESTORE_DONE, from), 0);
     ASSERT_TRUE(PumpUntil([&] { return route.IsGuiding(); }));
     EXPECT_EQ(route.GetCalcState(5), 1u);

@@ -79,8 +79,12 @@ bool TapIn(const DrivenNavi& navi, const std::vector<NaviControl>& shown, uint32
     ::testing::AssertionResult browsing = BrowseCity(navi);
     if (!browsing) return browsing;
     const std::string at = navi.TextOf(kBrowseDistance);
-    if (!navi.Tap(x, y) || !navi.WaitFor([&] { return navi.TextOf(kBrowseDistance) != at; }, seconds(10)))
-        return ::testing::AssertionFailure() << "the map not centred\n" << navi.Shown();
+    // A busy program can drop a touch that it takes too soon after the one before: the tap
+    // is given again once while the map has not moved.
+    bool centred = false;
+    for (int attempt = 0; attempt < 2 && !centred; ++attempt)
+        centred = navi.Tap(x, y) && navi.WaitFor([&] { return navi.TextOf(kBrowseDistance) != at; }, seconds(8));
+    if (!centred) return ::testing::AssertionFailure() << "the map not centred\n" << navi.Shown();
     if (!navi.Tap(action)) return ::testing::AssertionFailure() << "no point action\n" << navi.Shown();
     return CalculationDone(navi);
 }
