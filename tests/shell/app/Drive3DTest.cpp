@@ -72,17 +72,23 @@ void SecondSkinLayouts(const DrivenNavi& navi, const NaviPicture& single) {
     EXPECT_FALSE(navi.Find(kLayoutButton));
     for (int k : {2, 0}) {
         SCOPED_TRACE(k);
-        for (int attempt = 0; attempt < 6 && !navi.Find(kBirdMapButton); ++attempt) {
-            LeaveJunctionView(navi);
-            navi.Tap(600, 240);
-            navi.WaitShown(kBirdMapButton, seconds(3));
-        }
-        ASSERT_TRUE(navi.Tap(kBirdMapButton)) << navi.Shown();
         NaviPicture shot;
-        ASSERT_TRUE(navi.WaitFor([&] {
-            return CaptureMap(navi, "layout-" + std::to_string(k) + ".png", &shot) &&
-                   VehicleAt(shot, k == 2 ? 200 : 400);
-        }, seconds(10))) << "the main map's vehicle is not in the middle of its part";
+        bool laid = false;
+        // A busy program drops a touch it handles within 150 ms of the one before: the
+        // button is tapped once more while the layout has not changed.
+        for (int tap = 0; tap < 2 && !laid; ++tap) {
+            for (int attempt = 0; attempt < 6 && !navi.Find(kBirdMapButton); ++attempt) {
+                LeaveJunctionView(navi);
+                navi.Tap(600, 240);
+                navi.WaitShown(kBirdMapButton, seconds(3));
+            }
+            ASSERT_TRUE(navi.Tap(kBirdMapButton)) << navi.Shown();
+            laid = navi.WaitFor([&] {
+                return CaptureMap(navi, "layout-" + std::to_string(k) + ".png", &shot) &&
+                       VehicleAt(shot, k == 2 ? 200 : 400);
+            }, seconds(8));
+        }
+        ASSERT_TRUE(laid) << "the main map's vehicle is not in the middle of its part";
         if (k == 2) {
             EXPECT_GT(shot.DifferentMapPixels(single), 5000);
         }

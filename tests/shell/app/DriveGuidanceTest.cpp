@@ -78,21 +78,15 @@ TEST(DriveGuidance, TheRouteHomeIsDrivenToTheArrivalWithItsManoeuvresLanesCamera
     ASSERT_TRUE(navi.WaitFor([&] { return navi.Tap(kSimulate) && navi.WaitCell(2, seconds(2)); }, seconds(20)))
         << navi.Shown();
     ASSERT_TRUE(navi.WaitShown(kNextTurnDistance, seconds(10))) << navi.Shown();
-    // The simulation panel: up to the top speed.
-    ASSERT_TRUE(navi.WaitFor([&] { return navi.Find(kSimFaster) || (navi.Tap(400, 240), false); }, seconds(5)));
-    for (int k = 0; k < 6 && navi.TextOf(kSimSpeed) != "180 km/h"; ++k) navi.Tap(kSimFaster);
-    EXPECT_EQ(navi.TextOf(kSimSpeed), "180 km/h");
-    navi.Tap(kSimClose);
-
-    // Polled along the drive; the first sight of the lanes and of the camera warning is
+    // Polled along the drive, from its start (the speed-check zone may come while the speed
+    // is still being raised); the first sight of the lanes and of the camera warning is
     // captured.
     std::vector<int> toTurn;   // metres to the left turn, as the screen counted them down
     bool camera = false;
     NaviPicture lanes, cameraShot;
     NaviControl laneBox, cameraBox;
     std::string arrivalText;
-    const auto deadline = std::chrono::steady_clock::now() + seconds(40);
-    while (std::chrono::steady_clock::now() < deadline && arrivalText.empty()) {
+    auto look = [&] {
         std::map<uint32_t, NaviControl> shown;
         for (const NaviControl& c : navi.Controls()) shown[c.id] = c;
         auto has = [&](uint32_t id) { return shown.count(id) != 0; };
@@ -112,7 +106,18 @@ TEST(DriveGuidance, TheRouteHomeIsDrivenToTheArrivalWithItsManoeuvresLanesCamera
         if (has(kNotice) && shown[kNotice].text.rfind("\xE5\xB7\xB2\xE5\x88\xB0\xE8\xBE\xBE", 0) == 0) {   // 已到达
             arrivalText = shown[kNotice].text;
         }
+    };
+    // The simulation panel: up to the top speed.
+    ASSERT_TRUE(navi.WaitFor([&] { return navi.Find(kSimFaster) || (navi.Tap(400, 240), false); }, seconds(5)));
+    for (int k = 0; k < 6 && navi.TextOf(kSimSpeed) != "180 km/h"; ++k) {
+        navi.Tap(kSimFaster);
+        look();
     }
+    EXPECT_EQ(navi.TextOf(kSimSpeed), "180 km/h");
+    navi.Tap(kSimClose);
+
+    const auto deadline = std::chrono::steady_clock::now() + seconds(40);
+    while (std::chrono::steady_clock::now() < deadline && arrivalText.empty()) look();
     // The distance to the turn counted down.
     ASSERT_GE(toTurn.size(), 2u) << navi.Shown();
     EXPECT_GT(toTurn.front(), toTurn.back());
