@@ -355,7 +355,8 @@ TEST_P(BrowsePanels, TheCameraDirectionFollowsTheTouchAndDoneHandsItBack) {
     const uint16_t north = browse().GetMarkerDirection();
     EXPECT_NE(east, 1234);
     EXPECT_NE(east, north);
-    EXPECT_EQ(browse().GetScrollState(), 0u);
+    // A pen-down's held scroll is ended by the view, which answers from its own thread.
+    EXPECT_TRUE(PumpUntil([&] { return browse().GetScrollState() == 0u; }));
     EXPECT_EQ(UILib_View::Instance().GetBrowseItem().x, centreX);
     ASSERT_TRUE(Tap(kDone));
     EXPECT_EQ(UILib_Common::Instance().PickHeading, north);
