@@ -61,6 +61,23 @@ std::vector<std::string> SpokenWords(const std::string& log) {
     return words;
 }
 
+// A fresh card with a home: the warning accepted, the start menu's "home" calculated and,
+// once the route is there, simulated until the next turn's distance is shown.
+::testing::AssertionResult SimulateTheRouteHome(DrivenNavi& navi) {
+    navi.Configure(kStart);
+    navi.StoreHome(kHomeX, kHomeY, "Home");
+    if (!navi.Start() || !navi.WaitCell(1, seconds(40)) || !navi.WaitShown(kWarningOnce) ||
+        !navi.Tap(kWarningOnce))
+        return ::testing::AssertionFailure() << "no start-up warning\n" << navi.Log();
+    if (!navi.WaitCell(2, seconds(40)) || !navi.WaitShown(kStartMenuHome) || !navi.Tap(kStartMenuHome) ||
+        !navi.WaitCell(53))
+        return ::testing::AssertionFailure() << "no route home calculated\n" << navi.Shown();
+    if (!navi.WaitFor([&] { return navi.Tap(kSimulate) && navi.WaitCell(2, seconds(2)); }, seconds(20)) ||
+        !navi.WaitShown(kNextTurnDistance, seconds(10)))
+        return ::testing::AssertionFailure() << "no simulated drive\n" << navi.Shown();
+    return ::testing::AssertionSuccess();
+}
+
 }  // namespace
 
 // Off by default: on a freshly built tree, in the whole suite at -j6, the camera warning of
@@ -68,19 +85,7 @@ std::vector<std::string> SpokenWords(const std::string& log) {
 // at once); run it with --gtest_also_run_disabled_tests.
 TEST(DriveGuidance, DISABLED_TheRouteHomeIsDrivenToTheArrivalWithItsManoeuvresLanesCameraAndPrompts) {
     DrivenNavi navi("guide-drive");
-    navi.Configure(kStart);
-    navi.StoreHome(kHomeX, kHomeY, "Home");
-    ASSERT_TRUE(navi.Start() && navi.WaitCell(1, seconds(40)) && navi.WaitShown(kWarningOnce) &&
-                navi.Tap(kWarningOnce))
-        << navi.Log();
-    ASSERT_TRUE(navi.WaitCell(2, seconds(40)));
-    ASSERT_TRUE(navi.WaitShown(kStartMenuHome)) << navi.Shown();
-    ASSERT_TRUE(navi.Tap(kStartMenuHome));
-    ASSERT_TRUE(navi.WaitCell(53)) << navi.Shown();
-    // Simulate once the route is there.
-    ASSERT_TRUE(navi.WaitFor([&] { return navi.Tap(kSimulate) && navi.WaitCell(2, seconds(2)); }, seconds(20)))
-        << navi.Shown();
-    ASSERT_TRUE(navi.WaitShown(kNextTurnDistance, seconds(10))) << navi.Shown();
+    ASSERT_TRUE(SimulateTheRouteHome(navi));
     // Polled along the drive, from its start (the speed-check zone may come while the speed
     // is still being raised); the first sight of the lanes and of the camera warning is
     // captured.
@@ -161,17 +166,7 @@ TEST(DriveGuidance, DISABLED_TheRouteHomeIsDrivenToTheArrivalWithItsManoeuvresLa
 // the route is calculated again from where the vehicle stands and guided.
 TEST(DriveGuidance, KilledMidDriveTheNextStartRestoresTheRouteAndGuidesItAgain) {
     DrivenNavi navi("guide-restart");
-    navi.Configure(kStart);
-    navi.StoreHome(kHomeX, kHomeY, "Home");
-    ASSERT_TRUE(navi.Start() && navi.WaitCell(1, seconds(40)) && navi.WaitShown(kWarningOnce) &&
-                navi.Tap(kWarningOnce))
-        << navi.Log();
-    ASSERT_TRUE(navi.WaitCell(2, seconds(40)));
-    ASSERT_TRUE(navi.WaitShown(kStartMenuHome) && navi.Tap(kStartMenuHome)) << navi.Shown();
-    ASSERT_TRUE(navi.WaitCell(53)) << navi.Shown();
-    ASSERT_TRUE(navi.WaitFor([&] { return navi.Tap(kSimulate) && navi.WaitCell(2, seconds(2)); }, seconds(20)))
-        << navi.Shown();
-    ASSERT_TRUE(navi.WaitShown(kNextTurnDistance, seconds(10))) << navi.Shown();
+    ASSERT_TRUE(SimulateTheRouteHome(navi));
     const std::string before = navi.TextOf(kNextTurnDistance);
     ASSERT_TRUE(navi.WaitFor([&] { return navi.TextOf(kNextTurnDistance) != before; }, seconds(10)));
     ASSERT_TRUE(navi.Kill());
