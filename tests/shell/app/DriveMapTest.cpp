@@ -148,12 +148,15 @@ TEST_P(DriveMap, ZoomTapsAndAHeldZoomChangeTheScaleAndOnTheBrowsedMapATapCentres
 TEST_P(DriveMap, TheVolumePanelSetsTheLevelTheSoundIsThenPlayedAt) {
     DrivenNavi navi(std::string("volume-skin") + std::to_string(GetParam()));
     ASSERT_TRUE(StartToMainMap(navi, GetParam())) << navi.Log();
-    if (!navi.Find(kVolumeButton)) {
-        ASSERT_TRUE(navi.Tap(400, 150));
-    }
-    ASSERT_TRUE(navi.WaitShown(kVolumeButton, seconds(5)));
-    ASSERT_TRUE(navi.Tap(kVolumeButton));
-    ASSERT_TRUE(navi.WaitShown(kVolumeLouder, seconds(5)));
+    // The panel closes by itself 6 s after the last touch, which a loaded machine can let
+    // pass between two sends: each step opens it again where it has gone.
+    const auto openPanel = [&] {
+        if (navi.Find(kVolumeLouder)) return true;
+        if (!navi.Find(kVolumeButton) && !navi.Tap(400, 150)) return false;
+        return navi.WaitShown(kVolumeButton, seconds(5)) && navi.Tap(kVolumeButton) &&
+               navi.WaitShown(kVolumeLouder, seconds(5));
+    };
+    ASSERT_TRUE(openPanel());
     NaviControl bar;
     ASSERT_TRUE(navi.Find(kVolumeBar, &bar));
 
@@ -170,6 +173,7 @@ TEST_P(DriveMap, TheVolumePanelSetsTheLevelTheSoundIsThenPlayedAt) {
         {"slider in its first tenth", [&] { return navi.Tap(bar.x + bar.w / 20, bar.CentreY()); }, 0},
     };
     for (const Step& step : steps) {
+        ASSERT_TRUE(openPanel()) << step.what;
         const size_t from = navi.Log().size();
         ASSERT_TRUE(step.act()) << step.what;
         const std::string heard = "at volume " + std::to_string(step.volume) + "\n";
