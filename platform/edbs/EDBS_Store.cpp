@@ -297,10 +297,8 @@ int RunTransaction(const std::function<int()>& body, bool durable) {
         if (rc != EDBS_OK) g_txFailed = true;
         return rc;
     }
-    if (durable && t_groupDepth > 0) {
-        durable = false;
-        t_groupUnsynced = true;
-    }
+    const bool grouped = durable && t_groupDepth > 0;
+    if (grouped) durable = false;
     // The safety level can only change outside a transaction.
     if (!durable && ExecSql(g_db, "PRAGMA synchronous=NORMAL") != EDBS_OK) durable = true;
     int rc = EDBS_ERR_FAIL;
@@ -313,6 +311,7 @@ int RunTransaction(const std::function<int()>& body, bool durable) {
         if (rc != EDBS_OK) ExecSql(g_db, "ROLLBACK");
     }
     if (!durable) ExecSql(g_db, "PRAGMA synchronous=FULL");
+    if (grouped && rc == EDBS_OK) t_groupUnsynced = true;
     return rc;
 }
 
