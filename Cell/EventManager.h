@@ -17,6 +17,9 @@ public:
     void Init();   // registers the interface with the module registry, once
     int DispatchEvent(const UIEvent& event);
     int PushEvent(const UIEvent& event);   // 0, or -1 when it cannot be queued
+    // True on the UI thread while an event is being handled: the screen is flushed at
+    // the event's end.
+    bool IsDispatching() const { return dispatching_; }
     void Process();
     // Gives back the queue's memory before the UI allocator goes.
     void Final();

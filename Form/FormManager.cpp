@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Cell/EventManager.h"
 #include "Cell/UICheck.h"
 #include "Cell/UIMutexLock.h"
 #include "Form/Components/Button.h"
@@ -234,15 +235,18 @@ int FormManager::ShowForm(int32_t formIndex, int32_t layer, int32_t effect) {
         } else {
             shown_.emplace(layer, Shown{form, 0});
         }
-        // Everything is drawn anew, from the lowest layer up, over a cleared surface.
-        pending_.AddClear(SurfaceRect());
+        // Everything is drawn anew, from the lowest layer up, over a cleared surface:
+        // what earlier passes left waiting is drawn over anyway.
+        pending_.Restart(SurfaceRect());
         for (auto it = shown_.rbegin(); it != shown_.rend(); ++it) {
             it->second.form->Invalidate(2);
             it->second.form->DrawPass();
             it->second.drawn = 1;
         }
     }
-    if (effect == 0) return 0;
+    // Inside an event the update waits for the flush at its end, so that the forms a
+    // screen shows together go up in one update of the screen.
+    if (effect == 0 || EventManager::GetInstance().IsDispatching()) return 0;
     return PresentWithEffect();
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Cell/FormHost.h"
 #include "Lib/UILib_Common.h"
 #include "Source/Proxy/Diag.h"
 #include "platform/gfx/GFX.h"
@@ -173,6 +174,8 @@ int32_t GpsLog::DecreaseInterval() {
 }
 
 int32_t GpsLog::CaptureScreen(unsigned char** data, uint32_t* size) {
+    // A handler that changed the screen before its capture has not been flushed yet.
+    FormHost::Get()->Flush();
     return GFX_CaptureScreen(data, size) != 0 ? -1 : 0;
 }
 

@@ -17,6 +17,12 @@ void PendingDrawList::AddClear(const UIRect& rect) {
     clears_.push_back(rect);
 }
 
+void PendingDrawList::Restart(const UIRect& whole) {
+    UIMutexLock lock(mutex_);
+    entries_.clear();
+    clears_.assign(1, whole);
+}
+
 bool PendingDrawList::Empty() {
     UIMutexLock lock(mutex_);
     return entries_.empty() && clears_.empty();

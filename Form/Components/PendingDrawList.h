@@ -15,6 +15,9 @@ public:
     ~PendingDrawList() override {}
     virtual void Append(DrawList& entries);
     virtual void AddClear(const UIRect& rect);
+    // Drops everything waiting and clears `whole`: for a pass that draws every shown
+    // form anew over the cleared surface.
+    void Restart(const UIRect& whole);
     // Clears the areas, then draws every entry clipped to each of its
     // rectangles; the context's clip is restored after.
     virtual void DrawAll(GFX_Context* context);

@@ -114,6 +114,16 @@ void AddHistories(const RoutePoint slots[CEP_SLOT_COUNT], uint32_t startHistory,
     UDP_AddCourseHistory(&route);
 }
 
+// The commit's writes of the driver's data (histories, destination information, the
+// course backup) wait for the card once, when the commit is done, not each on its own.
+class WriteGroup {
+public:
+    WriteGroup() { EDBS_BeginWriteGroup(); }
+    ~WriteGroup() { EDBS_EndWriteGroup(); }
+    WriteGroup(const WriteGroup&) = delete;
+    WriteGroup& operator=(const WriteGroup&) = delete;
+};
+
 // Adds one section's summary to a running sum (bytes modulo 256).
 void AddSummary(const RouteSummary& part, RouteSummary* sum) {
     sum->distance += part.distance;
@@ -375,6 +385,7 @@ int PIF_DE_DecideEdit_Locked(uint32_t startHistory, uint32_t destHistory) {
 int PIF_DE_DecideEdit(uint32_t startHistory, uint32_t destHistory) {
     SF_PifTrace trace(kTraceBase, 14);
     VKL_Fenrik_DebugPrintf("[UG]-[SF]: PIF_DE_DecideEdit() \n");
+    WriteGroup group;
     const CourseID old = SF_PIF_CurrentCourse();
     if (old != EDBA_INVALID_COURSEID) {
         if (StopIfRunning(old) != 0) return -1;

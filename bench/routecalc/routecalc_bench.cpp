@@ -71,6 +71,10 @@ public:
             return TopCell() == 53 && Pressable(RC_GUIDE);
         });
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        // The driver leaves by Cancel, which keeps one alternative and drops the others:
+        // closed otherwise, each tap would leave its four courses behind, and after some
+        // dozen taps no course could be created any more.
+        if (shown) Tap(RC_CANCEL);
         CloseScreens();
         Pump();
         return shown ? seconds : -1;

@@ -1,6 +1,6 @@
 // EDBS, the engine database service: everything kept across power cycles, in one
 // SQLite file on the storage card ("navi_edbs.db"). Every write is one transaction
-// and is durable when the call returns 0.
+// and is durable when the call returns 0 (inside a write group: when the group ends).
 //
 // Results: 0 success; EDBS_NOT_STORED (-206) when nothing is stored (an answer, not a
 // failure); any other negative value is a failure. Out-parameters are written only on
@@ -34,6 +34,15 @@ int EDBS_GetDatabasePath(char* buffer, size_t size);
 // opened read-only, never replaced; a card that holds no usable store gives none.
 enum EDBS_StoreMode { EDBS_STORE_WRITABLE = 0, EDBS_STORE_READONLY = 1, EDBS_STORE_NONE = 2 };
 int EDBS_GetStoreMode();
+
+// A write group: the writes that this thread makes between Begin and End are committed
+// one by one (each is seen by every reader at once) but wait for the card only once, at
+// End; they are durable when End returns 0. A power cut before that may lose the last
+// of them, never one before a kept one. Groups nest; writes of other threads are not
+// grouped, and no lock is held between the calls, so the group may span calls that
+// take other locks.
+int EDBS_BeginWriteGroup();
+int EDBS_EndWriteGroup();   // EDBS_ERR_STATE without a Begin
 
 // ---- Notices ------------------------------------------------------------------
 typedef int32_t (*EDBS_ChangeCallback)(void* data);

@@ -56,6 +56,10 @@ int g_mode = EDBS_STORE_NONE;
 std::string g_path;
 int g_txDepth = 0;
 bool g_txFailed = false;
+// A write group of this thread: its durable commits leave the wait for the card to
+// the group's end (EDBS_BeginWriteGroup).
+thread_local int t_groupDepth = 0;
+thread_local bool t_groupUnsynced = false;
 std::unordered_map<std::string, sqlite3_stmt*> g_stmts;
 
 // Change notice: a counter of pending notices and the callbacks, on their own lock so
@@ -293,6 +297,8 @@ int RunTransaction(const std::function<int()>& body, bool durable) {
         if (rc != EDBS_OK) g_txFailed = true;
         return rc;
     }
+    const bool grouped = durable && t_groupDepth > 0;
+    if (grouped) durable = false;
     // The safety level can only change outside a transaction.
     if (!durable && ExecSql(g_db, "PRAGMA synchronous=NORMAL") != EDBS_OK) durable = true;
     int rc = EDBS_ERR_FAIL;
@@ -305,7 +311,20 @@ int RunTransaction(const std::function<int()>& body, bool durable) {
         if (rc != EDBS_OK) ExecSql(g_db, "ROLLBACK");
     }
     if (!durable) ExecSql(g_db, "PRAGMA synchronous=FULL");
+    if (grouped && rc == EDBS_OK) t_groupUnsynced = true;
     return rc;
+}
+
+// Waits until the card holds the log as written so far, which is what a durable commit
+// waits for. Without an open log file a full checkpoint writes everything into the
+// database file and waits for that.
+int SyncLog() {
+    sqlite3_file* log = nullptr;
+    if (sqlite3_file_control(g_db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) == SQLITE_OK && log && log->pMethods)
+        return log->pMethods->xSync(log, SQLITE_SYNC_NORMAL) == SQLITE_OK ? EDBS_OK : EDBS_ERR_FAIL;
+    return sqlite3_wal_checkpoint_v2(g_db, "main", SQLITE_CHECKPOINT_FULL, nullptr, nullptr) == SQLITE_OK
+               ? EDBS_OK
+               : EDBS_ERR_FAIL;
 }
 
 }  // namespace
@@ -454,6 +473,23 @@ int EDBS_Finalize() {
     std::lock_guard<std::mutex> qlock(g_queryMutex);
     g_sectionQuery = nullptr;
     return EDBS_OK;
+}
+
+int EDBS_BeginWriteGroup() {
+    ++t_groupDepth;
+    return EDBS_OK;
+}
+
+int EDBS_EndWriteGroup() {
+    if (t_groupDepth == 0) return EDBS_ERR_STATE;
+    if (--t_groupDepth > 0 || !t_groupUnsynced) return EDBS_OK;
+    t_groupUnsynced = false;
+    std::lock_guard<std::recursive_mutex> guard(g_mutex);
+    // A stop since the writes has closed the connection, which checkpoints and waits.
+    if (!g_db) return EDBS_OK;
+    if (SyncLog() == EDBS_OK) return EDBS_OK;
+    Report(__FILE__, __LINE__, "[EDBS] the grouped writes could not be made durable: %s\n", sqlite3_errmsg(g_db));
+    return EDBS_ERR_FAIL;
 }
 
 int EDBS_GetDatabasePath(char* buffer, size_t size) {

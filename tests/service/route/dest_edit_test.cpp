@@ -1,6 +1,10 @@
 // Destination editing and the guards around it.
 #include "RouteTestEnv.h"
 
+#include <memory>
+
+#include "tests/platform/edbs/SyncCountingVfs.h"
+
 namespace {
 
 class DestEditTest : public RouteTest {
@@ -118,6 +122,52 @@ TEST_F(DestEditTest, DestinationInfoTableHoldsFive) {
     uint32_t count = 0;
     ASSERT_EQ(PIF_DE_GetDestInfoCount(&count), 0);
     EXPECT_EQ(count, 4u);
+}
+
+// The commit of a destination with its histories writes the driver's data (start and
+// destination histories, route history, destination information, course backup) and
+// waits for the card once for all of them, before it returns; all of it is stored.
+class DestCommitSyncTest : public DestEditTest {
+protected:
+    void SetUp() override {
+        vfs_ = std::make_unique<SyncCountingVfs>();
+        DestEditTest::SetUp();
+    }
+    void TearDown() override {
+        DestEditTest::TearDown();
+        vfs_.reset();
+    }
+    std::unique_ptr<SyncCountingVfs> vfs_;
+};
+
+TEST_F(DestCommitSyncTest, TheCommitsDriverDataWaitsForTheCardOnceAndIsAllStored) {
+    ASSERT_EQ(PIF_DE_StartEdit(), 0);
+    RoutePoint start = At(0, 10), via = At(2, 20), dest = At(5, 50);
+    for (RoutePoint* p : {&start, &via, &dest}) ASSERT_EQ(PIF_DE_AddDestPoint(p), 0);
+    DestInfoEntry info;
+    std::memset(&info, 0, sizeof info);
+    info.kind = 1;
+    DestInfoID pair;
+    ASSERT_EQ(PIF_DE_AddDestInfo(&info, &pair), 0);
+    const int before = vfs_->LogSyncs();
+    ASSERT_EQ(PIF_DE_DecideEdit_Locked(1, 1), 0);
+    EXPECT_EQ(vfs_->LogSyncs(), before + 1);
+    uint32_t n = 0;
+    ASSERT_EQ(EDBS_UserData_GetCount(EDBS_LIST_START_HIST, &n), 0);
+    EXPECT_EQ(n, 1u);
+    ASSERT_EQ(EDBS_UserData_GetCount(EDBS_LIST_DEST_HIST, &n), 0);
+    EXPECT_EQ(n, 2u);
+    ASSERT_EQ(EDBS_UserData_GetCount(EDBS_LIST_ROUTE_HIST, &n), 0);
+    EXPECT_EQ(n, 1u);
+    CoursePointList backup;
+    ASSERT_EQ(EDBS_GetBackupCourse(&backup), 0);
+    EXPECT_EQ(backup.course, Current());
+    EXPECT_EQ(backup.points[5].x, 50);
+    EDBS_DestInfo stored[5];
+    uint32_t used = 0;
+    ASSERT_EQ(EDBS_GetDestInfos(0, 5, stored, &used), 0);
+    EXPECT_EQ(used, 1u);
+    EXPECT_EQ(stored[0].kind, 1u);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 namespace formtest {
 
 std::vector<Seen> RecordingCell::seen;
+std::function<void(uint32_t)> RecordingCell::during;
 
 namespace {
 
@@ -63,6 +64,7 @@ void FormsTest::SetUp() {
     static OneCellFactory factory;   // outlives every test of the process
     UIFW_RunCellFactory(&factory, 7);
     RecordingCell::seen.clear();
+    RecordingCell::during = nullptr;
 }
 
 void FormsTest::TearDown() {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -41,6 +42,7 @@ public:
             JumpCell(kNoCell, -1);   // empties the stack
             return 0;
         }
+        if (during) during(id);
         seen.push_back({id, p1});
         return 0;
     }
@@ -49,6 +51,7 @@ public:
     int OnHide(int32_t) override { return 0; }
     int OnDestroy(int32_t) override { return 0; }
     static std::vector<Seen> seen;
+    static std::function<void(uint32_t id)> during;   // what the screen does with an event
 };
 
 class OneCellFactory : public CellFactory {

@@ -77,3 +77,24 @@ TEST_F(FormsTest, ShowWithEffectUpdatesWithTheEffectWord) {
     EXPECT_EQ(GFX_GetLastEffect(), 0x480u);
     fm().SetEffectFlagB(1);
 }
+
+// Forms a screen shows with an effect while it handles an event go up together, in the
+// one update at the event's end, with the effect word: nothing reaches the screen before.
+TEST_F(FormsTest, FormsShownWithAnEffectInsideAnEventGoUpTogetherAtItsEnd) {
+    const uint16_t bare = Pixel(100, 140);
+    ASSERT_FALSE(Near(bare, kPanel1));
+    uint16_t during = 0;
+    int shown = -1;
+    RecordingCell::during = [&](uint32_t id) {
+        if (id != 0x30001) return;
+        shown = fm().ShowForm(SKIN_FORM_Controls, 301, 1) + fm().ShowForm(SKIN_FORM_Overlay, 302, 1);
+        during = Pixel(100, 140);
+    };
+    fm().SetEffectFlagA(1);
+    EventManager::GetInstance().DispatchEvent(UIEvent(0x30001, 0, 0, UIEVENT_KIND_INPUT, -1));
+    fm().SetEffectFlagA(0);
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(during, bare);
+    EXPECT_TRUE(Near(Pixel(100, 140), kPanel1));
+    EXPECT_EQ(GFX_GetLastEffect() & 0x7FFFu, 0x400u);
+}
