@@ -1,7 +1,5 @@
 #include "platform/engines/SoundManager/SoundEngine.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
@@ -15,6 +13,7 @@
 #include "platform/edbs/EDBS.h"
 #include "platform/engines/SoundManager/SoundSink.h"
 #include "platform/engines/SoundManager/SoundSynth.h"
+#include "platform/gfx/GfxSdl.h"
 #include "platform/vkl/VKL.h"
 
 namespace sound {
@@ -103,28 +102,33 @@ std::vector<int16_t> LoadWave(const std::string& path) {
     SDL_AudioSpec spec;
     Uint8* data = nullptr;
     Uint32 bytes = 0;
-    if (!SDL_LoadWAV(path.c_str(), &spec, &data, &bytes)) {
-        ReportOnce("wave " + path, "sound file " + path + " not played: " + SDL_GetError());
+    const gfx::SdlApi* sdl = gfx::Sdl();
+    if (!sdl) {
+        ReportOnce("wave " + path, "sound file " + path + " not played: " + gfx::SdlLoadError());
+        return {};
+    }
+    if (!sdl->LoadWAV_RW(sdl->RWFromFile(path.c_str(), "rb"), 1, &spec, &data, &bytes)) {
+        ReportOnce("wave " + path, "sound file " + path + " not played: " + sdl->GetError());
         return {};
     }
     SDL_AudioCVT cvt;
     std::vector<int16_t> out;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, 1, kSoundRate) < 0) {
-        ReportOnce("wave " + path, "sound file " + path + " not played: " + SDL_GetError());
+    if (sdl->BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, 1, kSoundRate) < 0) {
+        ReportOnce("wave " + path, "sound file " + path + " not played: " + sdl->GetError());
     } else {
         std::vector<Uint8> buffer(static_cast<size_t>(bytes) * std::max(cvt.len_mult, 1));
         memcpy(buffer.data(), data, bytes);
         cvt.buf = buffer.data();
         cvt.len = static_cast<int>(bytes);
-        if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) {
-            ReportOnce("wave " + path, "sound file " + path + " not played: " + SDL_GetError());
+        if (cvt.needed && sdl->ConvertAudio(&cvt) != 0) {
+            ReportOnce("wave " + path, "sound file " + path + " not played: " + sdl->GetError());
         } else {
             const size_t outBytes = cvt.needed ? static_cast<size_t>(cvt.len_cvt) : bytes;
             out.resize(outBytes / sizeof(int16_t));
             memcpy(out.data(), buffer.data(), out.size() * sizeof(int16_t));
         }
     }
-    SDL_FreeWAV(data);
+    sdl->FreeWAV(data);
     return out;
 }
 
