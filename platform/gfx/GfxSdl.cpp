@@ -56,11 +56,6 @@ Binding& Bound() {
         all &= Bind(library, "SDL_QueueAudio", a.QueueAudio, e);
         all &= Bind(library, "SDL_GetQueuedAudioSize", a.GetQueuedAudioSize, e);
         all &= Bind(library, "SDL_ClearQueuedAudio", a.ClearQueuedAudio, e);
-        all &= Bind(library, "SDL_RWFromFile", a.RWFromFile, e);
-        all &= Bind(library, "SDL_LoadWAV_RW", a.LoadWAV_RW, e);
-        all &= Bind(library, "SDL_FreeWAV", a.FreeWAV, e);
-        all &= Bind(library, "SDL_BuildAudioCVT", a.BuildAudioCVT, e);
-        all &= Bind(library, "SDL_ConvertAudio", a.ConvertAudio, e);
         binding.bound = all;
     });
     return binding;

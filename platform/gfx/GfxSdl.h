@@ -1,6 +1,7 @@
-// SDL2, bound on first use: a headless run (tests, benchmarks, CI) never loads it, and
-// its dozens of dependent libraries (display servers, sound servers) would otherwise
-// be mapped and relocated before the first line of the program runs.
+// SDL2 (the window and the sound device), bound on first use: a run without either
+// (headless with the null sound sink: tests, benchmarks, CI) never loads it, and its
+// dozens of dependent libraries (display servers, sound servers) would otherwise be
+// mapped and relocated before the first line of the program runs.
 #pragma once
 
 #include <SDL.h>
@@ -29,11 +30,6 @@ struct SdlApi {
     decltype(&SDL_QueueAudio) QueueAudio;
     decltype(&SDL_GetQueuedAudioSize) GetQueuedAudioSize;
     decltype(&SDL_ClearQueuedAudio) ClearQueuedAudio;
-    decltype(&SDL_RWFromFile) RWFromFile;
-    decltype(&SDL_LoadWAV_RW) LoadWAV_RW;
-    decltype(&SDL_FreeWAV) FreeWAV;
-    decltype(&SDL_BuildAudioCVT) BuildAudioCVT;
-    decltype(&SDL_ConvertAudio) ConvertAudio;
 };
 
 // The bound library, or nullptr when it cannot be loaded (`SdlLoadError` says why).
