@@ -141,6 +141,8 @@ int Shell_AppMain(LPWSTR commandLine, int showCommand) {
     HWND window = Shell_GetMainWindow();
     NaviApp_InitUI(window);
     SetTimer(window, 1, UIFW_GetTimerPeriod(), nullptr);
+    // The screens count their timers in this tick from here on.
+    VKL_Fenrik_DebugPrintf("[SHELL] UI tick started\n");
     EDBS_Start();
     NaviApp_StartCells(NaviApp_FirstCellParam());
     TellStoreProblem();

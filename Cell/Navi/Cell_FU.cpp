@@ -157,6 +157,7 @@ int Cell_FU::OnShow(int32_t) {
         if (TripStatsAllowed() && !Simulating) StartTripStats();
     }
     View().ApplyAutoDayNight();
+    RefreshClock();
     if (SpeedTimer) KillTimer(SpeedTimer);
     SpeedTimer = SetTimer(kSpeedTimer, 1000, -1, 2);
     const bool first = !status.FuShowFlag;
@@ -579,6 +580,7 @@ int Cell_FU::OnEvent(uint32_t id, uint32_t p1, uint32_t p2) {
             Status().SearchMode = 10;
             return PushCell(44), 0;
         case FU_GPS_BUTTON: return Visible ? (PushCell(60), 0) : 0;
+        case FU_CLOCK_BUTTON: return ToggleClockFormat(), 0;
         case kStopButton:
         case 0x5000001:
             if (Simulating) {

@@ -1,7 +1,9 @@
 // The program started headless on the demo data until the main map's first frame is on
 // the screen (each phase's time, and the peak resident size), against the engines' own
 // start on the same data in the same run. Goals: the whole boot within 2 x the engines'
-// start, and at most 64 MB resident.
+// start, and at most 64 MB resident. The first frame cannot come before 200 ms after the
+// UI tick started: the warning passes on a tick and the main map waits a tick for its first
+// update; tick_ms shows where that floor lies.
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchTimes.h"
@@ -176,25 +178,34 @@ void Boot(benchmark::State& state) {
         state.SkipWithError("the navigator did not reach the main map: is it built with the demo map?");
         return;
     }
-    const char* steps[] = {"boot phase 0 done", "boot phase 1 done", "boot phase 2 done", "boot phase 3 done",
-                           "boot start step done", "main map first frame"};
-    const char* names[] = {"phase0_ms", "phase1_ms", "phase2_ms", "phase3_ms", "start_ms", "first_frame_ms"};
-    double sums[6] = {}, peak = 0;
+    // The UI tick starts before the engine database and the boot screen; the warning's
+    // pass-through and the main map's wait for its first update each take a tick of it.
+    const char* steps[] = {"UI tick started",   "boot phase 0 done",    "boot phase 1 done",
+                           "boot phase 2 done", "boot phase 3 done",    "boot start step done",
+                           "main map first frame"};
+    const char* names[] = {"tick_ms",   "phase0_ms", "phase1_ms",     "phase2_ms",
+                           "phase3_ms", "start_ms",  "first_frame_ms"};
+    constexpr int kSteps = 7, kFirstFrame = kSteps - 1;
+    double sums[kSteps] = {}, peak = 0;
     for (auto _ : state) {
         Navigator navi(card, station);
-        double at[6];
-        for (int k = 0; k < 6; ++k) at[k] = navi.WaitLine(steps[k]);
-        state.SetIterationTime(at[5] / 1000.0);
-        if (at[5] < 0) {
+        double at[kSteps];
+        for (int k = 0; k < kSteps; ++k) at[k] = navi.WaitLine(steps[k]);
+        state.SetIterationTime(at[kFirstFrame] / 1000.0);
+        if (at[kFirstFrame] < 0) {
             state.SkipWithError("no first frame of the main map");
             break;
         }
-        for (int k = 0; k < 6; ++k) sums[k] += at[k];
+        for (int k = 0; k < kSteps; ++k) sums[k] += at[k];
         peak = std::max(peak, navi.PeakMegabytes());
     }
-    for (int k = 0; k < 6; ++k) state.counters[names[k]] = sums[k] / static_cast<double>(state.iterations());
+    const double runs = static_cast<double>(state.iterations());
+    for (int k = 0; k < kSteps; ++k) state.counters[names[k]] = sums[k] / runs;
     state.counters["peak_rss_MB"] = peak;
     std::printf("peak resident size at the first frame: %.1f MB (goal: at most 64)\n", peak);
+    if (runs > 0)
+        std::printf("first frame %.0f ms after the UI tick started (two timers of one tick each: at least 200)\n",
+                    (sums[kFirstFrame] - sums[0]) / runs);
 }
 
 int NoModel(uint32_t) { return 0; }

@@ -1,10 +1,9 @@
 // The SDL2 window: shows the composed screen, turns mouse and keyboard into the
 // WM_ messages of the main window (mouse = touch, keys = hardware keys).
-#include <SDL.h>
-
 #include <algorithm>
 
 #include "platform/gfx/GfxInternal.h"
+#include "platform/gfx/GfxSdl.h"
 #include "platform/vkl/VKL.h"
 
 namespace gfx {
@@ -39,7 +38,7 @@ int Pump() {
     Window& w = W();
     int posted = 0;
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    while (Sdl()->PollEvent(&e)) {
         ++posted;
         switch (e.type) {
         case SDL_QUIT:
@@ -115,18 +114,22 @@ int VirtualKeyOf(int key) {
 bool PresenterOpen(HWND target, int width, int height) {
     Window& w = W();
     if (w.window) return true;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (!Sdl()) {
+        VKL_Fenrik_DebugPrintf("[GFX] window: %s\n", SdlLoadError());
+        return false;
+    }
+    if (Sdl()->InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     w.video = true;
-    w.window = SDL_CreateWindow("Navi", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width,
-                                height, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
-    if (w.window) w.renderer = SDL_CreateRenderer(w.window, -1, 0);
+    w.window = Sdl()->CreateWindow("Navi", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width,
+                                   height, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+    if (w.window) w.renderer = Sdl()->CreateRenderer(w.window, -1, 0);
     if (w.renderer) {
-        SDL_RenderSetLogicalSize(w.renderer, width, height);   // mouse in screen pixels
-        w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_RGB565,
-                                      SDL_TEXTUREACCESS_STREAMING, width, height);
+        Sdl()->RenderSetLogicalSize(w.renderer, width, height);   // mouse in screen pixels
+        w.texture = Sdl()->CreateTexture(w.renderer, SDL_PIXELFORMAT_RGB565,
+                                         SDL_TEXTUREACCESS_STREAMING, width, height);
     }
     if (!w.texture) {
-        VKL_Fenrik_DebugPrintf("[GFX] window: %s\n", SDL_GetError());
+        VKL_Fenrik_DebugPrintf("[GFX] window: %s\n", Sdl()->GetError());
         PresenterClose();
         return false;
     }
@@ -140,10 +143,10 @@ bool PresenterOpen(HWND target, int width, int height) {
 void PresenterClose() {
     Window& w = W();
     if (w.target) WinCE_SetInputPump(nullptr);
-    if (w.texture) SDL_DestroyTexture(w.texture);
-    if (w.renderer) SDL_DestroyRenderer(w.renderer);
-    if (w.window) SDL_DestroyWindow(w.window);
-    if (w.video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (w.texture) Sdl()->DestroyTexture(w.texture);
+    if (w.renderer) Sdl()->DestroyRenderer(w.renderer);
+    if (w.window) Sdl()->DestroyWindow(w.window);
+    if (w.video) Sdl()->QuitSubSystem(SDL_INIT_VIDEO);
     w = Window{};
 }
 
@@ -152,10 +155,10 @@ bool PresenterActive() { return W().texture != nullptr; }
 void PresenterShow(const uint16_t* pixels, int width, int height) {
     Window& w = W();
     if (!w.texture || width != w.width || height != w.height) return;
-    SDL_UpdateTexture(w.texture, nullptr, pixels, width * 2);
-    SDL_RenderClear(w.renderer);
-    SDL_RenderCopy(w.renderer, w.texture, nullptr, nullptr);
-    SDL_RenderPresent(w.renderer);
+    Sdl()->UpdateTexture(w.texture, nullptr, pixels, width * 2);
+    Sdl()->RenderClear(w.renderer);
+    Sdl()->RenderCopy(w.renderer, w.texture, nullptr, nullptr);
+    Sdl()->RenderPresent(w.renderer);
 }
 
 }  // namespace gfx

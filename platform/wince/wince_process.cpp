@@ -5,6 +5,7 @@
 #include "platform/vkl/VKL.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/statvfs.h>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <condition_variable>
@@ -128,31 +130,54 @@ std::vector<std::string> SplitCommandLine(const std::string& line) {
 
 // ---- toolhelp ----
 
+// One read of /proc/PID/stat: a snapshot reads it for every process of the machine,
+// so no stream objects per process.
 bool ReadStat(pid_t pid, char* state, uint32_t* ppid, uint32_t* threads, std::string* comm) {
-    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(f, line)) {
+    char path[32];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", (int)pid);
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         return false;
     }
-    size_t open = line.find('('), close = line.rfind(')');
-    if (open == std::string::npos || close == std::string::npos || close < open) {
+    char line[1024];
+    const ssize_t n = read(fd, line, sizeof line - 1);
+    close(fd);
+    if (n <= 0) {
         return false;
     }
-    *comm = line.substr(open + 1, close - open - 1);
-    std::istringstream rest(line.substr(close + 1));
-    std::string fields[20];
-    for (int i = 0; i < 20 && (rest >> fields[i]); ++i) {
+    line[n] = 0;
+    const char* nameStart = std::strchr(line, '(');
+    const char* nameEnd = std::strrchr(line, ')');
+    if (!nameStart || !nameEnd || nameEnd < nameStart) {
+        return false;
     }
+    comm->assign(nameStart + 1, nameEnd);
     // after ')': state(0) ppid(1) ... num_threads(17)
-    *state = fields[0].empty() ? '?' : fields[0][0];
-    *ppid = (uint32_t)std::strtoul(fields[1].c_str(), nullptr, 10);
-    *threads = (uint32_t)std::strtoul(fields[17].c_str(), nullptr, 10);
+    const char* fields[18] = {};
+    int count = 0;
+    for (const char* c = nameEnd + 1; *c && count < 18;) {
+        while (*c == ' ') {
+            ++c;
+        }
+        if (!*c) {
+            break;
+        }
+        fields[count++] = c;
+        while (*c && *c != ' ') {
+            ++c;
+        }
+    }
+    *state = count > 0 ? fields[0][0] : '?';
+    *ppid = count > 1 ? (uint32_t)std::strtoul(fields[1], nullptr, 10) : 0;
+    *threads = count > 17 ? (uint32_t)std::strtoul(fields[17], nullptr, 10) : 0;
     return true;
 }
 
 std::string ExeName(pid_t pid, const std::string& comm) {
+    char link[32];
+    std::snprintf(link, sizeof link, "/proc/%d/exe", (int)pid);
     char buf[PATH_MAX];
-    ssize_t n = readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), buf, sizeof buf - 1);
+    ssize_t n = readlink(link, buf, sizeof buf - 1);
     if (n <= 0) {
         return comm;
     }
@@ -432,6 +457,12 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, SECURITY_ATTRIB
     }
     if (path[0] != '/') {
         path = wince::ExecutableDir() + "/" + path;
+    }
+    // A program that is not there fails here, as it would in the spawn, without
+    // the cost of starting a child that can only report the failure.
+    if (access(path.c_str(), X_OK) != 0) {
+        SetLastError(errno == ENOENT || errno == ENOTDIR ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED);
+        return FALSE;
     }
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(path.c_str()));

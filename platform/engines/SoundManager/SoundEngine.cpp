@@ -1,12 +1,12 @@
 #include "platform/engines/SoundManager/SoundEngine.h"
 
-#include <SDL.h>
-
 #include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -99,32 +99,94 @@ bool Emit(const int16_t* samples, size_t count) {
     return true;
 }
 
-std::vector<int16_t> LoadWave(const std::string& path) {
-    SDL_AudioSpec spec;
-    Uint8* data = nullptr;
-    Uint32 bytes = 0;
-    if (!SDL_LoadWAV(path.c_str(), &spec, &data, &bytes)) {
-        ReportOnce("wave " + path, "sound file " + path + " not played: " + SDL_GetError());
+namespace {
+
+uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+
+// A PCM sound file (8 or 16 bits, any channels and rate) as mono samples at kSoundRate;
+// empty with `why` set when the file cannot be used.
+std::vector<int16_t> DecodeWave(const std::vector<uint8_t>& file, std::string* why) {
+    const size_t size = file.size();
+    if (size < 12 || std::memcmp(file.data(), "RIFF", 4) != 0 || std::memcmp(file.data() + 8, "WAVE", 4) != 0) {
+        *why = "not a RIFF WAVE file";
         return {};
     }
-    SDL_AudioCVT cvt;
-    std::vector<int16_t> out;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, 1, kSoundRate) < 0) {
-        ReportOnce("wave " + path, "sound file " + path + " not played: " + SDL_GetError());
-    } else {
-        std::vector<Uint8> buffer(static_cast<size_t>(bytes) * std::max(cvt.len_mult, 1));
-        memcpy(buffer.data(), data, bytes);
-        cvt.buf = buffer.data();
-        cvt.len = static_cast<int>(bytes);
-        if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) {
-            ReportOnce("wave " + path, "sound file " + path + " not played: " + SDL_GetError());
-        } else {
-            const size_t outBytes = cvt.needed ? static_cast<size_t>(cvt.len_cvt) : bytes;
-            out.resize(outBytes / sizeof(int16_t));
-            memcpy(out.data(), buffer.data(), out.size() * sizeof(int16_t));
+    uint16_t format = 0, channels = 0, bits = 0;
+    uint32_t rate = 0;
+    const uint8_t* data = nullptr;
+    size_t dataBytes = 0;
+    for (size_t at = 12; at + 8 <= size && !(data && channels);) {
+        const uint8_t* chunk = file.data() + at;
+        const size_t length = std::min<size_t>(Le32(chunk + 4), size - at - 8);
+        if (std::memcmp(chunk, "fmt ", 4) == 0 && length >= 16) {
+            format = Le16(chunk + 8);
+            channels = Le16(chunk + 10);
+            rate = Le32(chunk + 12);
+            bits = Le16(chunk + 22);
+            // The extensible form names its real format in its first two bytes of subformat.
+            if (format == 0xFFFE && length >= 26) format = Le16(chunk + 32);
+        } else if (std::memcmp(chunk, "data", 4) == 0) {
+            data = chunk + 8;
+            dataBytes = length;
         }
+        at += 8 + length + (length & 1);
     }
-    SDL_FreeWAV(data);
+    if (!channels) {
+        *why = "no format chunk";
+        return {};
+    }
+    if (format != 1 || (bits != 8 && bits != 16) || rate == 0 || rate > 384000) {
+        *why = "not 8- or 16-bit PCM";
+        return {};
+    }
+    const size_t frameBytes = static_cast<size_t>(channels) * (bits / 8);
+    const size_t frames = data ? dataBytes / frameBytes : 0;
+    if (frames == 0) {
+        *why = "no sound data";
+        return {};
+    }
+    auto sampleAt = [&](size_t frame) {
+        int32_t sum = 0;
+        const uint8_t* f = data + frame * frameBytes;
+        for (uint16_t c = 0; c < channels; ++c)
+            sum += bits == 8 ? (static_cast<int32_t>(f[c]) - 128) * 256 : static_cast<int16_t>(Le16(f + 2 * c));
+        return static_cast<double>(sum) / channels;
+    };
+    // Linear interpolation to the engine's rate.
+    const size_t count = static_cast<size_t>(static_cast<uint64_t>(frames) * kSoundRate / rate);
+    std::vector<int16_t> out(count);
+    const double step = static_cast<double>(rate) / kSoundRate;
+    for (size_t i = 0; i < count; ++i) {
+        const double position = i * step;
+        const size_t k = static_cast<size_t>(position);
+        const double a = sampleAt(std::min(k, frames - 1)), b = sampleAt(std::min(k + 1, frames - 1));
+        out[i] = static_cast<int16_t>(std::lround(a + (b - a) * (position - static_cast<double>(k))));
+    }
+    return out;
+}
+
+}  // namespace
+
+// Read here rather than through the sound output library, so that a program without a
+// sound device (headless, the null sink) never loads that library for its sound files.
+std::vector<int16_t> LoadWave(const std::string& path) {
+    constexpr size_t kMaxFile = 64u << 20;
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const std::streamoff length = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+    std::string why;
+    std::vector<uint8_t> file;
+    if (length < 0) {
+        why = "cannot be read";
+    } else if (static_cast<uint64_t>(length) > kMaxFile) {
+        why = "larger than 64 MB";
+    } else {
+        file.resize(static_cast<size_t>(length));
+        in.seekg(0);
+        if (!in.read(reinterpret_cast<char*>(file.data()), length)) why = "cannot be read";
+    }
+    std::vector<int16_t> out = why.empty() ? DecodeWave(file, &why) : std::vector<int16_t>();
+    if (!why.empty()) ReportOnce("wave " + path, "sound file " + path + " not played: " + why);
     return out;
 }
 

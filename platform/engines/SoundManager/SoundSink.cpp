@@ -1,10 +1,9 @@
 #include "platform/engines/SoundManager/SoundSink.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 
 #include "platform/engines/SoundManager/SoundSynth.h"
+#include "platform/gfx/GfxSdl.h"
 
 namespace sound {
 
@@ -110,15 +109,15 @@ class DeviceSink : public Sink {
 public:
     explicit DeviceSink(SDL_AudioDeviceID device) : device_(device) {}
     ~DeviceSink() override {
-        SDL_CloseAudioDevice(device_);
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        gfx::Sdl()->CloseAudioDevice(device_);
+        gfx::Sdl()->QuitSubSystem(SDL_INIT_AUDIO);
     }
     void Begin(const std::string&) override {}
     void Write(const int16_t* samples, size_t count) override {
-        SDL_QueueAudio(device_, samples, static_cast<Uint32>(count * sizeof(int16_t)));
+        gfx::Sdl()->QueueAudio(device_, samples, static_cast<Uint32>(count * sizeof(int16_t)));
     }
-    size_t Pending() override { return SDL_GetQueuedAudioSize(device_) / sizeof(int16_t); }
-    void Clear() override { SDL_ClearQueuedAudio(device_); }
+    size_t Pending() override { return gfx::Sdl()->GetQueuedAudioSize(device_) / sizeof(int16_t); }
+    void Clear() override { gfx::Sdl()->ClearQueuedAudio(device_); }
 
 private:
     SDL_AudioDeviceID device_;
@@ -126,8 +125,12 @@ private:
 }  // namespace
 
 std::unique_ptr<Sink> OpenDeviceSink(std::string* why) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        *why = SDL_GetError();
+    if (!gfx::Sdl()) {
+        *why = gfx::SdlLoadError();
+        return nullptr;
+    }
+    if (gfx::Sdl()->InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        *why = gfx::Sdl()->GetError();
         return nullptr;
     }
     SDL_AudioSpec want{};
@@ -135,13 +138,13 @@ std::unique_ptr<Sink> OpenDeviceSink(std::string* why) {
     want.format = AUDIO_S16SYS;
     want.channels = 1;
     want.samples = 512;
-    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    const SDL_AudioDeviceID device = gfx::Sdl()->OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
     if (device == 0) {
-        *why = SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        *why = gfx::Sdl()->GetError();
+        gfx::Sdl()->QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
-    SDL_PauseAudioDevice(device, 0);
+    gfx::Sdl()->PauseAudioDevice(device, 0);
     return std::make_unique<DeviceSink>(device);
 }
 

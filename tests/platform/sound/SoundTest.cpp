@@ -34,18 +34,27 @@ int Peak(const SoundManager_TestHeard& heard, const SoundManager_TestSound& soun
     return peak;
 }
 
-// A PCM WAV file: `channels` interleaved copies of a 440 Hz sine.
-void WriteWave(const std::string& path, int rate, int channels, int ms) {
+// A WAV file: `channels` interleaved copies of a 440 Hz sine, 16- or 8-bit PCM (format 1);
+// another format tag only changes the header.
+void WriteWave(const std::string& path, int rate, int channels, int ms, int bits = 16, uint16_t format = 1) {
     const uint32_t frames = static_cast<uint32_t>(rate) * ms / 1000;
-    const uint32_t data = frames * channels * 2;
+    const uint32_t bytes = static_cast<uint32_t>(bits / 8);
+    const uint32_t data = frames * channels * bytes;
     std::ofstream f(path, std::ios::binary);
     auto u32 = [&f](uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
     auto u16 = [&f](uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
-    f.write("RIFF", 4), u32(36 + data), f.write("WAVEfmt ", 8), u32(16), u16(1), u16(static_cast<uint16_t>(channels));
-    u32(static_cast<uint32_t>(rate)), u32(static_cast<uint32_t>(rate * channels * 2)), u16(static_cast<uint16_t>(channels * 2));
-    u16(16), f.write("data", 4), u32(data);
+    f.write("RIFF", 4), u32(36 + data), f.write("WAVEfmt ", 8), u32(16), u16(format), u16(static_cast<uint16_t>(channels));
+    u32(static_cast<uint32_t>(rate)), u32(static_cast<uint32_t>(rate) * channels * bytes),
+        u16(static_cast<uint16_t>(channels * bytes));
+    u16(static_cast<uint16_t>(bits)), f.write("data", 4), u32(data);
     for (uint32_t i = 0; i < frames; ++i)
-        for (int c = 0; c < channels; ++c) u16(static_cast<uint16_t>(static_cast<int16_t>(12000 * std::sin(i * 2 * M_PI * 440 / rate))));
+        for (int c = 0; c < channels; ++c) {
+            const double v = 12000 * std::sin(i * 2 * M_PI * 440 / rate);
+            if (bits == 8)
+                f.put(static_cast<char>(static_cast<uint8_t>(128 + std::lround(v / 256))));
+            else
+                u16(static_cast<uint16_t>(static_cast<int16_t>(v)));
+        }
 }
 
 class Sound : public ::testing::Test {
@@ -291,11 +300,11 @@ TEST_F(Sound, ANewerPromptOfTheSameKindReplacesOneStillWaiting) {
 
 TEST_F(Sound, SoundFilesAreReadAndConverted) {
     struct Case {
-        int rate, channels, ms;
+        int rate, channels, ms, bits;
     };
-    for (const Case& c : {Case{kRate, 1, 500}, Case{44100, 2, 500}, Case{8000, 1, 250}}) {
+    for (const Case& c : {Case{kRate, 1, 500, 16}, Case{44100, 2, 500, 16}, Case{8000, 1, 250, 16}, Case{11025, 2, 400, 8}}) {
         const std::string path = root_ + "/t.wav";
-        WriteWave(path, c.rate, c.channels, c.ms);
+        WriteWave(path, c.rate, c.channels, c.ms, c.bits);
         SoundManager_Test_Heard(1);
         EXPECT_EQ(SoundManager_PlayWave(path.c_str(), 1, 1), 0);
         ASSERT_TRUE(SoundManager_Test_WaitIdle(kWait));
@@ -326,9 +335,10 @@ TEST_F(Sound, TheProgramFolderSoundsPlay) {
 }
 
 TEST_F(Sound, AMissingOrBrokenFilePlaysNothingAndReportsOnce) {
-    const std::string missing = root_ + "/nope.wav", broken = root_ + "/broken.wav";
+    const std::string missing = root_ + "/nope.wav", broken = root_ + "/broken.wav", floats = root_ + "/float.wav";
     std::ofstream(broken) << "RIFF not a sound at all";
-    for (const std::string& path : {missing, broken}) {
+    WriteWave(floats, kRate, 1, 200, 16, 3);   // a format tag other than PCM
+    for (const std::string& path : {missing, broken, floats}) {
         for (int i = 0; i < 3; ++i) EXPECT_EQ(SoundManager_PlayWave(path.c_str(), 1, 1), 0);
         ASSERT_TRUE(SoundManager_Test_WaitIdle(kWait));
         EXPECT_TRUE(SoundManager_Test_Heard(1).samples.empty()) << path;

@@ -348,6 +348,8 @@ TEST(WinCEToolhelp, ProcessListContainsThisTest) {
         if (entry.th32ProcessID == GetCurrentProcessId()) {
             found = true;
             EXPECT_EQ(wince::ToUtf8(entry.szExeFile), "test_wince");
+            EXPECT_EQ(entry.th32ParentProcessID, static_cast<DWORD>(getppid()));
+            EXPECT_GE(entry.cntThreads, 1u);
         }
     }
     EXPECT_TRUE(found);
@@ -412,6 +414,16 @@ TEST(WinCEProcess, LaunchWaitAndExitCode) {
     EXPECT_FALSE(CloseHandle(pi.hThread)) << "closed twice";
     EXPECT_FALSE(CreateProcessW(u"Tools/NoSuchProgram.exe", nullptr, nullptr, nullptr, FALSE, 0,
                                 nullptr, nullptr, nullptr, &pi));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    // A file that is there but may not be run is refused as well.
+    char text[] = "/tmp/navi-not-a-program-XXXXXX";
+    const int fd = mkstemp(text);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    EXPECT_FALSE(CreateProcessW(wince::FromUtf8(text).c_str(), nullptr, nullptr, nullptr, FALSE, 0,
+                                nullptr, nullptr, nullptr, &pi));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    unlink(text);
 }
 
 TEST(WinCEProcess, TerminateAnotherProcess) {

@@ -2,7 +2,8 @@
 // it stands on named without a fix, no guidance strip beside the zoom buttons while
 // nothing is guided, a held zoom button stepping on, a held pen scrolling the map
 // that a second touch opens; and what the skin's records and the style-button
-// setting give the screen, the compass turned with the map.
+// setting give the screen, the compass turned with the map, the clock right from the
+// first show.
 #include <gtest/gtest.h>
 
 #include "Cell/Base/CellNavi.h"
@@ -17,6 +18,7 @@
 #include "Lib/UILib_View.h"
 #include "Source/Proxy/UserGuide.h"
 #include "platform/gfx/GFX.h"
+#include "platform/vkl/VKL.h"
 #include "tests/screens/boot/StartFixture.h"
 
 namespace {
@@ -97,6 +99,20 @@ TEST_P(MainMap, TheRoadFieldNamesTheRoadAloneWithoutItsCityAndDistrict) {
     ASSERT_TRUE(Tap(FU_MAP_AREA));
     ASSERT_TRUE(FormShown(FU_FUNC_FORM));
     EXPECT_EQ(Text(kPanelRoad), std::string(texts[2]));
+}
+
+// The clock is right from the first show, not only from the clock timer's first expiry
+// twenty seconds later; a click on it changes between the 24- and the 12-hour form.
+TEST_P(MainMap, TheClockShowsTheTimeFromTheFirstShowAndAClickChangesItsForm) {
+    VKL_Fenrik_Time at = {};
+    at.year = 2026, at.month = 6, at.day = 1, at.hour = 7, at.minute = 5;
+    VKL_Test_SetLocalTime(&at);
+    ToBareMap();
+    EXPECT_EQ(Text(FU_CLOCK_BUTTON), "07:05");
+    Click(FU_CLOCK_BUTTON);
+    EXPECT_NE(Text(FU_CLOCK_BUTTON).find(" 7:05"), std::string::npos) << Text(FU_CLOCK_BUTTON);
+    Click(FU_CLOCK_BUTTON);
+    EXPECT_EQ(Text(FU_CLOCK_BUTTON), "07:05");
 }
 
 TEST_P(MainMap, NothingGuidedLeavesTheProgressStripOffBesideTheZoomButtons) {

@@ -56,7 +56,7 @@ protected:
 };
 
 TEST_F(LocationCodeTest, ACodeOfADemoPlaceGivesOneRowThereNamedByItsStreet) {
-    e2e::Spot place;
+    e2e::Spot place{};
     std::string street;
     ASSERT_NO_FATAL_FAILURE(StreetPlace(&place, &street));
     auto* lib = Library<UILib_SearchLocationCode>(17);
