@@ -251,6 +251,7 @@ void Cell_FU::OnPanelOpening(int32_t) {
     SetVisibleOn(FU_FORM, 0x6000022, false);
     SetVisibleOn(FU_FORM, 0x6000021, false);
     SetVisibleOn(FU_FORM, kBirdMap, true);
+    CloseCameraPanel();
 }
 
 // ---- Layout and panels ----------------------------------------------------------------
@@ -311,6 +312,7 @@ void Cell_FU::RestoreNormalButtons() {
     CloseFuncPanel();
     ShowRoadBlock();
     CloseSimPanel();
+    UpdateCameraAndSign();
 }
 
 // ---- Start menu -----------------------------------------------------------------------
