@@ -86,8 +86,11 @@ TEST_P(GuidancePanel, ANameOfTheRoadOpensTheRoadListAndTheCurrentRoadThePlaceDet
 
 TEST_P(GuidancePanel, TheShareDrivenNeedsARouteLengthAndIsThenCountedFromIt) {
     Guide();
-    map().UpdateProgress();   // no length stored yet: nothing divided by zero
+    // No length stored yet: nothing divided by zero, no share shown from it.
+    const std::string before = Text(kShare);
+    map().UpdateProgress();
     EXPECT_GT(map().GetTravelledDistance(), -1000000);
+    EXPECT_EQ(Text(kShare), before);
     uint32_t time = 0, remaining = 0;
     ASSERT_EQ(UILib_Route::Instance().GetLastPointGuidance(&time, &remaining), 0);
     UILib_Status::Instance().RouteTotal = static_cast<int32_t>(remaining) * 2;
