@@ -29,7 +29,8 @@ constexpr const char* kTurnRoad = "\xE6\xA2\x85\xE5\x9B\xAD\xE9\xAB\x98\xE6\x9E\
 
 constexpr uint32_t kStartMenuHome = 0x5E000004, kSimulate = 0x1A000004, kSimFaster = 0x05000006,
                    kSimSpeed = 0x05000004, kSimClose = 0x05000002, kSimPause = 0x05000007, kNextRoad = 0x06000015,
-                   kLanes = 0x06000023, kCameraPanel = 0x5A000000, kNotice = 0x12660000, kTripStats = 0x7B000006, kQuestion = 0x13660000;
+                   kLanes = 0x06000023, kCameraPanel = 0x5A000000, kNotice = 0x12660000, kTripStats = 0x7B000006,
+                   kQuestion = 0x13660000, kSubView = 0x0600001A;
 constexpr const char* kRestoreAsked = "\xE4\xB8\x8A\xE6\xAC\xA1\xE5\xAF\xBC\xE8\x88\xAA";   // 上次导航
 constexpr const char* kRestored = "\xE5\xB7\xB2\xE6\x81\xA2\xE5\xA4\x8D";                   // 已恢复
 
@@ -72,7 +73,9 @@ std::vector<std::string> SpokenWords(const std::string& log) {
     if (!navi.WaitCell(2, seconds(40)) || !navi.WaitShown(kStartMenuHome) || !navi.Tap(kStartMenuHome) ||
         !navi.WaitCell(53))
         return ::testing::AssertionFailure() << "no route home calculated\n" << navi.Shown();
-    if (!navi.WaitFor([&] { return navi.Tap(kSimulate) && navi.WaitCell(2, seconds(2)); }, seconds(20)) ||
+    // Touched again only when the screen has not changed for a while: a second touch that
+    // comes after the change lands on the map and opens its panel.
+    if (!navi.WaitFor([&] { return navi.Cell() == 2 || (navi.Tap(kSimulate) && navi.WaitCell(2, seconds(5))); }, seconds(30)) ||
         !navi.WaitShown(kNextTurnDistance, seconds(10)))
         return ::testing::AssertionFailure() << "no simulated drive\n" << navi.Shown();
     return ::testing::AssertionSuccess();
@@ -92,6 +95,8 @@ TEST(DriveGuidance, TheRouteHomeIsDrivenToTheArrivalWithItsManoeuvresLanesCamera
     NaviPicture lanes, cameraShot;
     NaviControl laneBox, cameraBox;
     std::string arrivalText;
+    std::string seen;   // what each look found, for the failure messages
+    const auto began = std::chrono::steady_clock::now();
     auto heardArrival = [&] {
         for (const std::string& w : SpokenWords(navi.Log()))
             if (w.find("\xE5\xB7\xB2\xE5\x88\xB0\xE8\xBE\xBE") != std::string::npos) return true;   // 已到达
@@ -113,6 +118,10 @@ TEST(DriveGuidance, TheRouteHomeIsDrivenToTheArrivalWithItsManoeuvresLanesCamera
         for (const NaviControl& c : controls) shown[c.id] = c;
         auto has = [&](uint32_t id) { return shown.count(id) != 0; };
         const bool towardsTurn = count(controls);
+        seen += std::to_string(std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - began).count()) +
+                " ms: " + (has(kNextRoad) ? shown[kNextRoad].text : "-") + " " +
+                (has(kNextTurnDistance) ? shown[kNextTurnDistance].text : "-") + (has(kLanes) ? " lanes" : "") +
+                (has(kCameraPanel) ? " camera" : "") + (has(kSubView) ? " junction view" : "") + "\n";
         if (has(kLanes) && !lanes.width) {
             EXPECT_TRUE(towardsTurn) << "the lanes belong to the junction of the left turn";
             laneBox = shown[kLanes];
@@ -151,14 +160,14 @@ TEST(DriveGuidance, TheRouteHomeIsDrivenToTheArrivalWithItsManoeuvresLanesCamera
     // The distance to the turn counted down.
     std::string counted;
     for (int m : toTurn) counted += std::to_string(m) + " ";
-    ASSERT_GE(toTurn.size(), 2u) << counted << "\n" << navi.Shown();
+    ASSERT_GE(toTurn.size(), 2u) << counted << "\n" << seen;
     EXPECT_GT(toTurn.front(), toTurn.back()) << counted;
     EXPECT_TRUE(std::is_sorted(toTurn.rbegin(), toTurn.rend())) << counted;
     // The lanes before the junction are drawn: their arrows are light on the dark panel.
-    ASSERT_TRUE(lanes.width) << "no lanes before the junction";
+    ASSERT_TRUE(lanes.width) << "no lanes before the junction\n" << seen;
     EXPECT_GT(LightIn(lanes, laneBox), 100);
     // The speed check: the warning with its picture and the distance.
-    ASSERT_TRUE(camera) << "no camera warning in the speed-check zone";
+    ASSERT_TRUE(camera) << "no camera warning in the speed-check zone\n" << seen;
     EXPECT_GT(LightIn(cameraShot, cameraBox), 100)
         << "captured with the panel " << (std::any_of(cameraShot.controls.begin(), cameraShot.controls.end(),
                                                       [](const NaviControl& c) { return c.id == kCameraPanel; })
