@@ -312,6 +312,7 @@ void Cell_FU::RestoreNormalButtons() {
     CloseFuncPanel();
     ShowRoadBlock();
     CloseSimPanel();
+    ShowLanes();
     UpdateCameraAndSign();
 }
 

@@ -166,4 +166,22 @@ TEST_P(GuidancePanel, LaneRecordsShowKeepOrHideTheLanes) {
     }
 }
 
+// Lanes that come while the map's panels are open wait for them: the panels' time-out
+// brings them up.
+TEST_P(GuidancePanel, LanesThatComeUnderTheOpenPanelsAreShownWhenThePanelsTimeOut) {
+    map().GoNormalMap();
+    UG_LaneNotice notice = {};
+    notice.state = 1;
+    notice.laneCount = 3;
+    notice.value36 = 0x2;
+    for (int i = 0; i < 3; ++i) notice.lanes[i].code = 0x1;
+    ASSERT_EQ(RGP_OnLane(0, &notice), 0);
+    map().UpdateLanes();
+    EXPECT_TRUE(map().IsLaneInfoValid());
+    EXPECT_FALSE(Visible(0x6000023));
+    Tick(15000);
+    EXPECT_FALSE(map().IsFuncPanelOpen());
+    EXPECT_TRUE(Visible(0x6000023));
+}
+
 NAVI_BOTH_SKINS(GuidancePanel);
