@@ -252,6 +252,7 @@ void Cell_FU::OnPanelOpening(int32_t) {
     SetVisibleOn(FU_FORM, 0x6000022, false);
     SetVisibleOn(FU_FORM, 0x6000021, false);
     SetVisibleOn(FU_FORM, kBirdMap, true);
+    CloseCameraPanel();
 }
 
 // ---- Layout and panels ----------------------------------------------------------------
@@ -312,6 +313,8 @@ void Cell_FU::RestoreNormalButtons() {
     CloseFuncPanel();
     ShowRoadBlock();
     CloseSimPanel();
+    ShowLanes();
+    UpdateCameraAndSign();
 }
 
 // ---- Start menu -----------------------------------------------------------------------

@@ -234,7 +234,10 @@ public:
     static UIString ServiceAreaDistanceText(uint32_t metres);
     void ShowCrossList();
     void FillCrossList();
+    // Shows or closes the camera panel by the warning, unless the zoom panel covers the map:
+    // every step that closes a panel over the map refreshes it.
     void UpdateCameraAndSign();
+    void CloseCameraPanel();
     void FillCameraPanel();
     void UpdateCameraBar(uint32_t distance);
     static int32_t CameraPicture(uint32_t type, uint8_t limit);   // -1: the panel stays

@@ -246,12 +246,7 @@ int32_t Cell_FU::CameraPicture(uint32_t type, uint8_t limit) {
 void Cell_FU::UpdateCameraAndSign() {
     if (IsPanelShown(16) || !Visible) return;
     if (!CameraWarningActive) {
-        if (CameraPanelShown) {
-            HideForm(kCameraForm, 1);
-            CameraPanelShown = 0;
-            if (CameraTimer) KillTimer(CameraTimer);
-            CameraTimer = 0;
-        }
+        CloseCameraPanel();
         SetVisibleOn(FU_FORM, kCompass, Status().Block.ShowCompass != 0);
         SetVisibleOn(FU_FORM, kBirdMap, false);
     } else if (!CameraPanelShown) {
@@ -273,6 +268,14 @@ void Cell_FU::UpdateCameraAndSign() {
     if (image >= 0)
         if (ImageBox* i = On(this, FU_FORM, kSign, &UIComponent::AsImageBox)) i->SetImage(image, 1);
     SetVisibleOn(FU_FORM, kSign, image >= 0);
+}
+
+// The panel alone: a warning still current comes back with the next refresh of the display.
+void Cell_FU::CloseCameraPanel() {
+    if (CameraPanelShown) HideForm(kCameraForm, 1);
+    CameraPanelShown = 0;
+    if (CameraTimer) KillTimer(CameraTimer);
+    CameraTimer = 0;
 }
 
 void Cell_FU::FillCameraPanel() {
@@ -565,10 +568,7 @@ void Cell_FU::UpdateParkingButton() {
 
 // The warnings stay active: the next show brings their panel back while they last.
 void Cell_FU::CloseRoadsidePanels() {
-    if (CameraPanelShown) HideForm(kCameraForm, 1);
-    CameraPanelShown = 0;
-    if (CameraTimer) KillTimer(CameraTimer);
-    CameraTimer = 0;
+    CloseCameraPanel();
     CloseStationList();
     if (ParallelTimer) KillTimer(ParallelTimer);
     ParallelTimer = 0;

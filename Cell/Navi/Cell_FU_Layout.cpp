@@ -175,6 +175,7 @@ void Cell_FU::OpenLayoutPanel() {
     CloseAssistZoomPanel();
     CloseFuncPanel();
     CloseVolumePanel();
+    UpdateCameraAndSign();
     ShowRoadBlock();
     const bool guiding = Guiding();
     const bool four = Status().AssistMapOn != 0;
@@ -228,6 +229,7 @@ void Cell_FU::ToggleBirdMap() {
     CloseZoomPanel();
     CloseAssistZoomPanel();
     CloseFuncPanel();
+    UpdateCameraAndSign();
     ShowRoadBlock();
     BirdMapToggle = BirdMapToggle ? 0 : 1;
     UILib_Status& status = Status();

@@ -119,6 +119,7 @@ int Cell_FU::OnSimEvent(uint32_t id, uint32_t control) {
         CloseAssistZoomPanel();
         CloseSimPanel();
         ShowLanes();
+        UpdateCameraAndSign();
         return 0;
     default: return 1;
     }
@@ -146,6 +147,7 @@ void Cell_FU::OnSimulationEnded() {
     Route().StartGuide(1);
     HideSideButtons();
     HideLanes();
+    CloseCameraPanel();
     CloseSimPanel();
     CloseFuncPanel();
     CloseZoomPanel();
@@ -153,6 +155,7 @@ void Cell_FU::OnSimulationEnded() {
     UpdateLayout();
     UpdateRemaining();
     StartParkingSearch();
+    UpdateCameraAndSign();
 }
 
 void Cell_FU::AddOwnCamera() {

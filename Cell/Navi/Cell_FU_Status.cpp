@@ -168,6 +168,7 @@ void Cell_FU::OpenVolumePanel() {
     CloseAssistZoomPanel();
     CloseFuncPanel();
     CloseLayoutPanel();
+    UpdateCameraAndSign();
     ShowRoadBlock();
     ShowVolumePanel();
 }

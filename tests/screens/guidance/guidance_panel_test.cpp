@@ -86,8 +86,11 @@ TEST_P(GuidancePanel, ANameOfTheRoadOpensTheRoadListAndTheCurrentRoadThePlaceDet
 
 TEST_P(GuidancePanel, TheShareDrivenNeedsARouteLengthAndIsThenCountedFromIt) {
     Guide();
-    map().UpdateProgress();   // no length stored yet: nothing divided by zero
+    // No length stored yet: nothing divided by zero, no share shown from it.
+    const std::string before = Text(kShare);
+    map().UpdateProgress();
     EXPECT_GT(map().GetTravelledDistance(), -1000000);
+    EXPECT_EQ(Text(kShare), before);
     uint32_t time = 0, remaining = 0;
     ASSERT_EQ(UILib_Route::Instance().GetLastPointGuidance(&time, &remaining), 0);
     UILib_Status::Instance().RouteTotal = static_cast<int32_t>(remaining) * 2;
@@ -161,6 +164,24 @@ TEST_P(GuidancePanel, LaneRecordsShowKeepOrHideTheLanes) {
             EXPECT_EQ(lane->GetValue(), 0x2u);
         }
     }
+}
+
+// Lanes that come while the map's panels are open wait for them: the panels' time-out
+// brings them up.
+TEST_P(GuidancePanel, LanesThatComeUnderTheOpenPanelsAreShownWhenThePanelsTimeOut) {
+    map().GoNormalMap();
+    UG_LaneNotice notice = {};
+    notice.state = 1;
+    notice.laneCount = 3;
+    notice.value36 = 0x2;
+    for (int i = 0; i < 3; ++i) notice.lanes[i].code = 0x1;
+    ASSERT_EQ(RGP_OnLane(0, &notice), 0);
+    map().UpdateLanes();
+    EXPECT_TRUE(map().IsLaneInfoValid());
+    EXPECT_FALSE(Visible(0x6000023));
+    Tick(15000);
+    EXPECT_FALSE(map().IsFuncPanelOpen());
+    EXPECT_TRUE(Visible(0x6000023));
 }
 
 NAVI_BOTH_SKINS(GuidancePanel);

@@ -141,6 +141,44 @@ TEST_P(Roadside, TheCameraBarIsEmptyAtTheRangeAndFullAtTheCamera) {
     EXPECT_FALSE(FormShown(90));
 }
 
+// The zoom panel that comes with the simulation panel covers the camera warning: one that
+// begins under it comes up as soon as the panel is closed, by its button or by its time-out,
+// and a panel opened over a shown warning takes it away until then.
+TEST_P(Roadside, ACameraWarningUnderTheSimulationPanelComesUpWhenThePanelCloses) {
+    ASSERT_TRUE(GuideTrip());
+    // As the route screens start a simulated drive: in loop mode, which the map reads as simulating.
+    ASSERT_EQ(UILib_Route::Instance().SetSimulatorFlag(1), 0);
+    ASSERT_TRUE(StartSimulator());
+    UILib_Status::Instance().RouteReady = 1;
+    map().OnHide(0);
+    map().OnShow(0);
+    map().RestoreNormalButtons();
+    map().GoNormalMap();   // what a touch on the map opens while simulating
+    ASSERT_TRUE(FormShown(5));
+    UG_ZoneNotice notice = {};
+    notice.kind = 1;
+    notice.position = 1000;
+    notice.end = 1300;
+    notice.byte30 = 2;
+    notice.byte31 = 60;
+    ASSERT_EQ(UGD_PutZoneRecord(&notice), 0);
+    PostModel(ME_SF_ZONE_BEGIN);
+    EXPECT_FALSE(FormShown(90));
+    Click(0x5000002);   // the simulation panel's close
+    EXPECT_FALSE(FormShown(5));
+    ASSERT_TRUE(FormShown(90));
+    EXPECT_EQ(Multi(kCameraPanel)->GetPicture(), 168);
+
+    map().GoNormalMap();
+    ASSERT_TRUE(FormShown(5));
+    EXPECT_FALSE(FormShown(90));
+    Tick(15000);   // the panels' time-out
+    EXPECT_FALSE(FormShown(5));
+    EXPECT_TRUE(FormShown(90));
+    PostModel(ME_SF_ZONE_END);
+    EXPECT_FALSE(FormShown(90));
+}
+
 TEST_P(Roadside, ARoadSignShowsItsPictureAndAnUnknownCodeNone) {
     Guide();
     const struct {

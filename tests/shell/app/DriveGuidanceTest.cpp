@@ -28,8 +28,9 @@ constexpr int32_t kHomeX = 1072526511, kHomeY = 367827184;
 constexpr const char* kTurnRoad = "\xE6\xA2\x85\xE5\x9B\xAD\xE9\xAB\x98\xE6\x9E\xB6\xE8\xB7\xAF";   // 梅园高架路
 
 constexpr uint32_t kStartMenuHome = 0x5E000004, kSimulate = 0x1A000004, kSimFaster = 0x05000006,
-                   kSimSpeed = 0x05000004, kSimClose = 0x05000002, kNextRoad = 0x06000015, kLanes = 0x06000023,
-                   kCameraPanel = 0x5A000000, kNotice = 0x12660000, kTripStats = 0x7B000006, kQuestion = 0x13660000;
+                   kSimSpeed = 0x05000004, kSimClose = 0x05000002, kSimPause = 0x05000007, kNextRoad = 0x06000015,
+                   kLanes = 0x06000023, kCameraPanel = 0x5A000000, kNotice = 0x12660000, kTripStats = 0x7B000006,
+                   kQuestion = 0x13660000, kSubView = 0x0600001A;
 constexpr const char* kRestoreAsked = "\xE4\xB8\x8A\xE6\xAC\xA1\xE5\xAF\xBC\xE8\x88\xAA";   // 上次导航
 constexpr const char* kRestored = "\xE5\xB7\xB2\xE6\x81\xA2\xE5\xA4\x8D";                   // 已恢复
 
@@ -72,7 +73,9 @@ std::vector<std::string> SpokenWords(const std::string& log) {
     if (!navi.WaitCell(2, seconds(40)) || !navi.WaitShown(kStartMenuHome) || !navi.Tap(kStartMenuHome) ||
         !navi.WaitCell(53))
         return ::testing::AssertionFailure() << "no route home calculated\n" << navi.Shown();
-    if (!navi.WaitFor([&] { return navi.Tap(kSimulate) && navi.WaitCell(2, seconds(2)); }, seconds(20)) ||
+    // Touched again only when the screen has not changed for a while: a second touch that
+    // comes after the change lands on the map and opens its panel.
+    if (!navi.WaitFor([&] { return navi.Cell() == 2 || (navi.Tap(kSimulate) && navi.WaitCell(2, seconds(5))); }, seconds(30)) ||
         !navi.WaitShown(kNextTurnDistance, seconds(10)))
         return ::testing::AssertionFailure() << "no simulated drive\n" << navi.Shown();
     return ::testing::AssertionSuccess();
@@ -80,62 +83,96 @@ std::vector<std::string> SpokenWords(const std::string& log) {
 
 }  // namespace
 
-// Off by default: on a freshly built tree, in the whole suite at -j6, the camera warning of
-// the speed-check zone was not seen by the polling twice in two runs (it passes alone and six
-// at once); run it with --gtest_also_run_disabled_tests.
-TEST(DriveGuidance, DISABLED_TheRouteHomeIsDrivenToTheArrivalWithItsManoeuvresLanesCameraAndPrompts) {
+TEST(DriveGuidance, TheRouteHomeIsDrivenToTheArrivalWithItsManoeuvresLanesCameraAndPrompts) {
     DrivenNavi navi("guide-drive");
     ASSERT_TRUE(SimulateTheRouteHome(navi));
-    // Polled along the drive, from its start (the speed-check zone may come while the speed
-    // is still being raised); the first sight of the lanes and of the camera warning is
-    // captured.
+    // Polled along the drive once it is driven on at the top speed (the speed-check zone may
+    // begin before, under the panel: its warning comes up when the panel closes); the first
+    // sight of the lanes and of the camera warning is captured. A simulated drive starts over
+    // once arrived: the distances are those of the first time, until the arrival is heard.
     std::vector<int> toTurn;   // metres to the left turn, as the screen counted them down
-    bool camera = false;
+    bool camera = false, arrivalHeard = false;
     NaviPicture lanes, cameraShot;
     NaviControl laneBox, cameraBox;
     std::string arrivalText;
-    auto look = [&] {
+    std::string seen;   // what each look found, for the failure messages
+    const auto began = std::chrono::steady_clock::now();
+    auto heardArrival = [&] {
+        for (const std::string& w : SpokenWords(navi.Log()))
+            if (w.find("\xE5\xB7\xB2\xE5\x88\xB0\xE8\xBE\xBE") != std::string::npos) return true;   // 已到达
+        return false;
+    };
+    // Every look at the controls, the captures' own included, counts the distance.
+    auto count = [&](const std::vector<NaviControl>& controls) {
         std::map<uint32_t, NaviControl> shown;
-        for (const NaviControl& c : navi.Controls()) shown[c.id] = c;
+        for (const NaviControl& c : controls) shown[c.id] = c;
+        const bool towardsTurn = shown.count(kNextRoad) && shown[kNextRoad].text == kTurnRoad;
+        if (!arrivalHeard && towardsTurn && shown.count(kNextTurnDistance))
+            toTurn.push_back(Metres(shown[kNextTurnDistance].text));
+        return towardsTurn;
+    };
+    auto look = [&] {
+        arrivalHeard = arrivalHeard || heardArrival();   // before the look: it is of the first time when not
+        std::map<uint32_t, NaviControl> shown;
+        const std::vector<NaviControl> controls = navi.Controls();
+        for (const NaviControl& c : controls) shown[c.id] = c;
         auto has = [&](uint32_t id) { return shown.count(id) != 0; };
-        const bool towardsTurn = has(kNextRoad) && shown[kNextRoad].text == kTurnRoad;
-        if (towardsTurn && has(kNextTurnDistance)) toTurn.push_back(Metres(shown[kNextTurnDistance].text));
+        const bool towardsTurn = count(controls);
+        seen += std::to_string(std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - began).count()) +
+                " ms: " + (has(kNextRoad) ? shown[kNextRoad].text : "-") + " " +
+                (has(kNextTurnDistance) ? shown[kNextTurnDistance].text : "-") + (has(kLanes) ? " lanes" : "") +
+                (has(kCameraPanel) ? " camera" : "") + (has(kSubView) ? " junction view" : "") + "\n";
         if (has(kLanes) && !lanes.width) {
             EXPECT_TRUE(towardsTurn) << "the lanes belong to the junction of the left turn";
             laneBox = shown[kLanes];
             ASSERT_TRUE(navi.Capture("drive-lanes.png", &lanes));
+            count(lanes.controls);
         }
         if (has(kCameraPanel) && !camera) {
             camera = true;
             cameraBox = shown[kCameraPanel];
             EXPECT_GE(Metres(cameraBox.text), 0) << cameraBox.text;
             ASSERT_TRUE(navi.Capture("drive-camera.png", &cameraShot));
+            count(cameraShot.controls);
         }
         if (has(kNotice) && shown[kNotice].text.rfind("\xE5\xB7\xB2\xE5\x88\xB0\xE8\xBE\xBE", 0) == 0) {   // 已到达
             arrivalText = shown[kNotice].text;
         }
     };
-    // The simulation panel: up to the top speed.
-    ASSERT_TRUE(navi.WaitFor([&] { return navi.Find(kSimFaster) || (navi.Tap(400, 240), false); }, seconds(5)));
-    for (int k = 0; k < 6 && navi.TextOf(kSimSpeed) != "180 km/h"; ++k) {
-        navi.Tap(kSimFaster);
-        look();
-    }
-    EXPECT_EQ(navi.TextOf(kSimSpeed), "180 km/h");
-    navi.Tap(kSimClose);
+    // The simulation panel: the drive held while its speed is raised to the top, then driven
+    // on. The panel closes by itself after 15 s, and each touch takes its time on a loaded
+    // machine: its buttons are touched where the first look found them, one send each.
+    std::map<uint32_t, NaviControl> panel;
+    ASSERT_TRUE(navi.WaitFor([&] {
+        for (const NaviControl& c : navi.Controls()) panel[c.id] = c;
+        return panel.count(kSimFaster) || (navi.Tap(200, 240), false);
+    }, seconds(10)));
+    for (uint32_t id : {kSimPause, kSimClose}) ASSERT_TRUE(panel.count(id)) << std::hex << id;
+    auto touch = [&](uint32_t id) { return navi.Tap(panel[id].CentreX(), panel[id].CentreY()); };
+    ASSERT_TRUE(touch(kSimPause));
+    for (int k = 0; k < 3; ++k) ASSERT_TRUE(touch(kSimFaster));
+    EXPECT_TRUE(navi.WaitFor([&] { return navi.TextOf(kSimSpeed) == "180 km/h"; }, seconds(5))) << navi.Shown();
+    ASSERT_TRUE(touch(kSimPause));
+    ASSERT_TRUE(touch(kSimClose));
 
     const auto deadline = std::chrono::steady_clock::now() + seconds(40);
     while (std::chrono::steady_clock::now() < deadline && arrivalText.empty()) look();
     // The distance to the turn counted down.
-    ASSERT_GE(toTurn.size(), 2u) << navi.Shown();
-    EXPECT_GT(toTurn.front(), toTurn.back());
-    EXPECT_TRUE(std::is_sorted(toTurn.rbegin(), toTurn.rend()));
+    std::string counted;
+    for (int m : toTurn) counted += std::to_string(m) + " ";
+    ASSERT_GE(toTurn.size(), 2u) << counted << "\n" << seen;
+    EXPECT_GT(toTurn.front(), toTurn.back()) << counted;
+    EXPECT_TRUE(std::is_sorted(toTurn.rbegin(), toTurn.rend())) << counted;
     // The lanes before the junction are drawn: their arrows are light on the dark panel.
-    ASSERT_TRUE(lanes.width) << "no lanes before the junction";
+    ASSERT_TRUE(lanes.width) << "no lanes before the junction\n" << seen;
     EXPECT_GT(LightIn(lanes, laneBox), 100);
     // The speed check: the warning with its picture and the distance.
-    ASSERT_TRUE(camera) << "no camera warning in the speed-check zone";
-    EXPECT_GT(LightIn(cameraShot, cameraBox), 100);
+    ASSERT_TRUE(camera) << "no camera warning in the speed-check zone\n" << seen;
+    EXPECT_GT(LightIn(cameraShot, cameraBox), 100)
+        << "captured with the panel " << (std::any_of(cameraShot.controls.begin(), cameraShot.controls.end(),
+                                                      [](const NaviControl& c) { return c.id == kCameraPanel; })
+                                              ? "shown"
+                                              : "gone");
     // Arrived: "已到达" + the place + "附近" (nearby).
     ASSERT_FALSE(arrivalText.empty()) << navi.Shown();
     EXPECT_NE(arrivalText.find("\xE9\x99\x84\xE8\xBF\x91"), std::string::npos) << arrivalText;
