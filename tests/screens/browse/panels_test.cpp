@@ -281,9 +281,15 @@ TEST_P(BrowsePanels, AnAreaBeingEditedOpensInItsPanelAndReturnGoesBackWithoutCha
     EXPECT_TRUE(browse().IsBlockedPanelShown());
     EXPECT_FALSE(Visible(MB_POINT_BUTTON));
     EXPECT_FALSE(Visible(0xF00000C));
-    // Map dragging is off: a press on the map does not scroll.
+    // Map dragging is off: a press on the map does not scroll. The view answers the pen's
+    // end from its own thread, late on a loaded machine.
+    VKL_MapPos before = {0, 0}, after = {0, 0};
+    ASSERT_EQ(UILib_View::Instance().GetCenter(&before), 0);
     ASSERT_TRUE(Press(MB_MAP_AREA, 800));
-    EXPECT_EQ(browse().GetScrollState(), 0u);
+    EXPECT_TRUE(PumpUntil([&] { return browse().GetScrollState() == 0u; }));
+    ASSERT_EQ(UILib_View::Instance().GetCenter(&after), 0);
+    EXPECT_EQ(after.longitude, before.longitude);
+    EXPECT_EQ(after.latitude, before.latitude);
     ASSERT_TRUE(Tap(MB_RETURN));
     EXPECT_EQ(TopCell(), kOpener);
     EXPECT_EQ(UILib_View::Instance().GetBrowseMode(), 0);
