@@ -33,6 +33,14 @@ constexpr uint32_t kStartMenuHome = 0x5E000004, kSimulate = 0x1A000004, kSimFast
                    kQuestion = 0x13660000, kSubView = 0x0600001A;
 constexpr const char* kRestoreAsked = "\xE4\xB8\x8A\xE6\xAC\xA1\xE5\xAF\xBC\xE8\x88\xAA";   // 上次导航
 constexpr const char* kRestored = "\xE5\xB7\xB2\xE6\x81\xA2\xE5\xA4\x8D";                   // 已恢复
+constexpr const char* kArrived = "\xE5\xB7\xB2\xE5\x88\xB0\xE8\xBE\xBE";                    // 已到达
+
+// The controls of one look by their ids.
+std::map<uint32_t, NaviControl> ById(const std::vector<NaviControl>& controls) {
+    std::map<uint32_t, NaviControl> shown;
+    for (const NaviControl& c : controls) shown[c.id] = c;
+    return shown;
+}
 
 // Near-white pixels in the control's box: the icons and texts drawn on a panel.
 int LightIn(const NaviPicture& p, const NaviControl& box) {
@@ -99,25 +107,21 @@ TEST(DriveGuidance, TheRouteHomeIsDrivenToTheArrivalWithItsManoeuvresLanesCamera
     const auto began = std::chrono::steady_clock::now();
     auto heardArrival = [&] {
         for (const std::string& w : SpokenWords(navi.Log()))
-            if (w.find("\xE5\xB7\xB2\xE5\x88\xB0\xE8\xBE\xBE") != std::string::npos) return true;   // 已到达
+            if (w.find(kArrived) != std::string::npos) return true;
         return false;
     };
     // Every look at the controls, the captures' own included, counts the distance.
-    auto count = [&](const std::vector<NaviControl>& controls) {
-        std::map<uint32_t, NaviControl> shown;
-        for (const NaviControl& c : controls) shown[c.id] = c;
-        const bool towardsTurn = shown.count(kNextRoad) && shown[kNextRoad].text == kTurnRoad;
+    auto count = [&](const std::map<uint32_t, NaviControl>& shown) {
+        const bool towardsTurn = shown.count(kNextRoad) && shown.at(kNextRoad).text == kTurnRoad;
         if (!arrivalHeard && towardsTurn && shown.count(kNextTurnDistance))
-            toTurn.push_back(Metres(shown[kNextTurnDistance].text));
+            toTurn.push_back(Metres(shown.at(kNextTurnDistance).text));
         return towardsTurn;
     };
     auto look = [&] {
         arrivalHeard = arrivalHeard || heardArrival();   // before the look: it is of the first time when not
-        std::map<uint32_t, NaviControl> shown;
-        const std::vector<NaviControl> controls = navi.Controls();
-        for (const NaviControl& c : controls) shown[c.id] = c;
+        std::map<uint32_t, NaviControl> shown = ById(navi.Controls());
         auto has = [&](uint32_t id) { return shown.count(id) != 0; };
-        const bool towardsTurn = count(controls);
+        const bool towardsTurn = count(shown);
         seen += std::to_string(std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - began).count()) +
                 " ms: " + (has(kNextRoad) ? shown[kNextRoad].text : "-") + " " +
                 (has(kNextTurnDistance) ? shown[kNextTurnDistance].text : "-") + (has(kLanes) ? " lanes" : "") +
@@ -126,16 +130,16 @@ TEST(DriveGuidance, TheRouteHomeIsDrivenToTheArrivalWithItsManoeuvresLanesCamera
             EXPECT_TRUE(towardsTurn) << "the lanes belong to the junction of the left turn";
             laneBox = shown[kLanes];
             ASSERT_TRUE(navi.Capture("drive-lanes.png", &lanes));
-            count(lanes.controls);
+            count(ById(lanes.controls));
         }
         if (has(kCameraPanel) && !camera) {
             camera = true;
             cameraBox = shown[kCameraPanel];
             EXPECT_GE(Metres(cameraBox.text), 0) << cameraBox.text;
             ASSERT_TRUE(navi.Capture("drive-camera.png", &cameraShot));
-            count(cameraShot.controls);
+            count(ById(cameraShot.controls));
         }
-        if (has(kNotice) && shown[kNotice].text.rfind("\xE5\xB7\xB2\xE5\x88\xB0\xE8\xBE\xBE", 0) == 0) {   // 已到达
+        if (has(kNotice) && shown[kNotice].text.rfind(kArrived, 0) == 0) {
             arrivalText = shown[kNotice].text;
         }
     };
@@ -191,7 +195,7 @@ TEST(DriveGuidance, TheRouteHomeIsDrivenToTheArrivalWithItsManoeuvresLanesCamera
         return w.find("\xE5\xB7\xA6\xE8\xBD\xAC") != std::string::npos &&   // 左转
                w.find("\xE7\xA8\x8D") == std::string::npos;
     }) : 0;
-    const size_t arrived = left ? after(left, [](const std::string& w) { return w.find("\xE5\xB7\xB2\xE5\x88\xB0\xE8\xBE\xBE") != std::string::npos; }) : 0;
+    const size_t arrived = left ? after(left, [](const std::string& w) { return w.find(kArrived) != std::string::npos; }) : 0;
     std::string heard;
     for (const std::string& w : said) heard += w + "\n";
     EXPECT_NE(arrived, 0u) << heard;
