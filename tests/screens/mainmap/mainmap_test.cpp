@@ -173,8 +173,10 @@ TEST_P(MainMap, ASecondTouchOpensTheMapWhereAHeldPenScrollsUntilLifted) {
     }, std::chrono::seconds(5)))
         << "the map moves toward the pen";
     PenUp(x, y);
-    EXPECT_EQ(browse.GetScrollState(), 0u);
-    EXPECT_TRUE(PumpUntil([] { return View().IsScrolling() == 0; }, std::chrono::seconds(5)))
+    // A moving notice the view sent before its stop can still come in after the pen's up;
+    // the stop's own notice then ends the scroll state again.
+    EXPECT_TRUE(PumpUntil([&] { return browse.GetScrollState() == 0u && View().IsScrolling() == 0; },
+                          std::chrono::seconds(5)))
         << "the view stops (it is told on its own thread)";
 }
 
