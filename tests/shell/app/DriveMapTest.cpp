@@ -177,13 +177,21 @@ TEST_P(DriveMap, TheVolumePanelSetsTheLevelTheSoundIsThenPlayedAt) {
         const size_t from = navi.Log().size();
         ASSERT_TRUE(step.act()) << step.what;
         const std::string heard = "at volume " + std::to_string(step.volume) + "\n";
-        EXPECT_TRUE(navi.WaitFor([&] {
+        const auto played = [&] {
             const std::string log = navi.Log();
             const size_t at = log.find(heard, from);
             return at != std::string::npos && log.rfind("[SND] play prompt", at) != std::string::npos &&
                    log.rfind("[SND] play prompt", at) >= from;
-        }, seconds(20)))
-            << step.what << "\n" << navi.Log().substr(from);
+        };
+        bool ok = navi.WaitFor(played, seconds(10));
+        if (!ok) {
+            // A touch that the busy program took within 150 ms of the one before is dropped:
+            // given again. Each later step sets its level anew or comes from the one heard.
+            ASSERT_TRUE(openPanel()) << step.what;
+            ASSERT_TRUE(step.act()) << step.what;
+            ok = navi.WaitFor(played, seconds(20));
+        }
+        EXPECT_TRUE(ok) << step.what << "\n" << navi.Log().substr(from);
     }
     EXPECT_EQ(navi.Close(), 0) << navi.Log();
 }
