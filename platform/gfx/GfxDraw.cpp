@@ -198,6 +198,20 @@ bool MarkPolygon(Mask& m, const RECT& clip, const int16_t* p, int count) {
     return true;
 }
 
+// A polygon of four corners with upright sides covers its box, corners inclusive, as
+// MarkPolygon would mark it: the part of that box inside the clip.
+bool UprightRectangle(const int16_t* p, int count, const RECT& clip, RECT* out) {
+    if (count != 4) return false;
+    const bool across = p[1] == p[3] && p[2] == p[4] && p[5] == p[7] && p[6] == p[0];
+    const bool down = p[0] == p[2] && p[3] == p[5] && p[4] == p[6] && p[7] == p[1];
+    if (!across && !down) return false;
+    int64_t l, t, r, b;
+    Bounds(p, count, 0, &l, &t, &r, &b);
+    *out = RECT{(LONG)std::max<int64_t>(l, clip.left), (LONG)std::max<int64_t>(t, clip.top),
+                (LONG)std::min<int64_t>(r, clip.right), (LONG)std::min<int64_t>(b, clip.bottom)};
+    return true;
+}
+
 int Polyline(GFX_Context* context, int count, const int16_t* points, Color c, int width) {
     Guard guard(Lock());
     GFX_Surface* s = SurfaceOf(context);
@@ -330,12 +344,25 @@ int GFX_FillPattern(GFX_Context* context, const int16_t* points, int count, int 
     };
     uint16_t a, b;
     if (!entry(colorA, &a) || !entry(colorB, &b)) return -1;
+    const int cell = std::max(1, param & 0xFF);
+    const auto paint = [&](int x, int y) { return (flag == 1 && ((x / cell + y / cell) & 1)) ? b : a; };
+    RECT box;
+    if (UprightRectangle(points, count, context->clip, &box)) {
+        // The screens' backgrounds and clears: filled row by row, without a coverage mask.
+        if (box.left >= box.right || box.top >= box.bottom) return 0;
+        for (int y = box.top; y < box.bottom; ++y) {
+            uint16_t* row = &s->pixels[(size_t)y * s->width];
+            if (flag != 1) {
+                std::fill(row + box.left, row + box.right, a);
+                continue;
+            }
+            for (int x = box.left; x < box.right; ++x) row[x] = paint(x, y);
+        }
+        return 0;
+    }
     Mask m;
     if (!MarkPolygon(m, context->clip, points, count)) return 0;
-    const int cell = std::max(1, param & 0xFF);
-    m.Apply(s, [&](uint16_t& d, int x, int y) {
-        d = (flag == 1 && ((x / cell + y / cell) & 1)) ? b : a;
-    });
+    m.Apply(s, [&](uint16_t& d, int x, int y) { d = paint(x, y); });
     return 0;
 }
 

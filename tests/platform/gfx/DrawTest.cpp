@@ -174,6 +174,59 @@ TEST_F(GfxTest, PatternFillUsesThePaletteAndClearsWithTheTransparentEntry) {
     EXPECT_EQ(GFX_FillPattern(c, box, 4, 300, 1, 0, 0, 0, 0), -1);
 }
 
+// Upright rectangles are filled without the polygon's coverage mask: each corner order,
+// degenerate boxes, boxes past every edge and clips inside them cover the same pixels as
+// the same rectangle given with a fifth, collinear corner (which takes the polygon path).
+TEST_F(GfxTest, PatternFillOfARectangleCoversWhatThePolygonWould) {
+    static GFX_PaletteEntry entries[4];
+    GFX_PaletteDescriptor desc{4, 0, 0, entries};
+    ASSERT_EQ(GFX_SetPaletteEntry(&desc, 0, 0, GFX_PALETTE_TRANSPARENT, 0), 0);
+    ASSERT_EQ(GFX_SetPaletteEntry(&desc, 1, 0xFF0000, GFX_PALETTE_ORDINARY, 0), 0);
+    ASSERT_EQ(GFX_SetPaletteEntry(&desc, 2, 0x0000FF, GFX_PALETTE_ORDINARY, 0), 0);
+    GFX_Surface* fast = Make(0, 0, 24, 20);
+    GFX_Surface* slow = Make(0, 0, 24, 20);
+    ASSERT_EQ(GFX_AttachSurface(fast, nullptr, &desc), 0);
+    ASSERT_EQ(GFX_AttachSurface(slow, nullptr, &desc), 0);
+    struct Case {
+        int l, t, r, b;            // the rectangle's corners, inclusive
+        int cl, ct, cr, cb;        // the clip, inclusive; cl < 0: the whole surface
+    };
+    const Case cases[] = {
+        {2, 3, 9, 7, -1, 0, 0, 0},      {5, 5, 5, 5, -1, 0, 0, 0},     {4, 6, 12, 6, -1, 0, 0, 0},
+        {7, 1, 7, 15, -1, 0, 0, 0},     {-1, -1, 0x3FFF, 0x3FFF, -1, 0, 0, 0},
+        {-5, 2, 3, 30, -1, 0, 0, 0},    {0, 0, 23, 19, 4, 5, 10, 11},  {2, 2, 20, 18, 10, 0, 30, 8},
+        {3, 3, 8, 8, 12, 12, 20, 18},   {-1, -1, 0x3FFF, 0x3FFF, 6, 7, 6, 7},
+    };
+    uint32_t seed = 7;
+    for (const Case& k : cases)
+        for (int order = 0; order < 2; ++order)
+            for (int flag = 0; flag < 2; ++flag) {
+                const int16_t l = (int16_t)k.l, t = (int16_t)k.t, r = (int16_t)k.r, b = (int16_t)k.b;
+                int16_t four[8] = {l, t, r, t, r, b, l, b};
+                if (order == 1) {
+                    const int16_t down[8] = {l, t, l, b, r, b, r, t};
+                    std::memcpy(four, down, sizeof four);
+                }
+                const int16_t mid = (int16_t)(t + (b - t) / 2);
+                const int16_t five[10] = {l, t, r, t, r, mid, r, b, l, b};
+                for (GFX_Surface* s : {fast, slow}) {
+                    GFX_Context* c = GFX_GetContext(s);
+                    GFX_SetClipRect(c, 0, 0, 23, 19);
+                    const int16_t whole[8] = {0, 0, 23, 0, 23, 19, 0, 19};
+                    ASSERT_EQ(GFX_FillPattern(c, whole, 4, 2, 2, 0, 0, 0, 0), 0);   // blue ground
+                    if (k.cl >= 0) GFX_SetClipRect(c, k.cl, k.ct, k.cr, k.cb);
+                }
+                const int param = 1 + (int)((seed = seed * 1103515245u + 12345u) >> 16) % 3;
+                ASSERT_EQ(GFX_FillPattern(GFX_GetContext(fast), four, 4, 1, 0, flag, param, 0, 0), 0);
+                ASSERT_EQ(GFX_FillPattern(GFX_GetContext(slow), five, 5, 1, 0, flag, param, 0, 0), 0);
+                for (int y = 0; y < 20; ++y)
+                    for (int x = 0; x < 24; ++x)
+                        ASSERT_EQ(Pixel(fast, x, y), Pixel(slow, x, y))
+                            << "box " << k.l << "," << k.t << "-" << k.r << "," << k.b << " clip " << k.cl << " order "
+                            << order << " flag " << flag << " at " << x << "," << y;
+            }
+}
+
 TEST_F(GfxTest, SymbolObjectReportsItsSize) {
     GFX_Surface* s = Make(0, 0, 30, 30);
     int w = 0, h = 0;
