@@ -34,8 +34,19 @@ bool ValidPoint(int32_t index) { return index >= 0 && index < EDBS_COURSE_POINTS
 bool ValidSection(int32_t section) { return section >= 0 && section < EDBS_COURSE_SECTIONS; }
 bool Present(const CourseRow& row, int32_t index) { return row.list.points[index].kind != 0; }
 
+// Courses and results are read far more often than written (the map view reads the
+// shown course at every frame, the screens each alternative's figures) and nothing but
+// this file writes them: the rows as last read or written here are kept, under the
+// database lock. A transaction that rolls back and a closed connection drop them all.
+std::map<CourseID, CourseRow> g_rows;
+
 int LoadCourse(CourseID id, CourseRow* row) {
     if (id < 0) return EDBS_ERR_PARAM;
+    const auto kept = g_rows.find(id);
+    if (kept != g_rows.end()) {
+        *row = kept->second;
+        return EDBS_OK;
+    }
     Stmt st("SELECT points, state FROM course WHERE k=?1");
     int rc = st.Int(1, id).Step();
     if (rc == SQLITE_DONE) return EDBS_ERR_PARAM;   // unknown course: a failure, not "nothing stored"
@@ -45,15 +56,19 @@ int LoadCourse(CourseID id, CourseRow* row) {
     memcpy(&row->list, st.ColBlob(0), sizeof(CoursePointList));
     memcpy(&row->state, st.ColBlob(1), sizeof(CourseState));
     row->list.course = id;
+    g_rows[id] = *row;
     return EDBS_OK;
 }
 
 int SaveCourse(const CourseRow& row) {
-    return Stmt("UPDATE course SET points=?2, state=?3 WHERE k=?1")
-        .Int(1, row.list.course)
-        .Blob(2, &row.list, sizeof row.list)
-        .Blob(3, &row.state, sizeof row.state)
-        .Exec();
+    const int rc = Stmt("UPDATE course SET points=?2, state=?3 WHERE k=?1")
+                       .Int(1, row.list.course)
+                       .Blob(2, &row.list, sizeof row.list)
+                       .Blob(3, &row.state, sizeof row.state)
+                       .Exec();
+    if (rc == EDBS_OK && sqlite3_changes(Db()) > 0) g_rows[row.list.course] = row;
+    else g_rows.erase(row.list.course);
+    return rc;
 }
 
 template <class F>
@@ -139,7 +154,42 @@ bool Take(const uint8_t*& p, const uint8_t* end, std::vector<T>& items, size_t c
     return true;
 }
 
+// Results as read, up to a bound: the map view reads the shown course's at every frame.
+std::map<int32_t, Result> g_results;
+size_t g_resultBytes = 0;
+constexpr size_t kResultBytesKept = 8u << 20;
+
+size_t Bytes(const Result& r) {
+    return sizeof r.head + r.linksA.size() * sizeof(ResultLinkRecord) + r.linksB.size() * sizeof(ResultLinkRecord) +
+           (r.linkValues.size() + r.valuesA.size() + r.valuesB.size()) * sizeof(int32_t) +
+           r.shapes.size() * sizeof(ShapeRecord);
+}
+
+void ForgetResult(int64_t id) {
+    const auto kept = g_results.find(static_cast<int32_t>(id));
+    if (kept == g_results.end()) return;
+    g_resultBytes -= Bytes(kept->second);
+    g_results.erase(kept);
+}
+
+void KeepResult(int32_t id, const Result& r) {
+    ForgetResult(id);
+    const size_t bytes = Bytes(r);
+    if (bytes > kResultBytesKept) return;
+    if (g_resultBytes + bytes > kResultBytesKept) {
+        g_results.clear();
+        g_resultBytes = 0;
+    }
+    g_results.emplace(id, r);
+    g_resultBytes += bytes;
+}
+
 int LoadResult(int32_t id, Result* out) {
+    const auto kept = g_results.find(id);
+    if (kept != g_results.end()) {
+        *out = kept->second;
+        return EDBS_OK;
+    }
     Stmt st("SELECT data FROM section_result WHERE k=?1");
     int rc = st.Int(1, id).Step();
     if (rc == SQLITE_DONE) return EDBS_NOT_STORED;
@@ -153,6 +203,7 @@ int LoadResult(int32_t id, Result* out) {
         !Take(p, end, out->linkValues, h.countA) || !Take(p, end, out->valuesA, h.valueCountA) ||
         !Take(p, end, out->valuesB, h.valueCountB) || !Take(p, end, out->shapes, h.shapeCount) || p != end)
         return EDBS_ERR_FAIL;
+    KeepResult(id, *out);
     return EDBS_OK;
 }
 
@@ -179,8 +230,10 @@ int CollectResults() {
             if (!used.count(st.ColInt(0))) unused.push_back(st.ColInt(0));
         if (rc != SQLITE_DONE) return EDBS_ERR_FAIL;
     }
-    for (int64_t id : unused)
+    for (int64_t id : unused) {
+        ForgetResult(id);
         if (Stmt("DELETE FROM section_result WHERE k=?1").Int(1, id).Exec() != EDBS_OK) return EDBS_ERR_FAIL;
+    }
     return EDBS_OK;
 }
 
@@ -220,6 +273,12 @@ int SectionResult(CourseID course, int32_t section, Result* out) {
 
 }  // namespace
 
+void edbs::ForgetWorkingCopies() {
+    g_rows.clear();
+    g_results.clear();
+    g_resultBytes = 0;
+}
+
 // ---- Course ids -------------------------------------------------------------------
 
 int EDBS_CreateCourse(CourseID* id) {
@@ -249,6 +308,7 @@ int EDBS_DeleteCourse(CourseID id) {
     if (id < 0) return EDBS_ERR_PARAM;
     EDBS_ENTER();
     return WorkTransaction([&] {
+        g_rows.erase(id);
         if (Stmt("DELETE FROM course WHERE k=?1").Int(1, id).Exec() != EDBS_OK) return static_cast<int>(EDBS_ERR_FAIL);
         if (sqlite3_changes(Db()) == 0) return static_cast<int>(EDBS_ERR_PARAM);
         return CollectResults();

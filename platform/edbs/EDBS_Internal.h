@@ -54,6 +54,10 @@ int Transaction(const std::function<int()>& body);
 // writes it out with its own. A body must write only working data.
 int WorkTransaction(const std::function<int()>& body);
 
+// Drops the courses and results kept in memory; called when a transaction rolls back
+// (what it wrote is gone from the file) and when the connection closes.
+void ForgetWorkingCopies();
+
 // Keyed blobs of fixed size in a table of the schema "(k INTEGER PRIMARY KEY, data BLOB)".
 int BlobGet(const char* table, int64_t key, void* out, size_t size);   // EDBS_NOT_STORED when absent
 int BlobPut(const char* table, int64_t key, const void* data, size_t size);

@@ -93,6 +93,7 @@ void NoticeLoop() {
 }
 
 void CloseDb() {
+    ForgetWorkingCopies();
     for (auto& entry : g_stmts) sqlite3_finalize(entry.second);
     g_stmts.clear();
     if (g_db) sqlite3_close_v2(g_db);
@@ -299,18 +300,22 @@ int RunTransaction(const std::function<int()>& body, bool durable) {
     }
     const bool grouped = durable && t_groupDepth > 0;
     if (grouped) durable = false;
-    // The safety level can only change outside a transaction.
-    if (!durable && ExecSql(g_db, "PRAGMA synchronous=NORMAL") != EDBS_OK) durable = true;
+    // The safety level can only change outside a transaction. The statements are prepared
+    // once, as every other of this connection.
+    if (!durable && Stmt("PRAGMA synchronous=NORMAL").Exec() != EDBS_OK) durable = true;
     int rc = EDBS_ERR_FAIL;
-    if (ExecSql(g_db, "BEGIN IMMEDIATE") == EDBS_OK) {
+    if (Stmt("BEGIN IMMEDIATE").Exec() == EDBS_OK) {
         g_txDepth = 1;
         g_txFailed = false;
         rc = body();
         g_txDepth = 0;
-        if (rc == EDBS_OK && (g_txFailed || ExecSql(g_db, "COMMIT") != EDBS_OK)) rc = EDBS_ERR_FAIL;
-        if (rc != EDBS_OK) ExecSql(g_db, "ROLLBACK");
+        if (rc == EDBS_OK && (g_txFailed || Stmt("COMMIT").Exec() != EDBS_OK)) rc = EDBS_ERR_FAIL;
+        if (rc != EDBS_OK) {
+            Stmt("ROLLBACK").Exec();
+            ForgetWorkingCopies();
+        }
     }
-    if (!durable) ExecSql(g_db, "PRAGMA synchronous=FULL");
+    if (!durable) Stmt("PRAGMA synchronous=FULL").Exec();
     if (grouped && rc == EDBS_OK) t_groupUnsynced = true;
     return rc;
 }

@@ -225,6 +225,64 @@ TEST_F(EdbsStore, SectionResultsReadBackAndGoWithTheirCourse) {
     EXPECT_EQ(EDBS_Result_Open(&pair), 0);
 }
 
+// Courses and results are kept in memory as read or written: what a rolled-back
+// transaction wrote, a result that was replaced and a deleted course must not be read back
+// from there, and a reopened store reads the file.
+TEST_F(EdbsStore, KeptCoursesAndResultsFollowWhatTheFileHolds) {
+    CourseID id = -1;
+    ASSERT_EQ(EDBS_CreateCourse(&id), 0);
+    CoursePoint a = Point(1, 0, 0, "a"), b = Point(2, 10, 10, "b");
+    ASSERT_EQ(EDBS_PutCoursePoint(id, 0, &a), 0);
+    ASSERT_EQ(EDBS_PutCoursePoint(id, 1, &b), 0);
+    CoursePointList list;
+    ASSERT_EQ(EDBS_GetCoursePoints(id, &list), 0);
+
+    {
+        std::lock_guard<std::recursive_mutex> lock(edbs::Mutex());
+        CoursePoint c = Point(2, 20, 20, "c");
+        EXPECT_EQ(edbs::WorkTransaction([&] {
+                      EXPECT_EQ(EDBS_PutCoursePoint(id, 1, &c), 0);
+                      EXPECT_EQ(EDBS_GetCoursePoints(id, &list), 0);
+                      EXPECT_STREQ(list.points[1].name, "c");   // seen inside the transaction
+                      return static_cast<int>(EDBS_ERR_FAIL);
+                  }),
+                  EDBS_ERR_FAIL);
+    }
+    ASSERT_EQ(EDBS_GetCoursePoints(id, &list), 0);
+    EXPECT_STREQ(list.points[1].name, "b");
+
+    auto put = [&](uint32_t distance) {
+        EDBS_SectionResultData data;
+        memset(&data, 0, sizeof data);
+        data.summary.distance = distance;
+        EDBS_ResultPair made{0, 0};
+        EXPECT_EQ(EDBS_Engine_PutSectionResult(id, 0, &data, &made), 0);
+        return made;
+    };
+    const EDBS_ResultPair first = put(1500);
+    EDBS_ResultHeader h = 0;
+    ASSERT_EQ(EDBS_Result_GetHeader(&first, 0, &h), 0);
+    EXPECT_EQ(EDBS_Result_Close(&first, h), 0);
+    EDBS_SectionSummary summary;
+    ASSERT_EQ(EDBS_GetSectionSummary(id, 0, &summary), 0);
+    EXPECT_EQ(summary.distance, 1500u);
+    const EDBS_ResultPair second = put(2500);   // the slot's first result is collected
+    ASSERT_NE(second.a, first.a);
+    EXPECT_EQ(EDBS_Result_GetHeader(&first, 0, &h), EDBS_NOT_STORED);
+    ASSERT_EQ(EDBS_GetSectionSummary(id, 0, &summary), 0);
+    EXPECT_EQ(summary.distance, 2500u);
+
+    Reopen();
+    ASSERT_EQ(EDBS_GetCoursePoints(id, &list), 0);
+    EXPECT_STREQ(list.points[1].name, "b");
+    ASSERT_EQ(EDBS_GetSectionSummary(id, 0, &summary), 0);
+    EXPECT_EQ(summary.distance, 2500u);
+    ASSERT_EQ(EDBS_DeleteCourse(id), 0);
+    EXPECT_EQ(EDBS_GetCoursePoints(id, &list), EDBS_ERR_PARAM);
+    EXPECT_EQ(EDBS_GetSectionSummary(id, 0, &summary), EDBS_ERR_PARAM);
+    EXPECT_EQ(EDBS_Result_GetHeader(&second, 0, &h), EDBS_NOT_STORED);
+}
+
 TEST_F(EdbsStore, BackupCourseAndDestInfos) {
     CoursePointList backup;
     EXPECT_EQ(EDBS_GetBackupCourse(&backup), EDBS_NOT_STORED);
