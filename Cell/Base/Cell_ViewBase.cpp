@@ -525,7 +525,9 @@ int Cell_ViewBase::OnViewMoving() {
     if (view.IsScrolling()) {
         status.ScrollEnabled = 1;
         view.SetGfxFlag168(0);
-        scrollState_ = 2;
+        // A pen on the map now ends in a stop, not a tap; a motion of the view's own (a
+        // centring) with no pen down leaves the map idle, or the next pen down is ignored.
+        if (scrollState_ != 0) scrollState_ = 2;
         return 0;
     }
     status.ScrollEnabled = 0;
@@ -536,8 +538,12 @@ int Cell_ViewBase::OnViewMoving() {
     OnMapMoved();
     if (view.GetScaleLevel() > 8) OnPointFound();
     // A view that moved by itself (a centring, not a held pen) leaves the map
-    // idle, or no later pen down would be taken.
-    if (scrollState_ == 2) scrollState_ = PenHeld ? 1 : 0;
+    // idle, or no later pen down would be taken. A held pen's own scroll goes on until
+    // the pen is lifted: the notice of the stop before it can come in after its start.
+    if (scrollState_ == 2) {
+        if (!PenHeld) scrollState_ = 0;
+        else if (LongPressTimer) scrollState_ = 1;
+    }
     return 0;
 }
 

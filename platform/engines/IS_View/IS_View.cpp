@@ -574,6 +574,9 @@ int IS_View_GetStatus(uint32_t ev, ViewStatus* status) {
         std::memset(status, 0, sizeof *status);
         status->kind = v.kind;
         status->bits = v.bits | (Moving(v) ? (uint32_t)IS_VIEW_ST_MOVING : 0u);
+        // The reader now knows whether the view moves: a frame that changes it is told
+        // again, also when the reader came with the notice of an older frame.
+        v.movingNotified = Moving(v);
         status->direction = v.direction;
         status->itemId = v.itemId;
         status->drawnCounter = v.frames;

@@ -1,7 +1,10 @@
 // The map-view engine on a generated map: drawing, following, conversions, zoom.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "platform/engines/IS_View.h"
@@ -117,6 +120,34 @@ TEST_F(MapViewEngine, StatusBitsCollectUntilRead) {
     EXPECT_EQ(st.bits, 0x4040u);
     ASSERT_EQ(IS_View_GetStatus(1, &st), 0);
     EXPECT_EQ(st.bits, 0u);
+}
+
+// The status read while the view scrolls (its reader came with the notice of an older
+// frame) and the view stopped before any frame told of the motion: the stop is still told,
+// or the reader keeps the view moving for good.
+TEST_F(MapViewEngine, AStopIsToldAlsoWhenTheMotionWasReadBeforeAFrameToldIt) {
+    static std::atomic<int> notices{0};
+    ASSERT_EQ(IS_View_RegisterNotify(1, 16, [](uint32_t) { ++notices; }), 0);
+    SetState(1, 100);
+    Draw(7, nullptr);
+    ASSERT_EQ(IS_View_Pause(1), 0);
+    const uint32_t scroll[4] = {0, 40, 0x4000, 0};
+    ASSERT_EQ(IS_View_Redraw(1, 3, scroll, 1), 0);
+    ViewStatus st{};
+    ASSERT_EQ(IS_View_GetStatus(1, &st), 0);
+    ASSERT_NE(st.bits & IS_VIEW_ST_MOVING, 0u);
+    ASSERT_EQ(IS_View_Redraw(1, 4, nullptr, 1), 0);
+    notices = 0;
+    const uint32_t frames = IS_View_Test_GetFrames(1);
+    ASSERT_EQ(IS_View_Resume(1), 0);
+    ASSERT_EQ(IS_View_Test_WaitFrames(1, frames, 5000), 0);
+    // The notice is sent after the frame, without the view's lock.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (notices.load() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_GT(notices.load(), 0) << "the stop's frame was not told";
+    ASSERT_EQ(IS_View_GetStatus(1, &st), 0);
+    EXPECT_EQ(st.bits & IS_VIEW_ST_MOVING, 0u);
 }
 
 TEST_F(MapViewEngine, BadInputIsRefused) {

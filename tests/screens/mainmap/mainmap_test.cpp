@@ -177,7 +177,8 @@ TEST_P(MainMap, ASecondTouchOpensTheMapWhereAHeldPenScrollsUntilLifted) {
     // the stop's own notice then ends the scroll state again.
     EXPECT_TRUE(PumpUntil([&] { return browse.GetScrollState() == 0u && View().IsScrolling() == 0; },
                           std::chrono::seconds(5)))
-        << "the view stops (it is told on its own thread)";
+        << "the view stops (it is told on its own thread): state " << browse.GetScrollState() << ", scrolling "
+        << View().IsScrolling();
 }
 
 TEST_P(MainMap, TheCompassTurnsWithTheMap) {

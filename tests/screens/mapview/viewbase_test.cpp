@@ -197,3 +197,59 @@ TEST_F(MapViewBase, ATapCentresTheMapAndAHeldPenScrollsUntilLifted) {
     // The view's stop is answered from its own thread.
     EXPECT_TRUE(PumpUntil([&] { return screen().GetScrollState() == 0 && View().IsScrolling() == 0; }));
 }
+
+// The view moving by itself (a centring) when the pen goes down: the pen is still taken,
+// held it scrolls. A moving notice without a pen left the base in its scrolling state, and
+// the next pen down was ignored.
+TEST_F(MapViewBase, APenDownWhileTheMapMovesByItselfIsHeldToScroll) {
+    Level(4);
+    UIComponent* map = Control(kMapArea);
+    ASSERT_NE(map, nullptr);
+    const int x = map->GetLeft() + map->GetWidth() / 2 - 40, y = map->GetTop() + map->GetHeight() / 2 - 20;
+    ASSERT_EQ(View().ScrollStart(x + 60, y + 30, 1, 0), 0);
+    ASSERT_TRUE(PumpUntil([&] { return View().IsScrolling() == 1; }));
+    screen().OnEvent(0x3014E, 0, 0);   // the view's moving notice, also if its own is still on the way
+    Pump();
+    EXPECT_EQ(screen().GetScrollState(), 0u) << "a motion of the view's own is no held pen";
+
+    PenDown(x, y);
+    EXPECT_EQ(screen().GetScrollState(), 1u);
+    ASSERT_EQ(View().ScrollStop(0), 0);
+    ASSERT_TRUE(PumpUntil([&] { return View().IsScrolling() == 0; }));
+    VKL_MapPos before = {0, 0}, now = {0, 0};
+    ASSERT_EQ(View().GetCenter(&before), 0);
+    Tick(600);
+    EXPECT_EQ(screen().GetScrollState(), 2u);
+    EXPECT_TRUE(PumpUntil([&] {
+        return View().GetCenter(&now) == 0 && (now.longitude != before.longitude || now.latitude != before.latitude);
+    }))
+        << "the held pen scrolls the map";
+    PenUp(x, y);
+    EXPECT_TRUE(PumpUntil([&] { return screen().GetScrollState() == 0 && View().IsScrolling() == 0; }));
+}
+
+// A held pen's scroll that a notice of the view not moving overtakes (sent before the
+// scroll's first frame) goes on as the pen's: its up stops the view, it is not a tap.
+TEST_F(MapViewBase, ALateNoticeOfTheStillViewDoesNotEndAHeldPensScroll) {
+    Level(4);
+    UIComponent* map = Control(kMapArea);
+    ASSERT_NE(map, nullptr);
+    const int x = map->GetLeft() + map->GetWidth() / 2 - 40, y = map->GetTop() + map->GetHeight() / 2 - 20;
+    PenDown(x, y);
+    Tick(600);
+    ASSERT_EQ(screen().GetScrollState(), 2u);
+    ASSERT_TRUE(PumpUntil([&] { return View().IsScrolling() == 1; }));
+    // The view still, as it was when the late notice was sent.
+    ASSERT_EQ(View().ScrollStop(0), 0);
+    ASSERT_TRUE(PumpUntil([&] { return View().IsScrolling() == 0; }));
+    screen().OnEvent(0x3014E, 0, 0);
+    Pump();
+    EXPECT_EQ(screen().GetScrollState(), 2u) << "the pen still holds its scroll";
+    VKL_MapPos before = {0, 0}, after = {0, 0};
+    ASSERT_EQ(View().GetCenter(&before), 0);
+    PenUp(x, y);
+    EXPECT_TRUE(PumpUntil([&] { return screen().GetScrollState() == 0 && View().IsScrolling() == 0; }));
+    ASSERT_EQ(View().GetCenter(&after), 0);
+    EXPECT_EQ(after.longitude, before.longitude) << "a tap would have centred the map on the pen";
+    EXPECT_EQ(after.latitude, before.latitude);
+}
