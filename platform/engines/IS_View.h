@@ -203,6 +203,9 @@ int IS_View_Test_InjectStatus(uint32_t ev, uint32_t bits, uint16_t kind, uint16_
 // Waits until the view has drawn more than `frames` frames and is idle; -1 on timeout.
 int IS_View_Test_WaitFrames(uint32_t ev, uint32_t frames, uint32_t timeoutMs);
 uint32_t IS_View_Test_GetFrames(uint32_t ev);
+// Waits until the view has drawn everything it was told so far (a motion may go on); -1 on
+// timeout.
+int IS_View_Test_WaitDrawn(uint32_t ev, uint32_t timeoutMs);
 // Links the last frame drew (road segments on screen).
 uint32_t IS_View_Test_LastSegments(uint32_t ev);
 // Frames drawn in this many bands of rows side by side (1 to 4; 4 by default).

@@ -198,6 +198,7 @@ uint32_t GFX_GetLastEffect();          // the effect word of the last update
 // The composed screen as the bytes of a 24-bit BMP file; free with GFX_FreeCapture.
 int GFX_CaptureScreen(unsigned char** data, uint32_t* size);
 int GFX_FreeCapture(unsigned char* data);
+int GFX_Test_CapturesHeld();   // captures given out and not freed yet
 int GFX_WriteScreenPng(const char* path);
 // "navi-send capture NAME.png": writes <program folder>/Capture/NAME.png.
 int GFX_CaptureToProgramFolder(const char* name);

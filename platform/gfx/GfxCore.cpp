@@ -44,6 +44,7 @@ State& S() {
 
 std::atomic<int> g_updateDone{0};
 std::atomic<uint32_t> g_lastEffect{0};
+std::atomic<int> g_capturesHeld{0};   // captures given out and not freed yet
 thread_local int t_updateDepth = 0;
 
 bool Live(GFX_Surface* surface) {
@@ -498,13 +499,17 @@ int GFX_CaptureScreen(unsigned char** data, uint32_t* size) {
     std::memcpy(out, bmp.data(), bmp.size());
     *data = out;
     *size = (uint32_t)bmp.size();
+    ++g_capturesHeld;
     return 0;
 }
 
 int GFX_FreeCapture(unsigned char* data) {
+    if (data) --g_capturesHeld;
     std::free(data);
     return 0;
 }
+
+int GFX_Test_CapturesHeld() { return g_capturesHeld.load(); }
 
 int GFX_WriteScreenPng(const char* path) {
     if (!path || !*path) return -1;

@@ -1223,6 +1223,15 @@ int IS_View_Test_WaitFrames(uint32_t ev, uint32_t frames, uint32_t timeoutMs) {
     return ok ? 0 : -1;
 }
 
+int IS_View_Test_WaitDrawn(uint32_t ev, uint32_t timeoutMs) {
+    View* v = ViewOf(ev);
+    if (!v) return -1;
+    std::unique_lock<std::mutex> lk(v->m);
+    const bool ok =
+        v->cv.wait_for(lk, std::chrono::milliseconds(timeoutMs), [&] { return !v->dirty && !v->drawing; });
+    return ok ? 0 : -1;
+}
+
 uint32_t IS_View_Test_GetFrames(uint32_t ev) {
     uint32_t n = 0;
     WithView(ev, false, [&](View& v) {

@@ -24,18 +24,21 @@
 #include "Lib/UILib_View.h"
 #include "Source/Proxy/TravelPlan_Result.h"
 #include "tests/screens/harness/JourneyHarness.h"
+#include "platform/engines/IS_View.h"
 #include "platform/engines/RC.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#endif
+#include "platform/gfx/GFX.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 std::vector<uint32_t> g_sleeps;
-void RecordSleep(uint32_t ms) { g_sleeps.push_back(ms); }
+// The export's waits are there for the map view to draw what it was told: the recorded
+// ones wait for that, never longer than asked.
+void RecordSleep(uint32_t ms) {
+    g_sleeps.push_back(ms);
+    IS_View_Test_WaitDrawn(1, ms);
+}
 
 // Map browsing as far as the batches need it.
 class BrowseStandIn : public Cell_ViewBase {
@@ -100,15 +103,6 @@ public:
         return CellNavi::OnEvent(id, p1, p2);
     }
 };
-
-// What the heap holds, where the sanitizer can tell (0 elsewhere).
-size_t AllocatedBytes() {
-#if defined(__SANITIZE_ADDRESS__)
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    return 0;
-#endif
-}
 
 bool IsBmp(const fs::path& file, std::string* bytes) {
     std::ifstream in(file, std::ios::binary);
@@ -238,6 +232,7 @@ TEST_P(SnapBatch, TheExportWritesEveryZoomStepOfEachListedPlace) {
     EXPECT_EQ(g_sleeps.front(), 300u);
     EXPECT_EQ(std::count(g_sleeps.begin(), g_sleeps.end(), 500u), 3);
     EXPECT_GT(std::count(g_sleeps.begin(), g_sleeps.end(), 1000u), 3);
+    EXPECT_EQ(GFX_Test_CapturesHeld(), 0);
 }
 
 // The failed export ends (the next show of browsing does not run it again) and
@@ -249,17 +244,14 @@ TEST_P(SnapBatch, WithoutItsFolderTheExportStopsAtTheFirstImageAndEnds) {
     EXPECT_EQ(CellFW::GetMessageTextId(MSG_CHANNEL_NOTICE), 793u);
     EXPECT_EQ(GpsLog::Instance().ExportMode, 0);
     EXPECT_TRUE(Names(Folder()).empty());
-    // Started again from the control: the same end, and no capture (800 x 480 x 3
-    // bytes) left behind.
+    EXPECT_EQ(GFX_Test_CapturesHeld(), 0);
+    // Started again from the control: the same end, and again no capture left behind.
     CloseScreens();
     ASSERT_TRUE(OpenCell(60));
-    const size_t heap = AllocatedBytes();
     StartExport();
     EXPECT_EQ(CellFW::GetMessageTextId(MSG_CHANNEL_NOTICE), 793u);
     CloseScreens();
-    if (heap) {
-        EXPECT_LT(AllocatedBytes(), heap + 800 * 480 * 3 / 2);
-    }
+    EXPECT_EQ(GFX_Test_CapturesHeld(), 0);
 }
 
 // J20: three map-code pairs, one picture per route, the end with text 559; Chinese
@@ -286,6 +278,7 @@ TEST_P(SnapBatch, TheRouteSnapshotBatchSavesOnePicturePerLine) {
                     IsBmp(fs::path(Home()) / (stem + "\xe7\xae\x97\xe8\xb7\xaf\xe5\xa4\xb1\xe8\xb4\xa5.bmp"), &bytes))
             << stem;
     }
+    EXPECT_EQ(GFX_Test_CapturesHeld(), 0);
 }
 
 TEST_P(SnapBatch, ARouteThatFailedIsSavedUnderTheFailureName) {
