@@ -172,8 +172,8 @@ void ForgetResult(int64_t id) {
     g_results.erase(kept);
 }
 
+// A result read from the file (none is kept under its id).
 void KeepResult(int32_t id, const Result& r) {
-    ForgetResult(id);
     const size_t bytes = Bytes(r);
     if (bytes > kResultBytesKept) return;
     if (g_resultBytes + bytes > kResultBytesKept) {

@@ -6,7 +6,16 @@
 #include "platform/edbs/EDBS_Internal.h"
 #include "tests/platform/edbs/EdbsTestCard.h"
 
-using EdbsStore = EdbsTestCard;
+class EdbsStore : public EdbsTestCard {
+protected:
+    // A new course of a start "a" and a destination "b".
+    static void CourseFromAToB(CourseID* id) {
+        ASSERT_EQ(EDBS_CreateCourse(id), 0);
+        CoursePoint a = Point(1, 0, 0, "a"), b = Point(2, 10, 10, "b");
+        ASSERT_EQ(EDBS_PutCoursePoint(*id, 0, &a), 0);
+        ASSERT_EQ(EDBS_PutCoursePoint(*id, 1, &b), 0);
+    }
+};
 
 TEST_F(EdbsStore, SettingsAnswerNotStoredUntilWrittenAndSurviveReopen) {
     int32_t v = 0;
@@ -151,10 +160,7 @@ TEST_F(EdbsStore, PointStatusDrivesNextAndTargetPoints) {
 
 TEST_F(EdbsStore, SectionResultsReadBackAndGoWithTheirCourse) {
     CourseID id = -1;
-    ASSERT_EQ(EDBS_CreateCourse(&id), 0);
-    CoursePoint a = Point(1, 0, 0, "a"), b = Point(2, 10, 10, "b");
-    ASSERT_EQ(EDBS_PutCoursePoint(id, 0, &a), 0);
-    ASSERT_EQ(EDBS_PutCoursePoint(id, 1, &b), 0);
+    ASSERT_NO_FATAL_FAILURE(CourseFromAToB(&id));
 
     EDBS_ResultPair pair;
     EXPECT_EQ(EDBS_GetSectionResult(id, 0, &pair), EDBS_NOT_STORED);
@@ -230,10 +236,7 @@ TEST_F(EdbsStore, SectionResultsReadBackAndGoWithTheirCourse) {
 // from there, and a reopened store reads the file.
 TEST_F(EdbsStore, KeptCoursesAndResultsFollowWhatTheFileHolds) {
     CourseID id = -1;
-    ASSERT_EQ(EDBS_CreateCourse(&id), 0);
-    CoursePoint a = Point(1, 0, 0, "a"), b = Point(2, 10, 10, "b");
-    ASSERT_EQ(EDBS_PutCoursePoint(id, 0, &a), 0);
-    ASSERT_EQ(EDBS_PutCoursePoint(id, 1, &b), 0);
+    ASSERT_NO_FATAL_FAILURE(CourseFromAToB(&id));
     CoursePointList list;
     ASSERT_EQ(EDBS_GetCoursePoints(id, &list), 0);
 

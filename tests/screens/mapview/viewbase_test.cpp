@@ -95,6 +95,13 @@ protected:
         screen().OnEvent(0x4a801, control, 0);
         Pump();
     }
+    // A point of the map area near the vehicle, where the small map has data.
+    void PenPoint(int* x, int* y) {
+        UIComponent* map = Control(kMapArea);
+        ASSERT_NE(map, nullptr);
+        *x = map->GetLeft() + map->GetWidth() / 2 - 40;
+        *y = map->GetTop() + map->GetHeight() / 2 - 20;
+    }
     // The zoom's touch lock ends with the view's scale notice or after 5 s.
     bool Settled() {
         Tick(5000);
@@ -173,10 +180,8 @@ TEST_F(MapViewBase, TheDisplayModeButtonCyclesNorthUpHeadingUpAnd3D) {
 
 TEST_F(MapViewBase, ATapCentresTheMapAndAHeldPenScrollsUntilLifted) {
     Level(4);
-    UIComponent* map = Control(kMapArea);
-    ASSERT_NE(map, nullptr);
-    // Near the vehicle, where the small map has data.
-    const int x = map->GetLeft() + map->GetWidth() / 2 - 40, y = map->GetTop() + map->GetHeight() / 2 - 20;
+    int x = 0, y = 0;
+    ASSERT_NO_FATAL_FAILURE(PenPoint(&x, &y));
     VKL_MapPos expected = {0, 0};
     ASSERT_EQ(View().ScreenToMap(x, y, &expected), 0);
     TapAt(x, y);
@@ -203,9 +208,8 @@ TEST_F(MapViewBase, ATapCentresTheMapAndAHeldPenScrollsUntilLifted) {
 // the next pen down was ignored.
 TEST_F(MapViewBase, APenDownWhileTheMapMovesByItselfIsHeldToScroll) {
     Level(4);
-    UIComponent* map = Control(kMapArea);
-    ASSERT_NE(map, nullptr);
-    const int x = map->GetLeft() + map->GetWidth() / 2 - 40, y = map->GetTop() + map->GetHeight() / 2 - 20;
+    int x = 0, y = 0;
+    ASSERT_NO_FATAL_FAILURE(PenPoint(&x, &y));
     ASSERT_EQ(View().ScrollStart(x + 60, y + 30, 1, 0), 0);
     ASSERT_TRUE(PumpUntil([&] { return View().IsScrolling() == 1; }));
     screen().OnEvent(0x3014E, 0, 0);   // the view's moving notice, also if its own is still on the way
@@ -232,9 +236,8 @@ TEST_F(MapViewBase, APenDownWhileTheMapMovesByItselfIsHeldToScroll) {
 // scroll's first frame) goes on as the pen's: its up stops the view, it is not a tap.
 TEST_F(MapViewBase, ALateNoticeOfTheStillViewDoesNotEndAHeldPensScroll) {
     Level(4);
-    UIComponent* map = Control(kMapArea);
-    ASSERT_NE(map, nullptr);
-    const int x = map->GetLeft() + map->GetWidth() / 2 - 40, y = map->GetTop() + map->GetHeight() / 2 - 20;
+    int x = 0, y = 0;
+    ASSERT_NO_FATAL_FAILURE(PenPoint(&x, &y));
     PenDown(x, y);
     Tick(600);
     ASSERT_EQ(screen().GetScrollState(), 2u);
