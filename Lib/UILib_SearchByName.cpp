@@ -32,11 +32,15 @@ int UILib_SearchByName::SendSearch(const uint8_t* condition) {
     uint8_t c[CONDITION_SIZE];
     memcpy(c, condition, sizeof c);
     if (VKL_Config_Get_Int("COMMON", "FUNC_SRCH_VIEWPOINT_BY_KEY", 0) != 1) memset(c + 4, 0, KEYWORD_SIZE);
+    // The grade codes go out as many as their count (byte 12) says: a count of 0 asks for
+    // every grade, whatever codes an earlier choice left behind.
     const int at[3] = {104, 108, 120};
+    uint16_t count;
+    memcpy(&count, condition_ + 12, 2);
     for (int k = 0; k < 3; ++k) {
         uint16_t v;
         memcpy(&v, condition_ + 6 + 2 * k, 2);
-        uint32_t w = v;
+        uint32_t w = k < count ? v : 0;
         memcpy(c + at[k], &w, 4);
     }
     return ops_->search(User(), 4, c, static_cast<uint32_t>(extra_));

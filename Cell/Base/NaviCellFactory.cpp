@@ -19,6 +19,10 @@
 #include "Cell/Navi/Cell_RouteRoadList.h"
 #include "Cell/Navi/Cell_SrchWay.h"
 #include "Cell/Navi/Cell_Warning.h"
+#include "Cell/Search/Cell_ListSrchArea.h"
+#include "Cell/Search/Cell_ListSrchViewpoint.h"
+#include "Cell/Search/Cell_SelectArea.h"
+#include "Cell/Search/Cell_SrchMapCode.h"
 
 namespace {
 
@@ -38,7 +42,7 @@ const CellFactoryEntry kCells[] = {
     {5, "Cell_FuncMenu", 53, &Make<Cell_FuncMenu>},
     {6, "Cell_QuickMenu", 54, &Make<Cell_QuickMenu>},
     {7, "Cell_SrchWay", 4, &Make<Cell_SrchWay>},
-    {8, "Cell_SelectArea", 31, nullptr},
+    {8, "Cell_SelectArea", 31, &Make<Cell_SelectArea>},
     {9, "Cell_SelectCate", 32, nullptr},
     {10, "Cell_SelectDealer", 33, nullptr},
     {11, "Cell_SelectIcon", 34, nullptr},
@@ -54,7 +58,7 @@ const CellFactoryEntry kCells[] = {
     {21, "Cell_KeyboardDigit", 12, nullptr},
     {22, "Cell_SrchByCate", 81, nullptr},
     {23, "Cell_SrchNearby", 80, nullptr},
-    {24, "Cell_SrchMapCode", 82, nullptr},
+    {24, "Cell_SrchMapCode", 82, &Make<Cell_SrchMapCode>},
     {25, nullptr, -1, nullptr},
     {26, "Cell_ListSrchName", 63, nullptr},
     {27, "Cell_ListSrchName", 63, nullptr},
@@ -63,10 +67,10 @@ const CellFactoryEntry kCells[] = {
     {30, "Cell_ListSrchCross", 61, nullptr},
     {31, "Cell_ListSrchAddrBook", 60, nullptr},
     {32, "Cell_ListSrchHist", 62, nullptr},
-    {33, "Cell_ListSrchViewpoint", 69, nullptr},
-    {34, "Cell_ListSrchViewpoint", 69, nullptr},
-    {35, "Cell_ListSrchArea", 70, nullptr},
-    {36, "Cell_ListSrchArea", 70, nullptr},
+    {33, "Cell_ListSrchViewpoint", 69, &Make<Cell_ListSrchViewpoint>},
+    {34, "Cell_ListSrchViewpoint", 69, &Make<Cell_ListSrchViewpoint>},
+    {35, "Cell_ListSrchArea", 70, &Make<Cell_ListSrchArea>},
+    {36, "Cell_ListSrchArea", 70, &Make<Cell_ListSrchArea>},
     {37, "Cell_ListSrchDealer", 67, nullptr},
     {38, "Cell_ListSrchDealer", 67, nullptr},
     {39, "Cell_ListSrchDealer", 67, nullptr},

@@ -28,6 +28,7 @@ constexpr int kMaxResults = 2000;
 constexpr int kMaxNames = 4000;
 constexpr uint16_t kDealerCategory = 0x5020;
 constexpr uint16_t kChargingCategory = 0x4060;
+constexpr uint16_t kViewPointCategory = 0x8000;   // scenic places and landmarks
 
 struct Request {
     int32_t handle = 0;
@@ -431,8 +432,27 @@ bool CrossingRecord(uint32_t node, uint32_t road, uint32_t other, uint32_t kind,
     return true;
 }
 
+// An area found by name: its own name, its full name as the address, the middle of its bounds.
+bool AreaRecord(const IS_SearchIndexRecord& r, IS_SearchDataRecord& d) {
+    MapDataArea area{};
+    if (!MapData_IsOpen() || MapData_GetAreaByCode(r.objectId, &area) != 0) return false;
+    std::memset(&d, 0, sizeof d);
+    CopyText(d.name, sizeof d.name, area.name ? area.name : "");
+    CopyText(d.address, sizeof d.address, AreaFullName(r.areaCode));
+    d.flag = 1;
+    d.x = r.x;
+    d.y = r.y;
+    d.areaCode = r.areaCode;
+    d.objectKind = IS_SEARCH_OBJ_AREA;
+    d.objectId = r.objectId;
+    d.nameId = r.nameId;
+    d.searchKind = r.searchKind;
+    return true;
+}
+
 bool ObjectRecord(const IS_SearchIndexRecord& r, IS_SearchDataRecord& d) {
     switch (r.objectKind) {
+    case IS_SEARCH_OBJ_AREA: return AreaRecord(r, d);
     case IS_SEARCH_OBJ_POI: return PoiRecord(r.objectId, r.distance, r.searchKind, d);
     case IS_SEARCH_OBJ_ROAD: return RoadRecord(r.objectId, r.areaCode, r.searchKind, d);
     case IS_SEARCH_OBJ_CROSSING: return CrossingRecord(r.objectId, r.extra, r.nameId, r.searchKind, d);
@@ -464,6 +484,63 @@ void PoisByName(const std::string& keyword, uint32_t area, uint32_t kind, Answer
     }
     a.data.resize(static_cast<size_t>(n) * sizeof(IS_SearchIndexRecord));
     a.count = n;
+}
+
+bool NameHas(uint32_t nameId, const std::string& keyword) {
+    if (keyword.empty()) return true;
+    return NameText(nameId, IsInitials(keyword)).find(keyword) != std::string::npos;
+}
+
+// Areas whose names (or their initials, for a keyword of letters) hold the keyword, each
+// once under its search code, placed at the middle of its bounds.
+void AreasByName(const std::string& keyword, uint32_t kind, Answer& a) {
+    if (keyword.empty()) return;
+    const std::vector<uint32_t> names = FindNames(keyword, MAPDATA_NAME_AREA);
+    const std::set<uint32_t> wanted(names.begin(), names.end());
+    const MapDataArea* areas = nullptr;
+    uint32_t count = 0;
+    if (MapData_GetAreas(&areas, &count) != 0) return;
+    std::set<uint32_t> listed;
+    for (uint32_t k = 0; k < count && a.count < static_cast<uint32_t>(kMaxResults); ++k) {
+        const uint32_t code = SearchArea(areas[k].code);
+        if (!wanted.count(areas[k].nameId) || !listed.insert(code).second) continue;
+        IS_SearchIndexRecord r{};
+        r.objectKind = IS_SEARCH_OBJ_AREA;
+        r.objectId = areas[k].code;
+        r.areaCode = code;
+        r.x = static_cast<int32_t>((static_cast<int64_t>(areas[k].bounds.minX) + areas[k].bounds.maxX) / 2);
+        r.y = static_cast<int32_t>((static_cast<int64_t>(areas[k].bounds.minY) + areas[k].bounds.maxY) / 2);
+        r.nameId = areas[k].nameId;
+        r.searchKind = kind;
+        AppendIndex(a, r);
+    }
+}
+
+// View points: the scenic places of an area, narrowed by grade codes and a keyword. The
+// demo data carries no grades, so a scenic place's grade is fixed by its id: one of
+// 0x7301 to 0x7306 (the five grades and "other").
+uint16_t ViewPointGrade(uint32_t poiId) { return static_cast<uint16_t>(0x7301 + poiId % 6); }
+
+void ViewPoints(uint32_t area, const std::string& keyword, const uint32_t* codes, uint32_t kind, Answer& a) {
+    std::set<uint16_t> grades;
+    for (int k = 0; k < 3; ++k)
+        if (codes[k]) grades.insert(static_cast<uint16_t>(codes[k]));
+    MapDataPoiQuery q{};
+    q.filters = MAPDATA_POI_CATEGORY;
+    q.category = kViewPointCategory;
+    q.categoryMask = 0xF000;
+    if (area != 0) {
+        MapDataArea division{};
+        if (!DivisionOf(area, &division)) return;   // an area the map does not have: nothing
+        q.filters |= MAPDATA_POI_AREA;
+        q.areaCode = division.code;
+    }
+    for (const MapDataPoi& p : QueryPois(q)) {
+        if (!grades.empty() && !grades.count(ViewPointGrade(p.id))) continue;
+        if (!keyword.empty() && !NameHas(p.nameId, keyword)) continue;
+        if (a.count >= static_cast<uint32_t>(kMaxResults)) break;
+        AppendIndex(a, PoiIndex(p, 0, kind));
+    }
 }
 
 IS_SearchIndexRecord RoadIndex(uint32_t nameId, uint32_t area, uint32_t kind, const MapDataPoint& at) {
@@ -620,8 +697,11 @@ void Menu(uint32_t kind, const uint8_t* cond, Answer& a) {
         }
     } else if (kind == 1) {
         // The areas one level below the given search area (0: the provinces); a city that
-        // folds into its province is not a level of its own.
-        uint32_t parent = Word(cond, 0);
+        // folds into its province is not a level of its own. The area choice names the
+        // parent in the third word (the first word 4 asks for the provinces); a parent in
+        // the first word alone is taken too.
+        const uint32_t first = Word(cond, 0), third = Word(cond, 8);
+        uint32_t parent = third != 0 ? third : first == 4 ? 0 : first;
         const MapDataArea* areas = nullptr;
         uint32_t count = 0;
         if (MapData_GetAreas(&areas, &count) != 0) return;
@@ -776,13 +856,19 @@ bool Search(uint32_t kind, const uint8_t* cond, Answer& a) {
         PoisByName(EngineKeyword(cond + 14, 100), Word(cond, 8), kind, a);
         return true;
     case 23:
-        PoisByName(EngineKeyword(cond + 14, 100), 0, kind, a);
+        AreasByName(EngineKeyword(cond + 14, 100), kind, a);
         return true;
-    case 17: case 19:
+    case 17:
         PoisByName(EngineKeyword(cond, 100), Word(cond, 100), kind, a);
         return true;
+    case 19: {
+        // Area first, the keyword (empty unless asked for) and three grade codes behind it.
+        const uint32_t codes[3] = {Word(cond, 104), Word(cond, 108), Word(cond, 120)};
+        ViewPoints(Word(cond, 0), EngineKeyword(cond + 4, 100), codes, kind, a);
+        return true;
+    }
     case 22:
-        PoisByName(EngineKeyword(cond, 100), 0, kind, a);
+        AreasByName(EngineKeyword(cond, 100), kind, a);
         return true;
     case 14: {
         q.centre = {static_cast<int32_t>(Word(cond, 100)), static_cast<int32_t>(Word(cond, 104))};
@@ -843,10 +929,6 @@ bool Search(uint32_t kind, const uint8_t* cond, Answer& a) {
     }
 }
 
-bool NameHas(uint32_t nameId, const std::string& keyword) {
-    if (keyword.empty()) return true;
-    return NameText(nameId, IsInitials(keyword)).find(keyword) != std::string::npos;
-}
 
 // Each thread keeps the buffer of its last answer for the next one: the lists of a search
 // come in the same sizes again and again, and a fresh buffer of that size costs more to get

@@ -1,0 +1,174 @@
+#include "Cell/Search/Cell_ListSrchArea.h"
+
+#include <cstring>
+
+#include "Cell/Search/SearchListText.h"
+#include "Cell/UICheck.h"
+#include "Form/Components/Button.h"
+#include "Form/Components/Form.h"
+#include "Form/Components/MultiTextButton.h"
+#include "Lib/PlaceRecord.h"
+#include "Lib/UILib_Common.h"
+#include "Lib/UILib_KeyBoard.h"
+#include "Lib/UILib_KeywordSearch.h"
+#include "Lib/UILib_SearchMgr.h"
+#include "Lib/UILib_Status.h"
+#include "Lib/UILib_View.h"
+
+namespace {
+
+constexpr uint32_t kClick = 0x4a801;
+constexpr int32_t kTextSearching = 17;
+constexpr int32_t kRowPicture = 388;
+
+}  // namespace
+
+int Cell_ListSrchArea::OnCreate(int32_t) {
+    UILib_SearchMgr& mgr = UILib_SearchMgr::Instance();
+    First = mgr.GetLibrary(20);
+    Second = mgr.GetLibrary(21);
+    for (UILib_SearchBase* lib : {First, Second}) {
+        if (!lib) continue;
+        lib->SetPageSize(LSA_ROWS);
+        lib->SetPager(0);
+    }
+    UILib_KeyBoard& keyboard = UILib_KeyBoard::Instance();
+    Keyword = GetID() == 36 ? keyboard.InitialsText : keyboard.NameText;
+    Picking = UILib_Status::Instance().AreaPickMode;
+    AttachForm(LSA_FORM);
+    return 0;
+}
+
+int Cell_ListSrchArea::OnShow(int32_t) {
+    if (!Visible) return 0;
+    UILib_View::Instance().ChangeViewMode(0);
+    if (ReloadFlag) {
+        ShowEmpty();
+        SetTexts();
+    }
+    RefreshClock();
+    ShowForm(LSA_FORM, 301, 1);
+    if (ReloadFlag) {
+        LibraryId = GetID() == 36 ? 21 : 20;
+        Library = GetID() == 36 ? Second : First;
+        Reload();
+    }
+    return 0;
+}
+
+int Cell_ListSrchArea::OnHide(int32_t) {
+    if (!Visible) return 0;
+    HidePopup(0);
+    HideForm(LSA_FORM, 0);
+    return 0;
+}
+
+int Cell_ListSrchArea::OnDestroy(int32_t) {
+    DetachForm(LSA_FORM);
+    return 0;
+}
+
+void Cell_ListSrchArea::SetTexts() {
+    Form* form = GetForm(LSA_FORM);
+    SearchList_SetText(form, LSA_HEADING, 257);
+    SearchList_SetText(form, LSA_GO_TO_MAP, 48);
+    SearchList_SetText(form, LSA_RETURN, 47);
+    for (uint32_t i = 0; i < LSA_ROWS; ++i) SearchList_SetText(form, LSA_SIDE_0 + i, 294);
+}
+
+void Cell_ListSrchArea::Reload() {
+    if (!Library) {
+        UI_CHECK_FAILED();
+        return;
+    }
+    UILib_Status::Instance().SearchMode = LibraryId;
+    UILib_SearchMgr::Instance().SetCurrentLibraryId(LibraryId);
+    uint8_t condition[UILib_KeywordSearch::CONDITION_SIZE] = {};
+    Library->GetCondition(condition);
+    const int32_t area = UILib_Common::Instance().GetCurrentAreaCode();
+    std::memcpy(condition, &area, sizeof area);
+    SearchList_PutKeyword(condition, Keyword);
+    Library->SetCondition(condition);
+    if (Library->ResetAndFill() == 0) ShowMessage(MSG_CHANNEL_LASTING, kTextSearching, MSG_NO_TAG);
+}
+
+void Cell_ListSrchArea::FillPage() {
+    Form* form = GetForm(LSA_FORM);
+    if (!form || !Library) return;
+    PlaceRecord records[LSA_ROWS];
+    std::memset(records, 0, sizeof records);
+    int32_t count = 0;
+    Library->GetPageItems(records, LSA_ROWS, &count);
+    UILib_Common& common = UILib_Common::Instance();
+    for (uint32_t i = 0; i < LSA_ROWS; ++i) {
+        UIComponent* rowControl = form->FindChild(LSA_ROW_0 + i);
+        MultiTextButton* row = rowControl ? rowControl->AsMultiTextButton() : nullptr;
+        UIComponent* side = form->FindChild(LSA_SIDE_0 + i);
+        if (!row) {
+            UI_CHECK_FAILED();
+            continue;
+        }
+        PlaceRecord& r = records[i];
+        r.name[sizeof r.name - 1] = 0;
+        if (r.name[0] == 0) {
+            ClearRow(row);
+            if (side) side->SetVisible(0, 1);
+            continue;
+        }
+        if (side) side->SetVisible(Picking ? 0 : 1, 1);
+        UIString full;
+        common.GetAreaFullName(full, r.areaCode, "->");
+        row->SetText1(full, 1);
+        row->SetPressable(1, 1);
+        row->SetPicture(kRowPicture + static_cast<int32_t>(i));
+        row->SetVisible(1, 1);
+    }
+    SearchList_Pager(form, Library, LSA_PAGE_UP, LSA_PAGE_DOWN, LSA_PAGE, LSA_PAGES);
+    SetTexts();
+}
+
+void Cell_ListSrchArea::ShowEmpty() {
+    Form* form = GetForm(LSA_FORM);
+    if (!form) return;
+    for (uint32_t i = 0; i < LSA_ROWS; ++i) {
+        if (UIComponent* c = form->FindChild(LSA_ROW_0 + i))
+            if (MultiTextButton* row = c->AsMultiTextButton()) ClearRow(row);
+        if (UIComponent* side = form->FindChild(LSA_SIDE_0 + i)) side->SetVisible(0, 1);
+    }
+    SearchList_EmptyPager(form, LSA_PAGE_UP, LSA_PAGE_DOWN, LSA_PAGE, LSA_PAGES);
+}
+
+int Cell_ListSrchArea::ChooseArea(int32_t row, bool fromSideButton) {
+    if (!Library) return 0;
+    UIListItem item;
+    if (Library->GetItem(Library->GetFirstIndex() + row, &item) != 0) return 0;
+    UILib_Status& status = UILib_Status::Instance();
+    if (fromSideButton)
+        status.SearchMode = 0;
+    else
+        status.AreaPickMode = 0;
+    UILib_Common& common = UILib_Common::Instance();
+    const int32_t back = common.GetReturnCell();
+    common.SetReturnCell(-1);
+    common.SetCurrentAreaCode(static_cast<int32_t>(item.extraWord));
+    JumpCell(back >= 0 ? back : 2, -1);
+    return 0;
+}
+
+int Cell_ListSrchArea::OnEvent(uint32_t id, uint32_t p1, uint32_t p2) {
+    if (id == kClick) {
+        if (p1 >= LSA_ROW_0 && p1 < LSA_ROW_0 + LSA_ROWS) {
+            const int32_t row = static_cast<int32_t>(p1 - LSA_ROW_0);
+            return Picking ? ChooseArea(row, false) : ShowItemOnMap(row);
+        }
+        if (p1 >= LSA_SIDE_0 && p1 < LSA_SIDE_0 + LSA_ROWS) return ChooseArea(static_cast<int32_t>(p1 - LSA_SIDE_0), true);
+        switch (p1) {
+        case LSA_PAGE_UP: return OnPageUpKey();
+        case LSA_PAGE_DOWN: return OnPageDownKey();
+        case LSA_RETURN: return OnBack(id, p1, p2);
+        case LSA_GO_TO_MAP: return ReturnToMap();
+        default: break;
+        }
+    }
+    return Cell_List::OnEvent(id, p1, p2) == 0 ? 0 : 1;
+}
