@@ -69,7 +69,7 @@ TEST_F(KeywordTest, TypedCharacterByCharacterTheDemoPlacesAreFound) {
 }
 
 TEST_F(KeywordTest, PinyinInitialsFindTheSamePlaces) {
-    auto* poi = Fresh<UILib_SearchByPoiR>(21);
+    auto* poi = Fresh<UILib_SearchByPoiR>(9);
     ASSERT_EQ(poi->InsertTextEach("bjfd", 0), 0);
     poi->SetPager(0);
     Search(poi);
@@ -77,6 +77,14 @@ TEST_F(KeywordTest, PinyinInitialsFindTheSamePlaces) {
     UIListItem row;
     ASSERT_EQ(poi->GetItem(0, &row), 0);
     EXPECT_NE(std::string(row.name.c_str()).find(kFandian), std::string::npos);
+    // The area search by initials finds areas: "gz", Guangzhou.
+    auto* area = Fresh<UILib_SearchByPoiR>(21);
+    ASSERT_EQ(area->InsertTextEach("gz", 0), 0);
+    area->SetPager(0);
+    Search(area);
+    ASSERT_GT(area->GetTotal(), 0);
+    ASSERT_EQ(area->GetItem(0, &row), 0);
+    EXPECT_NE(std::string(row.name.c_str()).find("\xB9\xE3\xD6\xDD"), std::string::npos) << "广州";
 }
 
 // The cache answers a keyword of the same area and length without asking the service (here
