@@ -10,6 +10,7 @@
 #include "Lib/UILib_SearchBase.h"
 #include "Lib/UILib_SearchMgr.h"
 #include "Lib/UILib_Status.h"
+#include "Lib/UILib_View.h"
 #include "Lib/UIText.h"
 
 namespace {
@@ -793,7 +794,32 @@ void Cell_Keyboard::SetGridTexts(const GridIds& ids, uint32_t heading, int32_t m
     SetButtonText(edit | EDIT_DELETE, 228);
 }
 
-void Cell_Keyboard::ShowGridBar() {
+int Cell_Keyboard::ShowGrid(int32_t form, int32_t inputMode, bool takeFromHandwriting) {
+    if (!Visible) return 0;
+    UILib_View::Instance().ChangeViewMode(0);
+    if (inputMode >= 0) UILib_KeyBoard::Instance().CurrentInputMode = inputMode;
     Cell_Keyboard::OnShow(1);
     ShowBarAreaControls(FORM_SEARCH_BAR);
+    if (takeFromHandwriting && PreviousKeyboardMode == UILib_KeyBoard::MODE_HANDWRITING) {
+        CopyEditBox(static_cast<uint32_t>(FORM_HAND_SEARCH_BAR) << 24 | BAR_EDIT, static_cast<uint32_t>(FORM_SEARCH_BAR) << 24 | BAR_EDIT);
+        CopyEditBox(static_cast<uint32_t>(FORM_HAND_EDIT_BAR) << 24 | EDIT_BOX, static_cast<uint32_t>(FORM_EDIT_BAR) << 24 | EDIT_BOX);
+    }
+    Refresh();
+    SetTexts();
+    ShowForm(form, 301, 0);
+    ShowInputBar();
+    return 0;
+}
+
+int Cell_Keyboard::HideKeyboard(int32_t form, int32_t mode) {
+    if (Visible) {
+        HideInputBar();
+        HideForm(form, 0);
+    }
+    return Cell_Keyboard::OnHide(mode);
+}
+
+uint32_t Cell_Keyboard::GridEditBoxId() const {
+    return EditMode ? (static_cast<uint32_t>(FORM_EDIT_BAR) << 24 | EDIT_BOX)
+                    : (static_cast<uint32_t>(FORM_SEARCH_BAR) << 24 | BAR_EDIT);
 }

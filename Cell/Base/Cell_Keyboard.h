@@ -115,8 +115,14 @@ protected:
     void PlaceCaret(uint32_t param2);
     // Heading, map, return and mode texts, and the bars' texts of the grid keyboards.
     void SetGridTexts(const GridIds& ids, uint32_t heading, int32_t modeTextId, bool otherSearches);
-    // The key-grid OnShow steps after the member wrote its mode: base OnShow, bar controls.
-    void ShowGridBar();
+    // A key grid's OnShow while visible: no map, its input mode (none: -1) in the engine, the
+    // base steps and the bar's controls, the text and caret of the handwriting boxes when it
+    // follows that keyboard, its refresh and texts, its form and the bar.
+    int ShowGrid(int32_t form, int32_t inputMode, bool takeFromHandwriting);
+    // A keyboard's OnHide: while visible its bar and form go, then the base steps.
+    int HideKeyboard(int32_t form, int32_t mode);
+    // The edit box of the key grids' bars (83 in edit mode, else 78).
+    uint32_t GridEditBoxId() const;
 
     typedef std::vector<UIString, UIAllocator<UIString>> StringList;
     typedef std::vector<uint32_t, UIAllocator<uint32_t>> LengthList;

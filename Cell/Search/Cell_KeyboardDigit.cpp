@@ -2,7 +2,6 @@
 
 #include "Form/Components/EditBox.h"
 #include "Lib/UILib_KeyBoard.h"
-#include "Lib/UILib_View.h"
 
 namespace {
 
@@ -21,30 +20,18 @@ int Cell_KeyboardDigit::OnCreate(int32_t mode) {
     KeyCaps = EditMode ? "0123456789-" : "0123456789abcdefghijklmnopqrstuvwxyz";
     LetterFilter = KeyCaps;
     ShowKeys(kKeys, KEYS, true, true);
-    EditBoxId = EditMode ? (static_cast<uint32_t>(FORM_EDIT_BAR) << 24 | EDIT_BOX)
-                         : (static_cast<uint32_t>(FORM_SEARCH_BAR) << 24 | BAR_EDIT);
+    EditBoxId = GridEditBoxId();
     return 0;
 }
 
-int Cell_KeyboardDigit::OnShow(int32_t) {
-    if (!IsVisible()) return 0;
-    UILib_View::Instance().ChangeViewMode(0);
-    ShowGridBar();
-    Refresh();
-    SetTexts();
-    ShowForm(FORM, 301, 0);
-    ShowInputBar();
-    return 0;
-}
+int Cell_KeyboardDigit::OnShow(int32_t) { return ShowGrid(FORM, -1, false); }
 
 int Cell_KeyboardDigit::OnHide(int32_t mode) {
     if (IsVisible()) {
         for (uint32_t id : {0x4E000003u, 0x53000000u})
             if (EditBox* box = EditBoxOf(id)) box->SetText(UIString(), 0);
-        HideInputBar();
-        HideForm(FORM, 0);
     }
-    return Cell_Keyboard::OnHide(mode);
+    return HideKeyboard(FORM, mode);
 }
 
 int Cell_KeyboardDigit::OnDestroy(int32_t mode) {

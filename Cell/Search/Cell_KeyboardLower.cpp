@@ -2,7 +2,6 @@
 
 #include "Form/Components/Button.h"
 #include "Lib/UILib_KeyBoard.h"
-#include "Lib/UILib_View.h"
 
 namespace {
 
@@ -29,34 +28,13 @@ int Cell_KeyboardLower::OnCreate(int32_t mode) {
     Cell_Keyboard::OnCreate(mode);
     ResetCandidates(kCandidates, 0);
     ShowKeys(kKeys, kKeyCount, true, false);
-    EditBoxId = EditMode ? (static_cast<uint32_t>(FORM_EDIT_BAR) << 24 | EDIT_BOX)
-                         : (static_cast<uint32_t>(FORM_SEARCH_BAR) << 24 | BAR_EDIT);
+    EditBoxId = GridEditBoxId();
     return 0;
 }
 
-int Cell_KeyboardLower::OnShow(int32_t) {
-    if (!IsVisible()) return 0;
-    UILib_View::Instance().ChangeViewMode(0);
-    UILib_KeyBoard::Instance().CurrentInputMode = UILib_KeyBoard::MODE_PINYIN;
-    ShowGridBar();
-    if (PreviousKeyboardMode == UILib_KeyBoard::MODE_HANDWRITING) {
-        CopyEditBox(0x4F000003, 0x4E000003);
-        CopyEditBox(0x54000000, 0x53000000);
-    }
-    Refresh();
-    SetTexts();
-    ShowForm(FORM, 301, 0);
-    ShowInputBar();
-    return 0;
-}
+int Cell_KeyboardLower::OnShow(int32_t) { return ShowGrid(FORM, UILib_KeyBoard::MODE_PINYIN, true); }
 
-int Cell_KeyboardLower::OnHide(int32_t mode) {
-    if (IsVisible()) {
-        HideInputBar();
-        HideForm(FORM, 0);
-    }
-    return Cell_Keyboard::OnHide(mode);
-}
+int Cell_KeyboardLower::OnHide(int32_t mode) { return HideKeyboard(FORM, mode); }
 
 int Cell_KeyboardLower::OnDestroy(int32_t mode) {
     DetachForm();

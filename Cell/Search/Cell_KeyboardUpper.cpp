@@ -1,7 +1,6 @@
 #include "Cell/Search/Cell_KeyboardUpper.h"
 
 #include "Lib/UILib_KeyBoard.h"
-#include "Lib/UILib_View.h"
 
 namespace {
 
@@ -27,25 +26,9 @@ int Cell_KeyboardUpper::OnCreate(int32_t mode) {
     return 0;
 }
 
-int Cell_KeyboardUpper::OnShow(int32_t) {
-    if (!IsVisible()) return 0;
-    UILib_View::Instance().ChangeViewMode(0);
-    UILib_KeyBoard::Instance().CurrentInputMode = UILib_KeyBoard::MODE_INITIALS;
-    ShowGridBar();
-    Refresh();
-    SetTexts();
-    ShowForm(FORM, 301, 0);
-    ShowInputBar();
-    return 0;
-}
+int Cell_KeyboardUpper::OnShow(int32_t) { return ShowGrid(FORM, UILib_KeyBoard::MODE_INITIALS, false); }
 
-int Cell_KeyboardUpper::OnHide(int32_t mode) {
-    if (IsVisible()) {
-        HideInputBar();
-        HideForm(FORM, 0);
-    }
-    return Cell_Keyboard::OnHide(mode);
-}
+int Cell_KeyboardUpper::OnHide(int32_t mode) { return HideKeyboard(FORM, mode); }
 
 int Cell_KeyboardUpper::OnDestroy(int32_t mode) {
     DetachForm();

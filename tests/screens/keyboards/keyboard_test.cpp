@@ -10,6 +10,7 @@
 #include "Cell/CellController.h"
 #include "Lib/UILib_SearchBase.h"
 #include "Lib/UILib_SearchMgr.h"
+#include "Source/Proxy/UserData.h"
 #include "tests/screens/keyboards/KeyboardScreens.h"
 
 namespace {
@@ -288,4 +289,32 @@ TEST_P(Keyboards, OkOfAnEditOpenedForANearbyKeywordOpensTheNearbyList) {
         common.TrafficSuccor = 0;
         UILib_Status::Instance().SavedRouteEdit = 0;
     }
+}
+
+TEST_P(Keyboards, TheListPopupOffersRecentWordsAndAreasAndMoreOpensTheAreaSelection) {
+    const uint32_t area = 0x11010000;
+    const SearchStateBlock saved = UILib_SearchBase::GetSearchState();
+    ASSERT_EQ(UILib_SearchBase::RememberSearch(&area, nullptr, nullptr, UIString("\xB7\xB9\xB5\xEA"), UIString(),
+                                               UIString()),
+              0);
+    ASSERT_TRUE(Open(14));
+    ASSERT_TRUE(Pressable(0x4E000004));
+    ASSERT_TRUE(Tap(0x4E000004));
+    ASSERT_TRUE(FormShown(75));
+    EXPECT_EQ(Text(0x4B000000), "\xB7\xB9\xB5\xEA");
+    EXPECT_FALSE(Pressable(0x4B000001));
+    ASSERT_TRUE(Tap(0x4B000000));
+    EXPECT_FALSE(FormShown(75));
+    EXPECT_EQ(BoxText(kSearchEdit), "\xB7\xB9\xB5\xEA");
+    EXPECT_EQ(Keyboard()->GetSegmentCount(), 2u);
+    ASSERT_TRUE(Tap(0x4E000002));
+    ASSERT_TRUE(FormShown(75));
+    EXPECT_EQ(Text(0x4B000004), Gbk(232));
+    EXPECT_EQ(Pressable(0x4B000000), !Text(0x4B000000).empty());   // a code without a name is not offered
+    ASSERT_TRUE(Tap(0x4B000004));
+    EXPECT_EQ(TopCell(), 8);
+    EXPECT_EQ(UILib_Common::Instance().AreaReturnCell, 14);
+    // The recent inputs as they were, for the next test.
+    ASSERT_EQ(PIF_SaveSearchState(&saved, sizeof saved), 0);
+    UILib_SearchBase::InitSearchState();
 }
