@@ -47,6 +47,10 @@ public:
     void SetInputText(const char* text) { InputText = text; }
     void ClearInputText() { InputText = ""; }
 
+    // The carry-text flag: a keyboard switch is under way, the next keyboard takes the text.
+    void SetCarryText(uint8_t carry) { KeyFlag = carry; }
+    uint8_t IsCarryText() const { return KeyFlag; }
+
     void SetFlag(uint8_t flag) { flag_ = flag; }
     uint8_t GetFlag() const { return flag_; }
 

@@ -19,6 +19,11 @@
 #include "Cell/Navi/Cell_RouteRoadList.h"
 #include "Cell/Navi/Cell_SrchWay.h"
 #include "Cell/Navi/Cell_Warning.h"
+#include "Cell/Search/Cell_KeyboardDigit.h"
+#include "Cell/Search/Cell_KeyboardHand.h"
+#include "Cell/Search/Cell_KeyboardLower.h"
+#include "Cell/Search/Cell_KeyboardPage.h"
+#include "Cell/Search/Cell_KeyboardUpper.h"
 #include "Cell/Search/Cell_ListSrchArea.h"
 #include "Cell/Search/Cell_ListSrchViewpoint.h"
 #include "Cell/Search/Cell_SelectArea.h"
@@ -46,16 +51,16 @@ const CellFactoryEntry kCells[] = {
     {9, "Cell_SelectCate", 32, nullptr},
     {10, "Cell_SelectDealer", 33, nullptr},
     {11, "Cell_SelectIcon", 34, nullptr},
-    {12, "Cell_KeyboardHand", 50, nullptr},
-    {13, "Cell_KeyboardLower", 13, nullptr},
-    {14, "Cell_KeyboardPage", 14, nullptr},
-    {15, "Cell_KeyboardUpper", 11, nullptr},
-    {16, "Cell_KeyboardDigit", 12, nullptr},
-    {17, "Cell_KeyboardHand", 50, nullptr},
-    {18, "Cell_KeyboardLower", 13, nullptr},
-    {19, "Cell_KeyboardPage", 14, nullptr},
-    {20, "Cell_KeyboardUpper", 11, nullptr},
-    {21, "Cell_KeyboardDigit", 12, nullptr},
+    {12, "Cell_KeyboardHand", 50, &Make<Cell_KeyboardHand>},
+    {13, "Cell_KeyboardLower", 13, &Make<Cell_KeyboardLower>},
+    {14, "Cell_KeyboardPage", 14, &Make<Cell_KeyboardPage>},
+    {15, "Cell_KeyboardUpper", 11, &Make<Cell_KeyboardUpper>},
+    {16, "Cell_KeyboardDigit", 12, &Make<Cell_KeyboardDigit>},
+    {17, "Cell_KeyboardHand", 50, &Make<Cell_KeyboardHand>},
+    {18, "Cell_KeyboardLower", 13, &Make<Cell_KeyboardLower>},
+    {19, "Cell_KeyboardPage", 14, &Make<Cell_KeyboardPage>},
+    {20, "Cell_KeyboardUpper", 11, &Make<Cell_KeyboardUpper>},
+    {21, "Cell_KeyboardDigit", 12, &Make<Cell_KeyboardDigit>},
     {22, "Cell_SrchByCate", 81, nullptr},
     {23, "Cell_SrchNearby", 80, nullptr},
     {24, "Cell_SrchMapCode", 82, &Make<Cell_SrchMapCode>},

@@ -89,6 +89,8 @@ Span<searchfile::Place> g_places;
 Span<uint32_t> g_nameFirst, g_roadFirst, g_roadLinks;
 std::vector<std::string> g_initialChars;   // first characters of every place name (lazy)
 bool g_initialCharsBuilt = false;
+std::vector<std::string> g_initialLetters;   // first pinyin initials of every place name (lazy)
+bool g_initialLettersBuilt = false;
 
 uint32_t Word(const uint8_t* p, size_t offset) {
     uint32_t v;
@@ -748,11 +750,29 @@ const std::vector<std::string>& InitialChars() {
     return g_initialChars;
 }
 
-// Characters that can follow the keyword in the names of the kind, with their counts.
-std::map<std::string, uint16_t> NextChars(const std::string& keyword, uint32_t nameKind) {
+// First initials of every place and road name, for an initials search without a keyword.
+const std::vector<std::string>& InitialLetters() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (!g_initialLettersBuilt) {
+        std::set<std::string> letters;
+        MapDataName name{};
+        for (uint32_t id = 1; MapData_GetName(id, &name) == 0; ++id)
+            if (name.kind != MAPDATA_NAME_AREA && name.initials && name.initials[0]) letters.insert(std::string(1, name.initials[0]));
+        g_initialLetters.assign(letters.begin(), letters.end());
+        g_initialLettersBuilt = true;
+    }
+    return g_initialLetters;
+}
+
+// The initials searches (places, view points, areas, quick crossroads): their keyword is letters.
+bool IsInitialsKind(uint32_t kind) { return kind == 12 || kind == 20 || kind == 23 || kind == 25; }
+
+// Characters that can follow the keyword in the names of the kind, with their counts. An
+// initials search answers the letters as typed (half width), the letters its keyboard shows.
+std::map<std::string, uint16_t> NextChars(const std::string& keyword, uint32_t nameKind, bool initialsKind = false) {
     std::map<std::string, uint16_t> next;
     if (keyword.empty()) {
-        for (const std::string& c : InitialChars()) next[c] = 1;
+        for (const std::string& c : initialsKind ? InitialLetters() : InitialChars()) next[c] = 1;
         return next;
     }
     bool initials = IsInitials(keyword);
@@ -762,7 +782,7 @@ std::map<std::string, uint16_t> NextChars(const std::string& keyword, uint32_t n
         for (size_t i = 0; i + key.size() < chars.size(); ++i) {
             if (!std::equal(key.begin(), key.end(), chars.begin() + i)) continue;
             std::string c = chars[i + key.size()];
-            if (initials && c.size() == 1) c = std::string{'\xA3', static_cast<char>(c[0] + 0x80)};
+            if (initials && c.size() == 1 && !initialsKind) c = std::string{'\xA3', static_cast<char>(c[0] + 0x80)};
             ++next[c];
             break;
         }
@@ -775,7 +795,7 @@ void Candidates(uint32_t kind, const uint8_t* cond, Answer& a) {
     bool record = kind == 12 || kind == 13 || kind == 20 || kind == 23 || kind == 25;
     std::string keyword = EngineKeyword(cond + (record ? 14 : 0), 100);
     uint32_t nameKind = (kind == 10 || kind == 13 || kind == 24 || kind == 25) ? MAPDATA_NAME_ROAD : MAPDATA_NAME_POI;
-    std::map<std::string, uint16_t> next = NextChars(keyword, nameKind);
+    std::map<std::string, uint16_t> next = NextChars(keyword, nameKind, IsInitialsKind(kind));
     if (record) {
         uint8_t rec[52] = {};
         std::string text;
@@ -1127,6 +1147,7 @@ int IS_Search_Start(void) {
         VKL_Error_Report_Write_SrcFile(__FILE__, __LINE__, 0, 2, "search: %s", error.c_str());
     }
     g_initialCharsBuilt = false;
+    g_initialLettersBuilt = false;
     g_running = true;
     for (int k = 0; k < static_cast<int>(IS_SEARCH_WORKER_TASKS); ++k) {
         g_workers.push_back(std::make_unique<Worker>());

@@ -32,6 +32,16 @@ protected:
         UIFW_Init();
     }
     void TearDown() override {
+        // The engine outlives the test: the next one starts without a recogniser.
+        UILib_KeyBoard& kb = UILib_KeyBoard::Instance();
+        kb.ExitRecognizer();
+        kb.UnloadRecognizer();
+        HZRecog_Test_SetAbsent(0);
+        VKL_Free(UIFW_GetAllocator(), kb.Syllables);
+        VKL_Free(UIFW_GetAllocator(), kb.CandidateText);
+        kb.Syllables = nullptr;
+        kb.CandidateText = nullptr;
+        kb.DictionaryLoaded = 0;
         std::error_code ec;
         std::filesystem::remove_all(root_, ec);
     }
@@ -238,10 +248,10 @@ TEST_F(KeyBoardTest, PinyinLettersAndCandidatesFromTheDictionary) {
     EXPECT_EQ(kb.GetNextLetters("zh", nullptr).length(), 20u);   // zha .. zhuo
     EXPECT_EQ(kb.GetNextLetters("qx", nullptr), "");
 
-    // The common character first (上 for "shang"); "zh" runs through every zh syllable, and "s"
-    // holds every run of "sh".
+    // The common character on the first page (上 for "shang"); "zh" runs through every zh
+    // syllable, and "s" holds every run of "sh".
     const UIString shang = kb.GetPinyinCandidates("shang");
-    EXPECT_EQ(shang.substr(0, 2), "\xC9\xCF");   // 上
+    EXPECT_LT(shang.find("\xC9\xCF"), 12u);   // 上
     const UIString zh = kb.GetPinyinCandidates("zh");
     EXPECT_NE(zh.find("\xD6\xD0"), UIString::npos);   // 中
     const UIString shRun = kb.GetPinyinCandidates("sh");
@@ -250,6 +260,33 @@ TEST_F(KeyBoardTest, PinyinLettersAndCandidatesFromTheDictionary) {
     EXPECT_GT(sRun.length(), shRun.length());
     EXPECT_NE(shRun.find(shang.c_str()), UIString::npos);
     EXPECT_EQ(kb.GetPinyinCandidates(""), "");
+}
+
+// The characters of the map's place names come on a syllable's first page of six, read as
+// the names read them: 重 of 重庆 under "chong", 长 of 长沙 under "chang".
+TEST_F(KeyBoardTest, PlaceNameCharactersComeOnTheFirstCandidatePage) {
+    UseBuilt("Dictionary.Dat");
+    UILib_KeyBoard& kb = UILib_KeyBoard::Instance();
+    kb.LoadPinyinIndex();
+    ASSERT_TRUE(kb.DictionaryLoaded);
+    const struct {
+        const char* syllable;
+        const char* gbk;   // the character
+    } cases[] = {
+        {"lu", "\xC2\xB7"},     {"jie", "\xBD\xD6"},    {"dao", "\xB5\xC0"},    {"qu", "\xC7\xF8"},
+        {"shi", "\xCA\xD0"},    {"bei", "\xB1\xB1"},    {"jing", "\xBE\xA9"},   {"shang", "\xC9\xCF"},
+        {"hai", "\xBA\xA3"},    {"ren", "\xC8\xCB"},    {"min", "\xC3\xF1"},    {"zhong", "\xD6\xD0"},
+        {"shan", "\xC9\xBD"},   {"dong", "\xB6\xAB"},   {"xi", "\xCE\xF7"},     {"nan", "\xC4\xCF"},
+        {"guang", "\xB9\xE3"},  {"chang", "\xB3\xA1"},  {"da", "\xB4\xF3"},     {"men", "\xC3\xC5"},
+        {"chong", "\xD6\xD8"},  {"chang", "\xB3\xA4"},  {"zhou", "\xD6\xDD"},   {"hu", "\xBA\xFE"},
+    };
+    for (const auto& c : cases) {
+        const UIString page = kb.GetPinyinCandidates(c.syllable).substr(0, 12);
+        size_t at = page.find(c.gbk);
+        EXPECT_TRUE(at != UIString::npos && at % 2 == 0) << c.syllable << ": " << page.c_str();
+    }
+    // Only where the name reads it so: 重 is not a place name's "zhong" before 中.
+    EXPECT_EQ(kb.GetPinyinCandidates("zhong").substr(0, 2), "\xD6\xD0");
 }
 
 TEST_F(KeyBoardTest, BrokenDictionaryLoadsNothing) {

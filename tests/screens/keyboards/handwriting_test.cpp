@@ -1,0 +1,112 @@
+// The handwriting keyboard: strokes on the pad, the recognition half a second after the
+// last one, the provisional first candidate and its replacement, the recogniser's lifetime.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Cell/Search/Cell_KeyboardHand.h"
+#include "tests/screens/keyboards/KeyboardScreens.h"
+
+namespace {
+
+constexpr uint32_t kPad = 0x32000004, kCand = 0x32010001, kBarEdit = 0x4F000003, kBarSearch = 0x4F000006;
+const char kTen[] = "\xCA\xAE";   // 十
+
+typedef std::vector<std::pair<int, int>> Polyline;
+
+}  // namespace
+
+class Handwriting : public KeyboardScreens {
+protected:
+    // A stroke as a finger draws it on the pad, in pad coordinates (0 to 400, 0 to 264).
+    void Stroke(const Polyline& s) {
+        UIComponent* pad = Control(kPad);
+        const int x0 = pad->GetLeft(), y0 = pad->GetTop();
+        PenDown(x0 + s[0].first, y0 + s[0].second);
+        for (size_t i = 0; i + 1 < s.size(); ++i) {
+            const double dx = s[i + 1].first - s[i].first, dy = s[i + 1].second - s[i].second;
+            const int steps = std::max(1, static_cast<int>(std::hypot(dx, dy) / 8));
+            for (int k = 1; k <= steps; ++k)
+                PenMove(x0 + static_cast<int>(s[i].first + dx * k / steps), y0 + static_cast<int>(s[i].second + dy * k / steps));
+        }
+        PenUp(x0 + s.back().first, y0 + s.back().second);
+    }
+    void WriteTen() {
+        Stroke({{60, 130}, {340, 130}});
+        Stroke({{200, 20}, {200, 250}});
+    }
+    std::vector<std::string> PageCandidates() {
+        std::vector<std::string> out;
+        for (uint32_t i = 0; i < 10; ++i) out.push_back(Text(kCand + i));
+        return out;
+    }
+    Cell_KeyboardHand* Hand() { return static_cast<Cell_KeyboardHand*>(Top()); }
+};
+
+NAVI_BOTH_SKINS(Handwriting);
+
+TEST_P(Handwriting, AWrittenCharacterGoesIntoTheTextAndAnotherCandidateReplacesIt) {
+    UILib_KeyBoard::Instance().SetInputMode(0);
+    ASSERT_TRUE(Open(12));
+    ASSERT_TRUE(UILib_KeyBoard::Instance().RecognizerReady);
+    EXPECT_TRUE(FormShown(79));
+    EXPECT_EQ(Text(0x32000002), Gbk(224));
+    WriteTen();
+    Tick(400);
+    EXPECT_EQ(BoxText(kBarEdit), "") << "the finger has not rested 500 ms yet";
+    Tick(200);
+    const std::vector<std::string> page = PageCandidates();
+    ASSERT_FALSE(page[0].empty());
+    EXPECT_NE(std::find(page.begin(), page.end(), kTen), page.end());
+    EXPECT_EQ(BoxText(kBarEdit), page[0]);
+    EXPECT_EQ(Hand()->GetProvisional().c_str(), page[0]);
+    ASSERT_FALSE(page[2].empty());
+    ASSERT_TRUE(Tap(kCand + 2));
+    EXPECT_EQ(BoxText(kBarEdit), page[2]);
+    EXPECT_EQ(Hand()->GetSegmentCount(), 1u);
+    // The next character: a pen down makes the last one final.
+    WriteTen();
+    Tick(600);
+    const std::vector<std::string> second = PageCandidates();
+    EXPECT_EQ(BoxText(kBarEdit), page[2] + second[0]);
+    ASSERT_TRUE(Tap(kBarSearch));
+    EXPECT_EQ(TopCell(), 26);
+    EXPECT_EQ(std::string(UILib_KeyBoard::Instance().NameText.c_str()), page[2] + second[0]);
+}
+
+TEST_P(Handwriting, TheRecogniserIsReleasedWhenTheScreenGoesUnlessStartUpLoadedIt) {
+    UILib_KeyBoard::Instance().SetInputMode(0);
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(Open(12));
+        EXPECT_TRUE(UILib_KeyBoard::Instance().RecognizerReady);
+        ASSERT_TRUE(Tap(0x32000001));
+        EXPECT_EQ(TopCell(), OPENER);
+        EXPECT_FALSE(UILib_KeyBoard::Instance().RecognizerReady) << round;
+        EXPECT_EQ(UILib_KeyBoard::Instance().ModelData, nullptr);
+    }
+}
+
+TEST_P(Handwriting, TheTextAndCaretOfTheLetterKeyboardsComeAlong) {
+    ASSERT_TRUE(OpenEdit(14, 1, "AB"));
+    ASSERT_TRUE(Tap(0x0E000002));
+    ASSERT_TRUE(Tap(0x4C000000));
+    ASSERT_EQ(TopCell(), 12);
+    EXPECT_TRUE(FormShown(84));
+    EXPECT_EQ(BoxText(0x54000000), "AB");
+    EXPECT_EQ(Caret(0x54000000), 2u);
+    EXPECT_FALSE(Pressable(0x4C000003));   // no initials for an edit
+    ASSERT_TRUE(Tap(0x32000002));
+    EXPECT_FALSE(Pressable(0x4C000003));
+    ASSERT_TRUE(Tap(0x4C000009));
+    WriteTen();
+    Tick(600);
+    ASSERT_TRUE(Tap(0x54000002));
+    EXPECT_EQ(TopCell(), OPENER);
+    const std::string text = UILib_KeyBoard::Instance().GetInputText().c_str();
+    EXPECT_EQ(text.substr(0, 2), "AB");
+    EXPECT_GT(text.size(), 2u);
+}
