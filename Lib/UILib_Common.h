@@ -170,7 +170,6 @@ public:
     int32_t SnapshotValue = 0;
     FILE* SnapshotFile = nullptr;
     uint8_t PowerDataPresent = 0;
-    int32_t AreaReturnCell = -1;      // the cell the area selection returns to, -1 none
 
 private:
     UILib_Common(const UILib_Common&) = delete;

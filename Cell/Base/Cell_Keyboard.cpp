@@ -445,7 +445,7 @@ int Cell_Keyboard::OnPopupItem(uint32_t id, uint32_t controlId, uint32_t param2)
     OnPopupItemSelected(id, controlId, param2);
     if (PopupHasMore && j == 4) {
         PopupShowsAreas = PopupShowsRecents = PopupHasMore = 0;
-        UILib_Common::Instance().AreaReturnCell = GetID();
+        UILib_Common::Instance().SetReturnCell(GetID());
         PushCell(8);
         return 0;
     }
@@ -529,7 +529,7 @@ void Cell_Keyboard::OnModeButton(uint32_t controlId) {
 void Cell_Keyboard::OpenHistory() { PushCell(32); }
 
 void Cell_Keyboard::OpenAreaSelection() {
-    UILib_Common::Instance().AreaReturnCell = GetID();
+    UILib_Common::Instance().SetReturnCell(GetID());
     PushCell(8);
 }
 
@@ -660,7 +660,7 @@ int Cell_Keyboard::OnShow(int32_t) {
         else CandidatesAsInOnShow();
     }
     const int32_t status = UILib_Status::Instance().SearchMode;
-    if (status != 20 && status != 21) common.AreaReturnCell = GetID();
+    if (status != 20 && status != 21) common.SetReturnCell(GetID());
     SetHintText();
     return 0;
 }

@@ -313,7 +313,7 @@ TEST_P(Keyboards, TheListPopupOffersRecentWordsAndAreasAndMoreOpensTheAreaSelect
     EXPECT_EQ(Pressable(0x4B000000), !Text(0x4B000000).empty());   // a code without a name is not offered
     ASSERT_TRUE(Tap(0x4B000004));
     EXPECT_EQ(TopCell(), 8);
-    EXPECT_EQ(UILib_Common::Instance().AreaReturnCell, 14);
+    EXPECT_EQ(UILib_Common::Instance().GetReturnCell(), 14);
     // The recent inputs as they were, for the next test.
     ASSERT_EQ(PIF_SaveSearchState(&saved, sizeof saved), 0);
     UILib_SearchBase::InitSearchState();
