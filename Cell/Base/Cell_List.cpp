@@ -7,6 +7,7 @@
 #include "Form/Components/Form.h"
 #include "Form/Components/MultiTextButton.h"
 #include "Lib/UILib_Common.h"
+#include "Lib/UILib_Route.h"
 #include "Lib/UILib_SearchBase.h"
 #include "Lib/UILib_Status.h"
 #include "Lib/UILib_View.h"
@@ -156,7 +157,7 @@ int Cell_List::OpenEditItem(int32_t row) {
 
 int Cell_List::OpenSelectArea() {
     ReloadFlag = 1;
-    UILib_Common::Instance().SearchWayValue = GetID();
+    UILib_Common::Instance().SetReturnCell(GetID());
     PushCell(8);
     return 0;
 }
@@ -284,4 +285,20 @@ UIString& Cell_List::FirstPhone(UIString& out, const char* telephone) {
         out.assign(telephone, static_cast<size_t>(end - telephone));
     }
     return out;
+}
+
+UIString& Cell_List::DistanceText(UIString& out, const int32_t from[2], int32_t x, int32_t y) {
+    VKL_MapPos a = {from[0], from[1]}, b = {x, y};
+    uint32_t metres = 0;
+    if (VKL_Fenrik_Distance(&metres, &a, &b) != 0) metres = 0;
+    return UILib_Common::FormatDistance(out, 1, metres);
+}
+
+bool Cell_List::VehiclePosition(int32_t out[2]) {
+    CurrentRoadInfo info;
+    memset(&info, 0, sizeof info);
+    if (UILib_Route::Instance().GetCurrentRoadInfo(&info) != 0) return false;
+    out[0] = info.x;
+    out[1] = info.y;
+    return true;
 }

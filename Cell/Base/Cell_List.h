@@ -45,6 +45,8 @@ public:
     int32_t DirectionImage(const int32_t a[2], const int32_t b[2], int32_t orientation);
     int ClearRow(MultiTextButton* row);
     static UIString& FirstPhone(UIString& out, const char* telephone);
+    // The distance from `from` to (x, y) as the rows write it (FormatDistance style 1).
+    static UIString& DistanceText(UIString& out, const int32_t from[2], int32_t x, int32_t y);
 
     // The picture for a direction (a 16-bit angle, a full turn 65536) as the rows show it.
     static int32_t DirectionImageOf(int16_t angle, int32_t orientation);
@@ -62,6 +64,11 @@ protected:
     uint8_t ReloadFlag = 1;
     uint8_t PopupShown = 0;
     uint8_t AreaPopup = 0;
+    // Where the distances of the rows are measured from.
+    int32_t RefPosition[2] = {0, 0};
+
+    // The vehicle's matched position into `out` (x, y); false when it cannot be read.
+    static bool VehiclePosition(int32_t out[2]);
 
 private:
     int SelectRow(int32_t row);

@@ -19,6 +19,7 @@
 #include "Cell/Navi/Cell_RouteRoadList.h"
 #include "Cell/Navi/Cell_SrchWay.h"
 #include "Cell/Navi/Cell_Warning.h"
+#include "Cell/Search/Cell_ListSrchName.h"
 
 namespace {
 
@@ -56,8 +57,8 @@ const CellFactoryEntry kCells[] = {
     {23, "Cell_SrchNearby", 80, nullptr},
     {24, "Cell_SrchMapCode", 82, nullptr},
     {25, nullptr, -1, nullptr},
-    {26, "Cell_ListSrchName", 63, nullptr},
-    {27, "Cell_ListSrchName", 63, nullptr},
+    {26, "Cell_ListSrchName", 63, &Make<Cell_ListSrchName>},
+    {27, "Cell_ListSrchName", 63, &Make<Cell_ListSrchName>},
     {28, "Cell_ListSrchByCate", 66, nullptr},
     {29, "Cell_ListSrchNearby", 64, nullptr},
     {30, "Cell_ListSrchCross", 61, nullptr},
