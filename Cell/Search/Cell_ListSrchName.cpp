@@ -1,0 +1,460 @@
+#include "Cell/Search/Cell_ListSrchName.h"
+
+#include <cstring>
+
+#include "Cell/Search/SearchOnPhone.h"
+#include "Cell/UICheck.h"
+#include "Form/Components/BirdViewPanel.h"
+#include "Form/Components/Button.h"
+#include "Form/Components/Form.h"
+#include "Form/Components/ImageBox.h"
+#include "Form/Components/Label.h"
+#include "Form/Components/MultiTextButton.h"
+#include "Lib/PlaceRecord.h"
+#include "Lib/QrEncoder.h"
+#include "Lib/UILib_Common.h"
+#include "Lib/UILib_KeyBoard.h"
+#include "Lib/UILib_KeywordSearch.h"
+#include "Lib/UILib_Route.h"
+#include "Lib/UILib_SearchBase.h"
+#include "Lib/UILib_SearchIntersection.h"
+#include "Lib/UILib_SearchMgr.h"
+#include "Lib/UILib_Status.h"
+#include "Lib/UILib_View.h"
+#include "Lib/UIText.h"
+
+namespace {
+
+constexpr const char* kSource = "..\\Cell\\Cell_ListSrchName";
+constexpr uint32_t kClick = 0x4a801;
+constexpr int32_t kLayer = 301, kPhoneLayer = 307;
+constexpr int32_t kFirstRowImage = 388;
+constexpr uint32_t kTextSearching = 17, kTextTooClose = 28, kTextReturn = 47, kTextGoToMap = 48;
+constexpr uint32_t kTextCloud = 252, kTextPhone = 253, kTextMapCode = 256, kTextHeading = 257, kTextPoi = 265,
+                   kTextRoad = 266, kTextCross = 276, kTextGuide = 280, kTextAskCloud = 291;
+constexpr int32_t kKeywordOffset = 36, kKeywordBytes = 100;
+constexpr int32_t kCrossLibrary = 13, kMapCodeEntry = 24, kCrossList = 30, kRouteCalc = 53;
+
+UIComponent* ControlOf(Cell* screen, uint32_t id) {
+    Form* form = screen->GetForm(static_cast<int32_t>(id >> 24));
+    return form ? form->FindChild(id) : nullptr;
+}
+Button* ButtonOf(Cell* s, uint32_t id) {
+    UIComponent* c = ControlOf(s, id);
+    return c ? c->AsButton() : nullptr;
+}
+MultiTextButton* RowOf(Cell* s, int32_t i) {
+    UIComponent* c = ControlOf(s, Cell_ListSrchName::ROW + static_cast<uint32_t>(i));
+    return c ? c->AsMultiTextButton() : nullptr;
+}
+void ShowControl(Cell* s, uint32_t id, bool shown, int redraw) {
+    if (UIComponent* c = ControlOf(s, id)) c->SetVisible(shown ? 1 : 0, redraw);
+}
+void Enable(Cell* s, uint32_t id, bool on) {
+    if (UIComponent* c = ControlOf(s, id)) c->SetPressable(on ? 1 : 0, 1);
+}
+void Select(Cell* s, uint32_t id, bool on) {
+    if (UIComponent* c = ControlOf(s, id)) c->SetSelected(on ? 1 : 0, 1);
+}
+void ButtonText(Cell* s, uint32_t id, uint32_t textId) {
+    UIString text;
+    if (Button* b = ButtonOf(s, id)) b->SetText(UIText::GetText(text, textId), 1);
+}
+void LabelText(Cell* s, uint32_t id, const UIString& text) {
+    UIComponent* c = ControlOf(s, id);
+    if (c && c->AsLabel()) c->AsLabel()->SetText(text, 1);
+}
+void SetImageOf(Cell* s, uint32_t id, int32_t image) {
+    UIComponent* c = ControlOf(s, id);
+    if (c && c->AsImageBox()) c->AsImageBox()->SetImage(image, 2);
+}
+void RowPicture(MultiTextButton* row, int32_t picture) {
+    if (row->GetPicture() == picture) return;
+    row->SetPicture(picture);
+    row->Invalidate(1);
+}
+// A GBK text cut to at most `bytes` - 1 bytes without splitting a character.
+void CopyGbk(char* dst, const char* src, size_t bytes) {
+    size_t n = 0;
+    const size_t len = strlen(src);
+    while (n < len) {
+        const size_t step = static_cast<unsigned char>(src[n]) >= 0x81 ? 2 : 1;
+        if (n + step > len || n + step > bytes - 1) break;
+        n += step;
+    }
+    memcpy(dst, src, n);
+    dst[n] = '\0';
+}
+
+}  // namespace
+
+int Cell_ListSrchName::OnCreate(int32_t) {
+    UILib_SearchMgr& libraries = UILib_SearchMgr::Instance();
+    UILib_KeyBoard& keyboard = UILib_KeyBoard::Instance();
+    if (GetID() == 27) {
+        PoiLibrary = libraries.GetLibrary(9);
+        RoadLibrary = libraries.GetLibrary(10);
+        Keyword = keyboard.InitialsText;
+    } else {
+        PoiLibrary = libraries.GetLibrary(8);
+        RoadLibrary = libraries.GetLibrary(12);
+        Keyword = keyboard.NameText;
+    }
+    for (UILib_SearchBase* library : {PoiLibrary, RoadLibrary}) {
+        if (!library) continue;
+        library->SetPageSize(ROWS);
+        library->SetPager(0);
+    }
+    VehiclePosition(RefPosition);
+    AttachForm(FORM);
+    return 0;
+}
+
+int Cell_ListSrchName::OnShow(int32_t) {
+    if (!IsVisible()) return 0;
+    VehiclePosition(CurrentPosition);
+    UILib_View::Instance().ChangeViewMode(0);
+    ShowArea();
+    UILib_Common& common = UILib_Common::Instance();
+    UILib_SearchMgr& libraries = UILib_SearchMgr::Instance();
+    const int32_t area = common.GetCurrentAreaCode();
+    const int32_t current = libraries.GetCurrentLibraryId();
+    // An area chosen by name comes back through the area lists (20, 21).
+    const bool due = (ReloadFlag && area != LastSearchArea) || current == 20 || current == 21;
+    if (due) {
+        ShowEmpty();
+        SetTexts();
+    }
+    RefreshClock();
+    ShowForm(FORM, kLayer, 1);
+    if (due) {
+        LastSearchArea = area;
+        if (ShowPois) {
+            SelectPois();
+        } else {
+            SelectRoads();
+        }
+    } else if (!ReloadFlag && !ShowPois) {
+        // Back from the crossroads or the map: the roads stay, and so does what they name.
+        UILib_Status::Instance().SearchMode = GetID() == 27 ? 2 : 3;
+        libraries.SetCurrentLibraryId(GetID() == 27 ? 10 : 12);
+    }
+    return 0;
+}
+
+int Cell_ListSrchName::OnHide(int32_t) {
+    HidePopup(0);
+    if (QrShown) HideForm(PHONE_FORM, 1);
+    QrShown = 0;
+    HideForm(FORM, 0);
+    return 0;
+}
+
+int Cell_ListSrchName::OnDestroy(int32_t) {
+    DetachForm();
+    return 0;
+}
+
+void Cell_ListSrchName::SetTexts() {
+    UIString text;
+    LabelText(this, HEADING, UIText::GetText(text, kTextHeading));
+    ButtonText(this, GOTOMAP, kTextGoToMap);
+    ButtonText(this, RETURN, kTextReturn);
+    ButtonText(this, POI_TAB, kTextPoi);
+    ButtonText(this, ROAD_TAB, kTextRoad);
+    ButtonText(this, CLOUD, kTextCloud);
+    for (uint32_t i = 0; i < ROWS; ++i) {
+        ButtonText(this, CROSS + i, kTextCross);
+        ButtonText(this, GUIDE + i, kTextGuide);
+    }
+}
+
+void Cell_ListSrchName::ShowArea() {
+    UILib_Common& common = UILib_Common::Instance();
+    UIString name;
+    common.GetAreaNameOf(name, static_cast<uint32_t>(common.GetCurrentAreaCode()));
+    if (Button* b = ButtonOf(this, AREA)) b->SetText(name, 1);
+    Enable(this, RECENT_AREAS, UILib_SearchBase::GetStateCodeCount() > 0);
+}
+
+void Cell_ListSrchName::SelectPois() {
+    const bool initials = GetID() == 27;
+    if (GetID() == 26 || initials) {
+        UILib_Status::Instance().SearchMode = initials ? 1 : 0;
+        LibraryId = initials ? 9 : 8;
+        UILib_SearchMgr::Instance().SetCurrentLibraryId(LibraryId);
+        Library = PoiLibrary;
+    }
+    Reload();
+}
+
+void Cell_ListSrchName::SelectRoads() {
+    const bool initials = GetID() == 27;
+    if (GetID() == 26 || initials) {
+        UILib_Status::Instance().SearchMode = initials ? 2 : 3;
+        LibraryId = initials ? 10 : 12;
+        UILib_SearchMgr::Instance().SetCurrentLibraryId(LibraryId);
+        Library = RoadLibrary;
+    }
+    Reload();
+}
+
+void Cell_ListSrchName::Reload() {
+    if (!Library) {
+        UICheckFailed(kSource, 420);
+        return;
+    }
+    if (UILib_KeywordSearch* keyword = dynamic_cast<UILib_KeywordSearch*>(Library)) {
+        keyword->GetCondition(Condition, &ConditionExtra);
+    } else {
+        Library->GetCondition(Condition);
+    }
+    const int32_t area = UILib_Common::Instance().GetCurrentAreaCode();
+    memcpy(Condition, &area, sizeof area);
+    CopyGbk(reinterpret_cast<char*>(Condition + kKeywordOffset), Keyword.c_str(), kKeywordBytes);
+    if (UILib_KeywordSearch* keyword = dynamic_cast<UILib_KeywordSearch*>(Library)) {
+        keyword->SetCondition(Condition, ConditionExtra);
+    } else {
+        Library->SetCondition(Condition);
+    }
+    if (Library->ResetAndFill() == 0) ShowMessage(MSG_CHANNEL_LASTING, kTextSearching, MSG_NO_TAG);
+}
+
+void Cell_ListSrchName::OnAreaSelected() {
+    const int32_t area = UILib_Common::Instance().GetCurrentAreaCode();
+    memcpy(Condition, &area, sizeof area);
+    ShowArea();
+}
+
+void Cell_ListSrchName::SwitchKind(bool pois) {
+    if ((ShowPois != 0) == pois) return;
+    ShowPois = pois ? 1 : 0;
+    OfferCloud = 1;
+    ShowEmpty();
+    if (pois) {
+        SelectPois();
+    } else {
+        SelectRoads();
+    }
+}
+
+void Cell_ListSrchName::FillPage() {
+    if (!Library) return;
+    PlaceRecord records[ROWS];
+    memset(records, 0, sizeof records);
+    Library->GetPageItems(records, ROWS, nullptr);
+    for (int32_t i = 0; i < static_cast<int32_t>(ROWS); ++i) {
+        ShowControl(this, DIRECTION + static_cast<uint32_t>(i), ShowPois != 0, 2);
+        if (ShowPois) {
+            PoiRow(i, records[i]);
+        } else {
+            RoadRow(i, records[i]);
+        }
+    }
+    Enable(this, PAGE_UP, Library->CanPageBack() != 0);
+    Enable(this, PAGE_DOWN, Library->CanPageForward() != 0);
+    Select(this, POI_TAB, ShowPois != 0);
+    Select(this, ROAD_TAB, ShowPois == 0);
+    UIString n;
+    LabelText(this, PAGE, UILib_Common::FormatInt(n, Library->GetPage()));
+    LabelText(this, PAGES, UILib_Common::FormatInt(n, Library->GetPageCount()));
+    SetTexts();
+}
+
+void Cell_ListSrchName::PoiRow(int32_t i, const PlaceRecord& r) {
+    MultiTextButton* row = RowOf(this, i);
+    const uint32_t k = static_cast<uint32_t>(i);
+    if (!row) {
+        UICheckFailed(kSource, 690);
+        return;
+    }
+    if (r.name[0] == '\0') {
+        ClearRow(row);
+        ShowControl(this, DIRECTION + k, false, 2);
+        ShowControl(this, GUIDE + k, false, 2);
+        return;
+    }
+    UILib_Common& common = UILib_Common::Instance();
+    UIString text;
+    row->SetVisible(1, 1);
+    row->SetText1(UIString(r.name), 1);
+    row->SetPressable(1, 1);
+    UIString key;
+    if (GetID() == 26) UILib_Common::SplitChars(Keyword.c_str(), key);
+    row->SetText5(key);
+    common.GetAreaName(text, r.areaCode);
+    row->SetText2(text + r.address, 1);
+    row->SetText3(FirstPhone(text, r.telephone), 1);
+    row->SetText4(DistanceText(text, RefPosition, r.x, r.y), 1);
+    RowPicture(row, kFirstRowImage + i);
+    const int32_t at[2] = {r.x, r.y};
+    SetImageOf(this, DIRECTION + k, DirectionImage(at, CurrentPosition, 0));
+    ShowControl(this, GUIDE + k, true, 2);
+    Enable(this, GUIDE + k, !UIStatus_IsPointPickMode(UILib_Status::Instance()));
+}
+
+void Cell_ListSrchName::RoadRow(int32_t i, const PlaceRecord& r) {
+    MultiTextButton* row = RowOf(this, i);
+    const uint32_t k = static_cast<uint32_t>(i);
+    if (!row) {
+        UICheckFailed(kSource, 740);
+        return;
+    }
+    if (r.name[0] == '\0') {
+        ClearRow(row);
+        ShowControl(this, MARKER + k, false, 2);
+        ShowControl(this, CROSS + k, false, 2);
+        return;
+    }
+    UIString text;
+    row->SetVisible(1, 1);
+    row->SetText1(UIString(r.name), 1);
+    row->SetPressable(1, 1);
+    UIString key;
+    if (GetID() == 26) UILib_Common::SplitChars(Keyword.c_str(), key);
+    row->SetText5(key);
+    row->SetText2(UILib_Common::Instance().GetAreaName(text, r.areaCode), 1);
+    row->SetText3(UIString(), 1);
+    row->SetText4(UIString(), 1);
+    RowPicture(row, kFirstRowImage + i);
+    ShowControl(this, MARKER + k, true, 2);
+    ShowControl(this, CROSS + k, true, 2);
+    Enable(this, CROSS + k, r.word388 != 0);
+}
+
+void Cell_ListSrchName::ShowEmpty() {
+    for (uint32_t i = 0; i < ROWS; ++i) {
+        ClearRow(RowOf(this, static_cast<int32_t>(i)));
+        ShowControl(this, CROSS + i, false, 2);
+        ShowControl(this, MARKER + i, false, 2);
+        ShowControl(this, DIRECTION + i, false, 2);
+        ShowControl(this, GUIDE + i, false, 2);
+    }
+    Enable(this, PAGE_UP, false);
+    Enable(this, PAGE_DOWN, false);
+    Select(this, POI_TAB, ShowPois != 0);
+    Select(this, ROAD_TAB, ShowPois == 0);
+    LabelText(this, PAGE, UIString("0"));
+    LabelText(this, PAGES, UIString("0"));
+    ShowArea();
+}
+
+void Cell_ListSrchName::OnNoResult() {
+    if (!OfferCloud) return;
+    OfferCloud = 0;
+    ShowMessage(MSG_CHANNEL_QUESTION, kTextAskCloud, TAG_CLOUD);
+}
+
+int Cell_ListSrchName::RouteTo(int32_t i) {
+    if (!Library) return 0;
+    PlaceRecord records[ROWS];
+    memset(records, 0, sizeof records);
+    Library->GetPageItems(records, ROWS, nullptr);
+    const PlaceRecord& r = records[i];
+    if (r.x < 1 || r.y < 1) {
+        UICheckFailed(kSource, 820);
+        return 0;
+    }
+    UIPointRec point;
+    memset(&point, 0, sizeof point);
+    UILib_Common::StrCopy(point.name, r.name, sizeof point.name);
+    UILib_Common::StrCopy(point.name2, r.address, sizeof point.name2);
+    point.kind = r.kindCode;
+    point.x = point.roadX = r.x;
+    point.y = point.roadY = r.y;
+    const uint16_t k = r.kindCode;
+    point.flags = (k == 0x3080 || k == 0x3380 || k == 0x3400 || k == 0x3580) ? 0x42 : 2;
+    UILib_Route& route = UILib_Route::Instance();
+    UILib_Status::Instance().CommitMode = route.IsGuiding() ? 2 : 1;
+    if (route.SetDestination(&point, 0) == 0) {
+        ShowMessage(MSG_CHANNEL_NOTICE, kTextTooClose, MSG_NO_TAG);
+        return 0;
+    }
+    if (route.MultiRouteCalculate() == 0) PushCell(kRouteCalc);
+    return 0;
+}
+
+int Cell_ListSrchName::OpenCrossroads(int32_t i) {
+    UILib_SearchBase* cross = UILib_SearchMgr::Instance().GetLibrary(kCrossLibrary);
+    UILib_SearchIntersection* crossroads = dynamic_cast<UILib_SearchIntersection*>(cross);
+    if (!crossroads || !Library) {
+        UICheckFailed(kSource, 860);
+        return 0;
+    }
+    Library->SetCurrentIndex(Library->GetFirstIndex() + i);
+    PlaceRecord r;
+    memset(&r, 0, sizeof r);
+    Library->GetPageItem(&r, i);
+    // The road's id goes in twice: as the road and as the code its crossings are found by.
+    UILib_SearchIntersection::Road road;
+    road.id = r.word380;
+    road.name = UIString(r.name);
+    road.roadCode = r.word380;
+    road.third = r.areaCode;
+    crossroads->SetRoad(road);
+    crossroads->SetConditionWord(0);
+    ReloadFlag = 0;
+    PushCell(kCrossList);
+    return 0;
+}
+
+int Cell_ListSrchName::ShowPhoneForm() {
+    QrShown = 1;
+    UILib_Common& common = UILib_Common::Instance();
+    PhoneLink = SearchOnPhone::Link(common.GetCurrentAreaCode(), Keyword.c_str(), common.GetDeviceCode().c_str(),
+                                    SearchOnPhone::MapDataVersion());
+    UIString text;
+    for (uint32_t k = 0; k < 3; ++k) LabelText(this, PHONE_TEXT + k, UIText::GetText(text, kTextPhone + k));
+    ButtonText(this, PHONE_MAPCODE, kTextMapCode);
+    int32_t width = 0, height = 0;
+    QrEncoder& qr = QrEncoder::Instance();
+    uint8_t* pixels = qr.EncodeToPixels(PhoneLink.c_str(), &width, &height, 10, 'L', 'B', 4, true);
+    UIComponent* panel = ControlOf(this, PHONE_QR);
+    if (pixels && panel && panel->AsBirdViewPanel()) {
+        panel->AsBirdViewPanel()->SetImage(static_cast<int16_t>(width), static_cast<int16_t>(height), 32, pixels, 1);
+    } else {
+        UICheckFailed(kSource, 930);
+    }
+    if (pixels) qr.FreePixels(pixels);
+    ShowForm(PHONE_FORM, kPhoneLayer, 1);
+    return 0;
+}
+
+int Cell_ListSrchName::ClosePhoneForm() {
+    QrShown = 0;
+    HideForm(PHONE_FORM, 1);
+    return 0;
+}
+
+int Cell_ListSrchName::OnMessageConfirm(uint32_t id, uint32_t param1, uint32_t param2) {
+    if (GetMessageTag(MSG_CHANNEL_QUESTION) == TAG_CLOUD) {
+        CloseMessage(MSG_CHANNEL_QUESTION, 0);
+        return ShowPhoneForm();
+    }
+    return Cell_List::OnMessageConfirm(id, param1, param2);
+}
+
+int Cell_ListSrchName::OnEvent(uint32_t id, uint32_t param1, uint32_t param2) {
+    if (id == kClick) {
+        const uint32_t c = param1;
+        if (c >= ROW && c < ROW + ROWS) return ShowItemOnMap(static_cast<int32_t>(c - ROW));
+        if (c >= CROSS && c < CROSS + ROWS) return OpenCrossroads(static_cast<int32_t>(c - CROSS));
+        if (c == PAGE_UP) return OnPageUpKey();
+        if (c == PAGE_DOWN) return OnPageDownKey();
+        if (c == POI_TAB) return SwitchKind(true), 0;
+        if (c == ROAD_TAB) return SwitchKind(false), 0;
+        if (c == AREA) return OpenSelectArea();
+        if (c == RECENT_AREAS) return ShowAreaPopup();
+        if (c == RETURN) return OnBack(id, param1, param2);
+        if (c == GOTOMAP) return ReturnToMap();
+        if (c == CLOUD) return ShowPhoneForm();
+        if (c == PHONE_CLOSE) return ClosePhoneForm();
+        if (c == PHONE_MAPCODE) {
+            UILib_Status::Instance().SearchMode = 17;
+            PushCell(kMapCodeEntry);
+            return 0;
+        }
+        if (c >= GUIDE && c < GUIDE + ROWS) return RouteTo(static_cast<int32_t>(c - GUIDE));
+    }
+    return Cell_List::OnEvent(id, param1, param2);
+}
