@@ -6,6 +6,7 @@
 #include "Form/Components/Button.h"
 #include "Form/Components/Form.h"
 #include "Form/Components/MultiTextButton.h"
+#include "Lib/PlaceRecord.h"
 #include "Lib/UILib_Common.h"
 #include "Lib/UILib_Route.h"
 #include "Lib/UILib_SearchBase.h"
@@ -22,7 +23,8 @@ constexpr uint32_t kSearchDone = 0x3016D, kFilterDone = 0x3016F;
 constexpr uint32_t kPageUpKey = 0x811644, kPageDownKey = 0x811645;
 constexpr uint32_t kParkingResults = 0x38009;
 constexpr uint32_t kTextSearching = 17, kTextNoResult = 18, kTextMore = 232, kTextNoPhone = 275;
-constexpr uint32_t kTextDeleteItem = 284, kTextDeleteAll = 285;
+constexpr uint32_t kTextDeleteItem = 284, kTextDeleteAll = 285, kTextTooClose = 28;
+constexpr int32_t kRouteCalcCell = 53;
 constexpr int32_t kPopupLayer = 304;
 constexpr int32_t kRecentAreas = 4;
 // The one item kind that is shown at a fixed place.
@@ -301,4 +303,28 @@ bool Cell_List::VehiclePosition(int32_t out[2]) {
     out[0] = info.x;
     out[1] = info.y;
     return true;
+}
+
+int Cell_List::GuideToRecord(const PlaceRecord& r, const char* source, int line) {
+    if (r.x < 1 || r.y < 1) {
+        UICheckFailed(source, line);
+        return 0;
+    }
+    UIPointRec point;
+    memset(&point, 0, sizeof point);
+    UILib_Common::StrCopy(point.name, r.name, sizeof point.name);
+    UILib_Common::StrCopy(point.name2, r.address, sizeof point.name2);
+    point.kind = r.kindCode;
+    point.x = point.roadX = r.x;
+    point.y = point.roadY = r.y;
+    const uint16_t k = r.kindCode;
+    point.flags = (k == 0x3080 || k == 0x3380 || k == 0x3400 || k == 0x3580) ? 0x42 : 2;
+    UILib_Route& route = UILib_Route::Instance();
+    UILib_Status::Instance().CommitMode = route.IsGuiding() ? 2 : 1;
+    if (route.SetDestination(&point, 0) == 0) {
+        ShowMessage(MSG_CHANNEL_NOTICE, kTextTooClose, MSG_NO_TAG);
+        return 0;
+    }
+    if (route.MultiRouteCalculate() == 0) PushCell(kRouteCalcCell);
+    return 0;
 }

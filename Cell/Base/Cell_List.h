@@ -10,6 +10,7 @@
 #include "Cell/UIString.h"
 
 class MultiTextButton;
+struct PlaceRecord;
 class UILib_SearchBase;
 
 class Cell_List : public CellNavi {
@@ -67,6 +68,10 @@ protected:
     // Where the distances of the rows are measured from.
     int32_t RefPosition[2] = {0, 0};
 
+    // Guide to a page record: the destination set from it (kind flags 2, 0x42 for the kinds
+    // that take their entrance) and the route calculated; the too-close notice instead when
+    // start and destination are too near. A record without a position only traces.
+    int GuideToRecord(const PlaceRecord& record, const char* source, int line);
     // The vehicle's matched position into `out` (x, y); false when it cannot be read.
     static bool VehiclePosition(int32_t out[2]);
 

@@ -19,6 +19,7 @@
 #include "Cell/Navi/Cell_RouteRoadList.h"
 #include "Cell/Navi/Cell_SrchWay.h"
 #include "Cell/Navi/Cell_Warning.h"
+#include "Cell/Search/Cell_ListSrchHist.h"
 #include "Cell/Search/Cell_ListSrchName.h"
 
 namespace {
@@ -62,8 +63,8 @@ const CellFactoryEntry kCells[] = {
     {28, "Cell_ListSrchByCate", 66, nullptr},
     {29, "Cell_ListSrchNearby", 64, nullptr},
     {30, "Cell_ListSrchCross", 61, nullptr},
-    {31, "Cell_ListSrchAddrBook", 60, nullptr},
-    {32, "Cell_ListSrchHist", 62, nullptr},
+    {31, "Cell_ListSrchAddrBook", 60, &Make<Cell_ListSrchAddrBook>},
+    {32, "Cell_ListSrchHist", 62, &Make<Cell_ListSrchHist>},
     {33, "Cell_ListSrchViewpoint", 69, nullptr},
     {34, "Cell_ListSrchViewpoint", 69, nullptr},
     {35, "Cell_ListSrchArea", 70, nullptr},

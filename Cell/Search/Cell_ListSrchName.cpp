@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Cell/Search/ListControls.h"
 #include "Cell/Search/SearchOnPhone.h"
 #include "Cell/UICheck.h"
 #include "Form/Components/BirdViewPanel.h"
@@ -29,50 +30,23 @@ constexpr const char* kSource = "..\\Cell\\Cell_ListSrchName";
 constexpr uint32_t kClick = 0x4a801;
 constexpr int32_t kLayer = 301, kPhoneLayer = 307;
 constexpr int32_t kFirstRowImage = 388;
-constexpr uint32_t kTextSearching = 17, kTextTooClose = 28, kTextReturn = 47, kTextGoToMap = 48;
+constexpr uint32_t kTextSearching = 17, kTextReturn = 47, kTextGoToMap = 48;
 constexpr uint32_t kTextCloud = 252, kTextPhone = 253, kTextMapCode = 256, kTextHeading = 257, kTextPoi = 265,
                    kTextRoad = 266, kTextCross = 276, kTextGuide = 280, kTextAskCloud = 291;
 constexpr int32_t kKeywordOffset = 36, kKeywordBytes = 100;
-constexpr int32_t kCrossLibrary = 13, kMapCodeEntry = 24, kCrossList = 30, kRouteCalc = 53;
+constexpr int32_t kCrossLibrary = 13, kMapCodeEntry = 24, kCrossList = 30;
 
-UIComponent* ControlOf(Cell* screen, uint32_t id) {
-    Form* form = screen->GetForm(static_cast<int32_t>(id >> 24));
-    return form ? form->FindChild(id) : nullptr;
-}
-Button* ButtonOf(Cell* s, uint32_t id) {
-    UIComponent* c = ControlOf(s, id);
-    return c ? c->AsButton() : nullptr;
-}
-MultiTextButton* RowOf(Cell* s, int32_t i) {
-    UIComponent* c = ControlOf(s, Cell_ListSrchName::ROW + static_cast<uint32_t>(i));
-    return c ? c->AsMultiTextButton() : nullptr;
-}
-void ShowControl(Cell* s, uint32_t id, bool shown, int redraw) {
-    if (UIComponent* c = ControlOf(s, id)) c->SetVisible(shown ? 1 : 0, redraw);
-}
-void Enable(Cell* s, uint32_t id, bool on) {
-    if (UIComponent* c = ControlOf(s, id)) c->SetPressable(on ? 1 : 0, 1);
-}
-void Select(Cell* s, uint32_t id, bool on) {
-    if (UIComponent* c = ControlOf(s, id)) c->SetSelected(on ? 1 : 0, 1);
-}
-void ButtonText(Cell* s, uint32_t id, uint32_t textId) {
-    UIString text;
-    if (Button* b = ButtonOf(s, id)) b->SetText(UIText::GetText(text, textId), 1);
-}
-void LabelText(Cell* s, uint32_t id, const UIString& text) {
-    UIComponent* c = ControlOf(s, id);
-    if (c && c->AsLabel()) c->AsLabel()->SetText(text, 1);
-}
-void SetImageOf(Cell* s, uint32_t id, int32_t image) {
-    UIComponent* c = ControlOf(s, id);
-    if (c && c->AsImageBox()) c->AsImageBox()->SetImage(image, 2);
-}
-void RowPicture(MultiTextButton* row, int32_t picture) {
-    if (row->GetPicture() == picture) return;
-    row->SetPicture(picture);
-    row->Invalidate(1);
-}
+using ListControls::ButtonOf;
+using ListControls::ButtonText;
+using ListControls::Enable;
+using ListControls::LabelText;
+using ListControls::RowPicture;
+using ListControls::Select;
+UIComponent* ControlOf(Cell* s, uint32_t id) { return ListControls::Of(s, id); }
+MultiTextButton* RowOf(Cell* s, int32_t i) { return ListControls::RowOf(s, Cell_ListSrchName::ROW + static_cast<uint32_t>(i)); }
+void ShowControl(Cell* s, uint32_t id, bool shown, int redraw) { ListControls::Show(s, id, shown, redraw); }
+void SetImageOf(Cell* s, uint32_t id, int32_t image) { ListControls::Image(s, id, image); }
+
 // A GBK text cut to at most `bytes` - 1 bytes without splitting a character.
 void CopyGbk(char* dst, const char* src, size_t bytes) {
     size_t n = 0;
@@ -350,28 +324,7 @@ int Cell_ListSrchName::RouteTo(int32_t i) {
     PlaceRecord records[ROWS];
     memset(records, 0, sizeof records);
     Library->GetPageItems(records, ROWS, nullptr);
-    const PlaceRecord& r = records[i];
-    if (r.x < 1 || r.y < 1) {
-        UICheckFailed(kSource, 820);
-        return 0;
-    }
-    UIPointRec point;
-    memset(&point, 0, sizeof point);
-    UILib_Common::StrCopy(point.name, r.name, sizeof point.name);
-    UILib_Common::StrCopy(point.name2, r.address, sizeof point.name2);
-    point.kind = r.kindCode;
-    point.x = point.roadX = r.x;
-    point.y = point.roadY = r.y;
-    const uint16_t k = r.kindCode;
-    point.flags = (k == 0x3080 || k == 0x3380 || k == 0x3400 || k == 0x3580) ? 0x42 : 2;
-    UILib_Route& route = UILib_Route::Instance();
-    UILib_Status::Instance().CommitMode = route.IsGuiding() ? 2 : 1;
-    if (route.SetDestination(&point, 0) == 0) {
-        ShowMessage(MSG_CHANNEL_NOTICE, kTextTooClose, MSG_NO_TAG);
-        return 0;
-    }
-    if (route.MultiRouteCalculate() == 0) PushCell(kRouteCalc);
-    return 0;
+    return GuideToRecord(records[i], kSource, 820);
 }
 
 int Cell_ListSrchName::OpenCrossroads(int32_t i) {
