@@ -19,6 +19,7 @@
 #include "Cell/Navi/Cell_RouteRoadList.h"
 #include "Cell/Navi/Cell_SrchWay.h"
 #include "Cell/Navi/Cell_Warning.h"
+#include "Cell/Search/Cell_ListSrchCross.h"
 #include "Cell/Search/Cell_ListSrchHist.h"
 #include "Cell/Search/Cell_ListSrchName.h"
 
@@ -62,7 +63,7 @@ const CellFactoryEntry kCells[] = {
     {27, "Cell_ListSrchName", 63, &Make<Cell_ListSrchName>},
     {28, "Cell_ListSrchByCate", 66, nullptr},
     {29, "Cell_ListSrchNearby", 64, nullptr},
-    {30, "Cell_ListSrchCross", 61, nullptr},
+    {30, "Cell_ListSrchCross", 61, &Make<Cell_ListSrchCross>},
     {31, "Cell_ListSrchAddrBook", 60, &Make<Cell_ListSrchAddrBook>},
     {32, "Cell_ListSrchHist", 62, &Make<Cell_ListSrchHist>},
     {33, "Cell_ListSrchViewpoint", 69, nullptr},
@@ -118,8 +119,8 @@ const CellFactoryEntry kCells[] = {
     {83, "Cell_SuccorTraffic", 110, nullptr},
     {84, "Cell_CarInsurance", 112, nullptr},
     {85, "Cell_ListNearPark", 116, nullptr},
-    {86, "Cell_ListSrchQuickCross", 117, nullptr},
-    {87, "Cell_ListSrchQuickCross", 117, nullptr},
+    {86, "Cell_ListSrchQuickCross", 117, &Make<Cell_ListSrchQuickCross>},
+    {87, "Cell_ListSrchQuickCross", 117, &Make<Cell_ListSrchQuickCross>},
     {88, "Cell_SelectStyle", 118, nullptr},
     {89, "Cell_SpecialDataMenu", 119, nullptr},
     {90, "Cell_LocusDetail", 120, nullptr},
