@@ -24,7 +24,7 @@ constexpr uint32_t kPageUpKey = 0x811644, kPageDownKey = 0x811645;
 constexpr uint32_t kParkingResults = 0x38009;
 constexpr uint32_t kTextSearching = 17, kTextNoResult = 18, kTextMore = 232, kTextNoPhone = 275;
 constexpr uint32_t kTextDeleteItem = 284, kTextDeleteAll = 285, kTextTooClose = 28;
-constexpr int32_t kRouteCalcCell = 53;
+constexpr int32_t kRouteCalcCell = 53, kListLayer = 301;
 constexpr int32_t kPopupLayer = 304;
 constexpr int32_t kRecentAreas = 4;
 // The one item kind that is shown at a fixed place.
@@ -327,4 +327,16 @@ int Cell_List::GuideToRecord(const PlaceRecord& r, const char* source, int line)
     }
     if (route.MultiRouteCalculate() == 0) PushCell(kRouteCalcCell);
     return 0;
+}
+
+bool Cell_List::ShowListForm(int32_t form) {
+    if (!IsVisible()) return false;
+    UILib_View::Instance().ChangeViewMode(0);
+    if (ReloadFlag) {
+        ShowEmpty();
+        SetTexts();
+    }
+    RefreshClock();
+    ShowForm(form, kListLayer, 1);
+    return ReloadFlag != 0;
 }

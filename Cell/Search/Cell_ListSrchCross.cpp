@@ -70,15 +70,7 @@ int Cell_ListSrchCross::OnCreate(int32_t) {
 }
 
 int Cell_ListSrchCross::OnShow(int32_t) {
-    if (!IsVisible()) return 0;
-    UILib_View::Instance().ChangeViewMode(0);
-    if (ReloadFlag) {
-        ShowEmpty();
-        SetTexts();
-    }
-    RefreshClock();
-    ShowForm(FORM, kLayer, 1);
-    if (ReloadFlag) {
+    if (ShowListForm(FORM)) {
         UILib_Status::Instance().SearchMode = 4;
         UILib_SearchMgr::Instance().SetCurrentLibraryId(kCrossLibrary);
         Library = Crossings;
@@ -270,17 +262,6 @@ void Cell_ListSrchQuickCross::ShowEmpty() {
     ShowArea();
 }
 
-int Cell_ListSrchQuickCross::Page(bool forward) {
-    if (!Library) return 0;
-    if (forward) {
-        Library->NextPage();
-    } else {
-        Library->PrevPage();
-    }
-    FillPage();
-    return 0;
-}
-
 int Cell_ListSrchQuickCross::GuideRow(int32_t row) {
     if (!Library) return 0;
     PlaceRecord records[ROWS];
@@ -294,8 +275,9 @@ int Cell_ListSrchQuickCross::OnEvent(uint32_t id, uint32_t param1, uint32_t para
         const uint32_t c = param1;
         if (c >= ROW && c < ROW + ROWS) return ShowItemOnMap(static_cast<int32_t>(c - ROW));
         if (c >= GUIDE && c < GUIDE + ROWS) return GuideRow(static_cast<int32_t>(c - GUIDE));
-        if (c == PAGE_UP) return Page(false);
-        if (c == PAGE_DOWN) return Page(true);
+        // The list base's keys: no paging while a request is out.
+        if (c == PAGE_UP) return OnPageUpKey();
+        if (c == PAGE_DOWN) return OnPageDownKey();
         if (c == AREA) return OpenSelectArea();
         if (c == RECENT_AREAS) return ShowAreaPopup();
         if (c == RETURN) return OnBack(id, param1, param2);

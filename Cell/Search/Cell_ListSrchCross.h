@@ -59,7 +59,6 @@ public:
 
 protected:
     void ShowArea();
-    int Page(bool forward);
     int GuideRow(int32_t row);
 
     UILib_SearchBase* QuickLibrary = nullptr;

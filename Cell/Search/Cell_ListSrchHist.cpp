@@ -10,12 +10,11 @@
 #include "Lib/UILib_SearchMgr.h"
 #include "Lib/UILib_Status.h"
 #include "Lib/UILib_UserDataList.h"
-#include "Lib/UILib_View.h"
 
 namespace {
 
 constexpr uint32_t kClick = 0x4a801;
-constexpr int32_t kLayer = 301, kFirstRowImage = 388;
+constexpr int32_t kFirstRowImage = 388;
 constexpr uint32_t kTextSearching = 17, kTextReturn = 47, kTextGoToMap = 48, kTextAddressBook = 259,
                    kTextHistory = 260, kTextDestTab = 271, kTextStartTab = 272, kTextCourseTab = 273,
                    kTextGuide = 280;
@@ -42,18 +41,6 @@ void Prepare(UILib_SearchBase* library, int32_t rows) {
 }  // namespace
 
 // ---- What both lists do ---------------------------------------------------------------
-
-int Cell_PickList::ShowList(int32_t) {
-    if (!IsVisible()) return 0;
-    UILib_View::Instance().ChangeViewMode(0);
-    if (ReloadFlag) {
-        ShowEmpty();
-        SetTexts();
-    }
-    RefreshClock();
-    ShowForm(ids_.form, kLayer, 1);
-    return ReloadFlag ? 1 : 0;
-}
 
 int Cell_PickList::OnHide(int32_t) {
     HideForm(ids_.form, 0);
@@ -185,8 +172,8 @@ int Cell_ListSrchHist::OnCreate(int32_t) {
     return 0;
 }
 
-int Cell_ListSrchHist::OnShow(int32_t mode) {
-    if (ShowList(mode)) LoadKind();
+int Cell_ListSrchHist::OnShow(int32_t) {
+    if (ShowListForm(FORM)) LoadKind();
     return 0;
 }
 
@@ -237,8 +224,8 @@ int Cell_ListSrchAddrBook::OnCreate(int32_t) {
     return 0;
 }
 
-int Cell_ListSrchAddrBook::OnShow(int32_t mode) {
-    if (ShowList(mode)) Load(kAddressBook, 9, kAddressBook);
+int Cell_ListSrchAddrBook::OnShow(int32_t) {
+    if (ShowListForm(FORM)) Load(kAddressBook, 9, kAddressBook);
     return 0;
 }
 

@@ -32,7 +32,6 @@ public:
 
 protected:
     enum { MAX_ROWS = 7 };
-    int ShowList(int32_t mode);
     // The library shown, in SearchMode, the manager and the list base (with the list
     // kind), and loaded.
     void Load(int32_t libraryId, int32_t searchMode, int32_t listKind);

@@ -103,11 +103,7 @@ int Cell_ListSrchName::OnShow(int32_t) {
     ShowForm(FORM, kLayer, 1);
     if (due) {
         LastSearchArea = area;
-        if (ShowPois) {
-            SelectPois();
-        } else {
-            SelectRoads();
-        }
+        SelectKind(ShowPois != 0);
     } else if (!ReloadFlag && !ShowPois) {
         // Back from the crossroads or the map: the roads stay, and so does what they name.
         UILib_Status::Instance().SearchMode = GetID() == 27 ? 2 : 3;
@@ -151,24 +147,14 @@ void Cell_ListSrchName::ShowArea() {
     Enable(this, RECENT_AREAS, UILib_SearchBase::GetStateCodeCount() > 0);
 }
 
-void Cell_ListSrchName::SelectPois() {
+void Cell_ListSrchName::SelectKind(bool pois) {
     const bool initials = GetID() == 27;
     if (GetID() == 26 || initials) {
-        UILib_Status::Instance().SearchMode = initials ? 1 : 0;
-        LibraryId = initials ? 9 : 8;
+        // Places: 0 / 8 by name, 1 / 9 by initials; roads: 3 / 12 by name, 2 / 10 by initials.
+        UILib_Status::Instance().SearchMode = pois ? (initials ? 1 : 0) : (initials ? 2 : 3);
+        LibraryId = pois ? (initials ? 9 : 8) : (initials ? 10 : 12);
         UILib_SearchMgr::Instance().SetCurrentLibraryId(LibraryId);
-        Library = PoiLibrary;
-    }
-    Reload();
-}
-
-void Cell_ListSrchName::SelectRoads() {
-    const bool initials = GetID() == 27;
-    if (GetID() == 26 || initials) {
-        UILib_Status::Instance().SearchMode = initials ? 2 : 3;
-        LibraryId = initials ? 10 : 12;
-        UILib_SearchMgr::Instance().SetCurrentLibraryId(LibraryId);
-        Library = RoadLibrary;
+        Library = pois ? PoiLibrary : RoadLibrary;
     }
     Reload();
 }
@@ -205,11 +191,7 @@ void Cell_ListSrchName::SwitchKind(bool pois) {
     ShowPois = pois ? 1 : 0;
     OfferCloud = 1;
     ShowEmpty();
-    if (pois) {
-        SelectPois();
-    } else {
-        SelectRoads();
-    }
+    SelectKind(pois);
 }
 
 void Cell_ListSrchName::FillPage() {

@@ -66,8 +66,8 @@ public:
     const std::string& GetPhoneLink() const { return PhoneLink; }
 
 protected:
-    void SelectPois();
-    void SelectRoads();
+    // The places' or the roads' library made current, and searched.
+    void SelectKind(bool pois);
     void SwitchKind(bool pois);
     void PoiRow(int32_t i, const PlaceRecord& record);
     void RoadRow(int32_t i, const PlaceRecord& record);
