@@ -18,7 +18,7 @@ struct PlaceRecord {
     uint8_t reserved376[4];
     uint32_t word380;
     uint32_t word384;
-    uint8_t reserved388[4];
+    uint32_t word388;      // roads: non-zero when the road has crossroads
     uint32_t word392;
     uint8_t tail[8];       // 396
     uint32_t secondCode;   // 404

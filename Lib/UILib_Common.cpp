@@ -399,3 +399,10 @@ void UILib_Common::SetRoutePointBlock(const void* block) {
 void UILib_Common::GetRoutePointBlock(void* out) const {
     if (out) memcpy(out, routePointBlock_, sizeof routePointBlock_);
 }
+
+UIString UILib_Common::GetDeviceCode() const {
+    char code[64] = {};
+    VKL_Config_Get_String("COMMON", "DEVICE_CODE", "", code, sizeof code);
+    code[sizeof code - 1] = '\0';
+    return UIString(code);
+}

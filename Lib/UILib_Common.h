@@ -124,11 +124,12 @@ public:
         uint32_t icon;
     };
 
-    // The screen the area choice and the area lists go back to (-1: none, the main map).
+    UIString GetServiceName() const { return ServiceName; }
+    // The unit's own code (configuration COMMON DEVICE_CODE), empty when none is set.
+    UIString GetDeviceCode() const;
+    // The cell the area selection goes back to after an area was chosen, -1 none.
     int32_t GetReturnCell() const { return SearchWayValue; }
     void SetReturnCell(int32_t cell) { SearchWayValue = cell; }
-
-    UIString GetServiceName() const { return ServiceName; }
     UIString GetDealerName() const { return DealerMenuName; }
 
     // Values the screens hand to each other.
@@ -156,7 +157,7 @@ public:
     int32_t NearbyRadiusMode = 0;     // search radius and mode of the nearby and charging-station lists
     int32_t BrowseValue = 0;          // quick-point and map-browse value
     int32_t KeyboardReturn = 0;       // keyboard and category return value
-    int32_t SearchWayValue = -1;      // the cell to go back to after an area was chosen, -1 none
+    int32_t SearchWayValue = -1;      // search-way and area value: the area selection's return cell
     int32_t HelpPage = 0;
     int32_t AnswerPage = 0;
     char BlockedDay = '0';

@@ -43,8 +43,10 @@ int UILib_HistoryList::UpdateItem(int32_t index, const UIListItem* item) { retur
 bool UILib_HistoryList::PlaceOf(const void* record, PlaceRecord* place) {
     const HistoryEntry& e = *static_cast<const HistoryEntry*>(record);
     VKL_Fenrik_StrCopy(place->name, e.name, sizeof place->name);
+    VKL_Fenrik_StrCopy(place->address, e.text2, sizeof place->address);
     place->x = e.values[0];
     place->y = e.values[1];
+    place->kindCode = kindInExtraWord_ ? 0 : e.value20;
     memcpy(place->tail, Tail(e), sizeof place->tail);
     return true;
 }

@@ -135,10 +135,11 @@ void UILib_ResultSearch::GetPageItem(PlaceRecord* out, int32_t position) {
 }
 
 void UILib_ResultSearch::GetPageItems(PlaceRecord* out, int32_t n, int32_t* count) {
-    if (!out || !count) return UI_CHECK_FAILED();
+    // The count is optional: the lists read a zeroed array and stop at the first empty name.
+    if (!out) return UI_CHECK_FAILED();
     int32_t k = 0;
     for (; k < n && k < static_cast<int32_t>(pageCount_); ++k) GetPageItem(&out[k], k);
-    *count = k;
+    if (count) *count = k;
 }
 
 uint32_t UILib_ResultSearch::CategoryCodes(uint16_t code, uint16_t codes[10]) {

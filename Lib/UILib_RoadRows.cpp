@@ -28,6 +28,8 @@ void RoadPlace(const IS_SearchDataRecord& r, PlaceRecord* out) {
     out->word380 = r.objectId;
     out->word384 = r.distance;
     out->word392 = r.searchKind;
+    out->areaCode = r.areaCode;
+    out->word388 = r.detail[2];
 }
 
 int RoadDetail(int32_t user, int32_t index, void* out) {

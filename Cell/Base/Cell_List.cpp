@@ -6,7 +6,9 @@
 #include "Form/Components/Button.h"
 #include "Form/Components/Form.h"
 #include "Form/Components/MultiTextButton.h"
+#include "Lib/PlaceRecord.h"
 #include "Lib/UILib_Common.h"
+#include "Lib/UILib_Route.h"
 #include "Lib/UILib_SearchBase.h"
 #include "Lib/UILib_Status.h"
 #include "Lib/UILib_View.h"
@@ -21,7 +23,8 @@ constexpr uint32_t kSearchDone = 0x3016D, kFilterDone = 0x3016F;
 constexpr uint32_t kPageUpKey = 0x811644, kPageDownKey = 0x811645;
 constexpr uint32_t kParkingResults = 0x38009;
 constexpr uint32_t kTextSearching = 17, kTextNoResult = 18, kTextMore = 232, kTextNoPhone = 275;
-constexpr uint32_t kTextDeleteItem = 284, kTextDeleteAll = 285;
+constexpr uint32_t kTextDeleteItem = 284, kTextDeleteAll = 285, kTextTooClose = 28;
+constexpr int32_t kRouteCalcCell = 53, kListLayer = 301;
 constexpr int32_t kPopupLayer = 304;
 constexpr int32_t kRecentAreas = 4;
 // The one item kind that is shown at a fixed place.
@@ -156,7 +159,7 @@ int Cell_List::OpenEditItem(int32_t row) {
 
 int Cell_List::OpenSelectArea() {
     ReloadFlag = 1;
-    UILib_Common::Instance().SearchWayValue = GetID();
+    UILib_Common::Instance().SetReturnCell(GetID());
     PushCell(8);
     return 0;
 }
@@ -284,4 +287,56 @@ UIString& Cell_List::FirstPhone(UIString& out, const char* telephone) {
         out.assign(telephone, static_cast<size_t>(end - telephone));
     }
     return out;
+}
+
+UIString& Cell_List::DistanceText(UIString& out, const int32_t from[2], int32_t x, int32_t y) {
+    VKL_MapPos a = {from[0], from[1]}, b = {x, y};
+    uint32_t metres = 0;
+    if (VKL_Fenrik_Distance(&metres, &a, &b) != 0) metres = 0;
+    return UILib_Common::FormatDistance(out, 1, metres);
+}
+
+bool Cell_List::VehiclePosition(int32_t out[2]) {
+    CurrentRoadInfo info;
+    memset(&info, 0, sizeof info);
+    if (UILib_Route::Instance().GetCurrentRoadInfo(&info) != 0) return false;
+    out[0] = info.x;
+    out[1] = info.y;
+    return true;
+}
+
+int Cell_List::GuideToRecord(const PlaceRecord& r, const char* source, int line) {
+    if (r.x < 1 || r.y < 1) {
+        UICheckFailed(source, line);
+        return 0;
+    }
+    UIPointRec point;
+    memset(&point, 0, sizeof point);
+    UILib_Common::StrCopy(point.name, r.name, sizeof point.name);
+    UILib_Common::StrCopy(point.name2, r.address, sizeof point.name2);
+    point.kind = r.kindCode;
+    point.x = point.roadX = r.x;
+    point.y = point.roadY = r.y;
+    const uint16_t k = r.kindCode;
+    point.flags = (k == 0x3080 || k == 0x3380 || k == 0x3400 || k == 0x3580) ? 0x42 : 2;
+    UILib_Route& route = UILib_Route::Instance();
+    UILib_Status::Instance().CommitMode = route.IsGuiding() ? 2 : 1;
+    if (route.SetDestination(&point, 0) == 0) {
+        ShowMessage(MSG_CHANNEL_NOTICE, kTextTooClose, MSG_NO_TAG);
+        return 0;
+    }
+    if (route.MultiRouteCalculate() == 0) PushCell(kRouteCalcCell);
+    return 0;
+}
+
+bool Cell_List::ShowListForm(int32_t form) {
+    if (!IsVisible()) return false;
+    UILib_View::Instance().ChangeViewMode(0);
+    if (ReloadFlag) {
+        ShowEmpty();
+        SetTexts();
+    }
+    RefreshClock();
+    ShowForm(form, kListLayer, 1);
+    return ReloadFlag != 0;
 }

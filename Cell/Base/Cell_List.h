@@ -10,6 +10,7 @@
 #include "Cell/UIString.h"
 
 class MultiTextButton;
+struct PlaceRecord;
 class UILib_SearchBase;
 
 class Cell_List : public CellNavi {
@@ -45,6 +46,8 @@ public:
     int32_t DirectionImage(const int32_t a[2], const int32_t b[2], int32_t orientation);
     int ClearRow(MultiTextButton* row);
     static UIString& FirstPhone(UIString& out, const char* telephone);
+    // The distance from `from` to (x, y) as the rows write it (FormatDistance style 1).
+    static UIString& DistanceText(UIString& out, const int32_t from[2], int32_t x, int32_t y);
 
     // The picture for a direction (a 16-bit angle, a full turn 65536) as the rows show it.
     static int32_t DirectionImageOf(int16_t angle, int32_t orientation);
@@ -62,6 +65,19 @@ protected:
     uint8_t ReloadFlag = 1;
     uint8_t PopupShown = 0;
     uint8_t AreaPopup = 0;
+    // Where the distances of the rows are measured from.
+    int32_t RefPosition[2] = {0, 0};
+
+    // Guide to a page record: the destination set from it (kind flags 2, 0x42 for the kinds
+    // that take their entrance) and the route calculated; the too-close notice instead when
+    // start and destination are too near. A record without a position only traces.
+    int GuideToRecord(const PlaceRecord& record, const char* source, int line);
+    // The show of a list that loads when its reload flag is set: map view mode 0, the empty
+    // page and the texts first when it will load, the clock, the form on layer 301; true
+    // when the list is to load now (only while the screen is visible).
+    bool ShowListForm(int32_t form);
+    // The vehicle's matched position into `out` (x, y); false when it cannot be read.
+    static bool VehiclePosition(int32_t out[2]);
 
 private:
     int SelectRow(int32_t row);

@@ -25,6 +25,9 @@
 #include "Cell/Search/Cell_KeyboardPage.h"
 #include "Cell/Search/Cell_KeyboardUpper.h"
 #include "Cell/Search/Cell_ListSrchArea.h"
+#include "Cell/Search/Cell_ListSrchCross.h"
+#include "Cell/Search/Cell_ListSrchHist.h"
+#include "Cell/Search/Cell_ListSrchName.h"
 #include "Cell/Search/Cell_ListSrchViewpoint.h"
 #include "Cell/Search/Cell_SelectArea.h"
 #include "Cell/Search/Cell_SrchMapCode.h"
@@ -65,13 +68,13 @@ const CellFactoryEntry kCells[] = {
     {23, "Cell_SrchNearby", 80, nullptr},
     {24, "Cell_SrchMapCode", 82, &Make<Cell_SrchMapCode>},
     {25, nullptr, -1, nullptr},
-    {26, "Cell_ListSrchName", 63, nullptr},
-    {27, "Cell_ListSrchName", 63, nullptr},
+    {26, "Cell_ListSrchName", 63, &Make<Cell_ListSrchName>},
+    {27, "Cell_ListSrchName", 63, &Make<Cell_ListSrchName>},
     {28, "Cell_ListSrchByCate", 66, nullptr},
     {29, "Cell_ListSrchNearby", 64, nullptr},
-    {30, "Cell_ListSrchCross", 61, nullptr},
-    {31, "Cell_ListSrchAddrBook", 60, nullptr},
-    {32, "Cell_ListSrchHist", 62, nullptr},
+    {30, "Cell_ListSrchCross", 61, &Make<Cell_ListSrchCross>},
+    {31, "Cell_ListSrchAddrBook", 60, &Make<Cell_ListSrchAddrBook>},
+    {32, "Cell_ListSrchHist", 62, &Make<Cell_ListSrchHist>},
     {33, "Cell_ListSrchViewpoint", 69, &Make<Cell_ListSrchViewpoint>},
     {34, "Cell_ListSrchViewpoint", 69, &Make<Cell_ListSrchViewpoint>},
     {35, "Cell_ListSrchArea", 70, &Make<Cell_ListSrchArea>},
@@ -125,8 +128,8 @@ const CellFactoryEntry kCells[] = {
     {83, "Cell_SuccorTraffic", 110, nullptr},
     {84, "Cell_CarInsurance", 112, nullptr},
     {85, "Cell_ListNearPark", 116, nullptr},
-    {86, "Cell_ListSrchQuickCross", 117, nullptr},
-    {87, "Cell_ListSrchQuickCross", 117, nullptr},
+    {86, "Cell_ListSrchQuickCross", 117, &Make<Cell_ListSrchQuickCross>},
+    {87, "Cell_ListSrchQuickCross", 117, &Make<Cell_ListSrchQuickCross>},
     {88, "Cell_SelectStyle", 118, nullptr},
     {89, "Cell_SpecialDataMenu", 119, nullptr},
     {90, "Cell_LocusDetail", 120, nullptr},

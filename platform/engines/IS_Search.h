@@ -99,7 +99,7 @@ struct IS_SearchDataRecord {
     uint32_t distance;     // +384
     uint32_t nameId;       // +388
     uint32_t searchKind;   // +392
-    uint32_t detail[4];    // +396: crossing {node id, crossing road name id, ...}; dealer {brand, category, ...}
+    uint32_t detail[4];    // +396: crossing {node id, crossing road name id, ...}; road {links, class, has crossings}; dealer {brand, category, ...}
     uint8_t tail[376];     // charging stations: the station fields below (from +396)
 };
 static_assert(sizeof(IS_SearchDataRecord) == 788, "788-byte data record");

@@ -385,6 +385,8 @@ bool PoiRecord(uint32_t id, uint32_t distance, uint32_t kind, IS_SearchDataRecor
     return true;
 }
 
+std::vector<std::pair<uint32_t, uint32_t>> Crossings(uint32_t road);
+
 bool RoadRecord(uint32_t nameId, uint32_t area, uint32_t kind, IS_SearchDataRecord& d) {
     const MapDataGraph* g = MapData_GetGraph();
     const Span<uint32_t> roadLinks = RoadLinks(nameId);
@@ -408,6 +410,7 @@ bool RoadRecord(uint32_t nameId, uint32_t area, uint32_t kind, IS_SearchDataReco
     d.searchKind = kind;
     d.detail[0] = static_cast<uint32_t>(roadLinks.size());
     d.detail[1] = g->Link(link).roadClass;
+    d.detail[2] = Crossings(nameId).empty() ? 0u : 1u;
     return true;
 }
 

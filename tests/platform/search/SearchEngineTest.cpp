@@ -169,6 +169,25 @@ TEST_F(SearchEngine, NameSearchFindsWhatTheMapDataQueriesFind) {
     }
 }
 
+TEST_F(SearchEngine, NameSearchFindsAKeywordInsideANameNotOnlyAtItsStart) {
+    // "路停" stands in the middle of the parking places named after their road.
+    const std::string kw = ToGbk("路停");
+    uint8_t cond[204] = {};
+    std::memcpy(cond, kw.data(), kw.size());
+    ASSERT_EQ(IS_Search_RunRequest(Request(17, 1, cond, sizeof cond)), 0);
+    ASSERT_EQ(g_got.size(), 1u);
+    ASSERT_GT(g_got[0].count, 0u);
+    const IS_SearchIndexRecord* got = reinterpret_cast<const IS_SearchIndexRecord*>(g_got[0].data.data());
+    for (uint32_t k = 0; k < g_got[0].count; ++k) {
+        MapDataName name{};
+        ASSERT_EQ(MapData_GetName(got[k].nameId, &name), 0);
+        const std::string text(name.text);
+        const size_t at = text.find(kw);
+        EXPECT_NE(at, std::string::npos) << k;
+        EXPECT_GT(at, 0u) << k;
+    }
+}
+
 TEST_F(SearchEngine, DataRecordsCarryTheTextsOfTheMapData) {
     std::vector<MapDataPoi> want = PoisNamed(ToGbk("饭店"), 0);
     ASSERT_FALSE(want.empty());

@@ -1,0 +1,97 @@
+// The name-search result list on the whole system (the service booted on the real engines
+// over the small generated map): from the search button's push of the list until its first
+// page of rows is drawn, against the search engine's own index query for the same keyword
+// and area, in one run. Prints both and their ratio (goal: at most 3).
+#include <benchmark/benchmark.h>
+
+#include "bench/BenchTimes.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "Form/FormManager.h"
+#include "Lib/UILib_Common.h"
+#include "Lib/UILib_KeyBoard.h"
+#include "Lib/UILib_SearchMgr.h"
+#include "Source/ISProxy/SearchProxy/UserManager.h"
+#include "tests/screens/harness/JourneyHarness.h"
+#include "tests/screens/namesearch/NameSearchFixture.h"
+
+namespace {
+
+constexpr int32_t kBeijing = 0x11000000;
+constexpr uint32_t kFirstRow = 0x3F00001C;
+
+const std::string& Keyword() {
+    static const std::string kw = ToGbk("停车场");
+    return kw;
+}
+
+// The journey fixture used outside a test: set up once for the whole run.
+class System : public JourneyHarness {
+public:
+    void Up() { SetUp(); }
+    void Down() { TearDown(); }
+    void TestBody() override {}
+    using JourneyHarness::PumpUntil;
+};
+
+System* g_system = nullptr;
+
+void ListToFirstPage(benchmark::State& state) {
+    System& s = *g_system;
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.CloseScreens();
+        UILib_Common::Instance().SetCurrentAreaCode(kBeijing);
+        UILib_KeyBoard::Instance().NameText = Keyword().c_str();
+        state.ResumeTiming();
+        if (!s.OpenCell(26) || !s.PumpUntil([&] { return !s.Text(kFirstRow).empty(); })) {
+            state.SkipWithError("no rows");
+            break;
+        }
+        FormManager::GetInstance().Flush();
+    }
+    s.CloseScreens();
+}
+
+void EngineQuery(benchmark::State& state) {
+    uint8_t cond[204] = {};
+    std::memcpy(cond, Keyword().data(), Keyword().size());
+    const uint32_t area = kBeijing;
+    std::memcpy(cond + 100, &area, 4);
+    const int32_t user = UILib_SearchMgr::Instance().GetSearchUser();
+    for (auto _ : state) {
+        if (SP_Search(user, 4, 1, 17, cond, 0, 0) != 0) {
+            state.SkipWithError("search failed");
+            break;
+        }
+    }
+}
+
+BENCHMARK(EngineQuery)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ListToFirstPage)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    benchmark::Initialize(&argc, argv);
+    System system;
+    system.Up();
+    if (!system.Booted()) {
+        std::fprintf(stderr, "namelist_bench: the system did not boot\n");
+        return 1;
+    }
+    g_system = &system;
+    TimesReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double list = reporter.Time("ListToFirstPage"), engine = reporter.Time("EngineQuery");
+    if (list > 0 && engine > 0)
+        std::printf("name list to its first page %.0f us, engine query %.0f us: %.1fx (goal: at most 3x)\n", list,
+                    engine, list / engine);
+    g_system = nullptr;
+    system.Down();
+    return 0;
+}
