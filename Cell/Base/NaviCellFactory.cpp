@@ -19,6 +19,7 @@
 #include "Cell/Navi/Cell_RouteRoadList.h"
 #include "Cell/Navi/Cell_SrchWay.h"
 #include "Cell/Navi/Cell_Warning.h"
+#include "Cell/Tools/Cell_SettingMain.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ const CellFactoryEntry kCells[] = {
     {56, "Cell_RouteBrowse", 25, &Make<Cell_RouteBrowse>},
     {57, "Cell_RouteRoadList", 29, &Make<Cell_RouteRoadList>},
     {58, "Cell_AvoidedRoads", 30, &Make<Cell_AvoidedRoads>},
-    {59, "Cell_SettingMain", 35, nullptr},
+    {59, "Cell_SettingMain", 35, &Make<Cell_SettingMain>},
     {60, "Cell_GpsInfo", 10, nullptr},
     {61, nullptr, -1, nullptr},
     {62, nullptr, -1, nullptr},
