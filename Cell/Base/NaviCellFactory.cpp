@@ -19,6 +19,8 @@
 #include "Cell/Navi/Cell_RouteRoadList.h"
 #include "Cell/Navi/Cell_SrchWay.h"
 #include "Cell/Navi/Cell_Warning.h"
+#include "Cell/Tools/Cell_LogoDIY.h"
+#include "Cell/Tools/Cell_SelectStyle.h"
 #include "Cell/Tools/Cell_SettingMain.h"
 
 namespace {
@@ -109,7 +111,7 @@ const CellFactoryEntry kCells[] = {
     {75, "Cell_DetailUpgrade", 104, nullptr},
     {76, "Cell_QuestionAnswer", 105, nullptr},
     {77, "Cell_SelectBlockedDay", 107, nullptr},
-    {78, "Cell_LogoDIY", 111, nullptr},
+    {78, "Cell_LogoDIY", 111, &Make<Cell_LogoDIY>},
     {79, "Cell_QuickOption", 114, nullptr},
     {80, "Cell_SelectCateByNearby", 115, nullptr},
     {81, "Cell_FirstAidMenu", 108, nullptr},
@@ -119,7 +121,7 @@ const CellFactoryEntry kCells[] = {
     {85, "Cell_ListNearPark", 116, nullptr},
     {86, "Cell_ListSrchQuickCross", 117, nullptr},
     {87, "Cell_ListSrchQuickCross", 117, nullptr},
-    {88, "Cell_SelectStyle", 118, nullptr},
+    {88, "Cell_SelectStyle", 118, &Make<Cell_SelectStyle>},
     {89, "Cell_SpecialDataMenu", 119, nullptr},
     {90, "Cell_LocusDetail", 120, nullptr},
     {91, "Cell_OneKeyBackup", 122, nullptr},
