@@ -308,16 +308,56 @@ int UILib_Common::SwitchSkin(int32_t skin) {
     return 0;
 }
 
-int UILib_Common::ResetLogo() {
-    char folder[260] = {};
-    if (VKL_Get_Program_Dir(folder, sizeof folder) != 0) return -1;
+namespace {
+
+// "<folder>Res<w>x<h>/Skin1/" of a folder with its trailing separator.
+UIString Skin1Folder(const char* folder) {
     int width = 800, height = 480;
     GFX_GetScreenSize(&width, &height);
-    char from[400], to[400];
-    snprintf(from, sizeof from, "%sRes%dx%d/Skin1/Logo.bmp", folder, width, height);
-    snprintf(to, sizeof to, "%sRes%dx%d/Skin1/LogoDIY/Logo.bmp", folder, width, height);
-    // The driver's own logo is overwritten by the default one.
-    if (VKL_OS::copy_file(from, to) != 0) {
+    char path[400];
+    snprintf(path, sizeof path, "%sRes%dx%d/Skin1/", folder, width, height);
+    return UIString(path);
+}
+
+int DataSkin1Folder(UIString& out) {
+    char card[260] = {};
+    if (VKL_Get_Storage_Folder(card, sizeof card) != 0 || card[0] == 0) return -1;
+    out = Skin1Folder((std::string(card) + "/").c_str());
+    return 0;
+}
+
+}  // namespace
+
+int UILib_Common::LogoFolder(UIString& out) {
+    if (DataSkin1Folder(out) != 0) return -1;
+    out.append("LogoDIY/");
+    return 0;
+}
+
+int UILib_Common::LogoPicture(UIString& out) {
+    if (DataSkin1Folder(out) != 0) return -1;
+    out.append("Logo.bmp");
+    return 0;
+}
+
+UIString& UILib_Common::DefaultLogo(UIString& out) {
+    char folder[260] = {};
+    VKL_Get_Program_Dir(folder, sizeof folder);
+    out = Skin1Folder(folder) + "logo.bmp";
+    return out;
+}
+
+UIString& UILib_Common::BootPicture(UIString& out) {
+    if (LogoPicture(out) == 0 && VKL_OS::file_or_dir_is_exist(out.c_str()) == 0) return out;
+    return DefaultLogo(out);
+}
+
+// The default picture goes over the driver's chosen one; the name follows only a copy made.
+int UILib_Common::ResetLogo() {
+    UIString from, to, folder;
+    DefaultLogo(from);
+    if (DataSkin1Folder(folder) != 0 || VKL_Fenrik_Make_Folders(folder.c_str()) != 0 || LogoPicture(to) != 0 ||
+        VKL_Fenrik_File_Copy(to.c_str(), from.c_str()) != 0) {
         UI_CHECK_FAILED();
         return -1;
     }

@@ -98,6 +98,15 @@ public:
     int LoadSkin(int32_t skin);
     int SwitchSkin(int32_t skin);
     int ResetLogo();
+    // The start-up pictures live in the storage card's data folder, never in the program
+    // folder (which may be read-only): the chosen picture "Res<w>x<h>/Skin1/Logo.bmp" that
+    // the boot shows, and the folder of candidates "Res<w>x<h>/Skin1/LogoDIY/". -1 without a card.
+    static int LogoFolder(UIString& out);
+    static int LogoPicture(UIString& out);
+    // The picture the boot shows: the chosen one when there is one, else the program's own.
+    static UIString& BootPicture(UIString& out);
+    // The program's own start-up picture, the default.
+    static UIString& DefaultLogo(UIString& out);
     bool OpenSnapshotFile();
     FILE* GetSnapshotFile();
     void CloseRouteSnapFile();

@@ -31,6 +31,9 @@
 #include "Cell/Search/Cell_ListSrchViewpoint.h"
 #include "Cell/Search/Cell_SelectArea.h"
 #include "Cell/Search/Cell_SrchMapCode.h"
+#include "Cell/Tools/Cell_LogoDIY.h"
+#include "Cell/Tools/Cell_SelectStyle.h"
+#include "Cell/Tools/Cell_SettingMain.h"
 
 namespace {
 
@@ -101,7 +104,7 @@ const CellFactoryEntry kCells[] = {
     {56, "Cell_RouteBrowse", 25, &Make<Cell_RouteBrowse>},
     {57, "Cell_RouteRoadList", 29, &Make<Cell_RouteRoadList>},
     {58, "Cell_AvoidedRoads", 30, &Make<Cell_AvoidedRoads>},
-    {59, "Cell_SettingMain", 35, nullptr},
+    {59, "Cell_SettingMain", 35, &Make<Cell_SettingMain>},
     {60, "Cell_GpsInfo", 10, nullptr},
     {61, nullptr, -1, nullptr},
     {62, nullptr, -1, nullptr},
@@ -120,7 +123,7 @@ const CellFactoryEntry kCells[] = {
     {75, "Cell_DetailUpgrade", 104, nullptr},
     {76, "Cell_QuestionAnswer", 105, nullptr},
     {77, "Cell_SelectBlockedDay", 107, nullptr},
-    {78, "Cell_LogoDIY", 111, nullptr},
+    {78, "Cell_LogoDIY", 111, &Make<Cell_LogoDIY>},
     {79, "Cell_QuickOption", 114, nullptr},
     {80, "Cell_SelectCateByNearby", 115, nullptr},
     {81, "Cell_FirstAidMenu", 108, nullptr},
@@ -130,7 +133,7 @@ const CellFactoryEntry kCells[] = {
     {85, "Cell_ListNearPark", 116, nullptr},
     {86, "Cell_ListSrchQuickCross", 117, &Make<Cell_ListSrchQuickCross>},
     {87, "Cell_ListSrchQuickCross", 117, &Make<Cell_ListSrchQuickCross>},
-    {88, "Cell_SelectStyle", 118, nullptr},
+    {88, "Cell_SelectStyle", 118, &Make<Cell_SelectStyle>},
     {89, "Cell_SpecialDataMenu", 119, nullptr},
     {90, "Cell_LocusDetail", 120, nullptr},
     {91, "Cell_OneKeyBackup", 122, nullptr},

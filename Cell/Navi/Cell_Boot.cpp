@@ -80,7 +80,10 @@ Cell_Boot::Cell_Boot() {
 
 int Cell_Boot::OnCreate(int32_t) {
     AttachForm(BOOT_FORM);
-    LogoLoaded = LoadPicture(this, BOOT_PICTURE, ResolutionDir + "/Skin1/logo.bmp") == 1 ? 1 : 0;
+    // The driver's start-up picture when one was chosen; the program's own if that one fails.
+    UIString logo;
+    LogoLoaded = LoadPicture(this, BOOT_PICTURE, UILib_Common::BootPicture(logo)) == 1 ? 1 : 0;
+    if (!LogoLoaded) LogoLoaded = LoadPicture(this, BOOT_PICTURE, UILib_Common::DefaultLogo(logo)) == 1 ? 1 : 0;
     StepLoaded = LoadPicture(this, BOOT_STEP, ResolutionDir + "/Skin1/step.bmp") == 1 ? 1 : 0;
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "Source/Proxy/SF_SysDirector.h"
 
 #include <cstring>
+#include <vector>
 
 #include "Source/ISProxy/SearchProxy/SearchProxy.h"
 #include "Source/ISProxy/UserDataProxy.h"
@@ -20,6 +21,7 @@
 #include "Source/TGProxy/TPProxy/TPData.h"
 #include "Source/TGProxy/UGProxy/GCProxy.h"
 #include "Source/TGProxy/UGProxy/UGData.h"
+#include "platform/edbs/EDBS.h"
 #include "platform/engines/MapDataAccess.h"
 #include "platform/engines/SoundManager.h"
 #include "platform/vkl/VKL.h"
@@ -362,6 +364,33 @@ int PIF_GetMapDataVersion(char* buffer) {
     SF_TraceOut(0x0101);
     return result;
 }
+
+int SF_StoreMapDataVersion(void) {
+    char version[SF_MAPDATA_VERSION_SIZE];
+    if (SF_GetMapDataVersion(version) != 0) return -1;
+    return EDBS_StoreMapDataVersion(version, sizeof version) == EDBS_OK ? 0 : -1;
+}
+
+int PIF_SetEngineParams(int32_t kind, const void* buffer, uint32_t size) {
+    return EDBS_SetEngineParam(kind, buffer, size) == EDBS_OK ? 0 : -1;
+}
+
+int PIF_GetEngineParams(int32_t kind, void* buffer, uint32_t size) {
+    return EDBS_GetEngineParam(kind, buffer, size) == EDBS_OK ? 0 : -1;
+}
+
+int PIF_SetEngineParamsDefault(void) {
+    static const uint32_t kSizes[] = {480, 480, 1800, 1792};
+    std::vector<uint8_t> zero(1800, 0);
+    int result = 0;
+    for (int32_t kind = 0; kind < 4; ++kind)
+        if (EDBS_SetEngineParam(kind, zero.data(), kSizes[kind]) != EDBS_OK) result = -1;
+    return result;
+}
+
+// The same flag as the travel-plan interface's flag value.
+int PIF_GetEngineFlag(int32_t* value) { return PIF_GetEngineFlagValue(value); }
+int PIF_SetEngineFlag(int32_t value) { return PIF_SetEngineFlagValue(value); }
 
 int SF_PlayWave(const char* soundFile, int32_t flag, int32_t value) {
     SoundManager_PlayWave(soundFile, flag, value);

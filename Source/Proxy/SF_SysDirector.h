@@ -28,5 +28,12 @@ int SF_SysDirector_Resume(void);
 enum { SF_MAPDATA_VERSION_SIZE = 32 };
 int PIF_GetMapDataVersion(char* buffer);   // buffer of SF_MAPDATA_VERSION_SIZE bytes
 int SF_GetMapDataVersion(char* buffer);
+int SF_StoreMapDataVersion(void);   // the map data's version text into the engine database
+// Engine-database parameter blocks (kinds 0 to 3 of 480, 480, 1800 and 1792 bytes) and flag.
+int PIF_SetEngineParams(int32_t kind, const void* buffer, uint32_t size);
+int PIF_GetEngineParams(int32_t kind, void* buffer, uint32_t size);
+int PIF_SetEngineParamsDefault(void);   // every kind zeroed
+int PIF_GetEngineFlag(int32_t* value);
+int PIF_SetEngineFlag(int32_t value);
 int SF_PlayWave(const char* soundFile, int32_t flag, int32_t value);
 int PIF_PlayWave(const char* soundFile, int32_t flag, int32_t value);

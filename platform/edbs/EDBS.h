@@ -92,6 +92,10 @@ int EDBS_GetEngineFlag(int32_t* flag);
 int EDBS_SetEngineFlag(int32_t flag);
 int EDBS_GetEngineParam(int32_t kind, void* buffer, uint32_t size);
 int EDBS_SetEngineParam(int32_t kind, const void* buffer, uint32_t size);
+// The map data's version text (32 bytes) the stored data was made with.
+enum { EDBS_MAPDATA_VERSION_SIZE = 32 };
+int EDBS_StoreMapDataVersion(const char* text, uint32_t size);
+int EDBS_LoadMapDataVersion(char* text, uint32_t size);
 // Search class data preparation for a class code (>= 0).
 int EDBS_PrepareClassData(int32_t code);
 

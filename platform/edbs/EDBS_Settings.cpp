@@ -141,6 +141,14 @@ int EDBS_SetEngineParam(int32_t kind, const void* buffer, uint32_t size) {
     return BlockSave("engine_param", kind, buffer, size, kEngineParamSizes[kind]);
 }
 
+int EDBS_StoreMapDataVersion(const char* text, uint32_t size) {
+    return BlockSave("mapdata_version", 0, text, size, EDBS_MAPDATA_VERSION_SIZE);
+}
+
+int EDBS_LoadMapDataVersion(char* text, uint32_t size) {
+    return BlockLoad("mapdata_version", 0, text, size, EDBS_MAPDATA_VERSION_SIZE);
+}
+
 int EDBS_PrepareClassData(int32_t code) {
     if (code < 0) return EDBS_ERR_PARAM;
     EDBS_ENTER();

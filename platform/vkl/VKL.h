@@ -359,6 +359,7 @@ int32_t VKL_Fenrik_File_Read(int32_t handle, void* buffer, uint32_t size);    //
 int32_t VKL_Fenrik_File_Write(int32_t handle, const void* buffer, uint32_t size);
 int VKL_Fenrik_File_Close(int32_t handle);
 int VKL_Fenrik_File_Copy(const char* destination, const char* source);   // 0 on success
+int VKL_Fenrik_Make_Folders(const char* path);   // the folder and its parents; 0 when it exists then
 
 struct VKL_Fenrik_FindData {
     char name[260];      // file name without folder

@@ -283,6 +283,13 @@ int VKL_Fenrik_File_Close(int32_t handle) {
     return fclose(f) == 0 ? 0 : -1;
 }
 
+int VKL_Fenrik_Make_Folders(const char* path) {
+    if (!path || !*path) return -1;
+    std::string p = NativePath(path);
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    return MakeFolders(p);
+}
+
 int VKL_Fenrik_File_Copy(const char* destination, const char* source) {
     if (!destination || !source) return -1;
     std::string src = NativePath(source), dst = NativePath(destination);

@@ -357,4 +357,42 @@ TEST_F(Director, MapDataVersion) {
     MapDataAccess_Test_FailVersion(0);
 }
 
+// The version text and the engine's blocks and flag go into the engine database whole.
+TEST_F(Director, MapDataVersionEngineParametersAndFlagAreStored) {
+    Boot();
+    ASSERT_EQ(SF_StoreMapDataVersion(), 0);
+    char stored[EDBS_MAPDATA_VERSION_SIZE] = {};
+    ASSERT_EQ(EDBS_LoadMapDataVersion(stored, sizeof stored), EDBS_OK);
+    EXPECT_STREQ(stored, "DEMO-2026.12");
+    MapDataAccess_Test_FailVersion(1);
+    EXPECT_EQ(SF_StoreMapDataVersion(), -1);
+    MapDataAccess_Test_FailVersion(0);
+
+    const uint32_t sizes[] = {480, 480, 1800, 1792};
+    std::vector<uint8_t> block(1800, 7), read(1800, 1);
+    for (int32_t kind = 0; kind < 4; ++kind) {
+        SCOPED_TRACE(kind);
+        ASSERT_EQ(PIF_SetEngineParams(kind, block.data(), sizes[kind]), 0);
+        ASSERT_EQ(PIF_GetEngineParams(kind, read.data(), sizes[kind]), 0);
+        EXPECT_TRUE(std::equal(read.begin(), read.begin() + sizes[kind], block.begin()));
+        EXPECT_EQ(PIF_SetEngineParams(kind, block.data(), sizes[kind] - 1), -1);   // a cut block is refused
+    }
+    EXPECT_EQ(PIF_SetEngineParams(4, block.data(), 480), -1);
+    EXPECT_EQ(PIF_GetEngineParams(0, nullptr, 480), -1);
+    ASSERT_EQ(PIF_SetEngineParamsDefault(), 0);
+    for (int32_t kind = 0; kind < 4; ++kind) {
+        ASSERT_EQ(PIF_GetEngineParams(kind, read.data(), sizes[kind]), 0);
+        EXPECT_TRUE(std::all_of(read.begin(), read.begin() + sizes[kind], [](uint8_t b) { return b == 0; })) << kind;
+    }
+
+    int32_t flag = -1;
+    ASSERT_EQ(PIF_GetEngineFlag(&flag), 0);
+    EXPECT_EQ(flag, 1);   // on until switched off
+    ASSERT_EQ(PIF_SetEngineFlag(0), 0);
+    ASSERT_EQ(PIF_GetEngineFlag(&flag), 0);
+    EXPECT_EQ(flag, 0);
+    EXPECT_EQ(PIF_SetEngineFlag(2), -1);
+    EXPECT_EQ(PIF_GetEngineFlag(nullptr), -1);
+}
+
 }  // namespace

@@ -145,20 +145,36 @@ TEST_F(CommonTest, ChargingDataNeedsBothFiles) {
     EXPECT_EQ(common.PowerDataPresent, 1);
 }
 
+// The program's picture is the default; the driver's chosen one is on the card (here the
+// card and the program folder are one folder).
 TEST_F(CommonTest, ResetLogoPutsTheDefaultOverTheDriversOwn) {
-    std::filesystem::create_directories(Dir() + "/Res800x480/Skin1/LogoDIY");
-    WriteHome("Res800x480/Skin1/Logo.bmp", "default");
-    WriteHome("Res800x480/Skin1/LogoDIY/Logo.bmp", "own");
+    std::filesystem::create_directories(Dir() + "/Res800x480/Skin1");
+    WriteHome("Res800x480/Skin1/logo.bmp", "default");
+    UIString picture;
+    ASSERT_EQ(UILib_Common::LogoPicture(picture), 0);
+    EXPECT_EQ(std::string(picture.c_str()), Dir() + "/Res800x480/Skin1/Logo.bmp");
+    UIString boot;
+    EXPECT_EQ(std::string(UILib_Common::BootPicture(boot).c_str()), Dir() + "/Res800x480/Skin1/logo.bmp");
+    WriteHome("Res800x480/Skin1/Logo.bmp", "own");
+    EXPECT_EQ(std::string(UILib_Common::BootPicture(boot).c_str()), Dir() + "/Res800x480/Skin1/Logo.bmp");
+    ASSERT_EQ(UILib_Status::Instance().SetLogoFileName("Mine.bmp"), 0);
     ASSERT_EQ(UILib_Common::Instance().ResetLogo(), 0);
-    std::ifstream in(Dir() + "/Res800x480/Skin1/LogoDIY/Logo.bmp");
+    std::ifstream in(Dir() + "/Res800x480/Skin1/Logo.bmp");
     std::string text;
     in >> text;
+    EXPECT_EQ(text, "default");
+    std::ifstream kept(Dir() + "/Res800x480/Skin1/logo.bmp");
+    kept >> text;
     EXPECT_EQ(text, "default");
     char name[UISTATUS_LOGO_NAME_SIZE] = {};
     UILib_Status::Instance().GetLogoFileName(name);
     EXPECT_STREQ(name, "Logo.bmp");
-    std::filesystem::remove(Dir() + "/Res800x480/Skin1/Logo.bmp");
-    EXPECT_EQ(UILib_Common::Instance().ResetLogo(), -1);   // nothing to copy: refused
+    // Nothing to copy: refused, and the name stays.
+    ASSERT_EQ(UILib_Status::Instance().SetLogoFileName("Mine.bmp"), 0);
+    std::filesystem::remove(Dir() + "/Res800x480/Skin1/logo.bmp");
+    EXPECT_EQ(UILib_Common::Instance().ResetLogo(), -1);
+    UILib_Status::Instance().GetLogoFileName(name);
+    EXPECT_STREQ(name, "Mine.bmp");
 }
 
 TEST_F(CommonTest, SnapshotFileAndClosedList) {
