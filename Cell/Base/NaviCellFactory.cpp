@@ -19,6 +19,11 @@
 #include "Cell/Navi/Cell_RouteRoadList.h"
 #include "Cell/Navi/Cell_SrchWay.h"
 #include "Cell/Navi/Cell_Warning.h"
+#include "Cell/Search/Cell_ListSrchByCate.h"
+#include "Cell/Search/Cell_ListSrchNearby.h"
+#include "Cell/Search/Cell_SelectCateByNearby.h"
+#include "Cell/Search/Cell_SrchByCate.h"
+#include "Cell/Search/Cell_SrchNearby.h"
 
 namespace {
 
@@ -39,7 +44,7 @@ const CellFactoryEntry kCells[] = {
     {6, "Cell_QuickMenu", 54, &Make<Cell_QuickMenu>},
     {7, "Cell_SrchWay", 4, &Make<Cell_SrchWay>},
     {8, "Cell_SelectArea", 31, nullptr},
-    {9, "Cell_SelectCate", 32, nullptr},
+    {9, "Cell_SelectCate", 32, &Make<Cell_SelectCate>},
     {10, "Cell_SelectDealer", 33, nullptr},
     {11, "Cell_SelectIcon", 34, nullptr},
     {12, "Cell_KeyboardHand", 50, nullptr},
@@ -52,14 +57,14 @@ const CellFactoryEntry kCells[] = {
     {19, "Cell_KeyboardPage", 14, nullptr},
     {20, "Cell_KeyboardUpper", 11, nullptr},
     {21, "Cell_KeyboardDigit", 12, nullptr},
-    {22, "Cell_SrchByCate", 81, nullptr},
-    {23, "Cell_SrchNearby", 80, nullptr},
+    {22, "Cell_SrchByCate", 81, &Make<Cell_SrchByCate>},
+    {23, "Cell_SrchNearby", 80, &Make<Cell_SrchNearby>},
     {24, "Cell_SrchMapCode", 82, nullptr},
     {25, nullptr, -1, nullptr},
     {26, "Cell_ListSrchName", 63, nullptr},
     {27, "Cell_ListSrchName", 63, nullptr},
-    {28, "Cell_ListSrchByCate", 66, nullptr},
-    {29, "Cell_ListSrchNearby", 64, nullptr},
+    {28, "Cell_ListSrchByCate", 66, &Make<Cell_ListSrchByCate>},
+    {29, "Cell_ListSrchNearby", 64, &Make<Cell_ListSrchNearby>},
     {30, "Cell_ListSrchCross", 61, nullptr},
     {31, "Cell_ListSrchAddrBook", 60, nullptr},
     {32, "Cell_ListSrchHist", 62, nullptr},
@@ -110,7 +115,7 @@ const CellFactoryEntry kCells[] = {
     {77, "Cell_SelectBlockedDay", 107, nullptr},
     {78, "Cell_LogoDIY", 111, nullptr},
     {79, "Cell_QuickOption", 114, nullptr},
-    {80, "Cell_SelectCateByNearby", 115, nullptr},
+    {80, "Cell_SelectCateByNearby", 115, &Make<Cell_SelectCateByNearby>},
     {81, "Cell_FirstAidMenu", 108, nullptr},
     {82, "Cell_RescueGuide", 109, nullptr},
     {83, "Cell_SuccorTraffic", 110, nullptr},
