@@ -582,6 +582,7 @@ struct AlongCourse {
 };
 AlongCourse PlaceOnCourse(const std::vector<MapDataPoint>& legs, const MapDataPoint& at) {
     AlongCourse best{MapData_Distance(legs[0].x, legs[0].y, at.x, at.y), 0};
+    if (legs.size() > 1) best.off = HUGE_VAL;   // a leg is nearest: it gives the side
     double before = 0;
     const double kRadPerUnit = 3.14159265358979323846 / 180.0 / MAPDATA_UNITS_PER_DEGREE;
     const double my = 6371000.0 * kRadPerUnit, mx = my * std::cos(at.y * kRadPerUnit);   // metres per unit
@@ -593,7 +594,7 @@ AlongCourse PlaceOnCourse(const std::vector<MapDataPoint>& legs, const MapDataPo
         double off = std::hypot(ax + t * dx, ay + t * dy), len = std::sqrt(len2);
         if (off < best.off) {
             const double cross = dy * ax - dx * ay;   // the leg's way against the way to the place
-            best = {off, before + t * len, cross > 0 ? 1u : cross < 0 ? 2u : 0u};
+            best = {off, before + t * len, off < 1 ? 0u : cross > 0 ? 1u : 2u};   // within a metre: on it
         }
         before += len;
     }

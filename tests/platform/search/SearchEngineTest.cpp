@@ -271,14 +271,15 @@ TEST_F(SearchEngine, GuidedCourseLeadsTheStationsAndTheDetailSearch) {
     for (const auto& r : back) byId[r.objectId] = r;
     for (const auto& r : there) thereById[r.objectId] = r;
     ASSERT_EQ(thereById.count(a.objectId) + thereById.count(b.objectId), 2u);
-    EXPECT_NEAR(thereById[b.objectId].detail[0], 0, 2.0);
-    EXPECT_NEAR(thereById[a.objectId].detail[0], ab, 2.0);
+    const double slack = 2 + ab / 1000;   // the course's legs are taken as flat
+    EXPECT_NEAR(thereById[b.objectId].detail[0], 0, slack);
+    EXPECT_NEAR(thereById[a.objectId].detail[0], ab, slack);
     for (size_t k = 0; k < there.size(); ++k) {
         SCOPED_TRACE(there[k].name);
         if (k > 0) EXPECT_GE(there[k].detail[0], there[k - 1].detail[0]);   // in the order passed
         ASSERT_EQ(byId.count(there[k].objectId), 1u);
         const IS_SearchDataRecord& r = byId[there[k].objectId];
-        EXPECT_NEAR(there[k].detail[0] + r.detail[0], ab, 2.0);
+        EXPECT_NEAR(there[k].detail[0] + r.detail[0], ab, slack);
         // The other way round a place off the course changes sides.
         if (there[k].detail[1] != 0) EXPECT_EQ(there[k].detail[1] + r.detail[1], 3u);
     }
