@@ -8,6 +8,8 @@
 #include "Form/Components/Label.h"
 #include "Form/Components/MultiTextButton.h"
 #include "Lib/UILib_Common.h"
+#include "Lib/UILib_KeyBoard.h"
+#include "Lib/UILib_Status.h"
 #include "Lib/UIText.h"
 
 namespace cate {
@@ -53,6 +55,19 @@ void SetImage(Cell* screen, int32_t form, uint32_t id, int32_t image) {
 UIString Text(int32_t textId) {
     UIString t;
     return UIText::GetText(t, textId);
+}
+
+void AskNearbyKeyword(Cell* screen, int32_t state) {
+    UILib_Common& common = UILib_Common::Instance();
+    common.SearchCategory = 0;
+    common.SetNearbyCategoryName(Text(243));
+    UILib_Status& status = UILib_Status::Instance();
+    status.EditMode = 1;
+    status.DetailMode = 4;   // the keyword
+    UILib_KeyBoard::Instance().SetInputText("");
+    common.NearbyMode = state;
+    common.KeyboardReturn = 29;   // the nearby list
+    screen->PushCell(12 + UILib_KeyBoard::Instance().GetInputMode());
 }
 
 UIString Number(int32_t n) {

@@ -21,6 +21,10 @@ void SetSelected(Cell* screen, int32_t form, uint32_t id, bool on);
 void SetShown(Cell* screen, int32_t form, uint32_t id, bool on, int redraw = 1);
 void SetImage(Cell* screen, int32_t form, uint32_t id, int32_t image);
 UIString Text(int32_t textId);
+// A keyword search over all categories for the nearby list: the keyword (empty) asked for on
+// the keyboard of the stored input mode; `state` says who asked (0 the nearby menu, 1 the
+// nearby category choice).
+void AskNearbyKeyword(Cell* screen, int32_t state);
 UIString Number(int32_t n);
 
 }  // namespace cate

@@ -5,6 +5,7 @@
 
 #include "Cell/Cell.h"
 #include "Cell/Search/CateControls.h"
+#include "Cell/UICheck.h"
 #include "Lib/UILib_SearchMgr.h"
 
 namespace {
@@ -15,6 +16,18 @@ bool CatePicker::Attach() {
     library_ = static_cast<UILib_CateMenu*>(UILib_SearchMgr::Instance().GetLibrary(5));
     selectedTab_ = ids_.oftenTab;
     return library_ != nullptr;
+}
+
+int CatePicker::Create(Cell* screen, const char* source, int line) {
+    if (!Attach()) {
+        UICheckFailed(source, line);
+        return -1;
+    }
+    library_->SetPager(0);
+    library_->SetPageSize(ids_.rows);
+    screen->AttachForm(ids_.form);
+    LoadTabs();
+    return 0;
 }
 
 void CatePicker::LoadTabs() {

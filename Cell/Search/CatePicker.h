@@ -37,6 +37,9 @@ public:
 
     // Binds library 5; false without it.
     bool Attach();
+    // A screen's creation: library 5 (without it the failed-check line of `source` and
+    // `line`, and -1), its pager and page size, the screen's form, the tabs.
+    int Create(Cell* screen, const char* source, int line);
     UILib_CateMenu* Library() const { return library_; }
     // The first-level categories as tabs (page size = the list's rows).
     void LoadTabs();

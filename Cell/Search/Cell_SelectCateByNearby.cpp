@@ -10,8 +10,8 @@
 namespace {
 
 constexpr uint32_t kClick = 0x4a801;
-constexpr int32_t kNoReturn = 92, kNearbyList = 29, kNearbyMenu = 23;
-constexpr int32_t kAlongRoute = 3, kKeywordField = 4, kKeywordFromChoice = 1, kKeywordNone = 2;
+constexpr int32_t kNoReturn = 92, kNearbyMenu = 23;
+constexpr int32_t kAlongRoute = 3, kKeywordFromChoice = 1, kKeywordNone = 2;
 constexpr int32_t kTextAll = 243;
 
 const CatePickerIds kNearbyIds = {115, 5, 7, 0x73020008, 0x73020009, 0x7302000E, 0x7302000F, 0x73000006, 0x73000007,
@@ -45,17 +45,7 @@ Cell_SelectCateByNearby::Cell_SelectCateByNearby()
       SavedCode(UILib_Common::Instance().SearchCategory),
       SavedName(UILib_Common::Instance().GetNearbyCategoryName()) {}
 
-int Cell_SelectCateByNearby::OnCreate(int32_t) {
-    if (!Picker.Attach()) {
-        UICheckFailed("..\\Cell\\Cell_SelectCateByNearby", 54);
-        return -1;
-    }
-    Picker.Library()->SetPager(0);
-    Picker.Library()->SetPageSize(kNearbyIds.rows);
-    AttachForm(FORM);
-    LoadTabs();
-    return 0;
-}
+int Cell_SelectCateByNearby::OnCreate(int32_t) { return Picker.Create(this, "..\\Cell\\Cell_SelectCateByNearby", 54); }
 
 int Cell_SelectCateByNearby::OnShow(int32_t) {
     if (!IsVisible()) return 0;
@@ -91,15 +81,7 @@ void Cell_SelectCateByNearby::SelectTab(uint32_t control) {
     if (control == ALL_KEYWORD) {
         UILib_Common& common = UILib_Common::Instance();
         if (common.NearbySource == kAlongRoute) return;   // no keyword along the route
-        common.SearchCategory = 0;
-        common.SetNearbyCategoryName(cate::Text(kTextAll));
-        UILib_Status& status = UILib_Status::Instance();
-        status.EditMode = 1;
-        status.DetailMode = kKeywordField;
-        UILib_KeyBoard::Instance().SetInputText("");
-        common.NearbyMode = kKeywordFromChoice;
-        common.KeyboardReturn = kNearbyList;
-        PushCell(12 + UILib_KeyBoard::Instance().GetInputMode());
+        cate::AskNearbyKeyword(this, kKeywordFromChoice);
         return;
     }
     if (!Picker.SelectTab(control)) return;
@@ -154,17 +136,7 @@ int Cell_SelectCateByNearby::OnEvent(uint32_t id, uint32_t p1, uint32_t p2) {
 
 Cell_SelectCate::Cell_SelectCate() : Picker(kListIds) {}
 
-int Cell_SelectCate::OnCreate(int32_t) {
-    if (!Picker.Attach()) {
-        UICheckFailed("..\\Cell\\Cell_SelectCate", 52);
-        return -1;
-    }
-    Picker.Library()->SetPager(0);
-    Picker.Library()->SetPageSize(kListIds.rows);
-    AttachForm(FORM);
-    LoadTabs();
-    return 0;
-}
+int Cell_SelectCate::OnCreate(int32_t) { return Picker.Create(this, "..\\Cell\\Cell_SelectCate", 52); }
 
 int Cell_SelectCate::OnShow(int32_t) {
     if (!IsVisible()) return 0;

@@ -20,16 +20,7 @@ const CatePickerIds kIds = {81, 4, 5, 0x51020005, 0x51020006, 0x5102000A, 0x5102
 
 Cell_SrchByCate::Cell_SrchByCate() : Picker(kIds) {}
 
-int Cell_SrchByCate::OnCreate(int32_t) {
-    if (!Picker.Attach()) {
-        UICheckFailed("..\\Cell\\Cell_SrchByCate", 56);
-        return -1;
-    }
-    Picker.Library()->SetPager(0);
-    AttachForm(FORM);
-    LoadTabs();
-    return 0;
-}
+int Cell_SrchByCate::OnCreate(int32_t) { return Picker.Create(this, "..\\Cell\\Cell_SrchByCate", 56); }
 
 int Cell_SrchByCate::OnShow(int32_t) {
     if (!IsVisible()) return 0;

@@ -15,8 +15,8 @@
 namespace {
 
 constexpr uint32_t kClick = 0x4a801;
-constexpr int32_t kTextCentre = 238, kTextHeading = 236, kTextMore = 237, kTextKeyword = 242, kTextAll = 243;
-constexpr uint32_t kAlongRoute = 3, kKeywordField = 4, kKeywordFromMenu = 0, kKeywordNone = 2;
+constexpr int32_t kTextCentre = 238, kTextHeading = 236, kTextMore = 237, kTextKeyword = 242;
+constexpr uint32_t kAlongRoute = 3, kKeywordFromMenu = 0, kKeywordNone = 2;
 constexpr int32_t kNearbyList = 29, kNearbyChoice = 80, kDestinationSlot = 5;
 
 }  // namespace
@@ -128,15 +128,7 @@ void Cell_SrchNearby::OnCategory(int32_t index) {
 void Cell_SrchNearby::OnKeywordSearch() {
     UILib_Common& common = UILib_Common::Instance();
     if (common.NearbySource == static_cast<int32_t>(kAlongRoute)) return;
-    common.SearchCategory = 0;
-    common.SetNearbyCategoryName(cate::Text(kTextAll));
-    UILib_Status& status = UILib_Status::Instance();
-    status.EditMode = 1;
-    status.DetailMode = kKeywordField;
-    UILib_KeyBoard::Instance().SetInputText("");
-    common.NearbyMode = kKeywordFromMenu;
-    common.KeyboardReturn = kNearbyList;
-    PushCell(12 + UILib_KeyBoard::Instance().GetInputMode());
+    cate::AskNearbyKeyword(this, kKeywordFromMenu);
 }
 
 int Cell_SrchNearby::OnEvent(uint32_t id, uint32_t p1, uint32_t p2) {
