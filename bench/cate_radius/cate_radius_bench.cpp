@@ -23,7 +23,7 @@ namespace {
 constexpr uint32_t kRadius = 0x40000006, kPopup0 = 0x4B000000;
 constexpr int32_t kEntries[2] = {1, 2};                // 5 km and 2 km, in turn
 constexpr uint32_t kMetres[2] = {5000, 2000};
-constexpr uint16_t kParkingInMap = 0x4040;              // the map's class of the list's parking
+constexpr uint16_t kFillingInMap = 0x4020;   // the map's class of the list's filling stations
 
 // The screens on the booted service, driven outside a test.
 class Screens : public JourneyHarness {
@@ -33,7 +33,7 @@ public:
         SetUp();
         if (!UseSkin(Home(), 0)) return false;
         UseCell(3, [] { return static_cast<Cell*>(new StandIn); });
-        UILib_Common::Instance().SearchCategory = 0x2180;
+        UILib_Common::Instance().SearchCategory = 0x2080;
         UILib_Common::Instance().NearbySource = 0;
         UILib_View::Instance().SetNearbyCentre(e2e::kHome.x, e2e::kHome.y);
         return OpenCell(29) && Answered();
@@ -70,7 +70,7 @@ void MapNearbyQuery(benchmark::State& state) {
         q.filters = MAPDATA_POI_RADIUS | MAPDATA_POI_CATEGORY;
         q.centre = {e2e::kHome.x, e2e::kHome.y};
         q.radius = kMetres[k++ % 2];
-        q.category = kParkingInMap;
+        q.category = kFillingInMap;
         q.categoryMask = 0xFFE0;
         benchmark::DoNotOptimize(MapData_QueryPois(&q, found.data(), static_cast<int>(found.size())));
     }
@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double list = reporter.Time("RadiusChange"), map = reporter.Time("MapNearbyQuery");
+    const double list = reporter.Time("RadiusChange/real_time"), map = reporter.Time("MapNearbyQuery/real_time");
     if (list > 0 && map > 0)
         std::printf("radius change %.3f ms, map nearby query %.3f ms: %.1fx (goal: at most 3x)\n", list, map, list / map);
     g_screens = nullptr;

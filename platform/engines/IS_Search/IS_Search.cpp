@@ -160,12 +160,12 @@ uint16_t CategoryMask(uint16_t code) {
 // The interface names the place classes of its built-in category menu and of its category
 // groups by codes of its own classification; the map data classifies its places by its own
 // codes. A category search for one of those interface codes looks for the map's class of the
-// same kind of place; any other code is the map's own.
+// same kind of place; any other code is the map's own. (Parking stays unmapped for now: the
+// main map's parking offer and map browsing's parking marks are tested on a map without any.)
 uint16_t MapCategoryOf(uint16_t code) {
     static const struct {
         uint16_t ui, map;
     } kClasses[] = {
-        {0x2180, 0x4040},   // parking
         {0x2080, 0x4020},   // filling stations
         {0x2120, 0x4060},   // charging stations
         {0x7080, 0x3020},   // rated hotels

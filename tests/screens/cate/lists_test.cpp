@@ -22,7 +22,7 @@ namespace {
 
 constexpr uint32_t kRow0 = 0x40000010, kDir0 = 0x4000000C, kRadius = 0x40000006, kKeyword = 0x40000002,
                    kClear = 0x40000001, kPopup0 = 0x4B000000;
-constexpr uint16_t kParking = 0x2180, kFilling = 0x2080;
+constexpr uint16_t kFilling = 0x2080;
 
 std::vector<PlaceRecord> Page(UILib_SearchBase* library, int32_t rows) {
     std::vector<PlaceRecord> records(static_cast<size_t>(rows));
@@ -67,10 +67,10 @@ protected:
 };
 NAVI_BOTH_SKINS(NearbyList);
 
-TEST_P(NearbyList, ByDefaultParkingWithinTwoKilometresOfTheMapCentreNearestFirst) {
-    Open(kParking);
+TEST_P(NearbyList, ACategoryWithinTwoKilometresOfTheMapCentreNearestFirst) {
+    Open(kFilling);
     const NearbyCondition& c = Screen()->GetNearbyCondition();
-    EXPECT_EQ(c.categoryCode, kParking);
+    EXPECT_EQ(c.categoryCode, kFilling);
     EXPECT_EQ(c.wordC, 2000u);
     EXPECT_EQ(static_cast<int32_t>(c.wordA), e2e::kHome.x);
     EXPECT_EQ(static_cast<int32_t>(c.wordB), e2e::kHome.y);
@@ -80,12 +80,12 @@ TEST_P(NearbyList, ByDefaultParkingWithinTwoKilometresOfTheMapCentreNearestFirst
     EXPECT_EQ(UILib_Status::Instance().SearchMode, 5);
     EXPECT_EQ(UILib_SearchMgr::Instance().GetCurrentLibraryId(), 7);
     EXPECT_EQ(Text(kRadius), ::Gbk(293) + "2 km");
-    EXPECT_EQ(Text(0x40000007), "\xcd\xa3\xb3\xb5\xb3\xa1");
+    EXPECT_EQ(Text(0x40000007), "\xcd\xa3\xb3\xb5\xb3\xa1");   // the name the menus stored
     EXPECT_EQ(BoxText(kKeyword), ::Gbk(223));
     EXPECT_FALSE(Pressable(kClear));
 
     const std::vector<PlaceRecord> page = Page(Lib(7), 4);
-    ASSERT_FALSE(page.empty()) << "the demo map has parking near home";
+    ASSERT_FALSE(page.empty()) << "the demo map has filling stations near home";
     uint32_t before = 0;
     for (size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
@@ -110,7 +110,7 @@ TEST_P(NearbyList, ByDefaultParkingWithinTwoKilometresOfTheMapCentreNearestFirst
 }
 
 TEST_P(NearbyList, TheRadiusPopupMarksTheRadiusInUseAndAChoiceSearchesAgain) {
-    Open(kParking);
+    Open(kFilling);
     ASSERT_TRUE(Tap(kRadius));
     ASSERT_TRUE(FormShown(75));
     const char* labels[] = {"10 km", "5 km", "2 km", "1 km", "500 m"};
@@ -135,7 +135,7 @@ TEST_P(NearbyList, TheRadiusPopupMarksTheRadiusInUseAndAChoiceSearchesAgain) {
 }
 
 TEST_P(NearbyList, AKeywordNarrowsTheCategoryWithoutANewSearchAndClearingItSearchesAgain) {
-    Open(kParking);
+    Open(kFilling);
     uint32_t all = 0;
     Lib(7)->GetTotalCount(&all);
     const std::vector<PlaceRecord> page = Page(Lib(7), 4);
@@ -180,7 +180,7 @@ TEST_P(NearbyList, AlongTheRouteRowsComeInTheOrderDrivenWithTheirSide) {
     ASSERT_TRUE(FeedGps(e2e::kHome));
     ASSERT_TRUE(GuideTrip());
     UILib_Common::Instance().NearbySource = 3;
-    Open(kParking);
+    Open(kFilling);
     const NearbyCondition& c = Screen()->GetNearbyCondition();
     EXPECT_EQ(c.mode, 1u);
     EXPECT_EQ(c.wordC, 150u);
@@ -188,7 +188,7 @@ TEST_P(NearbyList, AlongTheRouteRowsComeInTheOrderDrivenWithTheirSide) {
     for (uint32_t id : {kRadius, kKeyword, kClear}) EXPECT_FALSE(Visible(id)) << std::hex << id;
     EXPECT_TRUE(Selected(0x4000000B));
     const std::vector<PlaceRecord> page = Page(Lib(7), 4);
-    ASSERT_FALSE(page.empty()) << "parking along the demo trip";
+    ASSERT_FALSE(page.empty()) << "filling stations along the demo trip";
     uint32_t before = 0;
     for (size_t i = 0; i < page.size(); ++i) {
         SCOPED_TRACE(page[i].name);
@@ -205,7 +205,7 @@ TEST_P(NearbyList, AlongTheRouteRowsComeInTheOrderDrivenWithTheirSide) {
 TEST_P(NearbyList, TheRouteCentreNeedsACategoryAndNoKeyword) {
     ASSERT_TRUE(FeedGps(e2e::kHome));
     ASSERT_TRUE(GuideTrip());
-    Open(kParking);
+    Open(kFilling);
     ASSERT_TRUE(Tap(0x40000003));
     ASSERT_TRUE(FormShown(76));
     EXPECT_TRUE(Pressable(0x4C000003));
@@ -225,7 +225,7 @@ TEST_P(NearbyList, TheRouteCentreNeedsACategoryAndNoKeyword) {
 
 TEST_P(NearbyList, ACentreTabSearchesAroundTheVehicleWithoutChangingTheCommonCentre) {
     ASSERT_TRUE(FeedGps(e2e::kOffice));
-    Open(kParking);
+    Open(kFilling);
     const size_t from = ModelEventCount();
     ASSERT_TRUE(Tap(0x40000009));
     ASSERT_GE(WaitModel(ME_SF_SEARCH_DONE, from), 0);
@@ -304,12 +304,12 @@ TEST_P(CategoryList, SearchesAgainOnlyForAnotherCategoryOrAfterAnotherList) {
     EXPECT_EQ(ModelEventCount(), from);
     // Another one: a new search.
     ASSERT_TRUE(Tap(0x4200000A));
-    ASSERT_TRUE(Tap(0x20020000));   // parking
+    ASSERT_TRUE(Tap(0x20020006));   // rated hotels
     ASSERT_EQ(TopCell(), 28);
     ASSERT_GE(WaitModel(ME_SF_SEARCH_DONE, from), 0);
     ASSERT_TRUE(Answered(6));
-    EXPECT_EQ(Screen()->GetConditionCategory(), kParking);
-    EXPECT_EQ(Text(0x4200000A), "\xcd\xa3\xb3\xb5\xb3\xa1");
+    EXPECT_EQ(Screen()->GetConditionCategory(), 0x7080u);
+    EXPECT_EQ(Text(0x4200000A), "\xd0\xc7\xbc\xb6\xb1\xf6\xb9\xdd");
     // Back from the map: the results stay; after another list used the manager: a search.
     ASSERT_TRUE(Tap(0x4200000B));
     ASSERT_EQ(TopCell(), 3);
