@@ -140,6 +140,9 @@ public:
     int32_t GetReturnCell() const { return SearchWayValue; }
     void SetReturnCell(int32_t cell) { SearchWayValue = cell; }
     UIString GetDealerName() const { return DealerMenuName; }
+    // The nearby category's name, shown by the nearby and category lists with SearchCategory.
+    void SetNearbyCategoryName(const UIString& name) { NearbyCategoryName = name; }
+    UIString GetNearbyCategoryName() const { return NearbyCategoryName; }
 
     // Values the screens hand to each other.
     int32_t NearbySource = 0;   // which screen a nearby search was started from
@@ -157,6 +160,7 @@ public:
     int32_t CurrentAreaCode = -1;
     int32_t SelectedArea = -1;
     uint16_t SearchCategory = 8576;   // parking
+    UIString NearbyCategoryName = "\xcd\xa3\xb3\xb5\xb3\xa1";   // parking
     uint16_t DealerBrand = 0xFFFF;
     uint16_t DealerKind = 0xFFFF;
     int32_t DealerMenuCount = 0;
@@ -165,7 +169,7 @@ public:
     UIString ServiceName;
     int32_t NearbyRadiusMode = 0;     // search radius and mode of the nearby and charging-station lists
     int32_t BrowseValue = 0;          // quick-point and map-browse value
-    int32_t KeyboardReturn = 0;       // keyboard and category return value
+    int32_t KeyboardReturn = 92;      // nearby return cell: where a category or keyword goes back to, 92 none
     int32_t SearchWayValue = -1;      // search-way and area value: the area selection's return cell
     int32_t HelpPage = 0;
     int32_t AnswerPage = 0;

@@ -25,12 +25,17 @@
 #include "Cell/Search/Cell_KeyboardPage.h"
 #include "Cell/Search/Cell_KeyboardUpper.h"
 #include "Cell/Search/Cell_ListSrchArea.h"
+#include "Cell/Search/Cell_ListSrchByCate.h"
 #include "Cell/Search/Cell_ListSrchCross.h"
 #include "Cell/Search/Cell_ListSrchHist.h"
 #include "Cell/Search/Cell_ListSrchName.h"
+#include "Cell/Search/Cell_ListSrchNearby.h"
 #include "Cell/Search/Cell_ListSrchViewpoint.h"
 #include "Cell/Search/Cell_SelectArea.h"
+#include "Cell/Search/Cell_SelectCateByNearby.h"
+#include "Cell/Search/Cell_SrchByCate.h"
 #include "Cell/Search/Cell_SrchMapCode.h"
+#include "Cell/Search/Cell_SrchNearby.h"
 #include "Cell/Tools/Cell_LogoDIY.h"
 #include "Cell/Tools/Cell_SelectStyle.h"
 #include "Cell/Tools/Cell_SettingMain.h"
@@ -54,7 +59,7 @@ const CellFactoryEntry kCells[] = {
     {6, "Cell_QuickMenu", 54, &Make<Cell_QuickMenu>},
     {7, "Cell_SrchWay", 4, &Make<Cell_SrchWay>},
     {8, "Cell_SelectArea", 31, &Make<Cell_SelectArea>},
-    {9, "Cell_SelectCate", 32, nullptr},
+    {9, "Cell_SelectCate", 32, &Make<Cell_SelectCate>},
     {10, "Cell_SelectDealer", 33, nullptr},
     {11, "Cell_SelectIcon", 34, nullptr},
     {12, "Cell_KeyboardHand", 50, &Make<Cell_KeyboardHand>},
@@ -67,14 +72,14 @@ const CellFactoryEntry kCells[] = {
     {19, "Cell_KeyboardPage", 14, &Make<Cell_KeyboardPage>},
     {20, "Cell_KeyboardUpper", 11, &Make<Cell_KeyboardUpper>},
     {21, "Cell_KeyboardDigit", 12, &Make<Cell_KeyboardDigit>},
-    {22, "Cell_SrchByCate", 81, nullptr},
-    {23, "Cell_SrchNearby", 80, nullptr},
+    {22, "Cell_SrchByCate", 81, &Make<Cell_SrchByCate>},
+    {23, "Cell_SrchNearby", 80, &Make<Cell_SrchNearby>},
     {24, "Cell_SrchMapCode", 82, &Make<Cell_SrchMapCode>},
     {25, nullptr, -1, nullptr},
     {26, "Cell_ListSrchName", 63, &Make<Cell_ListSrchName>},
     {27, "Cell_ListSrchName", 63, &Make<Cell_ListSrchName>},
-    {28, "Cell_ListSrchByCate", 66, nullptr},
-    {29, "Cell_ListSrchNearby", 64, nullptr},
+    {28, "Cell_ListSrchByCate", 66, &Make<Cell_ListSrchByCate>},
+    {29, "Cell_ListSrchNearby", 64, &Make<Cell_ListSrchNearby>},
     {30, "Cell_ListSrchCross", 61, &Make<Cell_ListSrchCross>},
     {31, "Cell_ListSrchAddrBook", 60, &Make<Cell_ListSrchAddrBook>},
     {32, "Cell_ListSrchHist", 62, &Make<Cell_ListSrchHist>},
@@ -125,7 +130,7 @@ const CellFactoryEntry kCells[] = {
     {77, "Cell_SelectBlockedDay", 107, nullptr},
     {78, "Cell_LogoDIY", 111, &Make<Cell_LogoDIY>},
     {79, "Cell_QuickOption", 114, nullptr},
-    {80, "Cell_SelectCateByNearby", 115, nullptr},
+    {80, "Cell_SelectCateByNearby", 115, &Make<Cell_SelectCateByNearby>},
     {81, "Cell_FirstAidMenu", 108, nullptr},
     {82, "Cell_RescueGuide", 109, nullptr},
     {83, "Cell_SuccorTraffic", 110, nullptr},

@@ -383,13 +383,12 @@ void Cell_FU::StartKeyboardSearch() {
     PushCell(12 + UILib_KeyBoard::Instance().GetInputMode());
 }
 
+// The nearby lists search around the vehicle (source 1); the map's browse point is not theirs.
 void Cell_FU::StartNearbySearch() {
     CurrentRoadInfo road = {};
     Route().GetCurrentRoadInfo(&road);
-    UIListItem item;
-    item.x = item.x2 = road.x;
-    item.y = item.y2 = road.y;
-    View().SetBrowsePoint(item);
+    View().SetNearbyCentre(road.x, road.y);
+    UILib_Common::Instance().NearbySource = 1;
     PushCell(23);
 }
 

@@ -13,9 +13,9 @@
 // the top byte, city in the second, district in the low byte, each byte the two digits of its
 // level in the division code (440305 -> 0x44030005); the municipalities have no city byte
 // (110105 -> 0x11000005). The nearby detail search (kind 6) and the charging stations (29)
-// read the guided course from the engine database: the detail search without a point of its
-// own looks around where the course ends, the stations are those along the course in the
-// order it passes them.
+// read the guided course from the engine database: both give the places along the course in
+// the order it passes them; the detail search's records carry how far along the course each
+// lies (metres, data word +396) and its side (+400: 1 left, 2 right of the course's way).
 #pragma once
 
 #include <cstddef>

@@ -160,6 +160,30 @@ uint16_t CategoryMask(uint16_t code) {
     return 0xFFFF;
 }
 
+// The interface names the place classes of its built-in category menu and of its category
+// groups by codes of its own classification; the map data classifies its places by its own
+// codes. A category search for one of those interface codes looks for the map's class of the
+// same kind of place; any other code is the map's own. (Parking stays unmapped for now: the
+// main map's parking offer and map browsing's parking marks are tested on a map without any.)
+uint16_t MapCategoryOf(uint16_t code) {
+    static const struct {
+        uint16_t ui, map;
+    } kClasses[] = {
+        {0x2080, 0x4020},   // filling stations
+        {0x2120, 0x4060},   // charging stations
+        {0x7080, 0x3020},   // rated hotels
+        {0x5180, 0x7020}, {0x5280, 0x7020},   // banks, cash machines
+        {0x2200, 0x5000}, {0x2280, 0x5000}, {0x2300, 0x5000}, {0x2480, 0x5000}, {0x2700, 0x5000},   // car services
+        {0x6080, 0x1000}, {0x6100, 0x1000}, {0x6180, 0x1000}, {0x6200, 0x1000}, {0x6300, 0x1000},
+        {0x6380, 0x1000}, {0x6400, 0x1000}, {0x6480, 0x1000}, {0x6500, 0x1000},   // food and drink
+        {0x9080, 0x6000}, {0x9100, 0x6000}, {0x9180, 0x6000}, {0x9200, 0x6000}, {0x9280, 0x6000},
+        {0x9300, 0x6000}, {0x9380, 0x6000}, {0x9480, 0x6000}, {0x9580, 0x6000},   // hospitals, pharmacies
+    };
+    for (const auto& c : kClasses)
+        if (c.ui == code) return c.map;
+    return code;
+}
+
 // Area codes of the search: the province in the top byte, the city in the second and the
 // district in the low byte, each byte the two digits of its level in the map's division
 // code. The municipalities and the other provinces without cities fold their city into the
@@ -636,9 +660,11 @@ std::vector<MapDataPoint> CoursePoints(int32_t course) {
 struct AlongCourse {
     double off;
     double along;
+    uint32_t side = 0;   // 1 left of the course's way, 2 right, 0 on it
 };
 AlongCourse PlaceOnCourse(const std::vector<MapDataPoint>& legs, const MapDataPoint& at) {
     AlongCourse best{MapData_Distance(legs[0].x, legs[0].y, at.x, at.y), 0};
+    if (legs.size() > 1) best.off = HUGE_VAL;   // a leg is nearest: it gives the side
     double before = 0;
     const double kRadPerUnit = 3.14159265358979323846 / 180.0 / MAPDATA_UNITS_PER_DEGREE;
     const double my = 6371000.0 * kRadPerUnit, mx = my * std::cos(at.y * kRadPerUnit);   // metres per unit
@@ -648,7 +674,10 @@ AlongCourse PlaceOnCourse(const std::vector<MapDataPoint>& legs, const MapDataPo
         double dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
         double t = len2 > 0 ? std::clamp(-(ax * dx + ay * dy) / len2, 0.0, 1.0) : 0.0;
         double off = std::hypot(ax + t * dx, ay + t * dy), len = std::sqrt(len2);
-        if (off < best.off) best = {off, before + t * len};
+        if (off < best.off) {
+            const double cross = dy * ax - dx * ay;   // the leg's way against the way to the place
+            best = {off, before + t * len, off < 1 ? 0u : cross > 0 ? 1u : 2u};   // within a metre: on it
+        }
         before += len;
     }
     return best;
@@ -669,10 +698,13 @@ void PoisOfCategories(const uint16_t* codes, uint32_t n, uint32_t baseFilters, M
         q.filters = baseFilters;
         all = QueryPois(q);
     }
+    std::set<uint16_t> asked;
     for (uint32_t k = 0; k < n && k < 10; ++k) {
+        const uint16_t code = MapCategoryOf(codes[k]);
+        if (!asked.insert(code).second) continue;   // two interface codes of one map class
         q.filters = baseFilters | MAPDATA_POI_CATEGORY;
-        q.category = codes[k];
-        q.categoryMask = CategoryMask(codes[k]);
+        q.category = code;
+        q.categoryMask = CategoryMask(code);
         std::vector<MapDataPoi> part = QueryPois(q);
         all.insert(all.end(), part.begin(), part.end());
     }
@@ -835,27 +867,38 @@ bool Search(uint32_t kind, const uint8_t* cond, Answer& a) {
         a.list = Word(cond, 4) <= 3 ? 4 + static_cast<int32_t>(Word(cond, 4)) : 1;
         return true;
     case 6: {
+        // Along the guided course: the places of the codes within +28 metres of it, in the
+        // order the course passes them, each with how far along it lies and on which side.
         uint16_t codes[10];
         std::memcpy(codes, cond + 4, sizeof codes);
-        q.centre = {static_cast<int32_t>(Word(cond, 24)), static_cast<int32_t>(Word(cond, 32))};
-        // Without a point of its own the search looks around where the guided course ends.
-        if (q.centre.x == 0 && q.centre.y == 0) {
-            std::vector<MapDataPoint> course = CoursePoints(static_cast<int32_t>(Word(cond, 40)));
-            if (course.empty()) {
-                a.list = 41;
-                return true;
-            }
-            q.centre = course.back();
+        a.list = 41;
+        std::vector<MapDataPoint> course = CoursePoints(static_cast<int32_t>(Word(cond, 40)));
+        if (course.size() < 2) return true;
+        int32_t minX = course[0].x, maxX = minX, minY = course[0].y, maxY = minY;
+        for (const MapDataPoint& p : course) {
+            minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+            minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
         }
-        q.radius = Word(cond, 28) ? Word(cond, 28) : 150;
+        const uint32_t corridor = Word(cond, 28) ? Word(cond, 28) : 150;
+        // Candidates from around the course's box (centre and the radius that covers it).
+        q.centre = {minX + (maxX - minX) / 2, minY + (maxY - minY) / 2};
+        q.radius = static_cast<uint32_t>(MapData_Distance(q.centre.x, q.centre.y, maxX, maxY)) + corridor + 1;
         Answer index;
         PoisOfCategories(codes, std::min<uint32_t>(Word(cond, 0), 10), MAPDATA_POI_RADIUS, q, kind, index);
-        a.list = 41;
+        std::vector<std::pair<AlongCourse, IS_SearchIndexRecord>> along;
         for (uint32_t k = 0; k < index.count; ++k) {
             IS_SearchIndexRecord r;
             std::memcpy(&r, index.data.data() + k * sizeof r, sizeof r);
+            AlongCourse on = PlaceOnCourse(course, {r.x, r.y});
+            if (on.off <= corridor) along.emplace_back(on, r);
+        }
+        std::stable_sort(along.begin(), along.end(), [](const auto& x, const auto& y) { return x.first.along < y.first.along; });
+        for (const auto& p : along) {
             IS_SearchDataRecord d;
-            if (ObjectRecord(r, d)) AppendRecord(a, &d, sizeof d);
+            if (!ObjectRecord(p.second, d)) continue;
+            d.detail[0] = static_cast<uint32_t>(std::lround(p.first.along));
+            d.detail[1] = p.first.side;
+            AppendRecord(a, &d, sizeof d);
         }
         return true;
     }
@@ -927,9 +970,16 @@ bool Search(uint32_t kind, const uint8_t* cond, Answer& a) {
         uint16_t codes[1] = {kChargingCategory};
         q.areaCode = Word(cond, 100);
         q.brand = Half(cond, 112);
-        PoisOfCategories(codes, 1, (q.areaCode ? MAPDATA_POI_AREA : 0) | (q.brand ? MAPDATA_POI_BRAND : 0), q, kind, a);
+        if (q.brand == 0x2120) q.brand = 0;   // the interface's charging category, as its nearby list hands it: no brand
+        // Around a point (+116, +120) within +104 metres unless along the course (+124).
+        q.centre = {static_cast<int32_t>(Word(cond, 116)), static_cast<int32_t>(Word(cond, 120))};
+        q.radius = Word(cond, 104);
+        const bool around = q.radius && (q.centre.x || q.centre.y) && !Word(cond, 124);
+        PoisOfCategories(codes, 1,
+                         (q.areaCode ? MAPDATA_POI_AREA : 0) | (q.brand ? MAPDATA_POI_BRAND : 0) | (around ? MAPDATA_POI_RADIUS : 0),
+                         q, kind, a);
         // With a guided course: the stations along it, in the order the course passes them.
-        std::vector<MapDataPoint> course = CoursePoints(static_cast<int32_t>(Word(cond, 128)));
+        std::vector<MapDataPoint> course = around ? std::vector<MapDataPoint>() : CoursePoints(static_cast<int32_t>(Word(cond, 128)));
         if (!course.empty()) {
             const IS_SearchIndexRecord* recs = reinterpret_cast<const IS_SearchIndexRecord*>(a.data.data());
             std::vector<std::pair<double, IS_SearchIndexRecord>> along;
@@ -941,7 +991,10 @@ bool Search(uint32_t kind, const uint8_t* cond, Answer& a) {
                              [](const auto& x, const auto& y) { return x.first < y.first; });
             a.data.clear();
             a.count = 0;
-            for (const auto& p : along) AppendIndex(a, p.second);
+            for (auto& p : along) {
+                p.second.distance = static_cast<uint32_t>(std::lround(p.first));   // metres along the course
+                AppendIndex(a, p.second);
+            }
         }
         return true;
     }
@@ -1040,6 +1093,7 @@ void Execute(const Request& r, std::vector<Answer>& answers) {
     if (list == 10) {   // filter the handed records: kind 5 by category, 29 by operator
         std::string keyword = EngineKeyword(cond, 100);
         uint16_t code = Half(cond, 100);
+        if (kind != 29) code = MapCategoryOf(code);
         a.list = 10;
         for (uint32_t k = 0; k < indexCount; ++k) {
             const IS_SearchIndexRecord& rec = index[k];

@@ -228,8 +228,8 @@ TEST_F(SearchEngine, DataRecordsCarryTheTextsOfTheMapData) {
 }
 
 // A guided course handed with the search: the charging stations along it, in the order the
-// course passes them, and the nearby detail search, when it has no point of its own, around
-// where the course ends.
+// course passes them, and the nearby detail search's places along it, with how far along
+// and on which side.
 TEST_F(SearchEngine, GuidedCourseLeadsTheStationsAndTheDetailSearch) {
     ASSERT_EQ(EDBS_Prepare(1), 0);
     ASSERT_EQ(EDBS_StartService(), 0);
@@ -270,25 +270,39 @@ TEST_F(SearchEngine, GuidedCourseLeadsTheStationsAndTheDetailSearch) {
     EXPECT_EQ(along[0].objectId, a.objectId);
     EXPECT_EQ(stations(course + 1000).size(), all.size());   // a course the database does not know
 
-    // Nearby detail around where the course b -> a ends: no point, no codes, a range of 500 m.
-    course = makeCourse({{b.x, b.y}, {a.x, a.y}});
-    uint8_t six[204] = {};
-    uint32_t range = 500;
-    std::memcpy(six + 28, &range, 4);
-    std::memcpy(six + 40, &course, 4);
-    g_got.clear();
-    ASSERT_EQ(IS_Search_RunRequest(Request(6, 41, six, sizeof six)), 0);
-    ASSERT_EQ(g_got.size(), 1u);
-    EXPECT_EQ(g_got[0].list, 41);
-    ASSERT_GT(g_got[0].count, 0u);   // the station at the destination at least
-    const IS_SearchDataRecord* near = reinterpret_cast<const IS_SearchDataRecord*>(g_got[0].data.data());
-    for (uint32_t k = 0; k < g_got[0].count; ++k)
-        EXPECT_LE(MapData_Distance(a.x, a.y, near[k].x, near[k].y), range + 1.0);
-    int32_t none = -1;
-    std::memcpy(six + 40, &none, 4);
-    g_got.clear();
-    ASSERT_EQ(IS_Search_RunRequest(Request(6, 41, six, sizeof six)), 0);
-    EXPECT_EQ(g_got.at(0).count, 0u);   // no point and no course: nothing to look around
+    // Along the course b -> a and back, a corridor of 500 m, any category.
+    auto alongCourse = [&](int32_t id) {
+        uint8_t six[204] = {};
+        uint32_t range = 500;
+        std::memcpy(six + 28, &range, 4);
+        std::memcpy(six + 40, &id, 4);
+        g_got.clear();
+        EXPECT_EQ(IS_Search_RunRequest(Request(6, 41, six, sizeof six)), 0);
+        EXPECT_EQ(g_got.at(0).list, 41);
+        const IS_SearchDataRecord* r = reinterpret_cast<const IS_SearchDataRecord*>(g_got[0].data.data());
+        return std::vector<IS_SearchDataRecord>(r, r + g_got[0].count);
+    };
+    std::vector<IS_SearchDataRecord> there = alongCourse(makeCourse({{b.x, b.y}, {a.x, a.y}}));
+    std::vector<IS_SearchDataRecord> back = alongCourse(makeCourse({{a.x, a.y}, {b.x, b.y}}));
+    ASSERT_GE(there.size(), 2u);   // the two stations at least
+    ASSERT_EQ(there.size(), back.size());
+    std::map<uint32_t, IS_SearchDataRecord> byId, thereById;
+    for (const auto& r : back) byId[r.objectId] = r;
+    for (const auto& r : there) thereById[r.objectId] = r;
+    ASSERT_EQ(thereById.count(a.objectId) + thereById.count(b.objectId), 2u);
+    const double slack = 2 + ab / 1000;   // the course's legs are taken as flat
+    EXPECT_NEAR(thereById[b.objectId].detail[0], 0, slack);
+    EXPECT_NEAR(thereById[a.objectId].detail[0], ab, slack);
+    for (size_t k = 0; k < there.size(); ++k) {
+        SCOPED_TRACE(there[k].name);
+        if (k > 0) EXPECT_GE(there[k].detail[0], there[k - 1].detail[0]);   // in the order passed
+        ASSERT_EQ(byId.count(there[k].objectId), 1u);
+        const IS_SearchDataRecord& r = byId[there[k].objectId];
+        EXPECT_NEAR(there[k].detail[0] + r.detail[0], ab, slack);
+        // The other way round a place off the course changes sides.
+        if (there[k].detail[1] != 0) EXPECT_EQ(there[k].detail[1] + r.detail[1], 3u);
+    }
+    EXPECT_TRUE(alongCourse(-1).empty());   // no course: nothing along it
     EDBS_Finalize();
 }
 

@@ -110,11 +110,12 @@ TEST_F(DeferredTest, CategoryInAnAreaGivesPlacesOfThatCategory) {
     }
     EXPECT_EQ(UILib_SearchBase::GetStateCategory(), kHotel);
     EXPECT_EQ(UILib_SearchBase::GetStateAreaCode(), kBeijing);
-    // A group code is sent as the codes of its group (whose codes the demo data may lack:
-    // then the list is empty, never the places of another category).
+    // A group code is sent as the codes of its group; the demo data classes the group's banks
+    // and cash machines as its banks (0x7020), never as another category.
     cate->SetCondition(0xF001, 0, -1);
     Run(cate);
-    for (const UIListItem& row : Rows(cate)) EXPECT_TRUE(row.kindCode == 0x5180 || row.kindCode == 0x5280) << row.kindCode;
+    EXPECT_GT(cate->GetTotal(), 0);
+    for (const UIListItem& row : Rows(cate)) EXPECT_EQ(row.kindCode, 0x7020) << row.kindCode;
 }
 
 TEST_F(DeferredTest, NearbyIsNearestFirstAndTheFilterHoldsUntilTheNextSearch) {
