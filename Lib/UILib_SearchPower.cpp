@@ -62,6 +62,7 @@ int UILib_SearchPower::ToRow(const IS_SearchDataRecord& r, bool, UIListItem* ite
     memcpy(s.values, reinterpret_cast<const uint8_t*>(&r) + IS_SEARCH_STATION_OPEN + 1, sizeof s.values);
     s.price = StationValue<uint32_t>(r, IS_SEARCH_STATION_PRICE);
     s.brand = StationValue<uint32_t>(r, IS_SEARCH_STATION_BRAND);
+    StationText(s.payment, r, IS_SEARCH_STATION_PAYMENT);
     item->telephone = s.hours;   // the text after the long one
     return 0;
 }

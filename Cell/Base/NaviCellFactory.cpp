@@ -19,6 +19,10 @@
 #include "Cell/Navi/Cell_RouteRoadList.h"
 #include "Cell/Navi/Cell_SrchWay.h"
 #include "Cell/Navi/Cell_Warning.h"
+#include "Cell/Search/Cell_ListSrchDealer.h"
+#include "Cell/Search/Cell_SelectDealer.h"
+#include "Cell/Search/Cell_SelectIcon.h"
+#include "Cell/Tools/Cell_Detail_Power.h"
 
 namespace {
 
@@ -40,8 +44,8 @@ const CellFactoryEntry kCells[] = {
     {7, "Cell_SrchWay", 4, &Make<Cell_SrchWay>},
     {8, "Cell_SelectArea", 31, nullptr},
     {9, "Cell_SelectCate", 32, nullptr},
-    {10, "Cell_SelectDealer", 33, nullptr},
-    {11, "Cell_SelectIcon", 34, nullptr},
+    {10, "Cell_SelectDealer", 33, &Make<Cell_SelectDealer>},
+    {11, "Cell_SelectIcon", 34, &Make<Cell_SelectIcon>},
     {12, "Cell_KeyboardHand", 50, nullptr},
     {13, "Cell_KeyboardLower", 13, nullptr},
     {14, "Cell_KeyboardPage", 14, nullptr},
@@ -67,10 +71,10 @@ const CellFactoryEntry kCells[] = {
     {34, "Cell_ListSrchViewpoint", 69, nullptr},
     {35, "Cell_ListSrchArea", 70, nullptr},
     {36, "Cell_ListSrchArea", 70, nullptr},
-    {37, "Cell_ListSrchDealer", 67, nullptr},
-    {38, "Cell_ListSrchDealer", 67, nullptr},
-    {39, "Cell_ListSrchDealer", 67, nullptr},
-    {40, "Cell_ListSrchDealer", 67, nullptr},
+    {37, "Cell_ListSrchDealer", 67, &Make<Cell_ListSrchDealer>},
+    {38, "Cell_ListSrchDealer", 67, &Make<Cell_ListSrchDealer>},
+    {39, "Cell_ListSrchDealer", 67, &Make<Cell_ListSrchDealer>},
+    {40, "Cell_ListSrchDealer", 67, &Make<Cell_ListSrchDealer>},
     {41, "Cell_ListSrchPower", 68, nullptr},
     {42, "Cell_ListSrchPowerNearby", 65, nullptr},
     {43, "Cell_ListEditAddrBook", 55, nullptr},
@@ -79,7 +83,7 @@ const CellFactoryEntry kCells[] = {
     {46, "Cell_ListEditEEye", 59, nullptr},
     {47, "Cell_ListEditSavedRoute", 58, nullptr},
     {48, "Cell_Detail", 71, nullptr},
-    {49, "Cell_Detail_Power", 72, nullptr},
+    {49, "Cell_Detail_Power", 72, &Make<Cell_Detail_Power>},
     {50, "Cell_DetailEdit", 73, nullptr},
     {51, "Cell_DetailEEye", 74, nullptr},
     {52, "Cell_RouteMenu", 27, &Make<Cell_RouteMenu>},

@@ -803,7 +803,10 @@ private:
         case 0x1040: name = w + "快餐"; break;
         case 0x2020: name = w + (alt ? "商场" : "购物中心"); break;
         case 0x2040: name = w + (alt ? "超市" : "便利店"); break;
-        case 0x3020: name = w + (alt ? "宾馆" : "大酒店"); break;
+        case 0x3020:
+            name = w + (alt ? "宾馆" : "大酒店");
+            brand = BrandOf(cat, h >> 44).code;   // hotels belong to a hotel brand
+            break;
         case 0x4040: name = street + "停车场"; break;
         case 0x5040: name = w + "汽车维修"; break;
         case 0x6020: name = w + "医院"; break;

@@ -28,6 +28,7 @@ constexpr int kMaxResults = 2000;
 constexpr int kMaxNames = 4000;
 constexpr uint16_t kDealerCategory = 0x5020;
 constexpr uint16_t kChargingCategory = 0x4060;
+constexpr uint16_t kHotelCategory = 0x3020;
 
 struct Request {
     int32_t handle = 0;
@@ -270,6 +271,11 @@ void FillStation(IS_SearchDataRecord& d, const MapDataPoi& p) {
     r[IS_SEARCH_STATION_OPEN] = 1;
     PutWord(r, IS_SEARCH_STATION_PRICE, 120 + p.id % 50);
     PutWord(r, IS_SEARCH_STATION_BRAND, p.brand);
+    r[IS_SEARCH_STATION_STATE] = static_cast<uint8_t>(p.id % 7 == 0 ? 2 : 1);
+    r[IS_SEARCH_STATION_PARKING_KIND] = static_cast<uint8_t>(1 + p.id % 2);
+    r[IS_SEARCH_STATION_PLUG] = static_cast<uint8_t>(p.id % 4);
+    CopyText(reinterpret_cast<char*>(r + IS_SEARCH_STATION_PAYMENT), 50, p.id % 2 ? "刷卡;手机支付" : "现金;刷卡");
+    CopyText(reinterpret_cast<char*>(r + IS_SEARCH_STATION_PARKING), 30, p.id % 2 ? "停车免费" : "停车收费");
 }
 
 void PoiRecord(const MapDataPoi& p, uint32_t distance, uint32_t kind, IS_SearchDataRecord& d) {
@@ -640,7 +646,8 @@ void Menu(uint32_t kind, const uint8_t* cond, Answer& a) {
             AppendRecord(a, e, sizeof e);
         }
     } else {
-        uint16_t category = kind == 21 ? kDealerCategory : kChargingCategory;
+        // The second dealer menu lists the hotel brands.
+        uint16_t category = kind == 21 ? kDealerCategory : kHotelCategory;
         const MapDataBrand* brands = nullptr;
         uint32_t count = 0;
         if (MapData_GetBrands(&brands, &count) != 0) return;
