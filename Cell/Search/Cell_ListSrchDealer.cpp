@@ -198,7 +198,8 @@ void Cell_ListSrchDealer::OnAreaSelected() {
 
 void Cell_ListSrchDealer::FillPage() {
     PlaceRecord records[ROWS] = {};
-    DealerLibrary->GetPageItems(records, ROWS, nullptr);
+    int32_t count = 0;
+    DealerLibrary->GetPageItems(records, ROWS, &count);
     UILib_Common& common = UILib_Common::Instance();
     for (int32_t i = 0; i < ROWS; ++i) {
         UIComponent* c = Control(ROW_0 + static_cast<uint32_t>(i));

@@ -822,10 +822,22 @@ bool Search(uint32_t kind, const uint8_t* cond, Answer& a) {
         PoisOfCategories(nullptr, 0, MAPDATA_POI_BRAND | (q.areaCode ? MAPDATA_POI_AREA : 0), q, kind, a);
         return true;
     case 29: {
+        // +100 area, +104 radius, +112 brand, +116/+120 centre, +124 how: 0 around the centre
+        // (without a radius: the area, along a guided course), 1 along the course, 2 the area.
         uint16_t codes[1] = {kChargingCategory};
         q.areaCode = Word(cond, 100);
         q.brand = Half(cond, 112);
-        PoisOfCategories(codes, 1, (q.areaCode ? MAPDATA_POI_AREA : 0) | (q.brand ? MAPDATA_POI_BRAND : 0), q, kind, a);
+        if (q.brand >= 0x1000) q.brand = 0;   // a category code there: the stations of every brand
+        const uint32_t how = Word(cond, 124), radius = Word(cond, 104);
+        const uint32_t brandFilter = q.brand ? MAPDATA_POI_BRAND : 0;
+        if (how == 0 && radius > 0) {
+            q.centre = {static_cast<int32_t>(Word(cond, 116)), static_cast<int32_t>(Word(cond, 120))};
+            q.radius = radius;
+            PoisOfCategories(codes, 1, MAPDATA_POI_RADIUS | brandFilter, q, kind, a);
+            return true;
+        }
+        PoisOfCategories(codes, 1, (q.areaCode ? MAPDATA_POI_AREA : 0) | brandFilter, q, kind, a);
+        if (how == 2) return true;
         // With a guided course: the stations along it, in the order the course passes them.
         std::vector<MapDataPoint> course = CoursePoints(static_cast<int32_t>(Word(cond, 128)));
         if (!course.empty()) {
