@@ -22,6 +22,12 @@ int UILib_SearchPower::Prepare() {
     return 0;
 }
 
+void UILib_SearchPower::SetCondition(const PowerCondition& condition, int32_t extra) {
+    NearbyCondition block;
+    memcpy(&block, &condition, sizeof block);
+    SetNearbyCondition(block, extra);
+}
+
 void UILib_SearchPower::BuildFilter(uint8_t* c) {
     uint16_t dealer = static_cast<uint16_t>(block_.wordC & 0xFFFF);
     memcpy(c + 100, &dealer, 2);

@@ -19,7 +19,10 @@
 #include "Cell/Navi/Cell_RouteRoadList.h"
 #include "Cell/Navi/Cell_SrchWay.h"
 #include "Cell/Navi/Cell_Warning.h"
+#include "Cell/Search/Cell_ListNearPark.h"
 #include "Cell/Search/Cell_ListSrchDealer.h"
+#include "Cell/Search/Cell_ListSrchPower.h"
+#include "Cell/Search/Cell_ListSrchPowerNearby.h"
 #include "Cell/Search/Cell_SelectDealer.h"
 #include "Cell/Search/Cell_SelectIcon.h"
 #include "Cell/Tools/Cell_Detail_Power.h"
@@ -75,8 +78,8 @@ const CellFactoryEntry kCells[] = {
     {38, "Cell_ListSrchDealer", 67, &Make<Cell_ListSrchDealer>},
     {39, "Cell_ListSrchDealer", 67, &Make<Cell_ListSrchDealer>},
     {40, "Cell_ListSrchDealer", 67, &Make<Cell_ListSrchDealer>},
-    {41, "Cell_ListSrchPower", 68, nullptr},
-    {42, "Cell_ListSrchPowerNearby", 65, nullptr},
+    {41, "Cell_ListSrchPower", 68, &Make<Cell_ListSrchPower>},
+    {42, "Cell_ListSrchPowerNearby", 65, &Make<Cell_ListSrchPowerNearby>},
     {43, "Cell_ListEditAddrBook", 55, nullptr},
     {44, "Cell_ListEditHist", 57, nullptr},
     {45, "Cell_ListEditBlocked", 56, nullptr},
@@ -119,7 +122,7 @@ const CellFactoryEntry kCells[] = {
     {82, "Cell_RescueGuide", 109, nullptr},
     {83, "Cell_SuccorTraffic", 110, nullptr},
     {84, "Cell_CarInsurance", 112, nullptr},
-    {85, "Cell_ListNearPark", 116, nullptr},
+    {85, "Cell_ListNearPark", 116, &Make<Cell_ListNearPark>},
     {86, "Cell_ListSrchQuickCross", 117, nullptr},
     {87, "Cell_ListSrchQuickCross", 117, nullptr},
     {88, "Cell_SelectStyle", 118, nullptr},
