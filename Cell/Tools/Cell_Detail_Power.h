@@ -80,6 +80,11 @@ public:
     static void SharingText(const UIListItem& item, const char* address, const char* telephone,
                             char out[SHARE_SIZE]);
     const UIListItem& Item() const { return Station; }
+    const uint8_t* QrBitmap(int32_t* width, int32_t* height) const {
+        *width = QrWidth;
+        *height = QrHeight;
+        return QrPixels;
+    }
 
 private:
     UIComponent* Control(uint32_t id);
