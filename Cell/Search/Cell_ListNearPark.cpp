@@ -62,7 +62,8 @@ int Cell_ListNearPark::OnCreate(int32_t) {
 }
 
 int Cell_ListNearPark::OnShow(int32_t) {
-    if (!Visible) return 0;
+    // A screen whose creation failed shows nothing.
+    if (!Visible || !Library) return 0;
     UILib_View& view = UILib_View::Instance();
     view.SetCurrentView(kParkView);
     view.ChangeViewMode(kParkViewMode);
