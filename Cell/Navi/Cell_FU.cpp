@@ -383,13 +383,18 @@ void Cell_FU::StartKeyboardSearch() {
     PushCell(12 + UILib_KeyBoard::Instance().GetInputMode());
 }
 
-void Cell_FU::StartNearbySearch() {
+// The nearby searches start around the vehicle.
+void Cell_FU::VehicleAsBrowsePoint() {
     CurrentRoadInfo road = {};
     Route().GetCurrentRoadInfo(&road);
     UIListItem item;
     item.x = item.x2 = road.x;
     item.y = item.y2 = road.y;
     View().SetBrowsePoint(item);
+}
+
+void Cell_FU::StartNearbySearch() {
+    VehicleAsBrowsePoint();
     PushCell(23);
 }
 
@@ -574,15 +579,9 @@ int Cell_FU::OnEvent(uint32_t id, uint32_t p1, uint32_t p2) {
             return PushCell(6), 0;
         }
         case 0x7000007: return StartNearbySearch(), 0;
-        case 0x6000000: {   // the charging stations around the vehicle
-            CurrentRoadInfo road = {};
-            Route().GetCurrentRoadInfo(&road);
-            UIListItem item;
-            item.x = item.x2 = road.x;
-            item.y = item.y2 = road.y;
-            View().SetBrowsePoint(item);
+        case 0x6000000:   // the charging stations around the vehicle
+            VehicleAsBrowsePoint();
             return PushCell(42), 0;
-        }
         case 0x7000008: return StartKeyboardSearch(), 0;
         case 0x7000003: return RestoreNormalButtons(), 0;
         case FU_NORMAL_MAP_BUTTON: return GoNormalMap(), 0;

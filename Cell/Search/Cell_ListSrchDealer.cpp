@@ -1,6 +1,7 @@
 #include "Cell/Search/Cell_ListSrchDealer.h"
 
 #include "Cell/Navi/RouteRoads.h"
+#include "Cell/Search/ListPages.h"
 #include "Cell/UICheck.h"
 #include "Form/Components/Form.h"
 #include "Form/Components/MultiTextButton.h"
@@ -230,23 +231,10 @@ void Cell_ListSrchDealer::FillPage() {
             row->Invalidate(1);
         }
     }
-    if (UIComponent* c = Control(PAGE_UP)) c->SetPressable(DealerLibrary->CanPageBack() ? 1 : 0, 1);
-    if (UIComponent* c = Control(PAGE_DOWN)) c->SetPressable(DealerLibrary->CanPageForward() ? 1 : 0, 1);
-    UIString t;
-    SetText(PAGE, UILib_Common::FormatInt(t, DealerLibrary->GetPage()));
-    SetText(PAGES, UILib_Common::FormatInt(t, DealerLibrary->GetPageCount()));
+    ListPages_Show(GetForm(FORM), DealerLibrary, {PAGE_UP, PAGE_DOWN, PAGE, PAGES});
 }
 
-void Cell_ListSrchDealer::ShowEmpty() {
-    for (int32_t i = 0; i < ROWS; ++i) {
-        UIComponent* c = Control(ROW_0 + static_cast<uint32_t>(i));
-        if (MultiTextButton* row = c ? c->AsMultiTextButton() : nullptr) ClearRow(row);
-    }
-    if (UIComponent* c = Control(PAGE_UP)) c->SetPressable(0, 1);
-    if (UIComponent* c = Control(PAGE_DOWN)) c->SetPressable(0, 1);
-    SetText(PAGE, UIString("0"));
-    SetText(PAGES, UIString("0"));
-}
+void Cell_ListSrchDealer::ShowEmpty() { ListPages_Empty(this, GetForm(FORM), ROW_0, ROWS, {PAGE_UP, PAGE_DOWN, PAGE, PAGES}); }
 
 int Cell_ListSrchDealer::OnEvent(uint32_t id, uint32_t p1, uint32_t p2) {
     if (id == kClick) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Cell/Navi/RouteRoads.h"
+#include "Cell/Search/ListPages.h"
 #include "Cell/Search/PowerRows.h"
 #include "Cell/UICheck.h"
 #include "Form/Components/Form.h"
@@ -128,23 +129,10 @@ void Cell_ListSrchPower::FillPage() {
         }
         PowerRows_Fill(row, i, records[i], false, UIString(), nullptr);
     }
-    if (UIComponent* c = Control(PAGE_UP)) c->SetPressable(PowerLibrary->CanPageBack() ? 1 : 0, 1);
-    if (UIComponent* c = Control(PAGE_DOWN)) c->SetPressable(PowerLibrary->CanPageForward() ? 1 : 0, 1);
-    UIString t;
-    SetText(PAGE, UILib_Common::FormatInt(t, PowerLibrary->GetPage()));
-    SetText(PAGES, UILib_Common::FormatInt(t, PowerLibrary->GetPageCount()));
+    ListPages_Show(GetForm(FORM), PowerLibrary, {PAGE_UP, PAGE_DOWN, PAGE, PAGES});
 }
 
-void Cell_ListSrchPower::ShowEmpty() {
-    for (int32_t i = 0; i < ROWS; ++i) {
-        UIComponent* c = Control(ROW_0 + static_cast<uint32_t>(i));
-        if (MultiTextButton* row = c ? c->AsMultiTextButton() : nullptr) ClearRow(row);
-    }
-    if (UIComponent* c = Control(PAGE_UP)) c->SetPressable(0, 1);
-    if (UIComponent* c = Control(PAGE_DOWN)) c->SetPressable(0, 1);
-    SetText(PAGE, UIString("0"));
-    SetText(PAGES, UIString("0"));
-}
+void Cell_ListSrchPower::ShowEmpty() { ListPages_Empty(this, GetForm(FORM), ROW_0, ROWS, {PAGE_UP, PAGE_DOWN, PAGE, PAGES}); }
 
 int Cell_ListSrchPower::OnEvent(uint32_t id, uint32_t p1, uint32_t p2) {
     if (id == kClick) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Cell/Navi/RouteRoads.h"
+#include "Cell/Search/ListPages.h"
 #include "Cell/Search/PowerRows.h"
 #include "Cell/UICheck.h"
 #include "Form/Components/Button.h"
@@ -214,7 +215,6 @@ void Cell_ListSrchPowerNearby::Reload() {
         UICheckFailed(kSource, 262);
         return;
     }
-    ReloadFlag = 0;
     ShowMessage(MSG_CHANNEL_LASTING, kTextSearching, MSG_NO_TAG);
 }
 
@@ -254,28 +254,19 @@ void Cell_ListSrchPowerNearby::FillPage() {
         PowerRows_Fill(row, i, r, true, highlight, &distance);
         if (image) image->SetImage(picture, 2);
     }
-    if (UIComponent* c = Control(PAGE_UP)) c->SetPressable(PowerLibrary->CanPageBack() ? 1 : 0, 1);
-    if (UIComponent* c = Control(PAGE_DOWN)) c->SetPressable(PowerLibrary->CanPageForward() ? 1 : 0, 1);
+    ListPages_Show(GetForm(FORM), PowerLibrary, {PAGE_UP, PAGE_DOWN, PAGE, PAGES});
     ShowCentreButton();
     UpdateClear();
     ShowKeyword();
-    UIString t;
-    SetText(PAGE, UILib_Common::FormatInt(t, PowerLibrary->GetPage()));
-    SetText(PAGES, UILib_Common::FormatInt(t, PowerLibrary->GetPageCount()));
 }
 
 void Cell_ListSrchPowerNearby::ShowEmpty() {
+    ListPages_Empty(this, GetForm(FORM), ROW_0, ROWS, {PAGE_UP, PAGE_DOWN, PAGE, PAGES});
     for (int32_t i = 0; i < ROWS; ++i) {
-        UIComponent* c = Control(ROW_0 + static_cast<uint32_t>(i));
-        if (MultiTextButton* row = c ? c->AsMultiTextButton() : nullptr) ClearRow(row);
         UIComponent* d = Control(DIRECTION_0 + static_cast<uint32_t>(i));
         if (ImageBox* image = d ? d->AsImageBox() : nullptr) image->SetImage(-1, 2);
     }
     UpdateClear();
-    if (UIComponent* c = Control(PAGE_UP)) c->SetPressable(0, 1);
-    if (UIComponent* c = Control(PAGE_DOWN)) c->SetPressable(0, 1);
-    SetText(PAGE, UIString("0"));
-    SetText(PAGES, UIString("0"));
     ShowKeyword();
 }
 

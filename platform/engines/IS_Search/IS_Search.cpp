@@ -274,8 +274,9 @@ void FillStation(IS_SearchDataRecord& d, const MapDataPoi& p) {
     r[IS_SEARCH_STATION_STATE] = static_cast<uint8_t>(p.id % 7 == 0 ? 2 : 1);
     r[IS_SEARCH_STATION_PARKING_KIND] = static_cast<uint8_t>(1 + p.id % 2);
     r[IS_SEARCH_STATION_PLUG] = static_cast<uint8_t>(p.id % 4);
-    CopyText(reinterpret_cast<char*>(r + IS_SEARCH_STATION_PAYMENT), 50, p.id % 2 ? "刷卡;手机支付" : "现金;刷卡");
-    CopyText(reinterpret_cast<char*>(r + IS_SEARCH_STATION_PARKING), 30, p.id % 2 ? "停车免费" : "停车收费");
+    // GBK: "刷卡;手机支付", "现金;刷卡"; "停车免费", "停车收费".
+    CopyText(reinterpret_cast<char*>(r + IS_SEARCH_STATION_PAYMENT), 50, p.id % 2 ? "\xcb\xa2\xbf\xa8;\xca\xd6\xbb\xfa\xd6\xa7\xb8\xb6" : "\xcf\xd6\xbd\xf0;\xcb\xa2\xbf\xa8");
+    CopyText(reinterpret_cast<char*>(r + IS_SEARCH_STATION_PARKING), 30, p.id % 2 ? "\xcd\xa3\xb3\xb5\xc3\xe2\xb7\xd1" : "\xcd\xa3\xb3\xb5\xca\xd5\xb7\xd1");
 }
 
 void PoiRecord(const MapDataPoi& p, uint32_t distance, uint32_t kind, IS_SearchDataRecord& d) {
