@@ -156,6 +156,12 @@ int Cell_Detail_Power::OnCreate(int32_t) {
     SharingText(Station, s.address[0] ? s.address : Station.address.c_str(),
                 s.telephone[0] ? s.telephone : Station.telephone.c_str(), share);
     QrPixels = QrEncoder::Instance().EncodeToPixels(share, &QrWidth, &QrHeight, 5, 'L', 'B', 4, true);
+    // The blit takes pure black for transparent: the dark modules stay visible as near black.
+    if (QrPixels)
+        for (size_t k = 0; k < static_cast<size_t>(QrWidth) * static_cast<size_t>(QrHeight); ++k) {
+            uint8_t* px = QrPixels + k * 4;
+            if (px[0] == 0 && px[1] == 0 && px[2] == 0) px[0] = px[1] = px[2] = 1;
+        }
     AddrBookLibrary = mgr.GetLibrary(kAddrBookLibrary);
     if (!AddrBookLibrary) {
         UICheckFailed(kSource, 118);

@@ -111,6 +111,15 @@ TEST_P(PowerDetail, TheStationIsShownWithItsSharingCode) {
     const std::string expected = std::string("当前信息分享:\n\r速充东单充电站\n\r图码:") + code.c_str() +
                                  "\n\r地址:东单大街20号\n\r电话:010-65002002;010-65002003";
     EXPECT_EQ(Utf8(Decode(pixels, w, h)), expected);
+    // Dark modules are drawn: pure black would be the blit's transparent colour.
+    size_t dark = 0, clear = 0;
+    for (size_t k = 0; k < static_cast<size_t>(w) * h; ++k) {
+        const uint8_t* px = pixels + k * 4;
+        dark += px[0] < 16;
+        clear += px[0] == 0 && px[1] == 0 && px[2] == 0;
+    }
+    EXPECT_GT(dark, 0u);
+    EXPECT_EQ(clear, 0u);
 }
 
 TEST_P(PowerDetail, TheStationBecomesTheDestinationOrAnAddressBookEntry) {
