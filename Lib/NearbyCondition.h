@@ -21,3 +21,21 @@ static_assert(sizeof(NearbyCondition) == 128, "nearby condition is 128 bytes");
 static_assert(offsetof(NearbyCondition, wordA) == 100 && offsetof(NearbyCondition, categoryCode) == 108 &&
                   offsetof(NearbyCondition, wordC) == 112 && offsetof(NearbyCondition, mode) == 124,
               "nearby condition layout");
+
+// The same 128 bytes as the charging-station lists fill them; with the word after them they
+// are the 132 bytes the charging search takes.
+struct PowerCondition {
+    char keyword[100];
+    int32_t areaCode;        // 100
+    int32_t radius;          // 104: metres around the centre
+    int32_t word108;         // 108: 50000
+    uint16_t categoryCode;   // 112
+    uint16_t kept114;        // 114
+    int32_t centreX;         // 116
+    int32_t centreY;         // 120
+    int32_t searchKind;      // 124: 0 around the centre, 1 along the route, 2 the whole area
+};
+static_assert(sizeof(PowerCondition) == sizeof(NearbyCondition), "the charging condition is 128 bytes");
+static_assert(offsetof(PowerCondition, areaCode) == 100 && offsetof(PowerCondition, categoryCode) == 112 &&
+                  offsetof(PowerCondition, centreX) == 116 && offsetof(PowerCondition, searchKind) == 124,
+              "charging condition layout");

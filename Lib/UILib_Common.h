@@ -30,6 +30,8 @@ public:
     static UIString& FormatDate(UIString& out, uint32_t dateWord);
     static UIString& FormatInt(UIString& out, int32_t n);
     static UIString& FormatKilo(UIString& out, int32_t n);                     // n / 1000, two decimals
+    // A charging tariff in thousandths of a yuan per kWh: the same text.
+    static UIString& FormatTariff(UIString& out, uint16_t value) { return FormatKilo(out, value); }
     static UIString& FormatSpeed(UIString& out, int32_t kmh);                  // "R " before a negative one
     static UIString& FormatCurrentSpeed(UIString& out);
     static int32_t CurrentSpeedKmh();   // the matched position's speed, 0 when unreadable
@@ -143,6 +145,14 @@ public:
     // The nearby category's name, shown by the nearby and category lists with SearchCategory.
     void SetNearbyCategoryName(const UIString& name) { NearbyCategoryName = name; }
     UIString GetNearbyCategoryName() const { return NearbyCategoryName; }
+    // The car and hotel brands the driver chose, kept across screens (0xFFFF none).
+    uint16_t GetDealerCode() const { return DealerBrand; }
+    void SetDealerCode(uint16_t code) { DealerBrand = code; }
+    void SetDealerName(const UIString& name) { DealerMenuName = name; }
+    uint16_t GetHotelBrandCode() const { return HotelBrand; }
+    void SetHotelBrandCode(uint16_t code) { HotelBrand = code; }
+    UIString GetHotelBrandName() const { return HotelBrandName; }
+    void SetHotelBrandName(const UIString& name) { HotelBrandName = name; }
 
     // Values the screens hand to each other.
     int32_t NearbySource = 0;   // which screen a nearby search was started from
@@ -184,6 +194,8 @@ public:
     int32_t SnapshotValue = 0;
     FILE* SnapshotFile = nullptr;
     uint8_t PowerDataPresent = 0;
+    uint16_t HotelBrand = 0xFFFF;
+    UIString HotelBrandName;
 
 private:
     UILib_Common(const UILib_Common&) = delete;

@@ -22,6 +22,12 @@ int UILib_SearchPower::Prepare() {
     return 0;
 }
 
+void UILib_SearchPower::SetCondition(const PowerCondition& condition, int32_t extra) {
+    NearbyCondition block;
+    memcpy(&block, &condition, sizeof block);
+    SetNearbyCondition(block, extra);
+}
+
 void UILib_SearchPower::BuildFilter(uint8_t* c) {
     uint16_t dealer = static_cast<uint16_t>(block_.wordC & 0xFFFF);
     memcpy(c + 100, &dealer, 2);
@@ -62,6 +68,7 @@ int UILib_SearchPower::ToRow(const IS_SearchDataRecord& r, bool, UIListItem* ite
     memcpy(s.values, reinterpret_cast<const uint8_t*>(&r) + IS_SEARCH_STATION_OPEN + 1, sizeof s.values);
     s.price = StationValue<uint32_t>(r, IS_SEARCH_STATION_PRICE);
     s.brand = StationValue<uint32_t>(r, IS_SEARCH_STATION_BRAND);
+    StationText(s.payment, r, IS_SEARCH_STATION_PAYMENT);
     item->telephone = s.hours;   // the text after the long one
     return 0;
 }

@@ -10,6 +10,8 @@ public:
     ~UILib_SearchPower() override {}
 
     int Prepare() override;
+    using UILib_SearchBase::SetCondition;
+    void SetCondition(const PowerCondition& condition, int32_t extra);
 
 protected:
     void BuildFilter(uint8_t* condition) override;

@@ -47,5 +47,6 @@ public:
         uint8_t values[7];   // further small values, carried whole
         uint32_t price;      // 1/100 yuan per kWh
         uint32_t brand;
+        char payment[51];
     } station;
 };

@@ -24,18 +24,25 @@
 #include "Cell/Search/Cell_KeyboardLower.h"
 #include "Cell/Search/Cell_KeyboardPage.h"
 #include "Cell/Search/Cell_KeyboardUpper.h"
+#include "Cell/Search/Cell_ListNearPark.h"
 #include "Cell/Search/Cell_ListSrchArea.h"
 #include "Cell/Search/Cell_ListSrchByCate.h"
 #include "Cell/Search/Cell_ListSrchCross.h"
+#include "Cell/Search/Cell_ListSrchDealer.h"
 #include "Cell/Search/Cell_ListSrchHist.h"
 #include "Cell/Search/Cell_ListSrchName.h"
 #include "Cell/Search/Cell_ListSrchNearby.h"
+#include "Cell/Search/Cell_ListSrchPower.h"
+#include "Cell/Search/Cell_ListSrchPowerNearby.h"
 #include "Cell/Search/Cell_ListSrchViewpoint.h"
 #include "Cell/Search/Cell_SelectArea.h"
 #include "Cell/Search/Cell_SelectCateByNearby.h"
+#include "Cell/Search/Cell_SelectDealer.h"
+#include "Cell/Search/Cell_SelectIcon.h"
 #include "Cell/Search/Cell_SrchByCate.h"
 #include "Cell/Search/Cell_SrchMapCode.h"
 #include "Cell/Search/Cell_SrchNearby.h"
+#include "Cell/Tools/Cell_Detail_Power.h"
 #include "Cell/Tools/Cell_LogoDIY.h"
 #include "Cell/Tools/Cell_SelectStyle.h"
 #include "Cell/Tools/Cell_SettingMain.h"
@@ -60,8 +67,8 @@ const CellFactoryEntry kCells[] = {
     {7, "Cell_SrchWay", 4, &Make<Cell_SrchWay>},
     {8, "Cell_SelectArea", 31, &Make<Cell_SelectArea>},
     {9, "Cell_SelectCate", 32, &Make<Cell_SelectCate>},
-    {10, "Cell_SelectDealer", 33, nullptr},
-    {11, "Cell_SelectIcon", 34, nullptr},
+    {10, "Cell_SelectDealer", 33, &Make<Cell_SelectDealer>},
+    {11, "Cell_SelectIcon", 34, &Make<Cell_SelectIcon>},
     {12, "Cell_KeyboardHand", 50, &Make<Cell_KeyboardHand>},
     {13, "Cell_KeyboardLower", 13, &Make<Cell_KeyboardLower>},
     {14, "Cell_KeyboardPage", 14, &Make<Cell_KeyboardPage>},
@@ -87,19 +94,19 @@ const CellFactoryEntry kCells[] = {
     {34, "Cell_ListSrchViewpoint", 69, &Make<Cell_ListSrchViewpoint>},
     {35, "Cell_ListSrchArea", 70, &Make<Cell_ListSrchArea>},
     {36, "Cell_ListSrchArea", 70, &Make<Cell_ListSrchArea>},
-    {37, "Cell_ListSrchDealer", 67, nullptr},
-    {38, "Cell_ListSrchDealer", 67, nullptr},
-    {39, "Cell_ListSrchDealer", 67, nullptr},
-    {40, "Cell_ListSrchDealer", 67, nullptr},
-    {41, "Cell_ListSrchPower", 68, nullptr},
-    {42, "Cell_ListSrchPowerNearby", 65, nullptr},
+    {37, "Cell_ListSrchDealer", 67, &Make<Cell_ListSrchDealer>},
+    {38, "Cell_ListSrchDealer", 67, &Make<Cell_ListSrchDealer>},
+    {39, "Cell_ListSrchDealer", 67, &Make<Cell_ListSrchDealer>},
+    {40, "Cell_ListSrchDealer", 67, &Make<Cell_ListSrchDealer>},
+    {41, "Cell_ListSrchPower", 68, &Make<Cell_ListSrchPower>},
+    {42, "Cell_ListSrchPowerNearby", 65, &Make<Cell_ListSrchPowerNearby>},
     {43, "Cell_ListEditAddrBook", 55, nullptr},
     {44, "Cell_ListEditHist", 57, nullptr},
     {45, "Cell_ListEditBlocked", 56, nullptr},
     {46, "Cell_ListEditEEye", 59, nullptr},
     {47, "Cell_ListEditSavedRoute", 58, nullptr},
     {48, "Cell_Detail", 71, nullptr},
-    {49, "Cell_Detail_Power", 72, nullptr},
+    {49, "Cell_Detail_Power", 72, &Make<Cell_Detail_Power>},
     {50, "Cell_DetailEdit", 73, nullptr},
     {51, "Cell_DetailEEye", 74, nullptr},
     {52, "Cell_RouteMenu", 27, &Make<Cell_RouteMenu>},
@@ -135,7 +142,7 @@ const CellFactoryEntry kCells[] = {
     {82, "Cell_RescueGuide", 109, nullptr},
     {83, "Cell_SuccorTraffic", 110, nullptr},
     {84, "Cell_CarInsurance", 112, nullptr},
-    {85, "Cell_ListNearPark", 116, nullptr},
+    {85, "Cell_ListNearPark", 116, &Make<Cell_ListNearPark>},
     {86, "Cell_ListSrchQuickCross", 117, &Make<Cell_ListSrchQuickCross>},
     {87, "Cell_ListSrchQuickCross", 117, &Make<Cell_ListSrchQuickCross>},
     {88, "Cell_SelectStyle", 118, &Make<Cell_SelectStyle>},

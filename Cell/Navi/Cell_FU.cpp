@@ -392,6 +392,17 @@ void Cell_FU::StartNearbySearch() {
     PushCell(23);
 }
 
+// The charging stations around the vehicle: the browse point and the nearby point both at it.
+void Cell_FU::VehicleAsBrowsePoint() {
+    CurrentRoadInfo road = {};
+    Route().GetCurrentRoadInfo(&road);
+    UIListItem item;
+    item.x = item.x2 = road.x;
+    item.y = item.y2 = road.y;
+    View().SetBrowsePoint(item);
+    View().SetNearbyCentre(road.x, road.y);
+}
+
 void Cell_FU::RouteToAddressBookPoint(bool home, bool fromStartMenu) {
     UILib_AddrBook* book = AddressBook();
     if (!book) {
@@ -573,6 +584,9 @@ int Cell_FU::OnEvent(uint32_t id, uint32_t p1, uint32_t p2) {
             return PushCell(6), 0;
         }
         case 0x7000007: return StartNearbySearch(), 0;
+        case 0x6000000:   // the charging stations around the vehicle
+            VehicleAsBrowsePoint();
+            return PushCell(42), 0;
         case 0x7000008: return StartKeyboardSearch(), 0;
         case 0x7000003: return RestoreNormalButtons(), 0;
         case FU_NORMAL_MAP_BUTTON: return GoNormalMap(), 0;

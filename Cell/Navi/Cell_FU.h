@@ -69,6 +69,7 @@ public:
     int StartMenuClick(uint32_t control);
     void StartKeyboardSearch();
     void StartNearbySearch();
+    void VehicleAsBrowsePoint();
     void RouteToAddressBookPoint(bool home, bool fromStartMenu);
     void ContinueLastRoute();
     void ShowNotice(int32_t textId);

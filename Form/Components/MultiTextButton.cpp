@@ -45,6 +45,16 @@ UIString MultiTextButton::GetText2() {
     return texts_[1].text;
 }
 
+UIString MultiTextButton::GetText3() {
+    UIMutexLock lock(lock_);
+    return texts_[2].text;
+}
+
+UIString MultiTextButton::GetText4() {
+    UIMutexLock lock(lock_);
+    return texts_[3].text;
+}
+
 int MultiTextButton::SetHighlightStyle(int32_t index) {
     if (highlightStyle_ != index) highlightStyle_ = index;
     return 0;

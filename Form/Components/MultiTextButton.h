@@ -44,6 +44,8 @@ public:
     void SetText5(UIString text) { key_ = text; }
     UIString GetText1();
     UIString GetText2();
+    UIString GetText3();
+    UIString GetText4();
     int SetHighlightStyle(int32_t index);
     int SetImageSet(int32_t index, int redrawMode) { return Change(pictureList_, index, redrawMode); }
     // A symbol-service icon (0 none); drawn at the next redraw.

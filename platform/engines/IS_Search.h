@@ -119,6 +119,9 @@ enum {
     IS_SEARCH_STATION_FREE = 688,       // u16 free now
     IS_SEARCH_STATION_POWER = 690,      // u16 kW of the fast chargers
     IS_SEARCH_STATION_OPEN = 692,       // u8 open all day
+    IS_SEARCH_STATION_STATE = 693,      // s8 operating state: 1 in operation, 2 not yet
+    IS_SEARCH_STATION_PARKING_KIND = 694,   // s8 parking: 1 paid, 2 free
+    IS_SEARCH_STATION_PLUG = 695,       // s8 plug type: 0 AC 3-pin, 1 AC 7-pin, 2 DC 9-pin, 3 other
     IS_SEARCH_STATION_PRICE = 700,      // u32 price in 1/100 yuan per kWh
     IS_SEARCH_STATION_BRAND = 704,      // u32 brand code
     IS_SEARCH_STATION_PAYMENT = 708,    // 50 bytes

@@ -94,6 +94,13 @@ struct Landmark {
     std::string name;
 };
 
+// A service place at a fixed spot (services.csv): dealers and charging stations.
+struct ServicePlace {
+    uint32_t city, category, brand;
+    Pt pos;
+    std::string address, telephone, name;
+};
+
 struct Brand {
     uint32_t code, category;
     std::string name;
@@ -263,6 +270,7 @@ private:
     std::vector<City> cities_;
     std::vector<Preset> presets_;
     std::vector<Landmark> landmarks_;
+    std::vector<ServicePlace> services_;
     std::vector<std::pair<uint32_t, std::string>> categories_;
     std::vector<Brand> brands_;
     std::vector<std::string> words_;
@@ -310,6 +318,11 @@ private:
             landmarks_.push_back({static_cast<uint32_t>(Number(r[0])),
                                   {static_cast<int32_t>(Number(r[1])), static_cast<int32_t>(Number(r[2]))},
                                   r[3]});
+        for (auto& r : ReadTable(Path("services.csv"), 8))
+            services_.push_back({static_cast<uint32_t>(Number(r[0])), static_cast<uint32_t>(Number(r[1], 16)),
+                                 static_cast<uint32_t>(Number(r[2])),
+                                 {static_cast<int32_t>(Number(r[3])), static_cast<int32_t>(Number(r[4]))}, r[5], r[6],
+                                 r[7]});
         for (auto& r : ReadTable(Path("categories.csv"), 2))
             categories_.emplace_back(static_cast<uint32_t>(Number(r[0], 16)), r[1]);
         for (auto& r : ReadTable(Path("brands.csv"), 3))
@@ -630,6 +643,12 @@ private:
                   cityRow.name + (district ? district->name : ""), "", lm.pos};
             pois_.push_back(p);
         }
+        for (auto& sp : services_) {
+            if (sp.city != city.code) continue;
+            const AreaRow* district = DistrictAt(city.code, sp.pos);
+            pois_.push_back({sp.category, sp.brand, Name(kNamePoi, sp.name), district ? district->code : city.code,
+                             sp.address, sp.telephone, sp.pos});
+        }
     }
 
     // -----------------------------------------------------------------------
@@ -803,7 +822,10 @@ private:
         case 0x1040: name = w + "快餐"; break;
         case 0x2020: name = w + (alt ? "商场" : "购物中心"); break;
         case 0x2040: name = w + (alt ? "超市" : "便利店"); break;
-        case 0x3020: name = w + (alt ? "宾馆" : "大酒店"); break;
+        case 0x3020:
+            name = w + (alt ? "宾馆" : "大酒店");
+            brand = BrandOf(cat, h >> 44).code;   // hotels belong to a hotel brand
+            break;
         case 0x4040: name = street + "停车场"; break;
         case 0x5040: name = w + "汽车维修"; break;
         case 0x6020: name = w + "医院"; break;

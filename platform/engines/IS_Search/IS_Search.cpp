@@ -29,6 +29,7 @@ constexpr int kMaxNames = 4000;
 constexpr uint16_t kDealerCategory = 0x5020;
 constexpr uint16_t kChargingCategory = 0x4060;
 constexpr uint16_t kViewPointCategory = 0x8000;   // scenic places and landmarks
+constexpr uint16_t kHotelCategory = 0x3020;
 
 struct Request {
     int32_t handle = 0;
@@ -297,6 +298,12 @@ void FillStation(IS_SearchDataRecord& d, const MapDataPoi& p) {
     r[IS_SEARCH_STATION_OPEN] = 1;
     PutWord(r, IS_SEARCH_STATION_PRICE, 120 + p.id % 50);
     PutWord(r, IS_SEARCH_STATION_BRAND, p.brand);
+    r[IS_SEARCH_STATION_STATE] = static_cast<uint8_t>(p.id % 7 == 0 ? 2 : 1);
+    r[IS_SEARCH_STATION_PARKING_KIND] = static_cast<uint8_t>(1 + p.id % 2);
+    r[IS_SEARCH_STATION_PLUG] = static_cast<uint8_t>(p.id % 4);
+    // GBK: "刷卡;手机支付", "现金;刷卡"; "停车免费", "停车收费".
+    CopyText(reinterpret_cast<char*>(r + IS_SEARCH_STATION_PAYMENT), 50, p.id % 2 ? "\xcb\xa2\xbf\xa8;\xca\xd6\xbb\xfa\xd6\xa7\xb8\xb6" : "\xcf\xd6\xbd\xf0;\xcb\xa2\xbf\xa8");
+    CopyText(reinterpret_cast<char*>(r + IS_SEARCH_STATION_PARKING), 30, p.id % 2 ? "\xcd\xa3\xb3\xb5\xc3\xe2\xb7\xd1" : "\xcd\xa3\xb3\xb5\xca\xd5\xb7\xd1");
 }
 
 void PoiRecord(const MapDataPoi& p, uint32_t distance, uint32_t kind, IS_SearchDataRecord& d) {
@@ -757,7 +764,8 @@ void Menu(uint32_t kind, const uint8_t* cond, Answer& a) {
             AppendRecord(a, e, sizeof e);
         }
     } else {
-        uint16_t category = kind == 21 ? kDealerCategory : kChargingCategory;
+        // The second dealer menu lists the hotel brands.
+        uint16_t category = kind == 21 ? kDealerCategory : kHotelCategory;
         const MapDataBrand* brands = nullptr;
         uint32_t count = 0;
         if (MapData_GetBrands(&brands, &count) != 0) return;
@@ -967,19 +975,24 @@ bool Search(uint32_t kind, const uint8_t* cond, Answer& a) {
         PoisOfCategories(nullptr, 0, MAPDATA_POI_BRAND | (q.areaCode ? MAPDATA_POI_AREA : 0), q, kind, a);
         return true;
     case 29: {
+        // +100 area, +104 radius, +112 brand, +116/+120 centre, +124 how: 0 around the centre
+        // (without a radius: the area, along a guided course), 1 along the course, 2 the area.
         uint16_t codes[1] = {kChargingCategory};
         q.areaCode = Word(cond, 100);
         q.brand = Half(cond, 112);
-        if (q.brand == 0x2120) q.brand = 0;   // the interface's charging category, as its nearby list hands it: no brand
-        // Around a point (+116, +120) within +104 metres unless along the course (+124).
-        q.centre = {static_cast<int32_t>(Word(cond, 116)), static_cast<int32_t>(Word(cond, 120))};
-        q.radius = Word(cond, 104);
-        const bool around = q.radius && (q.centre.x || q.centre.y) && !Word(cond, 124);
-        PoisOfCategories(codes, 1,
-                         (q.areaCode ? MAPDATA_POI_AREA : 0) | (q.brand ? MAPDATA_POI_BRAND : 0) | (around ? MAPDATA_POI_RADIUS : 0),
-                         q, kind, a);
+        if (q.brand >= 0x1000) q.brand = 0;   // a category code there: the stations of every brand
+        const uint32_t how = Word(cond, 124), radius = Word(cond, 104);
+        const uint32_t brandFilter = q.brand ? MAPDATA_POI_BRAND : 0;
+        if (how == 0 && radius > 0) {
+            q.centre = {static_cast<int32_t>(Word(cond, 116)), static_cast<int32_t>(Word(cond, 120))};
+            q.radius = radius;
+            PoisOfCategories(codes, 1, MAPDATA_POI_RADIUS | brandFilter, q, kind, a);
+            return true;
+        }
+        PoisOfCategories(codes, 1, (q.areaCode ? MAPDATA_POI_AREA : 0) | brandFilter, q, kind, a);
+        if (how == 2) return true;
         // With a guided course: the stations along it, in the order the course passes them.
-        std::vector<MapDataPoint> course = around ? std::vector<MapDataPoint>() : CoursePoints(static_cast<int32_t>(Word(cond, 128)));
+        std::vector<MapDataPoint> course = CoursePoints(static_cast<int32_t>(Word(cond, 128)));
         if (!course.empty()) {
             const IS_SearchIndexRecord* recs = reinterpret_cast<const IS_SearchIndexRecord*>(a.data.data());
             std::vector<std::pair<double, IS_SearchIndexRecord>> along;

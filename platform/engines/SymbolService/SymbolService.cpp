@@ -23,5 +23,7 @@ int32_t SymbolService_Query(int32_t handle, uint32_t code, uint32_t words[2]) {
     // The icon of a symbol: its class byte and its number within the class.
     words[0] = code;
     words[1] = ((code >> 20) & 0xF00) | (code & 0xFF);
+    // Address-book icons (class 0x026) are the skin's pictures 340 to 363.
+    if ((code & 0xFFF00000u) == 0x02600000u) words[1] = 339 + (code & 0xFF);
     return 0;
 }

@@ -241,9 +241,12 @@ TEST_F(SearchEngine, GuidedCourseLeadsTheStationsAndTheDetailSearch) {
         const IS_SearchIndexRecord* r = reinterpret_cast<const IS_SearchIndexRecord*>(g_got.at(0).data.data());
         return std::vector<IS_SearchIndexRecord>(r, r + g_got[0].count);
     };
-    std::vector<IS_SearchIndexRecord> all = stations(-1);
-    ASSERT_GE(all.size(), 2u);
-    const IS_SearchIndexRecord a = all[0], b = all.back();
+    std::vector<IS_SearchIndexRecord> all = stations(-1), south;
+    // The two generated ones, far from Beijing's stations at fixed spots.
+    for (const IS_SearchIndexRecord& r : all)
+        if (r.areaCode >> 24 != 0x11) south.push_back(r);
+    ASSERT_GE(south.size(), 2u);
+    const IS_SearchIndexRecord a = south[0], b = south.back();
     const double ab = MapData_Distance(a.x, a.y, b.x, b.y);
     ASSERT_GT(ab, 3000.0);
     auto makeCourse = [](std::vector<std::pair<int32_t, int32_t>> points) {

@@ -135,10 +135,10 @@ TEST_F(Menus, TheDealerMenuKeepsItsTwoLevelsApart) {
     ASSERT_EQ(menu->GetTotal(), 2);
     menu->GetSubPageItems(rows, 7, &count);
     ASSERT_EQ(count, 2);
-    EXPECT_EQ(rows[0].code, 11);
+    EXPECT_EQ(rows[0].code, 31);   // the hotel brands
     DealerMenuEntry one = {};
     menu->GetSubItem(&one, 1);
-    EXPECT_EQ(one.code, 12);
+    EXPECT_EQ(one.code, 32);
     menu->GetItem(&one, 0);   // the first level is still there
     EXPECT_EQ(one.code, 1);
 
@@ -146,7 +146,7 @@ TEST_F(Menus, TheDealerMenuKeepsItsTwoLevelsApart) {
     menu->SetLevel(1);
     ASSERT_EQ(menu->ResetAndFill(), 0);
     menu->GetSubItem(&one, 0);
-    EXPECT_EQ(one.code, 11);
+    EXPECT_EQ(one.code, 31);
 
     EXPECT_EQ(menu->GetLevelCode0(), 0x5020);
     EXPECT_EQ(menu->GetLevelCode1(), 0x4060);

@@ -1,0 +1,38 @@
+#include "Cell/Search/SearchDest.h"
+
+#include <cstring>
+
+#include "Cell/Base/CellFW.h"
+#include "Lib/UILib_Common.h"
+#include "Lib/UILib_Route.h"
+#include "Lib/UILib_Status.h"
+
+namespace {
+
+constexpr uint32_t kTextTooClose = 28;
+constexpr int32_t kRouteCalc = 53;
+
+bool WantsFlag40(uint16_t kind) { return kind == 0x3380 || kind == 0x3400 || kind == 0x3580 || kind == 0x3080; }
+
+}  // namespace
+
+int SearchDest_RouteTo(CellFW* screen, const char* name, const char* address, uint16_t kind, int32_t x, int32_t y,
+                       int32_t flags) {
+    UIPointRec point;
+    std::memset(&point, 0, sizeof point);
+    UILib_Common::StrCopy(point.name, name ? name : "", sizeof point.name);
+    UILib_Common::StrCopy(point.name2, address ? address : "", sizeof point.name2);
+    point.kind = kind;
+    point.x = point.roadX = x;
+    point.y = point.roadY = y;
+    point.flags = flags | (WantsFlag40(kind) ? 0x40 : 0);
+    UILib_Route& route = UILib_Route::Instance();
+    UILib_Status::Instance().CommitMode = route.IsGuiding() ? 2 : 1;
+    if (route.SetDestination(&point, 0) == 0) {
+        screen->ShowMessage(MSG_CHANNEL_NOTICE, kTextTooClose, MSG_NO_TAG);
+        return -1;
+    }
+    if (route.MultiRouteCalculate() != 0) return -1;
+    screen->PushCell(kRouteCalc);
+    return 0;
+}

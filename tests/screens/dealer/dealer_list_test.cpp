@@ -1,0 +1,168 @@
+// The dealer, outlet and hotel lists over the demo map's Beijing, with the real brand picker.
+#include <string>
+
+#include "Cell/Base/ScreenQuery.h"
+#include "Cell/Search/Cell_ListSrchDealer.h"
+#include "Cell/Search/Cell_SelectDealer.h"
+#include "Form/Components/MultiTextButton.h"
+#include "Lib/UILib_SearchBase.h"
+#include "tests/screens/dealer/DealerScreens.h"
+
+namespace {
+
+using L = Cell_ListSrchDealer;
+
+std::string Utf8(const std::string& gbk) { return ScreenQuery_Utf8(gbk); }
+
+}  // namespace
+
+class DealerList : public DealerScreens {
+protected:
+    void SetUp() override {
+        DealerScreens::SetUp();
+        if (HasFatalFailure()) return;
+        StandIns({2, 8, 75});
+        UseCell(3, [] { return static_cast<Cell*>(new KeyboardStandIn); });
+    }
+    // The list of `cell` opened and its first search answered.
+    void Open(int32_t cell) {
+        const size_t from = ModelEventCount();
+        ASSERT_TRUE(OpenOver(7, cell));
+        ASSERT_TRUE(SearchAnswered(from));
+    }
+    size_t Searches() const {
+        size_t n = 0;
+        for (uint32_t id : ModelEvents()) n += id == 365;
+        return n;
+    }
+    // Every shown row's name holds `part`; false without rows.
+    bool RowsAllHold(const std::string& part) {
+        int rows = 0;
+        for (uint32_t i = 0; i < 5; ++i) {
+            const std::string name = Utf8(Text(L::ROW_0 + i));
+            if (name.empty()) continue;
+            ++rows;
+            if (name.find(part) == std::string::npos) return false;
+        }
+        return rows > 0;
+    }
+};
+
+TEST_P(DealerList, TheCarDealersOfTheFirstBrandAreSearchedInTheCurrentArea) {
+    Open(37);
+    UILib_Status& status = UILib_Status::Instance();
+    EXPECT_EQ(status.SearchMode, 16);
+    EXPECT_EQ(UILib_SearchMgr::Instance().GetCurrentLibraryId(), 15);
+    EXPECT_FALSE(FormShown(124));   // the searching notice is closed
+    // Nothing chosen yet: the menu's first brand, kept for the next screens.
+    EXPECT_EQ(UILib_Common::Instance().GetDealerCode(), 1);
+    EXPECT_EQ(Utf8(Text(L::HEADING)), "星驰汽车4S店");
+    EXPECT_EQ(Text(L::LINE), "");
+    EXPECT_TRUE(Visible(L::BRAND));
+    EXPECT_EQ(Utf8(Text(L::BRAND)), "星驰汽车");
+    EXPECT_EQ(Utf8(Text(L::AREA)), "北京市");
+    EXPECT_TRUE(RowsAllHold("星驰汽车"));
+    EXPECT_EQ(Text(L::PAGE), "1");
+    UIComponent* c = Control(L::ROW_0);
+    MultiTextButton* row = c ? c->AsMultiTextButton() : nullptr;
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->GetPicture(), 388);
+    EXPECT_FALSE(row->GetText2().empty());
+    EXPECT_FALSE(Pressable(L::PAGE_UP));
+
+    // The second line is the address, or the area's name without one; the third the first
+    // telephone number.
+    UILib_SearchBase* dealers = UILib_SearchMgr::Instance().GetLibrary(15);
+    PlaceRecord records[5] = {};
+    int32_t count = 0;
+    dealers->GetPageItems(records, 5, &count);
+    ASSERT_EQ(count, 2);
+    for (int32_t i = 0; i < count; ++i) {
+        MultiTextButton* r = Control(L::ROW_0 + static_cast<uint32_t>(i))->AsMultiTextButton();
+        const std::string name = Utf8(records[i].name);
+        UIString area;
+        UILib_Common::Instance().GetAreaName(area, records[i].areaCode);
+        if (name == "星驰汽车建国路4S店") {
+            EXPECT_EQ(Utf8(r->GetText2().c_str()), "北京市朝阳区建国路88号");
+            EXPECT_EQ(Utf8(r->GetText3().c_str()), "010-65001001");
+        } else {
+            EXPECT_EQ(name, "星驰汽车东单4S店");
+            EXPECT_FALSE(area.empty());
+            EXPECT_EQ(r->GetText2(), area);
+        }
+    }
+}
+
+TEST_P(DealerList, AnotherBrandReloadsTheListAndTheSameBrandKeepsIt) {
+    Open(37);
+    ASSERT_TRUE(Tap(L::BRAND));
+    ASSERT_EQ(TopCell(), 10);
+    size_t from = ModelEventCount();
+    ASSERT_TRUE(Tap(Cell_SelectDealer::ROW_0 + 1));
+    ASSERT_EQ(TopCell(), 37);
+    ASSERT_TRUE(SearchAnswered(from));
+    EXPECT_EQ(Utf8(Text(L::BRAND)), "远航汽车");
+    EXPECT_EQ(Utf8(Text(L::HEADING)), "远航汽车4S店");
+    EXPECT_TRUE(RowsAllHold("远航汽车"));
+
+    // The same brand again, and a visit to the map: the page stays, no search.
+    const std::string first = Text(L::ROW_0);
+    const size_t searches = Searches();
+    ASSERT_TRUE(Tap(L::BRAND));
+    ASSERT_TRUE(Tap(Cell_SelectDealer::ROW_0 + 1));
+    ASSERT_TRUE(Tap(L::ROW_0));
+    ASSERT_EQ(TopCell(), 3);
+    PostUI(KeyboardStandIn::GO_BACK);
+    Pump();
+    ASSERT_EQ(TopCell(), 37);
+    EXPECT_FALSE(FormShown(124));
+    EXPECT_FALSE(UILib_SearchMgr::Instance().GetLibrary(15)->IsDeferredPending());
+    EXPECT_EQ(Searches(), searches);
+    EXPECT_EQ(Text(L::ROW_0), first);
+}
+
+TEST_P(DealerList, EachCellHasItsHeadingLineAndBrand) {
+    struct {
+        int32_t cell;
+        int32_t heading, line;   // text ids, -1 none
+        bool brand;
+    } const cases[] = {{38, 263, 206, false}, {39, 264, 207, false}, {40, 742, -1, true}};
+    for (const auto& c : cases) {
+        Open(c.cell);
+        EXPECT_EQ(Text(L::HEADING), Gbk(c.heading)) << c.cell;
+        EXPECT_EQ(Text(L::LINE), c.line < 0 ? "" : Gbk(c.line)) << c.cell;
+        EXPECT_EQ(Visible(L::BRAND), c.brand) << c.cell;
+    }
+    // The hotels of the first hotel brand, the hotel brand kept apart from the car brand.
+    EXPECT_EQ(UILib_Common::Instance().GetHotelBrandCode(), 31);
+    EXPECT_EQ(Utf8(Text(L::BRAND)), "锦悦酒店");
+    EXPECT_EQ(UILib_Common::Instance().GetDealerCode(), 0xFFFF);
+}
+
+TEST_P(DealerList, WithThePointDetailModeARowOpensThePointDetail) {
+    Open(37);
+    ASSERT_TRUE(Pressable(L::ROW_0 + 1));
+    UILib_Status::Instance().DataUpdateState = 1;
+    ASSERT_TRUE(Tap(L::ROW_0 + 1));
+    EXPECT_EQ(TopCell(), 75);
+    UILib_SearchBase* dealers = UILib_SearchMgr::Instance().GetLibrary(15);
+    EXPECT_EQ(dealers->GetCurrentIndex(), dealers->GetFirstIndex() + 1);
+    UILib_Status::Instance().DataUpdateState = 0;
+}
+
+TEST_P(DealerList, AnAreaFromTheRecentAreasSearchesThere) {
+    Open(37);
+    ASSERT_GT(UILib_SearchBase::GetStateCodeCount(), 0);
+    EXPECT_TRUE(Pressable(L::RECENT_AREAS));
+    ASSERT_TRUE(Tap(L::RECENT_AREAS));
+    ASSERT_TRUE(FormShown(75));
+    const size_t from = ModelEventCount();
+    ASSERT_TRUE(Tap(0x4B000000));
+    ASSERT_TRUE(SearchAnswered(from));
+    EXPECT_FALSE(FormShown(75));
+    UIString name;
+    UILib_Common::Instance().GetAreaNameOf(name, static_cast<uint32_t>(UILib_Common::Instance().GetCurrentAreaCode()));
+    EXPECT_EQ(Text(L::AREA), name.c_str());
+}
+
+NAVI_BOTH_SKINS(DealerList);
