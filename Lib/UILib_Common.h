@@ -125,6 +125,9 @@ public:
     };
 
     UIString GetServiceName() const { return ServiceName; }
+    // The blocked-day mask handed between the entry editor and the day choice.
+    uint8_t GetBlockedDays() const { return BlockedDays; }
+    void SetBlockedDays(uint8_t mask) { BlockedDays = mask; }
     UIString GetDealerName() const { return DealerMenuName; }
 
     // Values the screens hand to each other.
@@ -150,12 +153,12 @@ public:
     UIString ParkingWord;
     UIString ServiceName;
     int32_t NearbyRadiusMode = 0;     // search radius and mode of the nearby and charging-station lists
-    int32_t BrowseValue = 0;          // quick-point and map-browse value
+    int32_t BrowseValue = 0;          // quick-point and map-browse value: the shown quick slot (0 home, 1 to 4 quick points 0 to 3)
     int32_t KeyboardReturn = 0;       // keyboard and category return value
     int32_t SearchWayValue = 0;       // search-way and area value
     int32_t HelpPage = 0;
     int32_t AnswerPage = 0;
-    char BlockedDay = '0';
+    uint8_t BlockedDays = 0;          // bit 0 Sunday, bits 1 to 6 Monday to Saturday
     int32_t NearbyMode = 2;
     int32_t RescuePage = 0;
     int32_t ParkingPoint[2] = {0, 0};
