@@ -108,7 +108,12 @@ void Cell_QuickPoint::ApplyEditedName() {
     UIListItem item;
     if (!text.empty() && ReadSlot(Slot, &item) == 0 && item.name != text) {
         item.name = text;
-        StoreSlot(Slot, item);
+        // The home is rewritten in place: a second home would be refused.
+        if (Slot == 0) {
+            Book(AddressBook)->UpdateHome(item);
+        } else {
+            StoreSlot(Slot, item);
+        }
     }
     keyboard.ClearInputText();
 }
