@@ -76,7 +76,12 @@ void Cell_Detail::SharingPayload(const UIString& gbk, char* out, size_t size) {
 uint8_t* Cell_Detail::EncodeSharingText(const UIString& gbk, int32_t* width, int32_t* height) {
     char buffer[SHARE_BUFFER];
     SharingPayload(gbk, buffer, sizeof buffer);
-    return QrEncoder::Instance().EncodeToPixels(buffer, width, height, 5, 'L', 'B', 4, true);
+    uint8_t* pixels = QrEncoder::Instance().EncodeToPixels(buffer, width, height, 5, 'L', 'B', 4, true);
+    // The blit keys out pure black: dark modules are drawn a step above it.
+    if (pixels)
+        for (size_t i = 0, n = static_cast<size_t>(*width) * static_cast<size_t>(*height); i < n; ++i)
+            if ((pixels[i * 4] | pixels[i * 4 + 1] | pixels[i * 4 + 2]) == 0) pixels[i * 4] = pixels[i * 4 + 1] = pixels[i * 4 + 2] = 1;
+    return pixels;
 }
 
 int Cell_Detail::OnCreate(int32_t) {

@@ -9,6 +9,7 @@
 #include "Cell/Base/ScreenQuery.h"
 #include "Cell/Tools/Cell_Detail.h"
 #include "Cell/Tools/Cell_DetailEdit.h"
+#include "Form/Components/UIComponent.h"
 #include "Lib/UILib_BlockedArea.h"
 #include "Lib/UILib_Common.h"
 #include "Lib/UILib_KeyBoard.h"
@@ -82,6 +83,12 @@ TEST_P(PlaceDetail, ShowsThePlaceAndSharesItInItsCode) {
     EXPECT_EQ(Text(0x47000013), code);
     EXPECT_EQ(Text(0x47000018), ::Gbk(431));
     EXPECT_EQ(QrText(), Sharing("北京南站", code, "丰台区车站路12号", "010-51837262"));
+    // And as the screen shows it.
+    ASSERT_TRUE(Capture(Home() + "/detail.png"));
+    UIComponent* qr = Control(0x47000000);
+    ASSERT_NE(qr, nullptr);
+    EXPECT_EQ(detail_test::DecodeScreenQr(qr->GetLeft(), qr->GetTop(), qr->GetWidth(), qr->GetHeight()),
+              Sharing("北京南站", code, "丰台区车站路12号", "010-51837262"));
     EXPECT_TRUE(Pressable(kBlockArea));
     EXPECT_TRUE(Pressable(0x4700000E));
 }
