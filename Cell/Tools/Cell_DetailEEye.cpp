@@ -209,9 +209,13 @@ int Cell_DetailEEye::PickDirection() {
     const int16_t d = ItemDirection();
     // A camera for all directions starts the arrow pointing north.
     UILib_Common::Instance().PickHeading = DirectionToHeading(d == ALL_DIRECTIONS ? 0 : d);
+    return OpenMap(kDirectionBrowseMode);
+}
+
+int Cell_DetailEEye::OpenMap(int32_t browseMode) {
     UILib_View& view = UILib_View::Instance();
     view.SetBrowsePoint(Item);
-    view.SetBrowseMode(kDirectionBrowseMode);
+    view.SetBrowseMode(browseMode);
     view.SetAuxViewState(1, 8);
     PushCell(kMapBrowseCell);
     return 0;
@@ -221,12 +225,7 @@ int Cell_DetailEEye::MoveCamera() {
     UILib_Status& status = UILib_Status::Instance();
     status.PickForCamera = 1;
     status.ShowOnMap = 1;
-    UILib_View& view = UILib_View::Instance();
-    view.SetBrowsePoint(Item);
-    view.SetBrowseMode(kMoveBrowseMode);
-    view.SetAuxViewState(1, 8);
-    PushCell(kMapBrowseCell);
-    return 0;
+    return OpenMap(kMoveBrowseMode);
 }
 
 int Cell_DetailEEye::Store() {

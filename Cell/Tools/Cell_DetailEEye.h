@@ -37,6 +37,8 @@ protected:
     void HidePopup(int32_t refresh);
     int PickDirection();
     int MoveCamera();
+    // The map-browse screen centred on the camera in a pick mode.
+    int OpenMap(int32_t browseMode);
     int Store();
     int16_t ItemDirection() const;
     void SetItemDirection(int16_t direction);

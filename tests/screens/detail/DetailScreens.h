@@ -2,7 +2,6 @@
 // program folder, stand-ins for the screens they open, and a reader of the QR picture.
 #pragma once
 
-#include <iconv.h>
 #include <zbar.h>
 
 #include <filesystem>
@@ -14,22 +13,13 @@
 #include "Lib/UILib_SearchMgr.h"
 #include "Lib/UIListItem.h"
 #include "platform/gfx/GFX.h"
+#include "tests/platform/search/SearchTestMap.h"
 #include "tests/screens/navi/NaviScreens.h"
 
 namespace detail_test {
 
 // GBK of a UTF-8 literal.
-inline std::string Gbk(const std::string& utf8) {
-    iconv_t cd = iconv_open("GBK", "UTF-8");
-    std::string out(utf8.size() * 2 + 4, '\0');
-    char* in = const_cast<char*>(utf8.data());
-    size_t inLeft = utf8.size(), outLeft = out.size();
-    char* dst = &out[0];
-    iconv(cd, &in, &inLeft, &dst, &outLeft);
-    iconv_close(cd);
-    out.resize(out.size() - outLeft);
-    return out;
-}
+inline std::string Gbk(const std::string& utf8) { return ToGbk(utf8); }
 
 inline UIListItem Place(const std::string& name, int32_t x, int32_t y, const std::string& address = "",
                         const std::string& telephone = "") {
