@@ -123,11 +123,7 @@ int UILib_AddrBook::UpdateItem(int32_t index, const UIListItem* item) {
     AddrBookEntry e;
     memset(&e, 0, sizeof e);
     if (!item) return Stored(-1, __LINE__);
-    if (mode == MODE_HOME) {
-        if (Stored(PIF_AddrBook_GetHome(&e), __LINE__) != 0) return -1;
-        ItemToRecord(*item, &e);
-        return Stored(PIF_AddrBook_UpdateHome(&e), __LINE__);
-    }
+    if (mode == MODE_HOME) return UpdateHome(*item);
     if (Stored(PIF_AddrBook_GetQuickPoint(0, &e), __LINE__) != 0) return -1;
     ItemToRecord(*item, &e);
     return Stored(PIF_AddrBook_UpdateQuickPoint(0, &e), __LINE__);
@@ -163,6 +159,13 @@ int UILib_AddrBook::AddHome(const UIListItem& item) {
     ItemToRecord(item, &e);
     e.kind = KIND_HOME;
     return Stored(PIF_AddrBook_AddHome(&e), __LINE__);
+}
+
+int UILib_AddrBook::UpdateHome(const UIListItem& item) {
+    AddrBookEntry e;
+    if (Stored(PIF_AddrBook_GetHome(&e), __LINE__) != 0) return -1;
+    ItemToRecord(item, &e);
+    return Stored(PIF_AddrBook_UpdateHome(&e), __LINE__);
 }
 
 int UILib_AddrBook::DeleteHome() { return Stored(PIF_AddrBook_DeleteHome(), __LINE__); }

@@ -26,7 +26,9 @@ public:
 
     int HasHome();
     int GetHome(UIListItem* item);
-    int AddHome(const UIListItem& item);
+    int AddHome(const UIListItem& item);   // -1 while a home is stored
+    // The stored home rewritten from the item (a rename keeps it in place).
+    int UpdateHome(const UIListItem& item);
     int DeleteHome();
     int HasQuickPoint0();
     int GetQuickPoint0(UIListItem* item);

@@ -24,6 +24,9 @@ public:
     void SetNewArea(const UIString& name, int32_t centreX, int32_t centreY, int32_t halfSide);
     void SetNameAndCentre(const UIString& name, int32_t centreX, int32_t centreY);
     int BeginEdit();
+    // The entry editor's step before the range is adjusted on the map: the selected area
+    // read into the edit record and shown (as BeginEdit).
+    int ShowAreaOnMap() { return BeginEdit(); }
     void RestoreEdit();
     // The half side never goes below 0: a negative one would turn the square inside out.
     void Shrink(int32_t metres);

@@ -141,6 +141,9 @@ public:
     // The cell the area selection goes back to after an area was chosen, -1 none.
     int32_t GetReturnCell() const { return SearchWayValue; }
     void SetReturnCell(int32_t cell) { SearchWayValue = cell; }
+    // The blocked-day mask handed between the entry editor and the day choice.
+    uint8_t GetBlockedDays() const { return BlockedDays; }
+    void SetBlockedDays(uint8_t mask) { BlockedDays = mask; }
     UIString GetDealerName() const { return DealerMenuName; }
     // The nearby category's name, shown by the nearby and category lists with SearchCategory.
     void SetNearbyCategoryName(const UIString& name) { NearbyCategoryName = name; }
@@ -178,12 +181,12 @@ public:
     UIString ParkingWord;
     UIString ServiceName;
     int32_t NearbyRadiusMode = 0;     // search radius and mode of the nearby and charging-station lists
-    int32_t BrowseValue = 0;          // quick-point and map-browse value
+    int32_t BrowseValue = 0;          // quick-point and map-browse value: the shown quick slot (0 home, 1 to 4 quick points 0 to 3)
     int32_t KeyboardReturn = 92;      // nearby return cell: where a category or keyword goes back to, 92 none
     int32_t SearchWayValue = -1;      // search-way and area value: the area selection's return cell
     int32_t HelpPage = 0;
     int32_t AnswerPage = 0;
-    char BlockedDay = '0';
+    uint8_t BlockedDays = 0;          // bit 0 Sunday, bits 1 to 6 Monday to Saturday
     int32_t NearbyMode = 2;
     int32_t RescuePage = 0;
     int32_t ParkingPoint[2] = {0, 0};

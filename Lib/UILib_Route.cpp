@@ -137,6 +137,14 @@ bool UILib_Route::IsSimulatorLoop() {
     return PIF_GetDSLoop(&flag) == 0 && flag == 1;
 }
 
+void UILib_Route::SetCarPosition(const VKL_MapPos* position, int16_t direction) {
+    if (!position || PIF_SetCarPosition(position->longitude, position->latitude, static_cast<uint16_t>(direction)) != 0) {
+        UI_CHECK_FAILED();
+        return;
+    }
+    MatchedPositionValid = 1;
+}
+
 // ---- Route and guidance information ----------------------------------------------------
 
 int UILib_Route::SetTravelSetting45(int32_t value) { return PIF_SetTravelSetting45(value); }

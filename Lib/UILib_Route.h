@@ -84,6 +84,10 @@ public:
     int SetSimulatorFlag(uint32_t value);
     uint32_t GetSimulatorState();              // 0 when unreadable
     bool IsSimulatorLoop();
+    // The vehicle put at the position heading `direction` (the main map's, 65536 a turn): the
+    // start-up position; a failure is traced.
+    void SetCarPosition(const VKL_MapPos* position, int16_t direction);
+    bool IsCarPositionSet() const { return MatchedPositionValid != 0; }
 
     // ---- Route and guidance information ------------------------------------------
     int32_t GetCourseData92();   // route sections up to the last point, 0 on failure
@@ -207,6 +211,7 @@ public:
     // ---- end of route strip -----------------------------------------------------------
 
 private:
+    bool carPositionSet_ = false;
     template <class T>
     friend class UILib_Singleton;
     UILib_Route();

@@ -42,8 +42,14 @@
 #include "Cell/Search/Cell_SrchByCate.h"
 #include "Cell/Search/Cell_SrchMapCode.h"
 #include "Cell/Search/Cell_SrchNearby.h"
+#include "Cell/Tools/Cell_Detail.h"
+#include "Cell/Tools/Cell_DetailEEye.h"
+#include "Cell/Tools/Cell_DetailEdit.h"
 #include "Cell/Tools/Cell_Detail_Power.h"
 #include "Cell/Tools/Cell_LogoDIY.h"
+#include "Cell/Tools/Cell_QuickOption.h"
+#include "Cell/Tools/Cell_QuickPoint.h"
+#include "Cell/Tools/Cell_SelectBlockedDay.h"
 #include "Cell/Tools/Cell_SelectStyle.h"
 #include "Cell/Tools/Cell_SettingMain.h"
 
@@ -105,10 +111,10 @@ const CellFactoryEntry kCells[] = {
     {45, "Cell_ListEditBlocked", 56, nullptr},
     {46, "Cell_ListEditEEye", 59, nullptr},
     {47, "Cell_ListEditSavedRoute", 58, nullptr},
-    {48, "Cell_Detail", 71, nullptr},
+    {48, "Cell_Detail", 71, &Make<Cell_Detail>},
     {49, "Cell_Detail_Power", 72, &Make<Cell_Detail_Power>},
-    {50, "Cell_DetailEdit", 73, nullptr},
-    {51, "Cell_DetailEEye", 74, nullptr},
+    {50, "Cell_DetailEdit", 73, &Make<Cell_DetailEdit>},
+    {51, "Cell_DetailEEye", 74, &Make<Cell_DetailEEye>},
     {52, "Cell_RouteMenu", 27, &Make<Cell_RouteMenu>},
     {53, "Cell_RouteCalc", 26, &Make<Cell_RouteCalc>},
     {54, nullptr, -1, nullptr},
@@ -120,7 +126,7 @@ const CellFactoryEntry kCells[] = {
     {60, "Cell_GpsInfo", 10, nullptr},
     {61, nullptr, -1, nullptr},
     {62, nullptr, -1, nullptr},
-    {63, "Cell_QuickPoint", 85, nullptr},
+    {63, "Cell_QuickPoint", 85, &Make<Cell_QuickPoint>},
     {64, "Cell_ToolMenu", 86, nullptr},
     {65, "Cell_DataUpdate", 87, nullptr},
     {66, "Cell_DataUpdate", 88, nullptr},
@@ -134,9 +140,9 @@ const CellFactoryEntry kCells[] = {
     {74, "Cell_NaviHelp", 103, nullptr},
     {75, "Cell_DetailUpgrade", 104, nullptr},
     {76, "Cell_QuestionAnswer", 105, nullptr},
-    {77, "Cell_SelectBlockedDay", 107, nullptr},
+    {77, "Cell_SelectBlockedDay", 107, &Make<Cell_SelectBlockedDay>},
     {78, "Cell_LogoDIY", 111, &Make<Cell_LogoDIY>},
-    {79, "Cell_QuickOption", 114, nullptr},
+    {79, "Cell_QuickOption", 114, &Make<Cell_QuickOption>},
     {80, "Cell_SelectCateByNearby", 115, &Make<Cell_SelectCateByNearby>},
     {81, "Cell_FirstAidMenu", 108, nullptr},
     {82, "Cell_RescueGuide", 109, nullptr},

@@ -24,6 +24,12 @@ int PIF_GetMatchedPosition(void* record, uint32_t size) {
     return rc;
 }
 
+int PIF_SetCarPosition(int32_t x, int32_t y, uint16_t direction) {
+    SF_PifTrace trace(kTraceBase, 5);
+    const uint16_t degrees = static_cast<uint16_t>(static_cast<uint32_t>(direction) * 360u / 65536u);
+    return RMP_SetCarPosition(x, y, degrees);
+}
+
 int PIF_GetCurrentRoadInfo(CurrentRoadInfo* record) {
     SF_PifTrace trace(kTraceBase, 2);
     return RMP_GetCurrentRoadInfo(record);

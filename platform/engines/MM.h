@@ -69,6 +69,10 @@ enum {
 // fixes or the simulator move it. A simulated drive leaves the real position as it was.
 #define MM_POSITION_FILE "MMPosition.dat"
 int32_t MM_GetCurrentPosition(int32_t* x, int32_t* y);
+// The driver's start-up position: the vehicle stands at (x, y) heading `heading` degrees
+// (on the nearest road), kept on the card as the last real position; -1 outside Start..Stop,
+// while the simulator drives or for a heading of 360 or more.
+int32_t MM_SetCarPosition(int32_t x, int32_t y, uint16_t heading);
 
 // The road under the current position: its map link (0xFFFFFFFF and road class 0xFF when the
 // vehicle is off the road network), the vehicle's heading (degrees) and speed (km/h).

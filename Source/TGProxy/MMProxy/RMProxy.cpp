@@ -118,6 +118,14 @@ int RMP_MatchCommand(void) {
     return 0;
 }
 
+int RMP_SetCarPosition(int32_t x, int32_t y, uint16_t heading) {
+    if (MM_SetCarPosition(x, y, heading) != 0) {
+        SF_ASSERT_FAIL();
+        return -1;
+    }
+    return 0;
+}
+
 int RMP_GetCurrentPosition(int32_t record[3]) {
     if (!record) {
         SF_ASSERT_FAIL();

@@ -57,6 +57,8 @@ int RMP_IsVehicleOnRoad(void);   // 1 when the match state is 1 or 2
 int RMP_MatchCommand(void);
 // words 0, 1: the matched position; word 2: quality 0 none, 1 2D or 3D fix, 2 simulated.
 int RMP_GetCurrentPosition(int32_t record[3]);
+// The vehicle set at a position with a heading in degrees (the driver's start-up position).
+int RMP_SetCarPosition(int32_t x, int32_t y, uint16_t heading);
 // Zeroed, then the matched position with the road under it; -1 (failed check) when no
 // position is known.
 int RMP_GetCurrentRoadInfo(CurrentRoadInfo* info);

@@ -649,6 +649,20 @@ int32_t MM_DatabaseCall() {
     return E().started && MapData_IsOpen() ? 0 : -1;
 }
 
+int32_t MM_SetCarPosition(int32_t x, int32_t y, uint16_t heading) {
+    EngineTrace_Call("MM_SetCarPosition");
+    Engine& e = E();
+    std::lock_guard<std::mutex> lock(e.m);
+    if (!e.started || e.ds != MM_DS_IDLE || heading >= 360) return -1;
+    e.matched = mm::SnapNearest(x, y, heading);
+    e.x = e.matched.x, e.y = e.matched.y;
+    e.heading = heading;
+    e.havePosition = true;
+    KeepPosition(e);
+    e.progressed.notify_all();
+    return 0;
+}
+
 int32_t MM_EngineReset() {
     Engine& e = E();
     std::lock_guard<std::mutex> lock(e.m);

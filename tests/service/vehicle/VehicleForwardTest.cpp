@@ -38,6 +38,12 @@ int RMP_GetMatchState(uint32_t* state) {
     *state = g_result == 0 ? 2 : RMP_MATCH_STATE_UNKNOWN;
     return g_result;
 }
+int32_t g_setAt[3] = {};
+int RMP_SetCarPosition(int32_t x, int32_t y, uint16_t heading) {
+    g_calls.push_back("RMP_SetCarPosition");
+    g_setAt[0] = x, g_setAt[1] = y, g_setAt[2] = heading;
+    return g_result;
+}
 int RMP_MatchCommand(void) {
     g_calls.push_back("RMP_MatchCommand");
     return 0;
@@ -83,6 +89,13 @@ TEST_F(VehicleForwardTest, EveryOperationReachesTheMapMatchingProxy) {
          [&] { EXPECT_EQ(state, g_result == 0 ? 2u : uint32_t(RMP_MATCH_STATE_UNKNOWN)); }},
         {"RefreshMatching", [&] { return PIF_RefreshMatching(&value, 1, 2), g_result; }, "RMP_MatchCommand",
          [&] { EXPECT_EQ(value, 0); }},
+        // The direction in 65536 a turn reaches the engine in degrees.
+        {"SetCarPosition", [&] { return PIF_SetCarPosition(333, 444, 16384); }, "RMP_SetCarPosition",
+         [&] {
+             EXPECT_EQ(g_setAt[0], 333);
+             EXPECT_EQ(g_setAt[1], 444);
+             EXPECT_EQ(g_setAt[2], 90);
+         }},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.op);
