@@ -19,6 +19,10 @@
 #include "Cell/Navi/Cell_RouteRoadList.h"
 #include "Cell/Navi/Cell_SrchWay.h"
 #include "Cell/Navi/Cell_Warning.h"
+#include "Cell/Tools/Cell_ListEditAddrBook.h"
+#include "Cell/Tools/Cell_ListEditBlocked.h"
+#include "Cell/Tools/Cell_ListEditEEye.h"
+#include "Cell/Tools/Cell_ListEditSavedRoute.h"
 
 namespace {
 
@@ -73,11 +77,11 @@ const CellFactoryEntry kCells[] = {
     {40, "Cell_ListSrchDealer", 67, nullptr},
     {41, "Cell_ListSrchPower", 68, nullptr},
     {42, "Cell_ListSrchPowerNearby", 65, nullptr},
-    {43, "Cell_ListEditAddrBook", 55, nullptr},
+    {43, "Cell_ListEditAddrBook", 55, &Make<Cell_ListEditAddrBook>},
     {44, "Cell_ListEditHist", 57, nullptr},
-    {45, "Cell_ListEditBlocked", 56, nullptr},
-    {46, "Cell_ListEditEEye", 59, nullptr},
-    {47, "Cell_ListEditSavedRoute", 58, nullptr},
+    {45, "Cell_ListEditBlocked", 56, &Make<Cell_ListEditBlocked>},
+    {46, "Cell_ListEditEEye", 59, &Make<Cell_ListEditEEye>},
+    {47, "Cell_ListEditSavedRoute", 58, &Make<Cell_ListEditSavedRoute>},
     {48, "Cell_Detail", 71, nullptr},
     {49, "Cell_Detail_Power", 72, nullptr},
     {50, "Cell_DetailEdit", 73, nullptr},
