@@ -22,7 +22,9 @@
 #include "Cell/Tools/Cell_ListEditAddrBook.h"
 #include "Cell/Tools/Cell_ListEditBlocked.h"
 #include "Cell/Tools/Cell_ListEditEEye.h"
+#include "Cell/Tools/Cell_ListEditHist.h"
 #include "Cell/Tools/Cell_ListEditSavedRoute.h"
+#include "Cell/Tools/Cell_LocusDetail.h"
 
 namespace {
 
@@ -78,7 +80,7 @@ const CellFactoryEntry kCells[] = {
     {41, "Cell_ListSrchPower", 68, nullptr},
     {42, "Cell_ListSrchPowerNearby", 65, nullptr},
     {43, "Cell_ListEditAddrBook", 55, &Make<Cell_ListEditAddrBook>},
-    {44, "Cell_ListEditHist", 57, nullptr},
+    {44, "Cell_ListEditHist", 57, &Make<Cell_ListEditHist>},
     {45, "Cell_ListEditBlocked", 56, &Make<Cell_ListEditBlocked>},
     {46, "Cell_ListEditEEye", 59, &Make<Cell_ListEditEEye>},
     {47, "Cell_ListEditSavedRoute", 58, &Make<Cell_ListEditSavedRoute>},
@@ -124,7 +126,7 @@ const CellFactoryEntry kCells[] = {
     {87, "Cell_ListSrchQuickCross", 117, nullptr},
     {88, "Cell_SelectStyle", 118, nullptr},
     {89, "Cell_SpecialDataMenu", 119, nullptr},
-    {90, "Cell_LocusDetail", 120, nullptr},
+    {90, "Cell_LocusDetail", 120, &Make<Cell_LocusDetail>},
     {91, "Cell_OneKeyBackup", 122, nullptr},
 };
 

@@ -126,8 +126,9 @@ TEST_F(TrackTest, RecordedTracksReadBackNewestFirst) {
     TrackRecord out[5];
     ASSERT_EQ(PIF_Track_GetSorted(out, 3, 0), 0);
     EXPECT_EQ(Names(out, 3), (std::vector<std::string>{"202407150930", "202407150920", "202407150910"}));
-    EXPECT_EQ(out[0].value4, 1u);
-    EXPECT_EQ(out[0].value24, 0xFF0030BDu);
+    EXPECT_EQ(out[0].value28, 1u);            // drawn
+    EXPECT_EQ(out[0].value32, 0xFF0030BDu);   // in the first colour
+    EXPECT_EQ(out[0].flag, 2);                // finished
 
     // A read carries its index in byte 1.
     TrackRecord one;
