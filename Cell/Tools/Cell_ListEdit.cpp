@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Cell/Navi/RouteRoads.h"
 #include "Cell/UICheck.h"
 #include "Form/Components/Button.h"
 #include "Form/Components/Form.h"
-#include "Form/Components/Label.h"
 #include "Form/Components/MultiTextButton.h"
 #include "Lib/UILib_Common.h"
 #include "Lib/UILib_Route.h"
@@ -149,11 +149,13 @@ void Cell_ListEdit::Reload() {
     FillPage();
 }
 
-void Cell_ListEdit::ReadNames(UIString names[ROWS]) {
+void Cell_ListEdit::ReadNames(UIString names[ROWS]) { ReadPlaceNames(names, ROWS); }
+
+void Cell_ListEdit::ReadPlaceNames(UIString* names, int32_t rows) {
     std::memset(page_, 0, sizeof page_);
     int32_t count = 0;
-    if (Library) Library->GetPageItems(page_, ROWS, &count);
-    for (int32_t i = 0; i < ROWS; ++i) {
+    if (Library) Library->GetPageItems(page_, rows, &count);
+    for (int32_t i = 0; i < rows; ++i) {
         page_[i].name[sizeof page_[i].name - 1] = '\0';
         names[i] = page_[i].name;
     }
@@ -234,12 +236,7 @@ Button* Cell_ListEdit::ButtonOf(uint32_t id) {
     return c ? c->AsButton() : nullptr;
 }
 
-void Cell_ListEdit::SetText(uint32_t id, const UIString& text) {
-    UIComponent* c = Control(id);
-    if (!c) return;
-    if (Label* l = c->AsLabel()) l->SetText(text, 1);
-    if (Button* b = c->AsButton()) b->SetText(text, 1);
-}
+void Cell_ListEdit::SetText(uint32_t id, const UIString& text) { RouteRoads_SetText(GetForm(ids_.form), id, text); }
 
 void Cell_ListEdit::SetTextId(uint32_t id, int32_t textId) {
     UIString t;

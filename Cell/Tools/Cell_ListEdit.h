@@ -62,6 +62,8 @@ protected:
     virtual bool OnOwnControl(uint32_t /*id*/) { return false; }
     // The names of the current page's rows, empty past its end.
     virtual void ReadNames(UIString names[ROWS]);
+    // The names of the first `rows` place records of the page, kept in page_.
+    void ReadPlaceNames(UIString* names, int32_t rows);
     virtual void FillOwn(int32_t /*row*/, bool /*named*/) {}
     virtual void FillOwnPage(uint32_t /*total*/) {}
     virtual void EmptyOwn() {}

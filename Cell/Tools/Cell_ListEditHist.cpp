@@ -199,14 +199,8 @@ void Cell_ListEditHist::FillPage() {
     UIString names[HIST_ROWS];
     bool enabled[HIST_ROWS] = {}, editable[HIST_ROWS] = {};
     if (points) {
-        std::memset(page_, 0, sizeof page_);
-        int32_t count = 0;
-        if (Library) Library->GetPageItems(page_, HIST_ROWS, &count);
-        for (int32_t i = 0; i < HIST_ROWS; ++i) {
-            page_[i].name[sizeof page_[i].name - 1] = '\0';
-            names[i] = page_[i].name;
-            enabled[i] = editable[i] = !names[i].empty();
-        }
+        ReadPlaceNames(names, HIST_ROWS);
+        for (int32_t i = 0; i < HIST_ROWS; ++i) enabled[i] = editable[i] = !names[i].empty();
     } else if (LibraryId == KIND_ROUTE) {
         RouteHistEntry routes[HIST_ROWS];
         std::memset(routes, 0, sizeof routes);

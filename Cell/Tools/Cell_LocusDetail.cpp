@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Cell/Navi/RouteRoads.h"
 #include "Form/Components/Button.h"
 #include "Form/Components/Form.h"
-#include "Form/Components/Label.h"
 #include "Lib/UILib_Common.h"
 #include "Lib/UILib_Route.h"
 #include "Lib/UILib_View.h"
@@ -63,13 +63,7 @@ int Cell_LocusDetail::OnHide(int32_t) {
     return 0;
 }
 
-void Cell_LocusDetail::SetText(uint32_t id, const UIString& text) {
-    Form* f = GetForm(FORM);
-    UIComponent* c = f ? f->FindChild(id) : nullptr;
-    if (!c) return;
-    if (Label* l = c->AsLabel()) l->SetText(text, 1);
-    if (Button* b = c->AsButton()) b->SetText(text, 1);
-}
+void Cell_LocusDetail::SetText(uint32_t id, const UIString& text) { RouteRoads_SetText(GetForm(FORM), id, text); }
 
 void Cell_LocusDetail::SetTexts() {
     UIString t;
