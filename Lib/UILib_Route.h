@@ -183,6 +183,10 @@ public:
     int ExportTracks(const char* path);
     bool TrackQuery304();
     bool TrackQuery311();
+    int StopTrackRecord();
+    // The track the track detail shows, left here by the track history.
+    int32_t GetCurrentTrackId() const { return CurrentTrackId; }
+    void SetCurrentTrackId(int32_t id) { CurrentTrackId = id; }
 
     // ---- Road list --------------------------------------------------------------------
     // A page of the road list; a page that reaches the end of the roads gains the
@@ -229,4 +233,5 @@ private:
     DEDestInfoRec DestInfo[ROUTE_DEST_INFO_COUNT];
     UILib_SavedRoute* SavedRouteLib = nullptr;
     int32_t RoadListTotal = 0;
+    int32_t CurrentTrackId = 0;
 };

@@ -46,6 +46,12 @@
 #include "Cell/Tools/Cell_DetailEEye.h"
 #include "Cell/Tools/Cell_DetailEdit.h"
 #include "Cell/Tools/Cell_Detail_Power.h"
+#include "Cell/Tools/Cell_ListEditAddrBook.h"
+#include "Cell/Tools/Cell_ListEditBlocked.h"
+#include "Cell/Tools/Cell_ListEditEEye.h"
+#include "Cell/Tools/Cell_ListEditHist.h"
+#include "Cell/Tools/Cell_ListEditSavedRoute.h"
+#include "Cell/Tools/Cell_LocusDetail.h"
 #include "Cell/Tools/Cell_LogoDIY.h"
 #include "Cell/Tools/Cell_QuickOption.h"
 #include "Cell/Tools/Cell_QuickPoint.h"
@@ -106,11 +112,11 @@ const CellFactoryEntry kCells[] = {
     {40, "Cell_ListSrchDealer", 67, &Make<Cell_ListSrchDealer>},
     {41, "Cell_ListSrchPower", 68, &Make<Cell_ListSrchPower>},
     {42, "Cell_ListSrchPowerNearby", 65, &Make<Cell_ListSrchPowerNearby>},
-    {43, "Cell_ListEditAddrBook", 55, nullptr},
-    {44, "Cell_ListEditHist", 57, nullptr},
-    {45, "Cell_ListEditBlocked", 56, nullptr},
-    {46, "Cell_ListEditEEye", 59, nullptr},
-    {47, "Cell_ListEditSavedRoute", 58, nullptr},
+    {43, "Cell_ListEditAddrBook", 55, &Make<Cell_ListEditAddrBook>},
+    {44, "Cell_ListEditHist", 57, &Make<Cell_ListEditHist>},
+    {45, "Cell_ListEditBlocked", 56, &Make<Cell_ListEditBlocked>},
+    {46, "Cell_ListEditEEye", 59, &Make<Cell_ListEditEEye>},
+    {47, "Cell_ListEditSavedRoute", 58, &Make<Cell_ListEditSavedRoute>},
     {48, "Cell_Detail", 71, &Make<Cell_Detail>},
     {49, "Cell_Detail_Power", 72, &Make<Cell_Detail_Power>},
     {50, "Cell_DetailEdit", 73, &Make<Cell_DetailEdit>},
@@ -153,7 +159,7 @@ const CellFactoryEntry kCells[] = {
     {87, "Cell_ListSrchQuickCross", 117, &Make<Cell_ListSrchQuickCross>},
     {88, "Cell_SelectStyle", 118, &Make<Cell_SelectStyle>},
     {89, "Cell_SpecialDataMenu", 119, nullptr},
-    {90, "Cell_LocusDetail", 120, nullptr},
+    {90, "Cell_LocusDetail", 120, &Make<Cell_LocusDetail>},
     {91, "Cell_OneKeyBackup", 122, nullptr},
 };
 

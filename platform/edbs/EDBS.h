@@ -178,7 +178,8 @@ int EDBS_Track_Update(uint32_t index, const TrackKey* key);
 // Reads the first n (at most 5) tracks into records; unused records are zeroed.
 int EDBS_Track_ReadLatest(TrackRecord* records, int32_t n, int32_t value);
 
-// User data by kind: A(0, kind) accepts kinds 2 and 22 and does nothing;
+// User data by kind: A(0, kind) accepts kinds 2 and 22; kind 2 deletes every track but
+// the one being recorded, kind 22 does nothing;
 // B(&value, 2) gives the number of stored tracks.
 int EDBS_GetUserDataA(int32_t value, int32_t kind);
 int EDBS_GetUserDataB(int32_t* value, int32_t kind);

@@ -166,6 +166,9 @@ EDBS_Time Now() {
     return out;
 }
 
+// A track's first byte: 1 while it is recorded, then 2.
+constexpr uint8_t kTrackFinished = 2;
+
 // The track being recorded: index and record; EDBS_NOT_STORED when none.
 int RecordingTrack(int64_t* key, TrackRecord* record) {
     Stmt st("SELECT k, data FROM track ORDER BY k DESC");
@@ -185,9 +188,10 @@ int PutTrack(int64_t key, const TrackRecord& record) {
     return Stmt("UPDATE track SET data=?2 WHERE k=?1").Int(1, key).Blob(2, &record, sizeof record).Exec();
 }
 
+// The key's two words are the track's display flag and colour (record bytes 28 and 32).
 void ApplyKey(TrackRecord& rec, const TrackKey& key) {
-    rec.value4 = key.value0;
-    rec.value24 = key.value4;
+    rec.value28 = key.value0;
+    rec.value32 = key.value4;
     memcpy(rec.name, key.name, sizeof rec.name);
     rec.name[sizeof rec.name - 1] = '\0';
 }
@@ -200,7 +204,7 @@ int TouchRecording(bool stop) {
         TrackRecord rec;
         int rc = RecordingTrack(&k, &rec);
         if (rc != EDBS_OK) return rc;
-        if (stop) rec.flag = 0;
+        if (stop) rec.flag = kTrackFinished;
         rec.endTime = Now();
         return PutTrack(k, rec);
     });
@@ -354,7 +358,7 @@ int EDBS_UserData_Import(int32_t list, const char* path) {
             for (uint32_t n = 0; n < count; ++n) {
                 uint32_t i = info->newestFirst ? count - 1 - n : n;
                 std::vector<uint8_t> rec(in + static_cast<size_t>(i) * info->size, in + static_cast<size_t>(i + 1) * info->size);
-                if (list == EDBS_LIST_TRACK) reinterpret_cast<TrackRecord*>(rec.data())->flag = 0;
+                if (list == EDBS_LIST_TRACK) reinterpret_cast<TrackRecord*>(rec.data())->flag = kTrackFinished;
                 bool dup = false;
                 for (size_t j = 0; j < keys.size() && !dup; ++j) dup = Equal(*info, rec.data(), &data[j * info->size]);
                 if (dup) continue;
@@ -485,7 +489,7 @@ int EDBS_Track_Add(const TrackKey* key) {
         TrackRecord rec;
         int rc = RecordingTrack(&k, &rec);
         if (rc == EDBS_OK) {
-            rec.flag = 0;
+            rec.flag = kTrackFinished;
             rc = PutTrack(k, rec);
         }
         if (rc != EDBS_OK && rc != EDBS_NOT_STORED) return rc;
@@ -544,7 +548,9 @@ int EDBS_Track_ReadLatest(TrackRecord* records, int32_t n, int32_t /*value*/) {
 int EDBS_GetUserDataA(int32_t /*value*/, int32_t kind) {
     if (kind != 2 && kind != 22) return EDBS_ERR_PARAM;
     EDBS_ENTER();
-    return EDBS_OK;
+    if (kind != 2) return EDBS_OK;
+    // Kind 2 clears the track list; the track being recorded stays.
+    return Change([] { return Stmt("DELETE FROM track WHERE substr(data, 1, 1) <> x'01'").Exec(); });
 }
 
 int EDBS_GetUserDataB(int32_t* value, int32_t kind) {

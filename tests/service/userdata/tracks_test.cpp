@@ -126,8 +126,9 @@ TEST_F(TrackTest, RecordedTracksReadBackNewestFirst) {
     TrackRecord out[5];
     ASSERT_EQ(PIF_Track_GetSorted(out, 3, 0), 0);
     EXPECT_EQ(Names(out, 3), (std::vector<std::string>{"202407150930", "202407150920", "202407150910"}));
-    EXPECT_EQ(out[0].value4, 1u);
-    EXPECT_EQ(out[0].value24, 0xFF0030BDu);
+    EXPECT_EQ(out[0].value28, 1u);            // drawn
+    EXPECT_EQ(out[0].value32, 0xFF0030BDu);   // in the first colour
+    EXPECT_EQ(out[0].flag, 2);                // finished
 
     // A read carries its index in byte 1.
     TrackRecord one;
@@ -140,6 +141,43 @@ TEST_F(TrackTest, RecordedTracksReadBackNewestFirst) {
     ASSERT_EQ(PIF_GetUserDataB(&count, 2), 0);
     EXPECT_EQ(count, 2);
     ASSERT_EQ(PIF_Track_DeleteAll(), 0);
+    ASSERT_EQ(PIF_GetUserDataB(&count, 2), 0);
+    EXPECT_EQ(count, 0);
+}
+
+// Clearing the track list (kind 2) keeps the track being recorded; an update rewrites
+// only the display flag, the colour and the name.
+TEST_F(TrackTest, ClearingKeepsTheRecordingTrackAndAnUpdateKeepsTheTimes) {
+    TrackKey key;
+    memset(&key, 0, sizeof key);
+    key.value0 = 1;
+    for (const char* name : {"a", "b", "c"}) {
+        snprintf(key.name, sizeof key.name, "%s", name);
+        ASSERT_EQ(PIF_Track_Add(&key), 0);
+    }
+    TrackRecord before, after;
+    ASSERT_EQ(PIF_Track_Get(1, &before), 0);
+    key.value0 = 0;
+    key.value4 = 0xFF00FF00;
+    snprintf(key.name, sizeof key.name, "renamed");
+    ASSERT_EQ(PIF_Track_Update(1, &key), 0);
+    ASSERT_EQ(PIF_Track_Get(1, &after), 0);
+    EXPECT_EQ(after.value28, 0u);
+    EXPECT_EQ(after.value32, 0xFF00FF00u);
+    EXPECT_STREQ(after.name, "renamed");
+    EXPECT_EQ(memcmp(&after.startTime, &before.startTime, sizeof before.startTime), 0);
+    EXPECT_EQ(after.flag, before.flag);
+
+    ASSERT_EQ(PIF_GetUserDataA(0, 2), 0);
+    int32_t count = 0;
+    ASSERT_EQ(PIF_GetUserDataB(&count, 2), 0);
+    ASSERT_EQ(count, 1);
+    TrackRecord left;
+    ASSERT_EQ(PIF_Track_Get(0, &left), 0);
+    EXPECT_STREQ(left.name, "c");
+    EXPECT_EQ(left.flag, 1);
+    ASSERT_EQ(PIF_Track_StopRecording(), 0);
+    ASSERT_EQ(PIF_GetUserDataA(0, 2), 0);
     ASSERT_EQ(PIF_GetUserDataB(&count, 2), 0);
     EXPECT_EQ(count, 0);
 }
