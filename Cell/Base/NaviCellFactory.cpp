@@ -19,6 +19,11 @@
 #include "Cell/Navi/Cell_RouteRoadList.h"
 #include "Cell/Navi/Cell_SrchWay.h"
 #include "Cell/Navi/Cell_Warning.h"
+#include "Cell/Tools/Cell_FirstAidMenu.h"
+#include "Cell/Tools/Cell_OneKeyBackup.h"
+#include "Cell/Tools/Cell_SpecialDataMenu.h"
+#include "Cell/Tools/Cell_ToolMenu.h"
+#include "Cell/Tools/Cell_UserHelpMenu.h"
 
 namespace {
 
@@ -94,7 +99,7 @@ const CellFactoryEntry kCells[] = {
     {61, nullptr, -1, nullptr},
     {62, nullptr, -1, nullptr},
     {63, "Cell_QuickPoint", 85, nullptr},
-    {64, "Cell_ToolMenu", 86, nullptr},
+    {64, "Cell_ToolMenu", 86, &Make<Cell_ToolMenu>},
     {65, "Cell_DataUpdate", 87, nullptr},
     {66, "Cell_DataUpdate", 88, nullptr},
     {67, nullptr, -1, nullptr},
@@ -103,7 +108,7 @@ const CellFactoryEntry kCells[] = {
     {70, "Cell_3DCityList", 92, &Make<Cell_3DCityList>},
     {71, "Cell_3DView", 93, &Make<Cell_3DView>},
     {72, "Cell_3DNavi", 101, &Make<Cell_3DNavi>},
-    {73, "Cell_UserHelpMenu", 102, nullptr},
+    {73, "Cell_UserHelpMenu", 102, &Make<Cell_UserHelpMenu>},
     {74, "Cell_NaviHelp", 103, nullptr},
     {75, "Cell_DetailUpgrade", 104, nullptr},
     {76, "Cell_QuestionAnswer", 105, nullptr},
@@ -111,7 +116,7 @@ const CellFactoryEntry kCells[] = {
     {78, "Cell_LogoDIY", 111, nullptr},
     {79, "Cell_QuickOption", 114, nullptr},
     {80, "Cell_SelectCateByNearby", 115, nullptr},
-    {81, "Cell_FirstAidMenu", 108, nullptr},
+    {81, "Cell_FirstAidMenu", 108, &Make<Cell_FirstAidMenu>},
     {82, "Cell_RescueGuide", 109, nullptr},
     {83, "Cell_SuccorTraffic", 110, nullptr},
     {84, "Cell_CarInsurance", 112, nullptr},
@@ -119,9 +124,9 @@ const CellFactoryEntry kCells[] = {
     {86, "Cell_ListSrchQuickCross", 117, nullptr},
     {87, "Cell_ListSrchQuickCross", 117, nullptr},
     {88, "Cell_SelectStyle", 118, nullptr},
-    {89, "Cell_SpecialDataMenu", 119, nullptr},
+    {89, "Cell_SpecialDataMenu", 119, &Make<Cell_SpecialDataMenu>},
     {90, "Cell_LocusDetail", 120, nullptr},
-    {91, "Cell_OneKeyBackup", 122, nullptr},
+    {91, "Cell_OneKeyBackup", 122, &Make<Cell_OneKeyBackup>},
 };
 
 constexpr int32_t kCellCount = static_cast<int32_t>(sizeof(kCells) / sizeof(kCells[0]));

@@ -82,6 +82,9 @@ int VKL_Get_MapData_Dir(char* buffer, size_t size);
 int VKL_Get_Input_Data_Dir(char* buffer, size_t size);
 int VKL_Get_Log_Dir(char* buffer, size_t size);
 int VKL_Get_Storage_Root(char* buffer, size_t size);
+// 1 while the storage card is there (its folder exists), else 0; its root is then "".
+int32_t VKL_Storage_Is_Present();
+void VKL_Test_SetStoragePresent(int32_t present);   // 1, 0, or -1 for the real state
 // dst = a + b, bounded; -1 (and dst "") when it does not fit.
 int VKL_Path_Join(char* dst, size_t size, const char* a, const char* b);
 
