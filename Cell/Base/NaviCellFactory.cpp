@@ -20,6 +20,7 @@
 #include "Cell/Navi/Cell_SrchWay.h"
 #include "Cell/Navi/Cell_Warning.h"
 #include "Cell/Tools/Cell_FirstAidMenu.h"
+#include "Cell/Tools/Cell_GpsInfo.h"
 #include "Cell/Tools/Cell_OneKeyBackup.h"
 #include "Cell/Tools/Cell_SpecialDataMenu.h"
 #include "Cell/Tools/Cell_ToolMenu.h"
@@ -95,7 +96,7 @@ const CellFactoryEntry kCells[] = {
     {57, "Cell_RouteRoadList", 29, &Make<Cell_RouteRoadList>},
     {58, "Cell_AvoidedRoads", 30, &Make<Cell_AvoidedRoads>},
     {59, "Cell_SettingMain", 35, nullptr},
-    {60, "Cell_GpsInfo", 10, nullptr},
+    {60, "Cell_GpsInfo", 10, &Make<Cell_GpsInfo>},
     {61, nullptr, -1, nullptr},
     {62, nullptr, -1, nullptr},
     {63, "Cell_QuickPoint", 85, nullptr},

@@ -81,7 +81,13 @@ protected:
         }
         return ids;
     }
+    bool Run(uint32_t button) {
+        if (CellFW::GetMessageTextId(MSG_CHANNEL_NOTICE) != 0) Tick(1100);
+        return Tap(button);
+    }
+    // The boxes under a notice are reached once it has closed by itself.
     void Choose(std::initializer_list<uint32_t> boxes) {
+        if (CellFW::GetMessageTextId(MSG_CHANNEL_NOTICE) != 0) Tick(1100);
         for (uint32_t box : boxes) ASSERT_TRUE(Tap(box));
     }
     void Fill(int32_t list, int n) {
@@ -120,8 +126,8 @@ TEST_P(Backup, TheCheckBoxesToggleAndAreClearedEachTimeTheScreenIsShown) {
     EXPECT_EQ(screen->GetSelection(), 0u);
     for (uint32_t box = kAddrBook; box <= kCameras; ++box) EXPECT_EQ(static_cast<Button*>(Control(box))->GetIcon(), 129);
     // Nothing chosen: both buttons do nothing.
-    ASSERT_TRUE(Tap(kExport));
-    ASSERT_TRUE(Tap(kImport));
+    ASSERT_TRUE(Run(kExport));
+    ASSERT_TRUE(Run(kImport));
     EXPECT_EQ(CellFW::GetMessageTextId(MSG_CHANNEL_NOTICE), 0u);
     for (const char* name : kFiles) EXPECT_FALSE(Exists(CardFile(name))) << name;
 }
@@ -130,7 +136,7 @@ TEST_P(Backup, AnExportOfEverythingWritesSevenFilesAndTellsEachInOrder) {
     Fill(EDBS_LIST_ADDRBOOK, 3);
     ASSERT_TRUE(OpenCell(91));
     Choose({kAddrBook, kQuick, kHistories, kCameras});
-    ASSERT_TRUE(Tap(kExport));
+    ASSERT_TRUE(Run(kExport));
     std::vector<std::string> paths;
     EXPECT_EQ(NoticeIds(&paths), (std::vector<uint32_t>{288, 774, 299, 303, 307, 311, 778}));
     const std::vector<std::string> expected = {CardFile("AddrBook.tn"), CardFile("QuickPoint.tn"),
@@ -146,10 +152,10 @@ TEST_P(Backup, ARestoreBringsEveryEntryBack) {
     Fill(EDBS_LIST_DEST_HIST, 4);
     ASSERT_TRUE(OpenCell(91));
     Choose({kAddrBook, kHistories});
-    ASSERT_TRUE(Tap(kExport));
+    ASSERT_TRUE(Run(kExport));
     ASSERT_EQ(EDBS_UserData_DeleteAll(EDBS_LIST_ADDRBOOK), EDBS_OK);
     ASSERT_EQ(EDBS_UserData_DeleteAll(EDBS_LIST_DEST_HIST), EDBS_OK);
-    ASSERT_TRUE(Tap(kImport));
+    ASSERT_TRUE(Run(kImport));
     // Empty start, route and track histories were written too, and come back empty.
     EXPECT_EQ(NoticeIds(), (std::vector<uint32_t>{286, 297, 301, 305, 309}));
     EXPECT_EQ(Count(EDBS_LIST_ADDRBOOK), 12u);
@@ -166,21 +172,21 @@ TEST_P(Backup, OnlyThePresentFilesAreImportedAndFullListsAreLeftAlone) {
     Fill(EDBS_LIST_START_HIST, 2);
     ASSERT_TRUE(OpenCell(91));
     Choose({kHistories});
-    ASSERT_TRUE(Tap(kExport));
+    ASSERT_TRUE(Run(kExport));
     for (const char* name : {"DestHist.tn", "CourseHist.tn", "LocusHist.tn"}) ASSERT_EQ(unlink(CardFile(name).c_str()), 0);
-    ASSERT_TRUE(Tap(kImport));
+    ASSERT_TRUE(Run(kImport));
     EXPECT_EQ(NoticeIds(), (std::vector<uint32_t>{301}));
 
     // A full address book is not touched, whatever the file holds.
     Fill(EDBS_LIST_ADDRBOOK, 5);
     Choose({kHistories, kAddrBook});
-    ASSERT_TRUE(Tap(kExport));
+    ASSERT_TRUE(Run(kExport));
     ASSERT_EQ(EDBS_UserData_DeleteAll(EDBS_LIST_ADDRBOOK), EDBS_OK);
     for (int i = 100; i < 300; ++i) {
         AddrBookEntry e = Place(i);
         ASSERT_EQ(EDBS_UserData_Add(EDBS_LIST_ADDRBOOK, &e, nullptr), EDBS_OK);
     }
-    ASSERT_TRUE(Tap(kImport));
+    ASSERT_TRUE(Run(kImport));
     EXPECT_EQ(NoticeIds(), (std::vector<uint32_t>{287}));
     EXPECT_EQ(Count(EDBS_LIST_ADDRBOOK), 200u);
     AddrBookEntry first = Place(0);
@@ -193,14 +199,14 @@ TEST_P(Backup, ADamagedFileChangesNothingAndIsToldAsAFailure) {
     Fill(EDBS_LIST_ADDRBOOK, 3);
     ASSERT_TRUE(OpenCell(91));
     Choose({kAddrBook});
-    ASSERT_TRUE(Tap(kExport));
+    ASSERT_TRUE(Run(kExport));
     {
         std::fstream f(CardFile("AddrBook.tn"), std::ios::in | std::ios::out | std::ios::binary);
         f.seekp(40);
         f.put('#');
     }
     ASSERT_EQ(EDBS_UserData_Delete(EDBS_LIST_ADDRBOOK, 0), EDBS_OK);
-    ASSERT_TRUE(Tap(kImport));
+    ASSERT_TRUE(Run(kImport));
     EXPECT_EQ(NoticeIds(), (std::vector<uint32_t>{287}));
     EXPECT_EQ(Count(EDBS_LIST_ADDRBOOK), 2u);
 }
@@ -210,14 +216,14 @@ TEST_P(Backup, WithoutACardNothingIsWrittenAndTheDriverIsTold) {
     VKL_Test_SetStoragePresent(0);
     ASSERT_TRUE(OpenCell(91));
     Choose({kAddrBook, kQuick, kHistories, kCameras});
-    ASSERT_TRUE(Tap(kExport));
+    ASSERT_TRUE(Run(kExport));
     EXPECT_EQ(CellFW::GetMessageTextId(MSG_CHANNEL_NOTICE), 11u);
     for (const char* name : kFiles) {
         EXPECT_FALSE(Exists(CardFile(name))) << name;
         EXPECT_FALSE(Exists(std::string("/") + name)) << name;
     }
     Tick(1100);
-    ASSERT_TRUE(Tap(kImport));
+    ASSERT_TRUE(Run(kImport));
     EXPECT_EQ(CellFW::GetMessageTextId(MSG_CHANNEL_NOTICE), 11u);
     EXPECT_EQ(Count(EDBS_LIST_ADDRBOOK), 2u);
 }
