@@ -747,6 +747,7 @@ int UILib_Route::GetTrack(uint32_t i, TrackRecord* record) { ROUTE_CALL(PIF_Trac
 int UILib_Route::UpdateTrack(uint32_t i, const TrackKey* record) { ROUTE_CALL(PIF_Track_Update(i, record)); }
 int UILib_Route::DeleteTrack(uint32_t i) { ROUTE_CALL(PIF_Track_Delete(i)); }
 int UILib_Route::DeleteAllTracks() { ROUTE_CALL(PIF_Track_DeleteAll()); }
+int UILib_Route::StopTrackRecord() { ROUTE_CALL(PIF_Track_StopRecording()); }
 
 int UILib_Route::GetSortedTracks(TrackRecord* buffer, int32_t size, int32_t n) {
     if (!buffer || size == 0) return -1;

@@ -174,6 +174,8 @@ public:
     int32_t UserDataOp414(int32_t kind);           // the flag it reads, 0 when unreadable
     // Starts a track named after the GPS time, or the local time without a fix.
     int AddTrack();
+    // Stops recording the current track; 0 or -1.
+    int StopTrackRecord();
     int GetTrack(uint32_t i, TrackRecord* record);
     int UpdateTrack(uint32_t i, const TrackKey* record);
     int DeleteTrack(uint32_t i);

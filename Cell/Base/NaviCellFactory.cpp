@@ -46,6 +46,8 @@
 #include "Cell/Tools/Cell_DetailEEye.h"
 #include "Cell/Tools/Cell_DetailEdit.h"
 #include "Cell/Tools/Cell_Detail_Power.h"
+#include "Cell/Tools/Cell_FirstAidMenu.h"
+#include "Cell/Tools/Cell_GpsInfo.h"
 #include "Cell/Tools/Cell_ListEditAddrBook.h"
 #include "Cell/Tools/Cell_ListEditBlocked.h"
 #include "Cell/Tools/Cell_ListEditEEye.h"
@@ -53,11 +55,15 @@
 #include "Cell/Tools/Cell_ListEditSavedRoute.h"
 #include "Cell/Tools/Cell_LocusDetail.h"
 #include "Cell/Tools/Cell_LogoDIY.h"
+#include "Cell/Tools/Cell_OneKeyBackup.h"
 #include "Cell/Tools/Cell_QuickOption.h"
 #include "Cell/Tools/Cell_QuickPoint.h"
 #include "Cell/Tools/Cell_SelectBlockedDay.h"
 #include "Cell/Tools/Cell_SelectStyle.h"
 #include "Cell/Tools/Cell_SettingMain.h"
+#include "Cell/Tools/Cell_SpecialDataMenu.h"
+#include "Cell/Tools/Cell_ToolMenu.h"
+#include "Cell/Tools/Cell_UserHelpMenu.h"
 
 namespace {
 
@@ -129,11 +135,11 @@ const CellFactoryEntry kCells[] = {
     {57, "Cell_RouteRoadList", 29, &Make<Cell_RouteRoadList>},
     {58, "Cell_AvoidedRoads", 30, &Make<Cell_AvoidedRoads>},
     {59, "Cell_SettingMain", 35, &Make<Cell_SettingMain>},
-    {60, "Cell_GpsInfo", 10, nullptr},
+    {60, "Cell_GpsInfo", 10, &Make<Cell_GpsInfo>},
     {61, nullptr, -1, nullptr},
     {62, nullptr, -1, nullptr},
     {63, "Cell_QuickPoint", 85, &Make<Cell_QuickPoint>},
-    {64, "Cell_ToolMenu", 86, nullptr},
+    {64, "Cell_ToolMenu", 86, &Make<Cell_ToolMenu>},
     {65, "Cell_DataUpdate", 87, nullptr},
     {66, "Cell_DataUpdate", 88, nullptr},
     {67, nullptr, -1, nullptr},
@@ -142,7 +148,7 @@ const CellFactoryEntry kCells[] = {
     {70, "Cell_3DCityList", 92, &Make<Cell_3DCityList>},
     {71, "Cell_3DView", 93, &Make<Cell_3DView>},
     {72, "Cell_3DNavi", 101, &Make<Cell_3DNavi>},
-    {73, "Cell_UserHelpMenu", 102, nullptr},
+    {73, "Cell_UserHelpMenu", 102, &Make<Cell_UserHelpMenu>},
     {74, "Cell_NaviHelp", 103, nullptr},
     {75, "Cell_DetailUpgrade", 104, nullptr},
     {76, "Cell_QuestionAnswer", 105, nullptr},
@@ -150,7 +156,7 @@ const CellFactoryEntry kCells[] = {
     {78, "Cell_LogoDIY", 111, &Make<Cell_LogoDIY>},
     {79, "Cell_QuickOption", 114, &Make<Cell_QuickOption>},
     {80, "Cell_SelectCateByNearby", 115, &Make<Cell_SelectCateByNearby>},
-    {81, "Cell_FirstAidMenu", 108, nullptr},
+    {81, "Cell_FirstAidMenu", 108, &Make<Cell_FirstAidMenu>},
     {82, "Cell_RescueGuide", 109, nullptr},
     {83, "Cell_SuccorTraffic", 110, nullptr},
     {84, "Cell_CarInsurance", 112, nullptr},
@@ -158,9 +164,9 @@ const CellFactoryEntry kCells[] = {
     {86, "Cell_ListSrchQuickCross", 117, &Make<Cell_ListSrchQuickCross>},
     {87, "Cell_ListSrchQuickCross", 117, &Make<Cell_ListSrchQuickCross>},
     {88, "Cell_SelectStyle", 118, &Make<Cell_SelectStyle>},
-    {89, "Cell_SpecialDataMenu", 119, nullptr},
+    {89, "Cell_SpecialDataMenu", 119, &Make<Cell_SpecialDataMenu>},
     {90, "Cell_LocusDetail", 120, &Make<Cell_LocusDetail>},
-    {91, "Cell_OneKeyBackup", 122, nullptr},
+    {91, "Cell_OneKeyBackup", 122, &Make<Cell_OneKeyBackup>},
 };
 
 constexpr int32_t kCellCount = static_cast<int32_t>(sizeof(kCells) / sizeof(kCells[0]));

@@ -71,6 +71,49 @@ bool Equal(const ListInfo& info, const void* a, const void* b) {
     return memcmp(a, b, info.size) == 0;
 }
 
+// A record read from a backup file is taken only when its texts end inside their
+// fields and its positions lie on the earth: the file comes from a removable card.
+bool Terminated(const char* text, size_t size) { return memchr(text, '\0', size) != nullptr; }
+
+bool OnEarth(int32_t x, int32_t y) {
+    const int64_t maxLon = 180LL * 3600 * 2560, maxLat = 90LL * 3600 * 2560;
+    return x >= -maxLon && x <= maxLon && y >= -maxLat && y <= maxLat;
+}
+
+bool SaneAddrBook(const AddrBookEntry& e) {
+    return Terminated(e.name, sizeof e.name) && Terminated(e.text2, sizeof e.text2) &&
+           Terminated(e.phone, sizeof e.phone) && OnEarth(e.x, e.y) && OnEarth(e.x2, e.y2);
+}
+
+bool SaneHistory(const HistoryEntry& e) {
+    return Terminated(e.name, sizeof e.name) && Terminated(e.text2, sizeof e.text2) && OnEarth(e.values[0], e.values[1]);
+}
+
+bool SaneRecord(int32_t list, const void* record) {
+    switch (list) {
+    case EDBS_LIST_ADDRBOOK: return SaneAddrBook(*static_cast<const AddrBookEntry*>(record));
+    case EDBS_LIST_START_HIST:
+    case EDBS_LIST_DEST_HIST: return SaneHistory(*static_cast<const HistoryEntry*>(record));
+    case EDBS_LIST_ROUTE_HIST:
+    case EDBS_LIST_SAVED_ROUTE: {
+        const RouteHistEntry* e = static_cast<const RouteHistEntry*>(record);
+        if (!Terminated(e->name, sizeof e->name)) return false;
+        for (const HistoryEntry& point : e->points)
+            if (!SaneHistory(point)) return false;
+        return true;
+    }
+    case EDBS_LIST_EEYE: {
+        const EEyeEntry* e = static_cast<const EEyeEntry*>(record);
+        return Terminated(e->name, sizeof e->name) && Terminated(e->text2, sizeof e->text2) && OnEarth(e->x, e->y);
+    }
+    case EDBS_LIST_TRACK: {
+        const TrackRecord* e = static_cast<const TrackRecord*>(record);
+        return Terminated(e->name, sizeof e->name);
+    }
+    default: return true;
+    }
+}
+
 std::string Sql(const char* format, const ListInfo& info) {
     char sql[200];
     snprintf(sql, sizeof sql, format, info.table, info.newestFirst ? "DESC" : "ASC");
@@ -358,6 +401,7 @@ int EDBS_UserData_Import(int32_t list, const char* path) {
             for (uint32_t n = 0; n < count; ++n) {
                 uint32_t i = info->newestFirst ? count - 1 - n : n;
                 std::vector<uint8_t> rec(in + static_cast<size_t>(i) * info->size, in + static_cast<size_t>(i + 1) * info->size);
+                if (!SaneRecord(list, rec.data())) continue;   // a damaged record is left out, the rest merged
                 if (list == EDBS_LIST_TRACK) reinterpret_cast<TrackRecord*>(rec.data())->flag = kTrackFinished;
                 bool dup = false;
                 for (size_t j = 0; j < keys.size() && !dup; ++j) dup = Equal(*info, rec.data(), &data[j * info->size]);
@@ -450,7 +494,7 @@ int EDBS_QuickPoint_Import(const char* path) {
     int rc = BackupRead(path, kQuickPointFileKind, sizeof(AddrBookEntry), 4, [](const void* records, uint32_t count) {
         const AddrBookEntry* in = static_cast<const AddrBookEntry*>(records);
         for (uint32_t i = 0; i < count; ++i)
-            if (in[i].value12 > 3) return static_cast<int>(EDBS_ERR_FILE);
+            if (in[i].value12 > 3 || !SaneAddrBook(in[i])) return static_cast<int>(EDBS_ERR_FILE);
         return Transaction([&] {
             for (uint32_t i = 0; i < count; ++i)
                 if (BlobPut("quick_point", in[i].value12, &in[i], sizeof in[i]) != EDBS_OK)

@@ -82,6 +82,9 @@ int VKL_Get_MapData_Dir(char* buffer, size_t size);
 int VKL_Get_Input_Data_Dir(char* buffer, size_t size);
 int VKL_Get_Log_Dir(char* buffer, size_t size);
 int VKL_Get_Storage_Root(char* buffer, size_t size);
+// 1 while the storage card is there (its folder exists), else 0; its root is then "".
+int32_t VKL_Storage_Is_Present();
+void VKL_Test_SetStoragePresent(int32_t present);   // 1, 0, or -1 for the real state
 // dst = a + b, bounded; -1 (and dst "") when it does not fit.
 int VKL_Path_Join(char* dst, size_t size, const char* a, const char* b);
 
@@ -142,13 +145,19 @@ typedef void (*VKL_GpsStateProc)(int32_t state);
 // VKL_GpsStateProc, null removes it), 4 driver state (out: u32). Others: -1.
 int VKL_VDD_GPS_Ioctl(uint32_t device, uint32_t subCode, const void* in, uint32_t inSize,
                       void* out, uint32_t outSize);
-// Sub-codes 5 and 17 (out: 248 bytes, VKL_GPS_FixInfo) answer from the last fix the
-// positioning engine handed over with VKL_VDD_GPS_PutFix, which also gives sub-codes 1 and 4
-// their time and state; -1 while there is none.
+// Sub-codes 5 (GPS) and 17 (BeiDou) (out: 248 bytes, VKL_GPS_SatelliteInfo) answer the
+// satellites of the receiver's GSV and GSA sentences, with the count in use of its GGA (or
+// GSA); -1 while neither a sentence nor a fix (VKL_VDD_GPS_PutFix) was seen. A system the
+// receiver's mode leaves out answers no satellites. Sub-code 19 sets the positioning mode
+// (in: u32 0 GPS, 1 BeiDou, 2 both) or, with no input, reads it (out: u32); 20 reads the
+// receiver kind (out: u32; PLATFORM/GPS_RECEIVER_KIND, default 2: both systems, switchable).
+// PutFix gives sub-codes 1 and 4 their time and state.
 #define VKL_GPS_IOCTL_TIME 1
 #define VKL_GPS_IOCTL_STATE 4
 #define VKL_GPS_IOCTL_FIX 5
 #define VKL_GPS_IOCTL_SKY 17
+#define VKL_GPS_IOCTL_MODE 19
+#define VKL_GPS_IOCTL_KIND 20
 struct VKL_GPS_Fix {
     int32_t longitude;   // 1/2560 arc-second
     int32_t latitude;
@@ -157,11 +166,21 @@ struct VKL_GPS_Fix {
     uint32_t quality;    // 2 2D, 3 3D
     uint8_t time[8];     // as sub-code 1, UTC
 };
-struct VKL_GPS_FixInfo {
-    VKL_GPS_Fix fix;
-    uint8_t reserved[224];
+struct VKL_GPS_Satellite {
+    uint8_t number;
+    uint8_t elevation;   // degrees, 90 at the zenith
+    uint16_t azimuth;    // degrees
+    uint8_t strength;    // signal to noise, dB
+    uint8_t reserved[3];
+    uint32_t tracking;   // 3 used in the fix, 2 heard, 1 in view unheard, 0 none
 };
-static_assert(sizeof(VKL_GPS_FixInfo) == 248, "the device's 248-byte answer");
+struct VKL_GPS_SatelliteInfo {
+    uint32_t used;
+    uint32_t inView;
+    VKL_GPS_Satellite satellites[20];
+};
+static_assert(sizeof(VKL_GPS_Satellite) == 12, "a satellite entry is 12 bytes");
+static_assert(sizeof(VKL_GPS_SatelliteInfo) == 248, "the device's 248-byte answer");
 void VKL_VDD_GPS_PutFix(const VKL_GPS_Fix* fix);   // null: the fix is lost
 // Device text log: every line the receiver sends is appended to the file (created when
 // absent) until the next start. -1 when it cannot be opened.

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -150,7 +151,23 @@ int VKL_Get_MapData_Dir(char* buffer, size_t size) { return CopyOut(ProgramFolde
 int VKL_Get_Input_Data_Dir(char* buffer, size_t size) {
     return CopyOut(ProgramFolder() + "/InputData/", buffer, size);
 }
-int VKL_Get_Storage_Root(char* buffer, size_t size) { return CopyOut(StorageFolder(), buffer, size); }
+// Without a card the root is empty, as the device reports it.
+int VKL_Get_Storage_Root(char* buffer, size_t size) {
+    return CopyOut(VKL_Storage_Is_Present() ? StorageFolder() : std::string(), buffer, size);
+}
+
+namespace {
+std::atomic<int32_t> g_storagePresent{-1};
+}  // namespace
+
+int32_t VKL_Storage_Is_Present() {
+    const int32_t forced = g_storagePresent.load();
+    if (forced >= 0) return forced;
+    struct stat sb;
+    return stat(StorageFolder().c_str(), &sb) == 0 && S_ISDIR(sb.st_mode) ? 1 : 0;
+}
+
+void VKL_Test_SetStoragePresent(int32_t present) { g_storagePresent.store(present < 0 ? -1 : (present ? 1 : 0)); }
 
 int VKL_Get_Log_Dir(char* buffer, size_t size) {
     std::string log = StorageFolder() + "/Log";

@@ -29,6 +29,17 @@ struct Device {
     uint8_t time[8] = {};
     bool haveFix = false;   // the last fix handed over by the positioning engine
     VKL_GPS_Fix fix = {};
+    // Satellites by system (0 GPS, 1 BeiDou), from GSV cycles and GSA lists.
+    struct Sky {
+        VKL_GPS_SatelliteInfo info = {};
+        std::vector<VKL_GPS_Satellite> pending;
+        uint32_t pendingInView = 0;
+        std::vector<uint8_t> used;
+        bool haveUsed = false;
+    } sky[2];
+    bool haveSky = false;
+    uint32_t ggaUsed = 0;
+    uint32_t mode = 2;
     FILE* log = nullptr;
     // Playback.
     std::thread player;
@@ -106,6 +117,73 @@ void SetState(int32_t state, VKL_GpsStateProc* report) {
     *report = d.stateProc;
 }
 
+// The system of a sentence's talker (BeiDou "BD" or "GB", else GPS); GSA of "GN" names
+// its system in field 18 (NMEA 4.10: 4 BeiDou).
+int SystemOf(const std::vector<std::string>& f, bool gsa) {
+    const std::string talker = f[0].substr(0, 2);
+    if (talker == "BD" || talker == "GB") return 1;
+    if (gsa && talker == "GN" && f.size() > 18 && atoi(f[18].c_str()) == 4) return 1;
+    return 0;
+}
+
+uint32_t Small(const std::string& v, uint32_t max) {
+    const long n = atol(v.c_str());
+    return n < 0 ? 0 : n > static_cast<long>(max) ? max : static_cast<uint32_t>(n);
+}
+
+// Marks the satellites of a system by the list of those in use. Caller holds the lock.
+void Track(Device::Sky& sky) {
+    const uint32_t n = sky.info.inView < 20 ? sky.info.inView : 20;
+    for (uint32_t i = 0; i < n; ++i) {
+        VKL_GPS_Satellite& sat = sky.info.satellites[i];
+        bool used = false;
+        for (uint8_t prn : sky.used) used = used || (prn == sat.number && prn != 0);
+        sat.tracking = used ? 3 : sat.strength > 0 ? 2 : 1;
+    }
+}
+
+// One GSV sentence of a cycle; the cycle's satellites replace the system's at its last one.
+int ParseGsv(const std::vector<std::string>& f) {
+    if (f.size() < 4) return -1;
+    Device& d = D();
+    Device::Sky& sky = d.sky[SystemOf(f, false)];
+    const uint32_t total = Small(f[1], 9), number = Small(f[2], 9);
+    if (number == 1) {
+        sky.pending.clear();
+        sky.pendingInView = Small(f[3], 99);
+    }
+    // Groups of four after the count; a trailing signal id (NMEA 4.10) is no group.
+    for (size_t k = 4; k + 3 < f.size() && sky.pending.size() < 20; k += 4) {
+        VKL_GPS_Satellite sat = {};
+        sat.number = static_cast<uint8_t>(Small(f[k], 255));
+        sat.elevation = static_cast<uint8_t>(Small(f[k + 1], 90));
+        sat.azimuth = static_cast<uint16_t>(Small(f[k + 2], 359));
+        sat.strength = static_cast<uint8_t>(Small(f[k + 3], 99));
+        if (sat.number) sky.pending.push_back(sat);
+    }
+    if (number == total && total > 0) {
+        sky.info.inView = sky.pendingInView;
+        std::memset(sky.info.satellites, 0, sizeof sky.info.satellites);
+        for (size_t i = 0; i < sky.pending.size(); ++i) sky.info.satellites[i] = sky.pending[i];
+        if (sky.info.inView < sky.pending.size()) sky.info.inView = static_cast<uint32_t>(sky.pending.size());
+        Track(sky);
+        d.haveSky = true;
+    }
+    return 0;
+}
+
+void ParseGsa(const std::vector<std::string>& f) {
+    if (f.size() < 15) return;
+    Device& d = D();
+    Device::Sky& sky = d.sky[SystemOf(f, true)];
+    sky.used.clear();
+    for (size_t k = 3; k < 15; ++k)
+        if (!f[k].empty()) sky.used.push_back(static_cast<uint8_t>(Small(f[k], 255)));
+    sky.haveUsed = true;
+    Track(sky);
+    d.haveSky = true;
+}
+
 // Parses one line; a fix to deliver goes to *fix. Caller holds the lock.
 int Parse(const std::string& line, bool* haveFix, VKL_GpsFix* fix, VKL_GpsStateProc* report) {
     Device& d = D();
@@ -119,6 +197,13 @@ int Parse(const std::string& line, bool* haveFix, VKL_GpsFix* fix, VKL_GpsStateP
         const int quality = atoi(f[6].c_str());
         const int satellites = atoi(f[7].c_str());
         d.ggaQuality = quality <= 0 ? 0 : satellites >= 4 ? 2 : 1;
+        d.ggaUsed = satellites > 0 ? static_cast<uint32_t>(satellites) : 0;
+        d.haveSky = true;
+        return 0;
+    }
+    if (kind == "GSV") return ParseGsv(f);
+    if (kind == "GSA") {
+        ParseGsa(f);
         return 0;
     }
     if (kind != "RMC") return 0;   // other sentences are well-formed but carry nothing we use
@@ -246,7 +331,7 @@ void JoinPlayer(std::unique_lock<std::mutex>& lock) {
 
 }  // namespace
 
-int VKL_VDD_GPS_Ioctl(uint32_t device, uint32_t subCode, const void* in, uint32_t /*inSize*/, void* out,
+int VKL_VDD_GPS_Ioctl(uint32_t device, uint32_t subCode, const void* in, uint32_t inSize, void* out,
                       uint32_t outSize) {
     if (device != VKL_GPS_DEVICE) return -1;
     Device& d = D();
@@ -265,10 +350,33 @@ int VKL_VDD_GPS_Ioctl(uint32_t device, uint32_t subCode, const void* in, uint32_
         return 0;
     case 5:
     case 17: {
-        if (!out || outSize < sizeof(VKL_GPS_FixInfo) || !d.haveFix) return -1;
-        VKL_GPS_FixInfo info = {};
-        info.fix = d.fix;
+        if (!out || outSize < sizeof(VKL_GPS_SatelliteInfo) || (!d.haveFix && !d.haveSky)) return -1;
+        const int system = subCode == 5 ? 0 : 1;
+        VKL_GPS_SatelliteInfo info = {};
+        // A system the receiver's mode leaves out is not heard.
+        if (d.mode == 2 || static_cast<int>(d.mode) == system) {
+            info = d.sky[system].info;
+            info.used = d.sky[system].haveUsed ? static_cast<uint32_t>(d.sky[system].used.size())
+                                               : system == 0 ? d.ggaUsed : 0;
+        }
         memcpy(out, &info, sizeof info);
+        return 0;
+    }
+    case 19:
+        if (in && inSize >= 4) {
+            uint32_t mode = 0;
+            memcpy(&mode, in, 4);
+            if (mode > 2) return -1;
+            d.mode = mode;
+            return 0;
+        }
+        if (!out || outSize < 4) return -1;
+        memcpy(out, &d.mode, 4);
+        return 0;
+    case 20: {
+        if (!out || outSize < 4) return -1;
+        const int32_t kind = VKL_Config_Get_Int("PLATFORM", "GPS_RECEIVER_KIND", 2);
+        memcpy(out, &kind, 4);
         return 0;
     }
     default:
@@ -287,6 +395,10 @@ void VKL_VDD_GPS_PutFix(const VKL_GPS_Fix* fix) {
         d.state = VKL_GPS_STATE_FIX;
     } else {
         d.haveTime = false;
+        d.haveSky = false;
+        d.sky[0] = Device::Sky();
+        d.sky[1] = Device::Sky();
+        d.ggaUsed = 0;
         d.state = VKL_GPS_STATE_NO_FIX;
     }
 }

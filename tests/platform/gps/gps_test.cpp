@@ -39,6 +39,7 @@ protected:
         dir_ = pattern;
         g_fixes.clear();
         g_states.clear();
+        VKL_VDD_GPS_PutFix(nullptr);   // the device starts without a fix, whatever the test before left
         VKL_VDD_Set_Fix_Sink(OnFix);
         ASSERT_EQ(VKL_VDD_GPS_Ioctl(VKL_GPS_DEVICE, 3, reinterpret_cast<const void*>(&OnState), 0, nullptr, 0), 0);
     }

@@ -232,7 +232,7 @@ TEST(VklPlatform, NoticesAreRecordedAndTheFilterHandles) {
 TEST(VklGps, DeviceControlAnswersFromTheLastFixOnly) {
     VKL_VDD_GPS_PutFix(nullptr);
     uint8_t time[8];
-    VKL_GPS_FixInfo info;
+    VKL_GPS_SatelliteInfo info;
     int32_t state = 0;
     EXPECT_EQ(VKL_VDD_GPS_Ioctl(4273, 1, nullptr, 0, time, sizeof time), -1);
     EXPECT_EQ(VKL_VDD_GPS_Ioctl(4273, 5, nullptr, 0, &info, sizeof info), -1);
@@ -243,7 +243,6 @@ TEST(VklGps, DeviceControlAnswersFromTheLastFixOnly) {
     ASSERT_EQ(VKL_VDD_GPS_Ioctl(4273, 1, nullptr, 0, time, sizeof time), 0);
     EXPECT_EQ(memcmp(time, fix.time, 8), 0);
     ASSERT_EQ(VKL_VDD_GPS_Ioctl(4273, 17, nullptr, 0, &info, sizeof info), 0);
-    EXPECT_EQ(info.fix.latitude, fix.latitude);
     ASSERT_EQ(VKL_VDD_GPS_Ioctl(4273, 4, nullptr, 0, &state, sizeof state), 0);
     EXPECT_EQ(state, 2);
     EXPECT_EQ(VKL_VDD_GPS_Ioctl(4273, 5, nullptr, 0, &info, 100), -1);   // short buffer
