@@ -34,7 +34,11 @@ public:
     void Up() { SetUp(); }
     void Down() { TearDown(); }
     void TestBody() override {}
+    using JourneyHarness::Booted;
     using JourneyHarness::PumpUntil;
+    using ScreenHarness::CloseScreens;
+    using ScreenHarness::OpenCell;
+    using ScreenHarness::Text;
 };
 
 System* g_system = nullptr;
