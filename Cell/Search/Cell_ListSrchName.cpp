@@ -217,65 +217,53 @@ void Cell_ListSrchName::FillPage() {
     SetTexts();
 }
 
-void Cell_ListSrchName::PoiRow(int32_t i, const PlaceRecord& r) {
+MultiTextButton* Cell_ListSrchName::StartRow(int32_t i, const PlaceRecord& r, uint32_t image, uint32_t button) {
     MultiTextButton* row = RowOf(this, i);
     const uint32_t k = static_cast<uint32_t>(i);
     if (!row) {
         UICheckFailed(kSource, 690);
-        return;
+        return nullptr;
     }
     if (r.name[0] == '\0') {
         ClearRow(row);
-        ShowControl(this, DIRECTION + k, false, 2);
-        ShowControl(this, GUIDE + k, false, 2);
-        return;
+        ShowControl(this, image + k, false, 2);
+        ShowControl(this, button + k, false, 2);
+        return nullptr;
     }
-    UILib_Common& common = UILib_Common::Instance();
-    UIString text;
     row->SetVisible(1, 1);
     row->SetText1(UIString(r.name), 1);
     row->SetPressable(1, 1);
     UIString key;
     if (GetID() == 26) UILib_Common::SplitChars(Keyword.c_str(), key);
     row->SetText5(key);
-    common.GetAreaName(text, r.areaCode);
+    RowPicture(row, kFirstRowImage + i);
+    ShowControl(this, image + k, true, 2);
+    ShowControl(this, button + k, true, 2);
+    return row;
+}
+
+void Cell_ListSrchName::PoiRow(int32_t i, const PlaceRecord& r) {
+    MultiTextButton* row = StartRow(i, r, DIRECTION, GUIDE);
+    if (!row) return;
+    const uint32_t k = static_cast<uint32_t>(i);
+    UIString text;
+    UILib_Common::Instance().GetAreaName(text, r.areaCode);
     row->SetText2(text + r.address, 1);
     row->SetText3(FirstPhone(text, r.telephone), 1);
     row->SetText4(DistanceText(text, RefPosition, r.x, r.y), 1);
-    RowPicture(row, kFirstRowImage + i);
     const int32_t at[2] = {r.x, r.y};
     SetImageOf(this, DIRECTION + k, DirectionImage(at, CurrentPosition, 0));
-    ShowControl(this, GUIDE + k, true, 2);
     Enable(this, GUIDE + k, !UIStatus_IsPointPickMode(UILib_Status::Instance()));
 }
 
 void Cell_ListSrchName::RoadRow(int32_t i, const PlaceRecord& r) {
-    MultiTextButton* row = RowOf(this, i);
-    const uint32_t k = static_cast<uint32_t>(i);
-    if (!row) {
-        UICheckFailed(kSource, 740);
-        return;
-    }
-    if (r.name[0] == '\0') {
-        ClearRow(row);
-        ShowControl(this, MARKER + k, false, 2);
-        ShowControl(this, CROSS + k, false, 2);
-        return;
-    }
+    MultiTextButton* row = StartRow(i, r, MARKER, CROSS);
+    if (!row) return;
     UIString text;
-    row->SetVisible(1, 1);
-    row->SetText1(UIString(r.name), 1);
-    row->SetPressable(1, 1);
-    UIString key;
-    if (GetID() == 26) UILib_Common::SplitChars(Keyword.c_str(), key);
-    row->SetText5(key);
     row->SetText2(UILib_Common::Instance().GetAreaName(text, r.areaCode), 1);
     row->SetText3(UIString(), 1);
     row->SetText4(UIString(), 1);
-    RowPicture(row, kFirstRowImage + i);
-    ShowControl(this, MARKER + k, true, 2);
-    ShowControl(this, CROSS + k, true, 2);
-    Enable(this, CROSS + k, r.word388 != 0);
+    Enable(this, CROSS + static_cast<uint32_t>(i), r.word388 != 0);
 }
 
 void Cell_ListSrchName::ShowEmpty() {

@@ -9,6 +9,7 @@
 #include "Cell/Base/Cell_List.h"
 #include "Cell/UIString.h"
 
+class MultiTextButton;
 struct PlaceRecord;
 
 class Cell_ListSrchName : public Cell_List {
@@ -69,6 +70,9 @@ protected:
     // The places' or the roads' library made current, and searched.
     void SelectKind(bool pois);
     void SwitchKind(bool pois);
+    // The parts of a row both kinds fill; null (the row cleared, its image and button
+    // hidden) for a row without a name.
+    MultiTextButton* StartRow(int32_t i, const PlaceRecord& record, uint32_t image, uint32_t button);
     void PoiRow(int32_t i, const PlaceRecord& record);
     void RoadRow(int32_t i, const PlaceRecord& record);
     int RouteTo(int32_t row);

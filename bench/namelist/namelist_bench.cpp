@@ -34,7 +34,11 @@ public:
     void Up() { SetUp(); }
     void Down() { TearDown(); }
     void TestBody() override {}
+    using JourneyHarness::Booted;
     using JourneyHarness::PumpUntil;
+    using ScreenHarness::CloseScreens;
+    using ScreenHarness::OpenCell;
+    using ScreenHarness::Text;
 };
 
 System* g_system = nullptr;
@@ -61,7 +65,9 @@ void EngineQuery(benchmark::State& state) {
     std::memcpy(cond, Keyword().data(), Keyword().size());
     const uint32_t area = kBeijing;
     std::memcpy(cond + 100, &area, 4);
-    const int32_t user = UILib_SearchMgr::Instance().GetSearchUser();
+    UILib_SearchMgr& libraries = UILib_SearchMgr::Instance();
+    if (!libraries.IsLoggedIn()) libraries.Login();
+    const int32_t user = libraries.GetSearchUser();
     for (auto _ : state) {
         if (SP_Search(user, 4, 1, 17, cond, 0, 0) != 0) {
             state.SkipWithError("search failed");
