@@ -758,7 +758,6 @@ int UILib_Route::ImportTracks(const char* path) { ROUTE_CALL(PIF_Track_Import(pa
 int UILib_Route::ExportTracks(const char* path) { ROUTE_CALL(PIF_Track_Export(path)); }
 bool UILib_Route::TrackQuery304() { return PIF_Track_IsFull() != 0; }
 bool UILib_Route::TrackQuery311() { return PIF_Track_IsRecording() != 0; }
-int UILib_Route::StopTrackRecord() { ROUTE_CALL(PIF_Track_StopRecording()); }
 
 // ---- Road list --------------------------------------------------------------------------------
 

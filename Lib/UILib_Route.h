@@ -185,7 +185,6 @@ public:
     int ExportTracks(const char* path);
     bool TrackQuery304();
     bool TrackQuery311();
-    int StopTrackRecord();
     // The track the track detail shows, left here by the track history.
     int32_t GetCurrentTrackId() const { return CurrentTrackId; }
     void SetCurrentTrackId(int32_t id) { CurrentTrackId = id; }
