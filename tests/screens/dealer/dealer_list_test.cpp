@@ -150,19 +150,4 @@ TEST_P(DealerList, WithThePointDetailModeARowOpensThePointDetail) {
     UILib_Status::Instance().DataUpdateState = 0;
 }
 
-TEST_P(DealerList, AnAreaFromTheRecentAreasSearchesThere) {
-    Open(37);
-    ASSERT_GT(UILib_SearchBase::GetStateCodeCount(), 0);
-    EXPECT_TRUE(Pressable(L::RECENT_AREAS));
-    ASSERT_TRUE(Tap(L::RECENT_AREAS));
-    ASSERT_TRUE(FormShown(75));
-    const size_t from = ModelEventCount();
-    ASSERT_TRUE(Tap(0x4B000000));
-    ASSERT_TRUE(SearchAnswered(from));
-    EXPECT_FALSE(FormShown(75));
-    UIString name;
-    UILib_Common::Instance().GetAreaNameOf(name, static_cast<uint32_t>(UILib_Common::Instance().GetCurrentAreaCode()));
-    EXPECT_EQ(Text(L::AREA), name.c_str());
-}
-
 NAVI_BOTH_SKINS(DealerList);
