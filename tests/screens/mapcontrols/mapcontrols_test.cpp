@@ -342,6 +342,7 @@ TEST_P(MapControls, TheSubViewsHideButtonIsReachedWhileThePanelIsOpen) {
 // The place details behind the panel's point text are a screen this build does not make:
 // the map comes back instead of an empty screen.
 TEST_P(MapControls, APanelsPointTextWithoutItsScreenLeavesTheMapShown) {
+    UseCell(48, [] { return static_cast<Cell*>(nullptr); });   // the place detail makes no screen here
     ToBareMap();
     ASSERT_TRUE(Tap(FU_MAP_AREA));
     ASSERT_TRUE(Tap(0x7000004));
