@@ -26,7 +26,7 @@ struct ManifestForm {
 };
 
 // The "now" forms of the manifest with their controls.
-std::vector<ManifestForm> AuthoredForms() {
+std::vector<ManifestForm> ReadAuthoredForms() {
     std::vector<ManifestForm> forms;
     std::ifstream in(NAVI_MANIFEST);
     std::string line;
@@ -63,7 +63,7 @@ class AuthoredForms : public NaviScreens {};
 NAVI_BOTH_SKINS(AuthoredForms);
 
 TEST_P(AuthoredForms, EveryControlTheScreensNameIsOnItsFormWithItsType) {
-    const std::vector<ManifestForm> forms = AuthoredForms();
+    const std::vector<ManifestForm> forms = ReadAuthoredForms();
     ASSERT_FALSE(forms.empty());
     for (const ManifestForm& f : forms) {
         for (const ManifestControl& c : f.controls) {
