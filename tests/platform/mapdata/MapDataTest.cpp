@@ -319,6 +319,7 @@ TEST_F(MapDataSmall, PoiFiltersByCategoryBrandAndArea) {
         q.areaCode = c.area;
         int n = MapData_QueryPois(&q, out.data(), static_cast<int>(out.size()));
         ASSERT_GT(n, 0);
+        int noAddress = 0;
         for (int k = 0; k < n; ++k) {
             EXPECT_EQ(out[k].category & c.mask, c.category & c.mask);
             if (c.brand) {
@@ -331,8 +332,11 @@ TEST_F(MapDataSmall, PoiFiltersByCategoryBrandAndArea) {
                 EXPECT_EQ(out[k].areaCode / 100, c.area / 100);
             }
             EXPECT_GT(strlen(out[k].name), 0u);
-            EXPECT_GT(strlen(out[k].address), 0u);
+            if (out[k].address[0] == 0) ++noAddress;
         }
+        // Every generated place has an address; one fixed dealer of the demo data has none,
+        // for the lists' case of a place without one.
+        EXPECT_LE(noAddress, 1);
     }
 }
 

@@ -43,17 +43,53 @@ int CountTracks(uint32_t* count) {
     return rc;
 }
 
+// The patterned records of the tests made such as a backup import takes them: texts that end
+// inside their fields and positions on the earth (the import leaves out any other record).
+template <class T>
+void EndText(T& field) {
+    field[sizeof field - 1] = 0;
+}
+void OnEarth(int32_t& x, int32_t& y) {
+    x &= 0x00FFFFFF;
+    y &= 0x00FFFFFF;
+}
+AddrBookEntry SaneAddr(const void* r) {
+    AddrBookEntry e = *static_cast<const AddrBookEntry*>(r);
+    EndText(e.name), EndText(e.text2), EndText(e.phone);
+    OnEarth(e.x, e.y), OnEarth(e.x2, e.y2);
+    return e;
+}
+HistoryEntry SaneHistory(HistoryEntry e) {
+    EndText(e.name), EndText(e.text2);
+    OnEarth(e.values[0], e.values[1]);
+    return e;
+}
+HistoryEntry SaneHistory(const void* r) { return SaneHistory(*static_cast<const HistoryEntry*>(r)); }
+RouteHistEntry SaneRoute(const void* r) {
+    RouteHistEntry e = *static_cast<const RouteHistEntry*>(r);
+    EndText(e.name);
+    for (HistoryEntry& point : e.points) point = SaneHistory(point);
+    return e;
+}
+EEyeEntry SaneCamera(const void* r) {
+    EEyeEntry e = *static_cast<const EEyeEntry*>(r);
+    EndText(e.name), EndText(e.text2);
+    OnEarth(e.x, e.y);
+    return e;
+}
+
 const BackupCase kBackups[] = {
     {"AddrBook.tn", sizeof(AddrBookEntry),
      [](uint32_t, const void* r) {
          EDBS_EntryId id;
-         return PIF_AddrBook_AddEntry(static_cast<const AddrBookEntry*>(r), &id);
+         const AddrBookEntry e = SaneAddr(r);
+         return PIF_AddrBook_AddEntry(&e, &id);
      },
      PIF_AddrBook_GetCount, [](uint32_t i, void* r) { return PIF_AddrBook_GetEntry(i, static_cast<AddrBookEntry*>(r)); },
      PIF_AddrBook_DeleteAll, PIF_AddrBook_Import, PIF_AddrBook_Export},
     {"QuickPoint.tn", sizeof(AddrBookEntry),
      [](uint32_t n, const void* r) {
-         AddrBookEntry e = *static_cast<const AddrBookEntry*>(r);
+         AddrBookEntry e = SaneAddr(r);
          e.kind = 2;
          e.value12 = static_cast<uint16_t>(n);   // a quick point carries its slot
          return PIF_AddrBook_SetQuickPoint(n, &e);
@@ -62,19 +98,32 @@ const BackupCase kBackups[] = {
      [](uint32_t i, void* r) { return PIF_AddrBook_GetQuickPoint(i, static_cast<AddrBookEntry*>(r)); },
      PIF_AddrBook_DeleteAllQuickPoints, PIF_AddrBook_ImportQuickPoints, PIF_AddrBook_ExportQuickPoints},
     {"StartHist.tn", sizeof(HistoryEntry),
-     [](uint32_t, const void* r) { return PIF_StartHist_Add(static_cast<const HistoryEntry*>(r)); },
+     [](uint32_t, const void* r) {
+         const HistoryEntry e = SaneHistory(r);
+         return PIF_StartHist_Add(&e);
+     },
      PIF_StartHist_GetCount, [](uint32_t i, void* r) { return PIF_StartHist_Get(i, static_cast<HistoryEntry*>(r)); },
      PIF_StartHist_DeleteAll, PIF_StartHist_Import, PIF_StartHist_Export},
     {"DestHist.tn", sizeof(HistoryEntry),
-     [](uint32_t, const void* r) { return PIF_DestHist_Add(static_cast<const HistoryEntry*>(r)); },
+     [](uint32_t, const void* r) {
+         const HistoryEntry e = SaneHistory(r);
+         return PIF_DestHist_Add(&e);
+     },
      PIF_DestHist_GetCount, [](uint32_t i, void* r) { return PIF_DestHist_Get(i, static_cast<HistoryEntry*>(r)); },
      PIF_DestHist_DeleteAll, PIF_DestHist_Import, PIF_DestHist_Export},
     {"CourseHist.tn", sizeof(RouteHistEntry),
-     [](uint32_t, const void* r) { return PIF_RouteHist_Add(static_cast<const RouteHistEntry*>(r)); },
+     [](uint32_t, const void* r) {
+         const RouteHistEntry e = SaneRoute(r);
+         return PIF_RouteHist_Add(&e);
+     },
      PIF_RouteHist_GetCount, [](uint32_t i, void* r) { return PIF_RouteHist_Get(i, static_cast<RouteHistEntry*>(r)); },
      PIF_RouteHist_DeleteAll, PIF_RouteHist_Import, PIF_RouteHist_Export},
     {"Eeye.tn", sizeof(EEyeEntry),
-     [](uint32_t, const void* r) { return PIF_EEye_Add(static_cast<const EEyeEntry*>(r)); }, PIF_EEye_GetCount,
+     [](uint32_t, const void* r) {
+         const EEyeEntry e = SaneCamera(r);
+         return PIF_EEye_Add(&e);
+     },
+     PIF_EEye_GetCount,
      [](uint32_t i, void* r) { return PIF_EEye_Get(i, static_cast<EEyeEntry*>(r)); }, PIF_EEye_DeleteAll,
      PIF_EEye_Import, PIF_EEye_Export},
     {"LocusHist.tn", sizeof(TrackRecord), StoreTrack, CountTracks,
