@@ -54,8 +54,10 @@ void FirstSkinLayouts(const DrivenNavi& navi, const NaviPicture& single) {
         NaviPicture& shot = shots[k];
         ASSERT_TRUE(navi.WaitFor([&] {
             return CaptureMap(navi, "layout-" + std::to_string(k) + ".png", &shot) &&
-                   VehicleAt(shot, k == 1 || k == 2 ? 200 : 400);
-        }, seconds(10))) << "the main map's vehicle is not in the middle of its part";
+                   VehicleAt(shot, k == 1 || k == 2 ? 200 : 400) &&
+                   // the assistant map of the double layout is drawn after the main one
+                   (k != 1 || VehicleAt(shot, 600));
+        }, seconds(10))) << "the main map's vehicle is not in the middle of its part, or no assistant map beside it";
         if (k == 1 || k == 2) {
             EXPECT_FALSE(VehicleAt(shot, 400)) << "a map is centred on the seam";
         }
@@ -63,7 +65,6 @@ void FirstSkinLayouts(const DrivenNavi& navi, const NaviPicture& single) {
             EXPECT_GT(shot.DifferentMapPixels(single), 5000);
         }
     }
-    EXPECT_TRUE(VehicleAt(shots[1], 600)) << "the assistant map is not beside the main map";
     EXPECT_FALSE(VehicleAt(shots[0], 200) || VehicleAt(shots[0], 600)) << "the assistant map stays drawn";
 }
 
