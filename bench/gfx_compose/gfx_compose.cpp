@@ -1,5 +1,5 @@
 // Full-screen compose and present of the 800 x 480 screen (headless), against a
-// plain copy of one frame measured in the same run. Goal: at most 10 x the copy.
+// plain copy of one frame measured in the same run. Goal: at most 4 x the copy.
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchTimes.h"
@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double compose = reporter.Time("compose_present_800x480"), copy = reporter.Time("baseline_memcpy_frame");
-    if (compose > 0 && copy > 0) std::printf("compose/copy ratio: %.2f (goal: at most 10)\n", compose / copy);
+    if (compose > 0 && copy > 0) std::printf("compose/copy ratio: %.2f (goal: at most 4)\n", compose / copy);
     benchmark::Shutdown();
     return 0;
 }

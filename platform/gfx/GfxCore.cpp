@@ -124,6 +124,38 @@ void Put(std::vector<uint16_t>& screen, int sw, int sh, const GFX_Surface* s, bo
     }
 }
 
+// One pass for the usual screen: a full-screen map under a full-screen interface.
+// Where the interface is opaque the map is not read; each screen pixel is written once.
+void PutOver(std::vector<uint16_t>& screen, const GFX_Surface* map, const GFX_Surface* ui) {
+    const size_t n = screen.size();
+    const uint16_t* m = map->pixels.data();
+    const uint16_t* u = ui->pixels.data();
+    uint16_t* dst = screen.data();
+    size_t i = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= n; i += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i));
+        const __m128i keep = _mm_cmpeq_epi16(a, zero);
+        const int bits = _mm_movemask_epi8(keep);
+        __m128i out = a;
+        if (bits == 0xFFFF) {
+            out = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + i));
+        } else if (bits) {
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + i));
+            out = _mm_or_si128(_mm_and_si128(keep, b), _mm_andnot_si128(keep, a));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), out);
+    }
+#endif
+    for (; i < n; ++i) dst[i] = u[i] ? u[i] : m[i];
+}
+
+bool FullScreen(const GFX_Surface* s, int sw, int sh) {
+    return s->x == 0 && s->y == 0 && s->width == sw && s->height == sh &&
+           s->pixels.size() == (size_t)sw * sh;
+}
+
 // Completion callbacks to run for an update.
 struct Pending {
     GFX_Surface* surface;
@@ -176,9 +208,16 @@ void ComposeLocked() {
         if (s->x <= 0 && s->y <= 0 && (int64_t)s->x + s->width >= st.screenWidth &&
             (int64_t)s->y + s->height >= st.screenHeight)
             covered = true;
-    if (!covered) std::fill(st.screen.begin(), st.screen.end(), 0);
-    for (GFX_Surface* s : maps) Put(st.screen, st.screenWidth, st.screenHeight, s, false);
-    for (GFX_Surface* s : ui) Put(st.screen, st.screenWidth, st.screenHeight, s, true);
+    size_t firstUi = 0;
+    if (maps.size() == 1 && !ui.empty() && FullScreen(maps[0], st.screenWidth, st.screenHeight) &&
+        FullScreen(ui[0], st.screenWidth, st.screenHeight)) {
+        PutOver(st.screen, maps[0], ui[0]);
+        firstUi = 1;
+    } else {
+        if (!covered) std::fill(st.screen.begin(), st.screen.end(), 0);
+        for (GFX_Surface* s : maps) Put(st.screen, st.screenWidth, st.screenHeight, s, false);
+    }
+    for (size_t k = firstUi; k < ui.size(); ++k) Put(st.screen, st.screenWidth, st.screenHeight, ui[k], true);
 }
 
 const std::vector<uint16_t>& ScreenPixels(int* width, int* height) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -85,6 +86,32 @@ TEST_F(GfxTest, InterfaceOverMapLayersWithZeroTransparent) {
     ASSERT_EQ(GFX_UpdateScreen(ui, nullptr, 0), 0);
     EXPECT_EQ(ScreenAt(10, 100), kBlue);
     EXPECT_EQ(GFX_GetLastEffect(), 0u);
+}
+
+// The interface over one full-screen map: opaque runs, single pixels and gaps within
+// one row give the same screen as the layer-by-layer compose, and a second interface
+// surface still goes over both.
+TEST_F(GfxTest, OpaqueRunsPixelsAndGapsOfTheInterfaceShowTheMapOnlyInTheGaps) {
+    GFX_Surface* ui = Make(0, 0, 800, 480);
+    ASSERT_EQ(GFX_AttachSurface(ui, nullptr, nullptr), 0);
+    GFX_Surface* map = Make(0, 0, 800, 480);
+    Fill(map, 255, 0, 0);
+    // 1-5-5-5 white: x 0-15 opaque, 20 alone, 24-26 a short run, the rest clear.
+    std::vector<uint16_t> row(800, 0);
+    for (int x : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 20, 24, 25, 26}) row[x] = 0xFFFF;
+    GFX_Context* c = GFX_GetContext(ui);
+    ASSERT_EQ(GFX_Blit16(c, row.data(), 0, 100, 800, 1), 0);
+    GFX_Surface* top = Make(0, 0, 40, 40);
+    ASSERT_EQ(GFX_AttachSurface(top, nullptr, nullptr), 0);
+    Fill(top, 0, 0, 255);
+    ASSERT_EQ(GFX_UpdateScreen(ui, nullptr, 0x400), 0);
+    for (int x = 0; x < 40; ++x) {
+        SCOPED_TRACE(x);
+        EXPECT_EQ(ScreenAt(x, 100), row[x] ? 0xFFFF : kRed);
+        EXPECT_EQ(ScreenAt(x, 10), kBlue);
+    }
+    EXPECT_EQ(ScreenAt(799, 100), kRed);
+    EXPECT_EQ(ScreenAt(799, 479), kRed);
 }
 
 TEST_F(GfxTest, UpdateRunsEveryCompletionCallbackBeforeReturning) {
