@@ -6,6 +6,7 @@
 // update; tick_ms shows where that floor lies.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchRoot.h"
 #include "bench/BenchTimes.h"
 
 #include <fcntl.h>
@@ -36,7 +37,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const std::string kRoot = NAVI_ROOT_DIR;
+const std::string kRoot = BenchRoot(NAVI_ROOT_DIR);
 
 std::string TempDir(const char* name) {
     std::string pattern = (std::filesystem::temp_directory_path() / name).string() + "-XXXXXX";

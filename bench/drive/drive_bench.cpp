@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchRoot.h"
 #include "Source/Proxy/SF_Common.h"
 #include "Source/Proxy/SF_SysDirector.h"
 #include "Source/Proxy/TravelPlan.h"
@@ -176,7 +177,7 @@ std::string MakeHome() {
     namespace fs = std::filesystem;
     std::string root = (fs::temp_directory_path() / "navi-drive-XXXXXX").string();
     if (!mkdtemp(&root[0])) return {};
-    const fs::path src(NAVI_BENCH_ROOT);
+    const fs::path src(BenchRoot(NAVI_BENCH_ROOT));
     const fs::path home = fs::path(root) / "home";
     for (const char* dir : {"home/MapData", "home/Data", "card", "station"}) fs::create_directories(fs::path(root) / dir);
     for (const auto& f : fs::directory_iterator(src / "MapData")) fs::create_symlink(f.path(), home / "MapData" / f.path().filename());

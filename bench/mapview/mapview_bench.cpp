@@ -2,6 +2,7 @@
 // compose of the graphics layer measured in the same run. Goal: the redraw within 5 x the compose.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchRoot.h"
 #include "bench/BenchTimes.h"
 
 #include <cstdio>
@@ -76,7 +77,7 @@ BENCHMARK(Compose)->Name("baseline_compose_800x480")->Unit(benchmark::kMilliseco
 
 int main(int argc, char** argv) {
     setenv("NAVI_HEADLESS", "1", 1);
-    if (!getenv("NAVI_HOME")) setenv("NAVI_HOME", NAVI_ROOT_DIR, 1);
+    if (!getenv("NAVI_HOME")) setenv("NAVI_HOME", BenchRoot(NAVI_ROOT_DIR).c_str(), 1);
     benchmark::Initialize(&argc, argv);
     TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

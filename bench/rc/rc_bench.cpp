@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchRoot.h"
 #include "platform/engines/MapData.h"
 #include "platform/engines/RC/Router.h"
 
@@ -48,7 +49,8 @@ struct Fixture {
     std::unique_ptr<rc::Router> router;
     Graph bgl;
     uint32_t edges = 0;
-    std::vector<Query> queries;
+    std::vector<Query> queries;   // within a city
+    std::vector<Query> across;    // across the map
     std::vector<uint64_t> expected;
 };
 Fixture* F = nullptr;
@@ -139,7 +141,15 @@ double Seconds(Fn fn) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-const char* const kMapPath = NAVI_BENCH_ROOT "/MapData/navi_map.db";
+// The demo map of the build, or the map folder NAVI_BENCH_MAP names (a large map made by
+// scripts/bigmap) with its Routino database in NAVI_BENCH_ROUTINO.
+std::string MapPath() {
+    return BenchRoot(NAVI_BENCH_ROOT) + "/MapData/navi_map.db";
+}
+std::string RoutinoDir() {
+    const char* dir = std::getenv("NAVI_BENCH_ROUTINO");
+    return dir && *dir ? dir : NAVI_ROUTINO_DIR;
+}
 
 double Ms(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
@@ -181,7 +191,7 @@ double PerQuery(size_t count, Fn one) {
 int EngineChild(const char* queryFile) {
     const std::vector<Query> queries = ReadQueries(queryFile);
     auto t0 = std::chrono::steady_clock::now();
-    if (MapData_Open(kMapPath) != 0) return 1;
+    if (MapData_Open(MapPath().c_str()) != 0) return 1;
     const MapDataGraph* g = MapData_GetGraph();
     rc::Router router(g);
     if (!router.Ready()) return 1;
@@ -212,7 +222,7 @@ int RoutinoChild(const char* queryFile) {
     }
     auto t0 = std::chrono::steady_clock::now();
     if (Routino_CheckAPIVersion() != ROUTINO_ERROR_NONE) return 1;
-    Routino_Database* db = Routino_LoadDatabase(NAVI_ROUTINO_DIR, "demo");
+    Routino_Database* db = Routino_LoadDatabase(RoutinoDir().c_str(), "demo");
     if (!db || Routino_ParseXMLProfiles(NAVI_ROUTINO_PROFILES) != 0 ||
         Routino_ParseXMLTranslations("/usr/share/routino/translations.xml") != 0) {
         fprintf(stderr, "routino: cannot load (error %d)\n", Routino_errno);
@@ -351,7 +361,7 @@ double EngineLength(const MapDataGraph& g, const std::vector<std::pair<double, d
 }
 
 // Both engines, each in its own process, on the same queries.
-int CompareWithRoutino(const Fixture& f) {
+int CompareWithRoutino(const Fixture& f, const std::vector<Query>& queries, const char* title) {
     char file[] = "/tmp/navi-rc-bench-XXXXXX";
     const int fd = mkstemp(file);
     if (fd < 0) return 1;
@@ -360,7 +370,7 @@ int CompareWithRoutino(const Fixture& f) {
         std::ofstream out(file);
         out.precision(10);
         const double perUnit = 1.0 / MAPDATA_UNITS_PER_DEGREE;
-        for (const Query& q : f.queries)
+        for (const Query& q : queries)
             out << q.from << ' ' << q.to << ' ' << f.g->nodes[q.from].y * perUnit << ' ' << f.g->nodes[q.from].x * perUnit
                 << ' ' << f.g->nodes[q.to].y * perUnit << ' ' << f.g->nodes[q.to].x * perUnit << '\n';
     }
@@ -377,13 +387,13 @@ int CompareWithRoutino(const Fixture& f) {
         if (a >= 0 && b >= 0 && std::fabs(a - b) <= 0.001 * a) ++agree;
         else fprintf(stderr, "shortest route %zu: engine %.0f m, routino's route %.0f m (%.0f m by its own measure)\n", k, a, b, theirs.costs[k]);
     }
-    printf("\n%-28s %12s %12s\n", "shortest routes, 100 queries", "engine", "routino");
+    printf("\n%-28s %12s %12s\n", title, "engine", "routino");
     printf("%-28s %12.3f %12.3f\n", "time per query (ms)", ours.figures.at("shortest"), theirs.figures.at("shortest"));
     printf("%-28s %12.1f %12.1f\n", "peak resident (MB)", ours.peakKb / 1024.0, theirs.peakKb / 1024.0);
     printf("%-28s %12.1f %12.1f\n", "start (ms)", ours.figures.at("start"), theirs.figures.at("start"));
     printf("the same program doing nothing peaks at %.1f MB; engine peak / routino peak = %.2f\n", idle.peakKb / 1024.0,
            static_cast<double>(ours.peakKb) / static_cast<double>(theirs.peakKb));
-    printf("routes agreeing in cost within 0.1%%: %d of %zu\n", agree, f.queries.size());
+    printf("routes agreeing in cost within 0.1%%: %d of %zu\n", agree, queries.size());
     return 0;
 }
 
@@ -396,9 +406,9 @@ int main(int argc, char** argv) {
         printf("peak %ld\n", PeakKb());   // "idle": what the program itself takes
         return 0;
     }
-    const char* path = kMapPath;
-    if (MapData_Open(path) != 0) {
-        fprintf(stderr, "no map data at %s\n", path);
+    const std::string path = MapPath();
+    if (MapData_Open(path.c_str()) != 0) {
+        fprintf(stderr, "no map data at %s\n", path.c_str());
         return 1;
     }
     Fixture f;
@@ -420,9 +430,21 @@ int main(int argc, char** argv) {
         if (OurCost(f, q) == rc::kInfinity) continue;
         f.queries.push_back(q);
     }
+    // Across the map: 20 destinations 30 km or more from the start, where a road leads there
+    // (the demo cities are not joined by road: across one of the large ones).
+    for (int tries = 0; f.across.size() < 20 && tries < 20000; ++tries) {
+        uint32_t a = pick(rng), b = pick(rng);
+        if (f.g->outFirst[a] == f.g->outFirst[a + 1] || f.g->outFirst[b] == f.g->outFirst[b + 1]) continue;
+        if (MapData_Distance(f.g->nodes[a].x, f.g->nodes[a].y, f.g->nodes[b].x, f.g->nodes[b].y) < 30000) continue;
+        Query q{a, b};
+        if (OurCost(f, q) == rc::kInfinity) continue;
+        f.across.push_back(q);
+    }
     std::vector<uint64_t> dist(boost::num_vertices(f.bgl));
     int mismatches = 0;
-    for (const Query& q : f.queries) {
+    std::vector<Query> all = f.queries;
+    all.insert(all.end(), f.across.begin(), f.across.end());
+    for (const Query& q : all) {
         uint64_t ours = OurCost(f, q), theirs = BglCost(f, q, dist);
         if (ours != theirs) {
             ++mismatches;
@@ -430,8 +452,8 @@ int main(int argc, char** argv) {
                     static_cast<unsigned long long>(ours), static_cast<unsigned long long>(theirs));
         }
     }
-    printf("graph: %u nodes, %u links, %u link directions; %zu queries; route costs %s\n", f.g->nodeCount,
-           f.g->linkCount, f.edges, f.queries.size(), mismatches ? "DIFFER" : "identical");
+    printf("graph: %u nodes, %u links, %u link directions; %zu city and %zu across-map queries; route costs %s\n",
+           f.g->nodeCount, f.g->linkCount, f.edges, f.queries.size(), f.across.size(), mismatches ? "DIFFER" : "identical");
 
     benchmark::RegisterBenchmark("Engine/100_city_queries", BM_Engine)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BoostDijkstra/100_city_queries", BM_BoostDijkstra)->Unit(benchmark::kMillisecond);
@@ -449,7 +471,23 @@ int main(int argc, char** argv) {
     }
     printf("100 queries: engine %.1f ms, boost dijkstra %.1f ms, engine %.1fx faster\n", ours * 1e3, theirs * 1e3,
            theirs / ours);
-    const int failed = CompareWithRoutino(f);
+    if (!f.across.empty()) {
+        double ours = 1e9, theirs = 1e9;
+        for (int k = 0; k < 3; ++k) {
+            ours = std::min(ours, Seconds([&] {
+                                for (const Query& q : f.across) benchmark::DoNotOptimize(OurCost(f, q));
+                            }));
+            theirs = std::min(theirs, Seconds([&] {
+                                  for (const Query& q : f.across) benchmark::DoNotOptimize(BglCost(f, q, dist));
+                              }));
+        }
+        printf("%zu across-map queries: engine %.1f ms, boost dijkstra %.1f ms, engine %.1fx faster\n", f.across.size(),
+               ours * 1e3, theirs * 1e3, theirs / ours);
+    } else {
+        printf("no two places 30 km apart are joined by road: no across-map queries\n");
+    }
+    int failed = CompareWithRoutino(f, f.queries, "shortest routes, 100 city");
+    if (!failed && !f.across.empty()) failed = CompareWithRoutino(f, f.across, "shortest routes, across map");
     f.router.reset();
     MapData_Close();
     return mismatches ? 2 : failed;

@@ -17,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchRoot.h"
 #include "bench/BenchTimes.h"
 #include <iconv.h>
 
@@ -138,7 +139,7 @@ BENCHMARK(EngineIndexSearch)->Unit(benchmark::kMicrosecond);
 
 // The program folder with the map data: the build's, or a generated small one.
 std::string PrepareHome(std::string* generated) {
-    std::string root = NAVI_BENCH_ROOT;
+    std::string root = BenchRoot(NAVI_BENCH_ROOT);
     if (std::filesystem::exists(root + "/MapData/navi_map.db")) return root;
     std::string tmpl = (std::filesystem::temp_directory_path() / "search-bench-XXXXXX").string();
     if (!mkdtemp(&tmpl[0])) return "";

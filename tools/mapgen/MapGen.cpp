@@ -305,6 +305,11 @@ private:
                    {static_cast<int32_t>(Number(r[2])), static_cast<int32_t>(Number(r[3]))},
                    static_cast<int>(Number(r[4]))};
             if (options_.gridLines > 0) c.lines = options_.gridLines;
+            if (options_.scale > 1) {
+                // The nodes grow with the square of the lines; the lines stay 3k+1.
+                const int k = static_cast<int>(std::lround((c.lines * std::sqrt(options_.scale) - 1) / 3));
+                c.lines = 3 * k + 1;
+            }
             if (c.lines < 7 || c.lines % 3 != 1) throw Failure("grid lines must be 3k+1 and at least 7");
             if (!areas_.count(c.code)) throw Failure("city " + r[0] + " is not in areas.csv");
             cities_.push_back(c);
