@@ -46,6 +46,7 @@
 #include "Cell/Tools/Cell_DetailEEye.h"
 #include "Cell/Tools/Cell_DetailEdit.h"
 #include "Cell/Tools/Cell_Detail_Power.h"
+#include "Cell/Tools/Cell_DetailUpgrade.h"
 #include "Cell/Tools/Cell_FirstAidMenu.h"
 #include "Cell/Tools/Cell_GpsInfo.h"
 #include "Cell/Tools/Cell_ListEditAddrBook.h"
@@ -150,7 +151,7 @@ const CellFactoryEntry kCells[] = {
     {72, "Cell_3DNavi", 101, &Make<Cell_3DNavi>},
     {73, "Cell_UserHelpMenu", 102, &Make<Cell_UserHelpMenu>},
     {74, "Cell_NaviHelp", 103, nullptr},
-    {75, "Cell_DetailUpgrade", 104, nullptr},
+    {75, "Cell_DetailUpgrade", 104, &Make<Cell_DetailUpgrade>},
     {76, "Cell_QuestionAnswer", 105, nullptr},
     {77, "Cell_SelectBlockedDay", 107, &Make<Cell_SelectBlockedDay>},
     {78, "Cell_LogoDIY", 111, &Make<Cell_LogoDIY>},

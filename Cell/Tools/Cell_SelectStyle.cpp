@@ -6,6 +6,7 @@
 #include "Form/Components/Form.h"
 #include "Form/Components/Label.h"
 #include "Form/Components/PicturePanel.h"
+#include "Lib/GpsLog.h"
 #include "Lib/UILib_Common.h"
 #include "Lib/UILib_Route.h"
 #include "Lib/UILib_Status.h"
@@ -21,6 +22,8 @@ constexpr uint32_t kClick = 0x4a801;
 constexpr uint32_t kPreview = 0x76000000, kStyleB = 0x76000001, kStyleA = 0x76000002, kConfirm = 0x76000003,
                    kGoToMap = 0x76000004, kReturn = 0x76000005, kHeading = 0x76000006;
 constexpr int32_t kMarked = 130, kNotMarked = 131;
+constexpr int32_t kHotSpotsForm = 46;
+constexpr uint32_t kEveryScale = 0x2E640000, kSnapShot = 0x2E640001;
 
 }  // namespace
 
@@ -123,6 +126,21 @@ int Cell_SelectStyle::OnConfirm() {
     UILib_View& view = UILib_View::Instance();
     view.RestoreGuideWindowPos();
     view.RestoreAssistWindowPos();
+    // The new skin's form 46 has its own labels: the switched-on snapshot buttons get theirs back.
+    GpsLog& log = GpsLog::Instance();
+    const struct {
+        uint8_t on;
+        uint32_t button;
+        int32_t text;
+    } snapshots[] = {{log.SnapShotButton, kSnapShot, 569}, {log.EveryScaleButton, kEveryScale, 570}};
+    for (const auto& b : snapshots) {
+        if (!b.on) continue;
+        log.EnableMatchLog();
+        Form* hotSpots = GetForm(kHotSpotsForm);
+        UIComponent* c = hotSpots ? hotSpots->FindChild(b.button) : nullptr;
+        UIString text;
+        if (Button* button = c ? c->AsButton() : nullptr) button->SetText(UIText::GetText(text, b.text), 1);
+    }
     ReplaceCellAlways(2);
     return 0;
 }

@@ -144,6 +144,13 @@ void Cell_SettingMain::RestoreDefaults() {
         route.StopCalculate();
         route.StopGuide();
         route.ClearCourse();
+        // The vehicle goes back to the platform's start position; a platform without one
+        // (0, 0) leaves it where it is rather than on the road nearest to 0 degrees.
+        VKL_InitPosition start = {0, 0, 90};
+        if (VKL_Get_Init_Position(&start) == 0 && (start.x != 0 || start.y != 0)) {
+            const VKL_MapPos position = {start.x, start.y};
+            route.SetCarPosition(&position, start.angle);
+        }
         route.UserData447();
     }
     UILib_KeyBoard::Instance().SetInputMode(0);

@@ -1,6 +1,7 @@
 #include "Source/ISProxy/UserDataProxy.h"
 
 #include <cstring>
+#include <mutex>
 
 #include "Source/Library/SF_Assert.h"
 #include "platform/vkl/VKL.h"
@@ -10,6 +11,7 @@ namespace {
 // The model event's third argument, as every service-layer event carries it.
 const uint32_t kModelEventValue = 256;
 const uint32_t kSortedTracks = 5;
+const uint32_t kTrackSampleMetres = 25;
 
 int udp_Result(int edbsResult) { return edbsResult == EDBS_OK ? 0 : -1; }
 
@@ -149,8 +151,29 @@ void UDP_CopyTrackKey(TrackKey* out, const TrackKey* key) {
     memcpy(out->name, key->name, sizeof out->name);
 }
 
+namespace {
+
+// The last position taken for the recording track; a new track takes its first at once.
+struct TrackSampler {
+    std::mutex m;
+    bool have = false;
+    VKL_MapPos last = {0, 0};
+};
+
+TrackSampler& Sampler() {
+    static TrackSampler* t = new TrackSampler;
+    return *t;
+}
+
+}  // namespace
+
 int UDP_Track_Add(const TrackKey* key) {
     if (!key) return -1;
+    {
+        TrackSampler& t = Sampler();
+        std::lock_guard<std::mutex> lock(t.m);
+        t.have = false;
+    }
     TrackKey copy;
     UDP_CopyTrackKey(&copy, key);
     return udp_Result(EDBS_Track_Add(&copy));
@@ -161,6 +184,18 @@ int UDP_Track_Append(const TrackKey* key) {
     TrackKey copy;
     UDP_CopyTrackKey(&copy, key);
     return udp_Result(EDBS_Track_Append(&copy));
+}
+
+void UDP_Track_Sample(int32_t x, int32_t y) {
+    TrackSampler& t = Sampler();
+    std::lock_guard<std::mutex> lock(t.m);
+    const VKL_MapPos now = {x, y};
+    uint32_t metres = 0;
+    if (t.have && (VKL_Fenrik_Distance(&metres, &t.last, &now) != 0 || metres < kTrackSampleMetres)) return;
+    // Without a recording track the next look is 25 m on as well.
+    EDBS_Track_AddPoint(x, y);
+    t.last = now;
+    t.have = true;
 }
 
 int UDP_Track_Update(uint32_t index, const TrackKey* key) {

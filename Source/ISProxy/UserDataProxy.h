@@ -63,6 +63,8 @@ int UDP_SavedPlace_Exists(uint32_t* flag);
 void UDP_CopyTrackKey(TrackKey* out, const TrackKey* key);
 int UDP_Track_Add(const TrackKey* key);
 int UDP_Track_Append(const TrackKey* key);
+// The vehicle's position for the recording track, taken every 25 m or more of the way.
+void UDP_Track_Sample(int32_t x, int32_t y);
 int UDP_Track_Update(uint32_t index, const TrackKey* key);
 int UDP_Track_StopRecording(void);
 int32_t UDP_Track_IsRecording(void);

@@ -110,6 +110,10 @@ void AddHistories(const RoutePoint slots[CEP_SLOT_COUNT], uint32_t startHistory,
     RouteHistEntry route;
     std::memset(&route, 0, sizeof route);
     SF_LIB_CopyText(route.name, kRouteHistoryName, sizeof route.name);
+    // The time it was driven: the history list labels each route with it.
+    VKL_Fenrik_Time now;
+    static_assert(sizeof now == sizeof route.opaque4, "the route's 8-byte local time");
+    if (VKL_Fenrik_GetLocalTime(&now) == 0) std::memcpy(route.opaque4, &now, sizeof route.opaque4);
     for (int i = 0; i < CEP_SLOT_COUNT; ++i) HistoryFromSlot(slots[i], 0, &route.points[i]);
     UDP_AddCourseHistory(&route);
 }

@@ -177,6 +177,14 @@ int32_t EDBS_Track_QueryState();    // 1 recording, 0 idle
 int EDBS_Track_Update(uint32_t index, const TrackKey* key);
 // Reads the first n (at most 5) tracks into records; unused records are zeroed.
 int EDBS_Track_ReadLatest(TrackRecord* records, int32_t n, int32_t value);
+// A position of the vehicle into the recording track: its length (record bytes 24, metres)
+// grows by the way from the last position, its end time moves to now and bytes 164 to 179
+// hold the rectangle around its positions (min x, min y, max x, max y). EDBS_NOT_STORED
+// when no track is being recorded. No data-changed notice: it comes every few seconds.
+int EDBS_Track_AddPoint(int32_t x, int32_t y);
+// The positions of the track at `index`, oldest first, into `points` (x, y pairs, at most
+// `max`); `count` gets how many it has.
+int EDBS_Track_GetPoints(uint32_t index, int32_t* points, uint32_t max, uint32_t* count);
 
 // User data by kind: A(0, kind) accepts kinds 2 and 22; kind 2 deletes every track but
 // the one being recorded, kind 22 does nothing;

@@ -1,4 +1,5 @@
 // The driver's lists, the home entry, quick points, the saved place and tracks.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -537,6 +538,9 @@ int EDBS_Track_Add(const TrackKey* key) {
             rc = PutTrack(k, rec);
         }
         if (rc != EDBS_OK && rc != EDBS_NOT_STORED) return rc;
+        // Positions of tracks deleted since the last start go with this one.
+        if (Stmt("DELETE FROM track_point WHERE track NOT IN (SELECT k FROM track)").Exec() != EDBS_OK)
+            return static_cast<int>(EDBS_ERR_FAIL);
         memset(&rec, 0, sizeof rec);
         rec.flag = 1;
         ApplyKey(rec, *key);
@@ -603,4 +607,61 @@ int EDBS_GetUserDataB(int32_t* value, int32_t kind) {
     int rc = EDBS_UserData_GetCount(EDBS_LIST_TRACK, &n);
     if (rc == EDBS_OK) *value = static_cast<int32_t>(n);
     return rc;
+}
+
+// ---- Track positions ----------------------------------------------------------------------------
+
+int EDBS_Track_AddPoint(int32_t x, int32_t y) {
+    EDBS_ENTER();
+    return Transaction([&] {
+        int64_t k = 0;
+        TrackRecord rec;
+        int rc = RecordingTrack(&k, &rec);
+        if (rc != EDBS_OK) return rc;
+        Stmt last("SELECT x, y FROM track_point WHERE track=?1 ORDER BY rowid DESC LIMIT 1");
+        rc = last.Int(1, k).Step();
+        if (rc == SQLITE_ROW) {
+            const VKL_MapPos a = {static_cast<int32_t>(last.ColInt(0)), static_cast<int32_t>(last.ColInt(1))};
+            const VKL_MapPos b = {x, y};
+            uint32_t metres = 0;
+            if (VKL_Fenrik_Distance(&metres, &a, &b) == 0) rec.value24 += metres;
+            int32_t* box = reinterpret_cast<int32_t*>(rec.values164);
+            box[0] = std::min(box[0], x);
+            box[1] = std::min(box[1], y);
+            box[2] = std::max(box[2], x);
+            box[3] = std::max(box[3], y);
+        } else if (rc == SQLITE_DONE) {
+            int32_t* box = reinterpret_cast<int32_t*>(rec.values164);
+            box[0] = box[2] = x;
+            box[1] = box[3] = y;
+        } else {
+            return static_cast<int>(EDBS_ERR_FAIL);
+        }
+        if (Stmt("INSERT INTO track_point(track, x, y) VALUES(?1, ?2, ?3)").Int(1, k).Int(2, x).Int(3, y).Exec() !=
+            EDBS_OK)
+            return static_cast<int>(EDBS_ERR_FAIL);
+        rec.endTime = Now();
+        return PutTrack(k, rec);
+    });
+}
+
+int EDBS_Track_GetPoints(uint32_t index, int32_t* points, uint32_t max, uint32_t* count) {
+    if (!count || (max > 0 && !points)) return EDBS_ERR_PARAM;
+    EDBS_ENTER();
+    int64_t key = 0;
+    int rc = KeyAt(kLists[EDBS_LIST_TRACK], index, &key);
+    if (rc != EDBS_OK) return rc;
+    Stmt st("SELECT x, y FROM track_point WHERE track=?1 ORDER BY rowid");
+    st.Int(1, key);
+    uint32_t n = 0;
+    while ((rc = st.Step()) == SQLITE_ROW) {
+        if (n < max) {
+            points[2 * n] = static_cast<int32_t>(st.ColInt(0));
+            points[2 * n + 1] = static_cast<int32_t>(st.ColInt(1));
+        }
+        ++n;
+    }
+    if (rc != SQLITE_DONE) return EDBS_ERR_FAIL;
+    *count = n;
+    return EDBS_OK;
 }

@@ -177,7 +177,7 @@ int IS_Search_CompareCode32(const void* a, const void* b);
 int IS_Search_GetAreaNames(uint32_t code, char* names3x80);   // province, city, district
 int IS_Search_SetCurrentArea(uint32_t code, uint32_t* out);
 int IS_Search_SetDealerMenuLevel(int32_t level, uint16_t* code);
-// Dealer detail: (POI id, description size, 0, picture size, description out, picture out).
+// Dealer detail: (POI id, description size, category, picture size, description out, picture out).
 int IS_Search_PassThrough(uintptr_t a, uintptr_t b, uintptr_t c, uintptr_t d, uintptr_t e, uintptr_t f);
 
 // Tests: the number of requests created and not yet answered or cancelled.

@@ -373,3 +373,18 @@ int MapData_GetZone(uint32_t id, MapDataZone* out);
 // The file of the open data set and a number that changes with every open (-1 when absent).
 int MapData_GetOpenFile(char* buffer, size_t size, uint64_t* generation);
 // ---- End of the guidance records --------------------------------------------------------------
+
+// ---- Point details: a description (GBK) and a picture of some places ------------------------------
+struct MapDataPoiDetail {
+    uint32_t id;                  // the place
+    uint32_t descriptionLength;   // bytes, without a NUL
+    uint32_t pictureLength;       // bytes of the stored picture, 0 for none
+};
+// The places with details, ascending ids; returns how many there are (first `max` written),
+// 0 for a data set without them, -1 without data.
+int MapData_GetPoiDetails(MapDataPoiDetail* out, int max);
+// Copies the description and the picture of place `id` when their stored lengths are the
+// given ones (a buffer may be null when its length is 0); -1, with nothing written, otherwise.
+int MapData_ReadPoiDetail(uint32_t id, char* description, uint32_t descriptionLength, void* picture,
+                          uint32_t pictureLength);
+

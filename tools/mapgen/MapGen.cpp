@@ -101,6 +101,39 @@ struct ServicePlace {
     std::string address, telephone, name;
 };
 
+// What a point detail page shows of a service place beyond its record (details.csv): a
+// description and a picture drawn here, `width` x `height` in RGB565, two colours.
+struct PlaceDetail {
+    std::string name, description;
+    int width = 0, height = 0;
+    uint32_t colour1 = 0, colour2 = 0;
+};
+
+// The picture of a detail: colour 1 with a frame and a diagonal band of colour 2.
+std::vector<unsigned char> DetailPicture(const PlaceDetail& d) {
+    std::vector<unsigned char> out;
+    if (d.width == 0) return out;
+    auto rgb565 = [](uint32_t c) {
+        return static_cast<uint16_t>(((c >> 19) & 0x1F) << 11 | ((c >> 10) & 0x3F) << 5 | ((c >> 3) & 0x1F));
+    };
+    const uint16_t a = rgb565(d.colour1), b = rgb565(d.colour2);
+    const unsigned char header[12] = {'N', 'P', 'I', 'C', 2, 1,
+                                      static_cast<unsigned char>(d.width & 0xFF), static_cast<unsigned char>(d.width >> 8),
+                                      static_cast<unsigned char>(d.height & 0xFF), static_cast<unsigned char>(d.height >> 8),
+                                      0, 0};
+    out.assign(header, header + 12);
+    const int frame = std::max(2, std::min(d.width, d.height) / 16), band = std::max(4, d.height / 5);
+    for (int y = 0; y < d.height; ++y)
+        for (int x = 0; x < d.width; ++x) {
+            const bool edge = x < frame || y < frame || x >= d.width - frame || y >= d.height - frame;
+            const int diag = x * d.height / d.width - y;
+            const uint16_t c = edge || (diag > -band && diag < band) ? b : a;
+            out.push_back(static_cast<unsigned char>(c & 0xFF));
+            out.push_back(static_cast<unsigned char>(c >> 8));
+        }
+    return out;
+}
+
 struct Brand {
     uint32_t code, category;
     std::string name;
@@ -271,6 +304,8 @@ private:
     std::vector<Preset> presets_;
     std::vector<Landmark> landmarks_;
     std::vector<ServicePlace> services_;
+    std::vector<PlaceDetail> placeDetails_;
+    std::vector<std::pair<uint32_t, const PlaceDetail*>> poiDetails_;   // poi id, its detail
     std::vector<std::pair<uint32_t, std::string>> categories_;
     std::vector<Brand> brands_;
     std::vector<std::string> words_;
@@ -328,6 +363,23 @@ private:
                                  static_cast<uint32_t>(Number(r[2])),
                                  {static_cast<int32_t>(Number(r[3])), static_cast<int32_t>(Number(r[4]))}, r[5], r[6],
                                  r[7]});
+        // name,picture (WIDTHxHEIGHT:RRGGBB:RRGGBB or empty),description (may be empty)
+        for (auto& r : ReadTable(Path("details.csv"), 3)) {
+            PlaceDetail d;
+            d.name = r[0];
+            d.description = r[2];
+            if (!r[1].empty()) {
+                unsigned w = 0, h = 0, c1 = 0, c2 = 0;
+                if (std::sscanf(r[1].c_str(), "%ux%u:%6x:%6x", &w, &h, &c1, &c2) != 4 || w == 0 || h == 0 ||
+                    w > 1024 || h > 1024)
+                    throw Failure("details.csv: bad picture for " + r[0]);
+                d.width = static_cast<int>(w);
+                d.height = static_cast<int>(h);
+                d.colour1 = c1;
+                d.colour2 = c2;
+            }
+            placeDetails_.push_back(d);
+        }
         for (auto& r : ReadTable(Path("categories.csv"), 2))
             categories_.emplace_back(static_cast<uint32_t>(Number(r[0], 16)), r[1]);
         for (auto& r : ReadTable(Path("brands.csv"), 3))
@@ -653,6 +705,8 @@ private:
             const AreaRow* district = DistrictAt(city.code, sp.pos);
             pois_.push_back({sp.category, sp.brand, Name(kNamePoi, sp.name), district ? district->code : city.code,
                              sp.address, sp.telephone, sp.pos});
+            for (const PlaceDetail& d : placeDetails_)
+                if (d.name == sp.name) poiDetails_.emplace_back(static_cast<uint32_t>(pois_.size()), &d);
         }
     }
 
@@ -1061,6 +1115,17 @@ private:
                         .Blob(5, addr.data(), addr.size()).Text(6, p.telephone).Int(7, p.area)
                         .Int(8, p.pos.x).Int(9, p.pos.y).Run();
                     r.Int(1, k + 1).Int(2, p.pos.x).Int(3, p.pos.x).Int(4, p.pos.y).Int(5, p.pos.y).Run();
+                }
+            }
+            {
+                // Point details: the description in GBK and the picture in the detail page's
+                // picture format (12-byte header, RGB565 rows top down), NULL for none.
+                db.Exec("CREATE TABLE poi_detail(id INTEGER PRIMARY KEY, description BLOB NOT NULL, picture BLOB);");
+                Stmt s(db, "INSERT INTO poi_detail VALUES(?,?,?)");
+                for (auto& pd : poiDetails_) {
+                    const std::string text = gbk(pd.second->description);
+                    const std::vector<unsigned char> picture = DetailPicture(*pd.second);
+                    s.Int(1, pd.first).Blob(2, text.data(), text.size()).Blob(3, picture.data(), picture.size()).Run();
                 }
             }
             {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Source/ISProxy/UserDataProxy.h"
 #include "Source/Library/SF_Assert.h"
 #include "Source/Proxy/SF_PifScope.h"
 #include "Source/Proxy/SF_ProxyThread.h"
@@ -68,6 +69,8 @@ int RMP_Finalize(void) {
 
 int RMP_OnMatchNotice(uint32_t value) {
     if (value != 0) SF_PT_PostRequest(kRequestMatchNotice);
+    int32_t x = 0, y = 0;
+    if (DSP_GetCurrentPosition(&x, &y) == 0) UDP_Track_Sample(x, y);
     Fire(267);
     UG_PassMatchValue(&value);
     return 0;

@@ -20,6 +20,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -88,6 +89,8 @@ struct Span {
 mapfile::Reader g_file;
 Span<searchfile::Place> g_places;
 Span<uint32_t> g_nameFirst, g_roadFirst, g_roadLinks;
+// Description and picture lengths of the places that have them, read when the file is mapped.
+std::unordered_map<uint32_t, std::pair<uint32_t, uint32_t>> g_details;
 std::vector<std::string> g_initialChars;   // first characters of every place name (lazy)
 bool g_initialCharsBuilt = false;
 std::vector<std::string> g_initialLetters;   // first pinyin initials of every place name (lazy)
@@ -325,9 +328,15 @@ void PoiRecord(const MapDataPoi& p, uint32_t distance, uint32_t kind, IS_SearchD
     if (p.category == kChargingCategory) {
         FillStation(d, p);
     } else {
-        d.detail[0] = p.brand;
-        d.detail[1] = p.category;
-        d.detail[2] = p.id;
+        // The detail words of a point detail page: the place, its description length, its
+        // category and its picture length (lengths 0 when it has none).
+        d.detail[0] = p.id;
+        d.detail[2] = p.category;
+        auto it = g_details.find(p.id);
+        if (it != g_details.end()) {
+            d.detail[1] = it->second.first;
+            d.detail[3] = it->second.second;
+        }
     }
 }
 
@@ -373,11 +382,20 @@ bool MapSearchFile(std::string* error) {
         return false;
     }
     g_file.DropCache();
+    g_details.clear();
+    const int details = MapData_GetPoiDetails(nullptr, 0);
+    if (details > 0) {
+        std::vector<MapDataPoiDetail> list(static_cast<size_t>(details));
+        const int n = MapData_GetPoiDetails(list.data(), details);
+        for (int k = 0; k < n && k < details; ++k)
+            g_details[list[k].id] = {list[k].descriptionLength, list[k].pictureLength};
+    }
     return true;
 }
 
 void UnmapSearchFile() {
     g_places = {};
+    g_details.clear();
     g_nameFirst = g_roadFirst = g_roadLinks = {};
     g_file.Close();
 }
@@ -1479,14 +1497,12 @@ int IS_Search_SetDealerMenuLevel(int32_t level, uint16_t* code) {
     return 0;
 }
 
-int IS_Search_PassThrough(uintptr_t a, uintptr_t b, uintptr_t /*c*/, uintptr_t /*d*/, uintptr_t e, uintptr_t /*f*/) {
-    char* text = reinterpret_cast<char*>(e);
-    if (!text || b == 0) return -1;
-    IS_SearchDataRecord d;
-    if (!PoiRecord(static_cast<uint32_t>(a), 0, 18, d)) return -1;
-    std::string s = std::string(d.name) + " " + d.address + " " + d.telephone;
-    CopyText(text, b, s);
-    return 0;
+// The description and picture of a record's place into the caller's buffers, by the record's
+// four detail words: the lengths must be the stored ones, so the buffers are never overrun.
+int IS_Search_PassThrough(uintptr_t a, uintptr_t b, uintptr_t /*c*/, uintptr_t d, uintptr_t e, uintptr_t f) {
+    if (a > UINT32_MAX || b > UINT32_MAX || d > UINT32_MAX || (b == 0 && d == 0)) return -1;
+    return MapData_ReadPoiDetail(static_cast<uint32_t>(a), reinterpret_cast<char*>(e), static_cast<uint32_t>(b),
+                                 reinterpret_cast<void*>(f), static_cast<uint32_t>(d));
 }
 
 int IS_Search_Test_OpenRequests(void) {

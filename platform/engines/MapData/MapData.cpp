@@ -943,3 +943,58 @@ double MapData_Distance(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
                std::cos(lat1) * std::cos(lat2) * std::sin(dlon / 2) * std::sin(dlon / 2);
     return 2 * kEarthRadius * std::asin(std::min(1.0, std::sqrt(a)));
 }
+
+// ---------------------------------------------------------------------------
+// Point details
+// ---------------------------------------------------------------------------
+
+int MapData_GetPoiDetails(MapDataPoiDetail* out, int max) {
+    if (max < 0 || (max > 0 && !out)) return -1;
+    sqlite3* db = ThreadDb();
+    if (!db) return -1;
+    sqlite3_stmt* st = nullptr;
+    // Data sets made before details were kept have no table: no details.
+    if (sqlite3_prepare_v2(db, "SELECT id, length(description), length(picture) FROM poi_detail ORDER BY id", -1, &st,
+                           nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return 0;
+    }
+    int count = 0, rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        if (count < max) {
+            out[count].id = static_cast<uint32_t>(sqlite3_column_int64(st, 0));
+            out[count].descriptionLength = static_cast<uint32_t>(sqlite3_column_int64(st, 1));
+            out[count].pictureLength = static_cast<uint32_t>(sqlite3_column_int64(st, 2));
+        }
+        ++count;
+    }
+    sqlite3_finalize(st);
+    return rc == SQLITE_DONE ? count : -1;
+}
+
+int MapData_ReadPoiDetail(uint32_t id, char* description, uint32_t descriptionLength, void* picture,
+                          uint32_t pictureLength) {
+    if ((descriptionLength > 0 && !description) || (pictureLength > 0 && !picture)) return -1;
+    sqlite3* db = ThreadDb();
+    if (!db) return -1;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT description, picture FROM poi_detail WHERE id = ?", -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return -1;
+    }
+    sqlite3_bind_int64(st, 1, id);
+    int result = -1;
+    if (sqlite3_step(st) == SQLITE_ROW) {
+        const void* text = sqlite3_column_blob(st, 0);
+        const uint32_t textBytes = static_cast<uint32_t>(sqlite3_column_bytes(st, 0));
+        const void* bytes = sqlite3_column_blob(st, 1);
+        const uint32_t pictureBytes = static_cast<uint32_t>(sqlite3_column_bytes(st, 1));
+        if (textBytes == descriptionLength && pictureBytes == pictureLength) {
+            if (textBytes) std::memcpy(description, text, textBytes);
+            if (pictureBytes) std::memcpy(picture, bytes, pictureBytes);
+            result = 0;
+        }
+    }
+    sqlite3_finalize(st);
+    return result;
+}

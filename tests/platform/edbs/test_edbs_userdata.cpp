@@ -90,6 +90,38 @@ TEST_F(EdbsUserData, FullListsDropOldestHistoryOrRefuse) {
     EXPECT_EQ(EDBS_Track_IsRecording(), 0);
 }
 
+// The recording track takes the vehicle's positions: its length grows by the way between
+// them, its rectangle holds them; a finished track takes none, and its positions stay.
+TEST_F(EdbsUserData, TheRecordingTrackTakesPositionsAndMeasuresItsLength) {
+    const int32_t x = 116 * 3600 * 2560, y = 40 * 3600 * 2560;
+    const int32_t km = static_cast<int32_t>(1000LL * 3600 * 2560 / 111195);   // about one kilometre of latitude
+    EXPECT_EQ(EDBS_Track_AddPoint(x, y), EDBS_NOT_STORED);
+    TrackKey key = {1, 0xFF0030BD, "t"};
+    ASSERT_EQ(EDBS_Track_Add(&key), 0);
+    ASSERT_EQ(EDBS_Track_AddPoint(x, y), 0);
+    ASSERT_EQ(EDBS_Track_AddPoint(x, y + km), 0);
+    ASSERT_EQ(EDBS_Track_AddPoint(x, y + 3 * km), 0);
+    TrackRecord t;
+    ASSERT_EQ(EDBS_UserData_Get(EDBS_LIST_TRACK, 0, &t), 0);
+    EXPECT_NEAR(static_cast<double>(t.value24), 3000.0, 15.0);
+    EXPECT_EQ(static_cast<int32_t>(t.values164[0]), x);
+    EXPECT_EQ(static_cast<int32_t>(t.values164[1]), y);
+    EXPECT_EQ(static_cast<int32_t>(t.values164[3]), y + 3 * km);
+    ASSERT_EQ(EDBS_Track_StopRecording(), 0);
+    EXPECT_EQ(EDBS_Track_AddPoint(x, y), EDBS_NOT_STORED);
+    int32_t points[8] = {};
+    uint32_t n = 0;
+    ASSERT_EQ(EDBS_Track_GetPoints(0, points, 4, &n), 0);
+    ASSERT_EQ(n, 3u);
+    EXPECT_EQ(points[5], y + 3 * km);
+    // A new recording starts at 0 m.
+    ASSERT_EQ(EDBS_Track_Add(&key), 0);
+    ASSERT_EQ(EDBS_Track_AddPoint(x + km, y), 0);
+    ASSERT_EQ(EDBS_UserData_Get(EDBS_LIST_TRACK, 0, &t), 0);
+    EXPECT_EQ(t.flag, 1);
+    EXPECT_EQ(t.value24, 0u);
+}
+
 TEST_F(EdbsUserData, SlotsForHomeQuickPointsAndSavedPlace) {
     AddrBookEntry home = Entry("home", 1, 1), e;
     uint32_t flag = 9;

@@ -11,6 +11,9 @@
 #include "Form/Components/Button.h"
 #include "Form/Components/MultiTextButton.h"
 #include "Form/Components/PicturePanel.h"
+#include "Cell/FormHost.h"
+#include "Form/Components/Form.h"
+#include "Lib/GpsLog.h"
 #include "Lib/UILib_Status.h"
 #include "tests/screens/navi/NaviScreens.h"
 
@@ -254,4 +257,31 @@ TEST_P(SelectStyle, ConfirmSwitchesTheSkinAndReplacesTheScreenByTheMap) {
     Open();
     EXPECT_EQ(Icon(Control(skin ? kStyleA : kStyleB)), 130);
     status.SetMapLayoutMode(0);
+}
+
+// Confirm gives the diagnostics page's switched-on snapshot buttons (form 46) their labels
+// again, with or without a change of style; buttons switched off keep what they show.
+TEST_P(SelectStyle, ConfirmRelabelsTheSwitchedOnSnapshotButtons) {
+    GpsLog& log = GpsLog::Instance();
+    const struct {
+        uint8_t snapShot, everyScale;
+    } cases[] = {{1, 0}, {1, 1}, {0, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.snapShot * 10 + c.everyScale);
+        Form* hotSpots = FormHost::Get()->GetForm(46);
+        ASSERT_NE(hotSpots, nullptr);
+        Button* shot = hotSpots->FindChild(0x2E640001)->AsButton();
+        Button* every = hotSpots->FindChild(0x2E640000)->AsButton();
+        ASSERT_TRUE(shot && every);
+        shot->SetText(UIString(""), 0);
+        every->SetText(UIString(""), 0);
+        log.SnapShotButton = c.snapShot;
+        log.EveryScaleButton = c.everyScale;
+        Open();
+        ASSERT_TRUE(Tap(kConfirm));   // the stored style: no change
+        EXPECT_EQ(TopCell(), 2);
+        EXPECT_EQ(std::string(shot->GetText().c_str()), c.snapShot ? Gbk(569) : "");
+        EXPECT_EQ(std::string(every->GetText().c_str()), c.everyScale ? Gbk(570) : "");
+    }
+    log.SnapShotButton = log.EveryScaleButton = 0;
 }

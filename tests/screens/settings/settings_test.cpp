@@ -494,3 +494,31 @@ TEST_P(SettingsJourney, ANewRouteTypeWithADestinationIsCalculatedAgain) {
     EXPECT_EQ(Depth(), 3u);
     EXPECT_EQ(status.GetCalcCondition(), 3);
 }
+
+// With the whole clear configured, restore defaults also drops the route and puts the
+// vehicle back at the platform's start position; without one it stays where it is.
+TEST_P(SettingsJourney, TheWholeClearMovesTheVehicleToTheStartPosition) {
+    const struct {
+        bool start;
+        e2e::Spot expected;
+    } cases[] = {{false, e2e::kHome}, {true, e2e::kOffice}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        ASSERT_TRUE(FeedGps(e2e::kHome));
+        ASSERT_TRUE(CalculateTrip());
+        char config[200];
+        std::snprintf(config, sizeof config, "FUNC_INIT_ALL_CLEAR=1\n[PLATFORM]\nINIT_LONGITUDE=%d\nINIT_LATITUDE=%d\n",
+                      c.start ? e2e::kOffice.x : 0, c.start ? e2e::kOffice.y : 0);
+        Configure(config);
+        OpenFromMenu();
+        ASSERT_TRUE(Tap(kInitTab));
+        ASSERT_TRUE(Tap(0x2d000004));
+        EXPECT_FALSE(UILib_Route::Instance().IsRoutePointSet(5));
+        e2e::Spot at{};
+        ASSERT_TRUE(PumpUntil([&] {
+            return Position(&at) && std::abs(at.x - c.expected.x) < 300 && std::abs(at.y - c.expected.y) < 300;
+        })) << at.x << "," << at.y;
+        ASSERT_TRUE(Tap(kReturn));
+        Configure("");
+    }
+}

@@ -159,6 +159,16 @@ TEST_F(DestCommitSyncTest, TheCommitsDriverDataWaitsForTheCardOnceAndIsAllStored
     EXPECT_EQ(n, 2u);
     ASSERT_EQ(EDBS_UserData_GetCount(EDBS_LIST_ROUTE_HIST, &n), 0);
     EXPECT_EQ(n, 1u);
+    // The route carries the time it was committed: the history list labels it with it.
+    RouteHistEntry route;
+    ASSERT_EQ(EDBS_UserData_Get(EDBS_LIST_ROUTE_HIST, 0, &route), 0);
+    VKL_Fenrik_Time now;
+    ASSERT_EQ(VKL_Fenrik_GetLocalTime(&now), 0);
+    VKL_Fenrik_Time stamped;
+    std::memcpy(&stamped, route.opaque4, sizeof stamped);
+    EXPECT_EQ(stamped.year, now.year);
+    EXPECT_GE(stamped.month, 1);
+    EXPECT_GE(stamped.day, 1);
     CoursePointList backup;
     ASSERT_EQ(EDBS_GetBackupCourse(&backup), 0);
     EXPECT_EQ(backup.course, Current());
