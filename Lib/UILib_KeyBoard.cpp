@@ -4,6 +4,7 @@
 
 #include "Cell/UICheck.h"
 #include "Cell/UIFW.h"
+#include "Lib/UILib_Singleton.h"
 #include "Lib/UILib_Status.h"
 #include "platform/vkl/VKL.h"
 
@@ -19,10 +20,8 @@ bool InputDataPath(const char* name, char* path, size_t size) {
 
 }  // namespace
 
-UILib_KeyBoard& UILib_KeyBoard::Instance() {
-    static UILib_KeyBoard keyboard;
-    return keyboard;
-}
+// Destroyed with the other library objects, while the allocator of its tables still lives.
+UILib_KeyBoard& UILib_KeyBoard::Instance() { return UILib_Singleton<UILib_KeyBoard>::Get(); }
 
 UILib_KeyBoard::UILib_KeyBoard() {
     HZRecog_Library* library = HZRecog_LoadLibrary("TT_HZRecog.dll");

@@ -11,6 +11,9 @@
 #include "Cell/UIString.h"
 #include "platform/engines/HZRecog.h"
 
+template <class T>
+class UILib_Singleton;
+
 typedef std::vector<UIString, UIAllocator<UIString>> UIStringList;
 
 class UILib_KeyBoard {
@@ -75,6 +78,8 @@ public:
     uint8_t DictionaryLoaded = 0;
 
 private:
+    template <class T>
+    friend class UILib_Singleton;
     UILib_KeyBoard();
     UILib_KeyBoard(const UILib_KeyBoard&) = delete;
     UILib_KeyBoard& operator=(const UILib_KeyBoard&) = delete;

@@ -115,13 +115,12 @@ void KeyInput_PostKey(uint32_t code, uint32_t /*ignored*/, LPARAM point) {
     UIFW_HDKeyEvent(code, x, y);
 }
 
-void KeyInput_OnTouchDown(LPARAM point) {
-    uint32_t now = VKL_Fenrik_GetTickCount();
-    if (now - g_lastDownMessage > kTouchGapMs || now - g_lastForwardedDown > kTouchGapMs) {
+void KeyInput_OnTouchDown(LPARAM point, uint32_t downTime) {
+    if (downTime - g_lastDownMessage > kTouchGapMs || downTime - g_lastForwardedDown > kTouchGapMs) {
         KeyInput_PostKey(KEYINPUT_TOUCH_DOWN, 0, point);
-        g_lastForwardedDown = now;
+        g_lastForwardedDown = downTime;
     }
-    g_lastDownMessage = now;
+    g_lastDownMessage = downTime;
 }
 
 void KeyInput_OnTouchUp(LPARAM point) { KeyInput_PostKey(KEYINPUT_TOUCH_UP, 0, point); }

@@ -25,7 +25,9 @@ struct KeyHistory {
 };
 
 void KeyInput_PostKey(uint32_t code, uint32_t ignored, LPARAM point);
-void KeyInput_OnTouchDown(LPARAM point);
+// `downTime` is when the pen went down (VKL_Fenrik_GetTickCount's clock): a busy
+// program handles two touches late and together, yet they came far apart.
+void KeyInput_OnTouchDown(LPARAM point, uint32_t downTime);
 void KeyInput_OnTouchUp(LPARAM point);
 void KeyInput_OnTouchMove(HWND window, WPARAM buttons, LPARAM point);
 void KeyInput_OnRightButtonDown(LPARAM point);

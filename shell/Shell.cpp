@@ -89,6 +89,12 @@ LRESULT OnCardRemoved(LPARAM notice) {
     return KernelIoControl(IOCTL_HAL_REBOOT, nullptr, 0, nullptr, 0, nullptr) ? 0 : -1;
 }
 
+// When the message being handled was posted, in the input rules' clock: the rules'
+// now less the time it waited in the queue.
+uint32_t PostedTick() {
+    return VKL_Fenrik_GetTickCount() - (GetTickCount() - GetMessageTime());
+}
+
 void AdjustPoint(LPARAM& lParam) {
     uint32_t packed = static_cast<uint32_t>(lParam);
     VKL_Adjust_Touch_Point(&packed);
@@ -266,7 +272,7 @@ LRESULT Shell_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     case WM_LBUTTONDOWN:
         AdjustPoint(lParam);
-        KeyInput_OnTouchDown(lParam);
+        KeyInput_OnTouchDown(lParam, PostedTick());
         break;
     case WM_LBUTTONUP:
         AdjustPoint(lParam);

@@ -288,6 +288,10 @@ BOOL GetMessageW(MSG* msg, HWND window, UINT filterMin, UINT filterMax);   // 0 
 BOOL PeekMessageW(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags);
 LRESULT DispatchMessageW(const MSG* msg);
 BOOL TranslateMessage(const MSG* msg);
+// When the message this thread handles was posted (GetTickCount's clock): the one taken
+// last by GetMessageW or PeekMessageW with PM_REMOVE, or the one a SendMessageW to a window
+// of this process hands over now. A peer's message keeps the time its sender posted it.
+DWORD GetMessageTime(void);
 uintptr_t SetTimer(HWND window, uintptr_t id, UINT elapse, TIMERPROC callback);
 BOOL KillTimer(HWND window, uintptr_t id);
 UINT RegisterWindowMessageW(LPCWSTR name);   // 0xC000..0xFFFF, same id in every process

@@ -45,9 +45,10 @@ bool StationSend(uint32_t pid, uint32_t id, PacketKind kind, UINT message, WPARA
                  LPARAM lParam, const char* name);
 // Messages accepted from another process: none of them carries a pointer.
 bool RemoteAllowed(UINT message);
-// Called on the receiver thread for every packet from a peer of the same user.
+// Called on the receiver thread for every packet from a peer of the same user;
+// `time` is when the peer posted it (GetTickCount's clock).
 void DeliverRemote(uint32_t id, PacketKind kind, UINT message, WPARAM wParam, LPARAM lParam,
-                   const char* name);
+                   const char* name, DWORD time);
 
 UINT StationRegisterMessage(const std::string& upperName);
 

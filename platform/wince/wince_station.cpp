@@ -48,7 +48,7 @@ struct Packet {
     uint32_t magic;
     uint32_t kind;
     uint32_t message;
-    uint32_t reserved;
+    uint32_t time;   // the sender's GetTickCount when it posted
     uint64_t wParam;
     int64_t lParam;
     char name[72];
@@ -242,8 +242,12 @@ bool Serve(Connection& c) {
             return false;
         }
         p.name[sizeof p.name - 1] = 0;
+        // The clock is the machine's, shared by every process; a time still to come is
+        // taken as now.
+        DWORD now = GetTickCount();
+        DWORD posted = (int32_t)(now - p.time) < 0 ? now : p.time;
         DeliverRemote(c.id, (PacketKind)p.kind, p.message, (WPARAM)p.wParam, (LPARAM)p.lParam,
-                      p.name);
+                      p.name, posted);
         if (++c.packets >= kPacketsPerConnection) {
             return false;
         }
@@ -607,6 +611,7 @@ bool StationSend(uint32_t pid, uint32_t id, PacketKind kind, UINT message, WPARA
     p.magic = kPacketMagic;
     p.kind = kind;
     p.message = message;
+    p.time = GetTickCount();
     p.wParam = wParam;
     p.lParam = lParam;
     if (name) {

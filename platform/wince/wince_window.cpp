@@ -119,6 +119,8 @@ struct WindowSlot {
 WindowSlot g_slots[0x10000];
 
 thread_local Queue* t_queue = nullptr;
+// The time of the message this thread handles (GetMessageTime).
+thread_local DWORD t_messageTime = 0;
 
 Queue* ThisQueue() {
     if (!t_queue) {
@@ -230,14 +232,18 @@ bool PostTo(Queue* q, const MSG& m, const WindowSlot* slot = nullptr) {
 // Without the state lock. DestroyWindow empties the slot before it purges the
 // queue under the queue lock, and PostTo looks at the slot again under that lock:
 // a post racing with the destroy is either purged or refused, never left behind.
-bool PostLocal(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+bool PostLocal(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD time) {
     WindowSlot* slot = LocalSlot(window);
     Queue* q = slot ? slot->queue.load(std::memory_order_acquire) : nullptr;
     if (!q) {
         return false;
     }
-    MSG m = {window, message, wParam, lParam, GetTickCount(), {0, 0}};
+    MSG m = {window, message, wParam, lParam, time, {0, 0}};
     return PostTo(q, m, slot);
+}
+
+bool PostLocal(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return PostLocal(window, message, wParam, lParam, GetTickCount());
 }
 
 std::vector<HWND> LocalTopLevel() {
@@ -851,7 +857,13 @@ LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         }
     }
     if (proc) {
-        return proc(window, message, wParam, lParam);
+        // Handled at once: it is posted now, and the message being handled before
+        // it is again once it returns.
+        DWORD outer = t_messageTime;
+        t_messageTime = GetTickCount();
+        LRESULT result = proc(window, message, wParam, lParam);
+        t_messageTime = outer;
+        return result;
     }
     // Another process: delivered without waiting for a result.
     PostMessageW(window, message, wParam, lParam);
@@ -901,6 +913,7 @@ BOOL GetMessageW(MSG* msg, HWND window, UINT filterMin, UINT filterMax) {
                 HandleRequest(q, *msg);
                 continue;
             }
+            t_messageTime = msg->time;
             return msg->message == WM_QUIT ? 0 : 1;
         }
         t.unlock();   // a destroy on another thread may purge while this one sleeps
@@ -948,8 +961,15 @@ BOOL PeekMessageW(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT re
             HandleRequest(q, *msg);
             continue;
         }
+        if (remove) {
+            t_messageTime = msg->time;
+        }
         return TRUE;
     }
+}
+
+DWORD GetMessageTime() {
+    return t_messageTime;
 }
 
 LRESULT DispatchMessageW(const MSG* msg) {
@@ -1091,7 +1111,7 @@ BOOL WinCE_RequestCapture(HWND window, const char* name) {
         return FALSE;
     }
     if (pid == Pid()) {
-        wince::DeliverRemote(id, wince::kPacketCapture, 0, 0, 0, name);
+        wince::DeliverRemote(id, wince::kPacketCapture, 0, 0, 0, name, GetTickCount());
         return IsWindow(window);
     }
     return wince::StationSend(pid, id, wince::kPacketCapture, 0, 0, 0, name) ? TRUE : FALSE;
@@ -1157,12 +1177,12 @@ const char* WinCE_StationDir() {
 namespace wince {
 
 void DeliverRemote(uint32_t id, PacketKind kind, UINT message, WPARAM wParam, LPARAM lParam,
-                   const char* name) {
+                   const char* name, DWORD time) {
     HWND h = MakeHwnd(Pid(), id);
     switch (kind) {
     case kPacketMessage:
         if (RemoteAllowed(message)) {
-            PostLocal(h, message, wParam, lParam);
+            PostLocal(h, message, wParam, lParam, time);
         }
         break;
     case kPacketShow:

@@ -320,7 +320,7 @@ TEST_F(WinCE, ShowAndHideFromAnotherProcessRunOnTheOwner) {
     ShowWindow(window_, SW_HIDE);
     EXPECT_FALSE(IsWindowVisible(window_));
     wince::DeliverRemote((uint32_t)((uintptr_t)window_ & 0xFFFF), wince::kPacketShow, 0, SW_SHOW,
-                         0, nullptr);
+                         0, nullptr, GetTickCount());
     EXPECT_TRUE(LoopUntil([this] { return IsWindowVisible(window_) != 0; }));
 }
 

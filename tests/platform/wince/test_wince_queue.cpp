@@ -263,4 +263,39 @@ TEST_F(WinCEQueue, ForkedChildSeesItsOwnPid) {
     EXPECT_EQ(pid, (DWORD)getpid());
 }
 
+// A message taken late keeps the time it was posted; one sent is handled at once, and
+// the time of the message being handled before it comes back after it.
+TEST_F(WinCEQueue, AMessageKeepsTheTimeItWasPosted) {
+    static DWORD s_seen = 0;
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+        if (m == WM_USER + 2) {
+            s_seen = GetMessageTime();
+        }
+        return DefWindowProcW(w, m, wp, lp);
+    };
+    wc.lpszClassName = u"WinceTimeTest";
+    RegisterClassW(&wc);
+    HWND w = CreateWindowExW(0, u"WinceTimeTest", u"time", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                             nullptr);
+    windows_.push_back(w);
+    const DWORD before = GetTickCount();
+    ASSERT_TRUE(PostMessageW(w, WM_USER + 1, 0, 0));
+    const DWORD after = GetTickCount();
+    const auto later = std::chrono::steady_clock::now() + std::chrono::milliseconds(120);
+    while (std::chrono::steady_clock::now() < later) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));   // the busy program
+    }
+    MSG m;
+    ASSERT_TRUE(PeekMessageW(&m, w, 0, 0, PM_REMOVE));
+    const DWORD taken = GetMessageTime();
+    EXPECT_LE(taken - before, after - before);
+    EXPECT_EQ(m.time, taken);
+    SendMessageW(w, WM_USER + 2, 0, 0);
+    EXPECT_GE(s_seen - after, 120u);
+    EXPECT_EQ(GetMessageTime(), taken);
+    DestroyWindow(w);
+    UnregisterClassW(u"WinceTimeTest", nullptr);
+}
+
 }  // namespace

@@ -93,6 +93,10 @@ public:
 };
 
 void ScreenHarness::SetUp() {
+    // A quit or a message that a test before left on this thread's queue is not this test's.
+    MSG stale;
+    while (PeekMessageW(&stale, nullptr, 0, 0, PM_REMOVE)) {
+    }
     char pattern[] = "/tmp/navi-screens-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     root_ = pattern;

@@ -47,6 +47,8 @@ protected:
     Roadside() { config_ = "[COMMON]\nFUNC_STEERSTATISTICS_DISPLAY=1\n"; }
     void TearDown() override {
         UG_Test_SetGuidanceEntries(nullptr, 0);
+        // The simulator's loop mode is the service's and outlives the screens: not for the next test.
+        UILib_Route::Instance().SetSimulatorFlag(0);
         MainMapFixture::TearDown();
     }
     // Guided from home to the office as the route screens leave it, driving.

@@ -71,7 +71,14 @@ TEST_F(RouteRequest, FourAlternativesArriveAndTheChosenOneIsGuided) {
     const CourseID calculating = Temporary();
     EXPECT_NE(calculating, EDBA_INVALID_COURSEID);
     EXPECT_EQ(CalcStatus(calculating), 1);
-    EXPECT_EQ(EventCount(), from);
+    // Only the calculation's own events count: the vehicle's and the view's go on meanwhile.
+    const auto calculationEvents = [&] {
+        const std::vector<uint32_t> all = Events();
+        return std::count_if(all.begin() + from, all.end(), [](uint32_t e) {
+            return e == ME_SF_CALC_RESULT || e == ME_SF_USER_CALC_OK || e == ME_SF_USER_CALC_FAILED;
+        });
+    };
+    EXPECT_EQ(calculationEvents(), 0);
     RC_Test_HoldCalculations(0);
 
     const int ok = WaitEvent(ME_SF_USER_CALC_OK, from);

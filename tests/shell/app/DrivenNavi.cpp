@@ -276,8 +276,7 @@ bool DrivenNavi::Touch(const std::vector<std::string>& args) const {
     const auto next = lastTouch_ + std::chrono::milliseconds(200);
     if (std::chrono::steady_clock::now() < next) std::this_thread::sleep_until(next);
     const bool sent = Send(args) == 0;
-    // Counted from the send's end: the program reads its clock when it handles the touch,
-    // which under load can be well after the touch was sent.
+    // Counted from the send's end: the next touch is posted well after this one.
     lastTouch_ = std::chrono::steady_clock::now();
     return sent;
 }

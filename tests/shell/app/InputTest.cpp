@@ -2,7 +2,9 @@
 // input codes at the platform bridge.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/vkl/VKL.h"
@@ -57,7 +59,7 @@ protected:
         tick_ += advanceMs;
         VKL_Test_SetTickCount(tick_);
         g_posted.clear();
-        Shell_WndProc(window_, message, wParam, lParam);
+        SendMessageW(window_, message, wParam, lParam);
         return g_posted;
     }
     HWND window_ = nullptr;
@@ -108,8 +110,6 @@ TEST_F(InputTest, MessagesBecomeInputCodes) {
         {"second down 100 ms later dropped", WM_LBUTTONDOWN, MK_LBUTTON, Point(101, 201), 100, kNone},
         {"touch up still forwarded", WM_LBUTTONUP, 0, Point(101, 201), 10, {{0xA801, 101, 201}}},
         {"down 200 ms after the forwarded one", WM_LBUTTONDOWN, MK_LBUTTON, Point(7, 8), 90, {{0x2801, 7, 8}}},
-        {"down exactly 150 ms later dropped", WM_LBUTTONDOWN, MK_LBUTTON, Point(7, 8), 150, kNone},
-        {"down 151 ms after the forwarded one", WM_LBUTTONDOWN, MK_LBUTTON, Point(7, 8), 1, {{0x2801, 7, 8}}},
         {"move without the left button", WM_MOUSEMOVE, 0, Point(10, 10), 10, kNone},
         {"move with right button too", WM_MOUSEMOVE, MK_LBUTTON | 2, Point(10, 10), 10, kNone},
         {"drag inside", WM_MOUSEMOVE, MK_LBUTTON, Point(10, 10), 10, {{0x2C01, 10, 10}}},
@@ -131,6 +131,28 @@ TEST_F(InputTest, MessagesBecomeInputCodes) {
         if (std::string(s.what) == "drag inside") {
             EXPECT_EQ(GetCapture(), window_) << s.what;
         }
+    }
+}
+
+// The gap is counted from when the pens went down; the rule keeps a down that follows
+// the last down, or the last one taken, by more than 150 ms.
+TEST_F(InputTest, TouchGapCountsFromWhenThePenWentDown) {
+    const struct {
+        const char* what;
+        uint32_t downTime;
+        bool taken;
+    } downs[] = {
+        {"first", 500000, true},
+        {"100 ms later", 500100, false},
+        {"200 ms after the one taken, 100 after the last", 500200, true},
+        {"exactly 150 ms after both", 500350, false},
+        {"151 ms after the one taken", 500351, true},
+        {"at once after it", 500351, false},
+    };
+    for (const auto& d : downs) {
+        g_posted.clear();
+        KeyInput_OnTouchDown(Point(1, 2), d.downTime);
+        EXPECT_EQ(g_posted.size(), d.taken ? 1u : 0u) << d.what;
     }
 }
 
@@ -245,4 +267,86 @@ TEST_F(SequenceTest, SequencesAreSettings) {
     EXPECT_EQ(Run("SSSSSSM"), (std::vector<std::pair<int, uint32_t>>{{6, 0x1609}}));
     ShellTestWriteHome("navi.ini", "");
     KeyInput_LoadSequences();
+}
+
+namespace {
+
+// The shell's window as the device's other programs reach it: through the window
+// station, by navi-send, while the program is too busy to take its messages.
+class StationInput : public ::testing::Test {
+protected:
+    void SetUp() override {
+        VKL_Test_UseRealClock();
+        window_ = ShellTestWindow();
+        VKL_Fenrik_UIFW_Stubs_Set(KeyDouble, nullptr, nullptr);
+        // The last touch the rules know of is long past, not the case before's.
+        KeyInput_OnTouchDown(Point(0, 0), VKL_Fenrik_GetTickCount() - 10000);
+        g_posted.clear();
+    }
+    void TearDown() override {
+        VKL_Fenrik_UIFW_Stubs_Set(nullptr, nullptr, nullptr);
+        DestroyWindow(window_);
+        MSG m;
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+        }
+    }
+    int Send(const std::vector<std::string>& args) const {
+        std::vector<std::string> all = {"--class", "ShellTestWindow"};
+        all.insert(all.end(), args.begin(), args.end());
+        pid_t sender = ShellTestSpawn(std::string(NAVI_TEST_ROOT) + "/navi-send", all,
+                                      ShellTestDirs().base + "/station-input.log");
+        return sender > 0 ? ShellTestWaitExit(sender, std::chrono::seconds(20)) : -1;
+    }
+    // Waits, without taking anything, until a message of the kind is queued.
+    bool Queued(UINT message) const {
+        MSG m;
+        return ShellTestWaitFor([&] { return PeekMessageW(&m, window_, message, message, PM_NOREMOVE) != 0; },
+                                std::chrono::seconds(10));
+    }
+    // The busy program's loop catches up: everything queued, one message after the other.
+    void CatchUp() {
+        MSG m;
+        while (PeekMessageW(&m, window_, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+    }
+    HWND window_ = nullptr;
+};
+
+size_t Count(const std::vector<Code>& posted, uint32_t code) {
+    size_t n = 0;
+    for (const Code& c : posted) n += c.code == code;
+    return n;
+}
+
+}  // namespace
+
+// Two touches 200 ms apart, handled together once the program has time: both count,
+// as the gap is that of their posting.
+TEST_F(StationInput, TwoTouchesApartStayApartInALoadedQueue) {
+    ASSERT_EQ(Send({"tap", "100", "200"}), 0);
+    ASSERT_TRUE(Queued(WM_LBUTTONUP));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));   // the finger's gap, not a wait
+    // The second touch drags a little: a move queued means its down is queued (a sender's
+    // messages keep their order).
+    ASSERT_EQ(Send({"drag", "300", "200", "320", "200", "40"}), 0);
+    ASSERT_TRUE(Queued(WM_MOUSEMOVE));
+    CatchUp();
+    EXPECT_EQ(Count(g_posted, 0x2801), 2u) << Show(g_posted);
+}
+
+// A drag reaches the interface in the order its sender posted it, however late it is taken.
+TEST_F(StationInput, OneSendersTouchKeepsItsOrder) {
+    ASSERT_EQ(Send({"drag", "100", "100", "300", "100", "200"}), 0);
+    ASSERT_TRUE(Queued(WM_LBUTTONUP));
+    // The up is the sender's last message: every one before it is queued by now.
+    CatchUp();
+    ASSERT_GE(g_posted.size(), 3u) << Show(g_posted);
+    EXPECT_EQ(g_posted.front().code, 0x2801u) << Show(g_posted);
+    EXPECT_EQ(g_posted.back().code, 0xA801u) << Show(g_posted);
+    int lastX = g_posted.front().x;
+    for (size_t i = 1; i + 1 < g_posted.size(); ++i) {
+        EXPECT_EQ(g_posted[i].code, 0x2C01u) << i << ": " << Show(g_posted);
+        EXPECT_GE(g_posted[i].x, lastX) << i << ": " << Show(g_posted);
+        lastX = g_posted[i].x;
+    }
+    EXPECT_EQ(g_posted.back().x, 300);
 }

@@ -12,6 +12,7 @@
 
 #include "Cell/UIFW.h"
 #include "Lib/UILib_KeyBoard.h"
+#include "Lib/UILib_Singleton.h"
 #include "Lib/UILib_Status.h"
 #include "platform/engines/HZRecog.h"
 #include "platform/vkl/VKL.h"
@@ -42,6 +43,8 @@ protected:
         kb.Syllables = nullptr;
         kb.CandidateText = nullptr;
         kb.DictionaryLoaded = 0;
+        // Built anew by the next test: the recogniser's library is looked up when it is built.
+        UILib_DestroySingletons();
         std::error_code ec;
         std::filesystem::remove_all(root_, ec);
     }

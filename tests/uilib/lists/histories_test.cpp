@@ -34,8 +34,12 @@ TEST_F(Histories, RegistryGivesEachHistoryItsOwnObjectOnce) {
     EXPECT_EQ(registry.GetLibrary(2), dest);
     EXPECT_EQ(dest->GetLibraryId(), 2);
     EXPECT_NE(registry.GetLibrary(3), dest);
-    EXPECT_EQ(registry.GetLibrary(22)->GetLibraryId(), 22);
-    EXPECT_EQ(registry.GetFirstLibrary(), registry.GetLibrary(22));
+    // A library made now comes first: made anew, whatever a case before made.
+    registry.DestroyLibrary(registry.GetLibrary(22));
+    UILib_SearchBase* made = registry.GetLibrary(22);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetLibraryId(), 22);
+    EXPECT_EQ(registry.GetFirstLibrary(), made);
     registry.MoveToFront(dest);
     EXPECT_EQ(registry.GetFirstLibrary(), dest);
 }
