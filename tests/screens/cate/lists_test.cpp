@@ -10,6 +10,7 @@
 
 #include "Cell/Search/Cell_ListSrchByCate.h"
 #include "Cell/Search/Cell_ListSrchNearby.h"
+#include "Cell/Search/PowerRows.h"
 #include "Form/Components/ImageBox.h"
 #include "Form/Components/MultiTextButton.h"
 #include "Lib/PlaceRecord.h"
@@ -332,22 +333,34 @@ TEST_P(CategoryList, SearchesAgainOnlyForAnotherCategoryOrAfterAnotherList) {
 
 // With the charging data files present, charging stations are searched by their own library
 // with their own radius table.
-TEST_P(NearbyList, ChargingStationsUseTheChargingLibraryAndItsRadii) {
-    char folder[260] = {};
-    ASSERT_EQ(VKL_Get_MapData_Dir(folder, sizeof folder), 0);
-    const std::string poi = std::string(folder) + "power.poi", map = std::string(folder) + "power.map";
-    struct Files {
-        std::string a, b;
-        ~Files() {
-            std::remove(a.c_str());
-            std::remove(b.c_str());
+namespace {
+
+// The charging data files in the map data folder while it lives.
+struct ChargingData {
+    std::string poi, map;
+    bool made = false;
+    ChargingData() {
+        char folder[260] = {};
+        if (VKL_Get_MapData_Dir(folder, sizeof folder) != 0) return;
+        poi = std::string(folder) + "power.poi", map = std::string(folder) + "power.map";
+        made = true;
+        for (const std::string& f : {poi, map}) {
+            FILE* out = std::fopen(f.c_str(), "wb");
+            made = made && out;
+            if (out) std::fclose(out);
         }
-    } files{poi, map};
-    for (const std::string& f : {poi, map}) {
-        FILE* out = std::fopen(f.c_str(), "wb");
-        ASSERT_NE(out, nullptr) << f;
-        std::fclose(out);
     }
+    ~ChargingData() {
+        std::remove(poi.c_str());
+        std::remove(map.c_str());
+    }
+};
+
+}  // namespace
+
+TEST_P(NearbyList, ChargingStationsUseTheChargingLibraryAndItsRadii) {
+    ChargingData files;
+    ASSERT_TRUE(files.made);
     UILib_Common::Instance().SearchCategory = Cell_ListSrchNearby::CHARGING_CATEGORY;
     ASSERT_TRUE(OpenCell(29));
     ASSERT_TRUE(Answered(28));
@@ -370,4 +383,46 @@ TEST_P(NearbyList, ChargingStationsUseTheChargingLibraryAndItsRadii) {
     EXPECT_EQ(Screen()->GetChargingRadius(), 100000);
     EXPECT_EQ(Screen()->GetRadius(), 2000) << "the nearby radius keeps its value";
     ASSERT_TRUE(Answered(28));
+}
+
+// Charging rows show the station's own address and telephone (the library's general fields
+// hold other texts), with the distance from the centre, nearest first.
+TEST_P(NearbyList, ChargingRowsShowTheStationsOwnTexts) {
+    ChargingData files;
+    ASSERT_TRUE(files.made);
+    UILib_Common::Instance().SearchCategory = Cell_ListSrchNearby::CHARGING_CATEGORY;
+    ASSERT_TRUE(OpenCell(29));
+    ASSERT_TRUE(Answered(28));
+    ASSERT_TRUE(Tap(kRadius));
+    ASSERT_TRUE(Tap(kPopup0));   // 100 km: the demo stations lie around several cities
+    ASSERT_TRUE(Answered(28));
+    const std::vector<PlaceRecord> page = Page(Lib(28), 4);
+    ASSERT_FALSE(page.empty()) << "the demo map has charging stations within 100 km of home";
+    uint32_t before = 0;
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        MultiTextButton* row = RowAt(static_cast<int32_t>(i));
+        ASSERT_NE(row, nullptr);
+        if (i >= page.size()) {
+            EXPECT_EQ(std::string(row->GetText1().c_str()), "");
+            EXPECT_EQ(Image(static_cast<int32_t>(i)), -1);
+            continue;
+        }
+        const PlaceRecord& r = page[i];
+        EXPECT_EQ(std::string(row->GetText1().c_str()), r.name);
+        UIString area;
+        UILib_Common::Instance().GetAreaName(area, r.areaCode);
+        EXPECT_EQ(std::string(row->GetText2().c_str()), std::string(area.c_str()) + PowerRows_Address(r));
+        UIString phone;
+        EXPECT_EQ(std::string(row->GetText3().c_str()), Cell_List::FirstPhone(phone, PowerRows_Telephone(r)).c_str());
+        EXPECT_FALSE(std::string(row->GetText3().c_str()).empty()) << "every demo station has a telephone";
+        const uint32_t m = Metres(e2e::kHome.x, e2e::kHome.y, r.x, r.y);
+        EXPECT_LE(m, 100001u);
+        EXPECT_GE(m + 1, before);
+        before = m;
+        UIString distance;
+        EXPECT_EQ(std::string(row->GetText4().c_str()), UILib_Common::FormatDistance(distance, 1, m).c_str());
+        EXPECT_GE(Image(static_cast<int32_t>(i)), 455);
+        EXPECT_LE(Image(static_cast<int32_t>(i)), 462);
+    }
 }
