@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,31 @@ protected:
         ASSERT_TRUE(FormShown(64));
         ASSERT_TRUE(Answered(7));
     }
+    // The four rows against the page read from the library: empty rows past its end, else
+    // the record's name, nearest first within `radius` of home, a direction picture, and
+    // what `more` checks of the row (given the distance from home).
+    void CheckRows(const std::vector<PlaceRecord>& page, uint32_t radius,
+                   const std::function<void(size_t, MultiTextButton*, const PlaceRecord&, uint32_t)>& more) {
+        uint32_t before = 0;
+        for (size_t i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            MultiTextButton* row = RowAt(static_cast<int32_t>(i));
+            ASSERT_NE(row, nullptr);
+            if (i >= page.size()) {
+                EXPECT_EQ(std::string(row->GetText1().c_str()), "");
+                EXPECT_EQ(Image(static_cast<int32_t>(i)), -1);
+                continue;
+            }
+            const uint32_t m = Metres(e2e::kHome.x, e2e::kHome.y, page[i].x, page[i].y);
+            EXPECT_LE(m, radius + 1);
+            EXPECT_GE(m + 1, before);
+            before = m;
+            EXPECT_EQ(std::string(row->GetText1().c_str()), page[i].name);
+            EXPECT_GE(Image(static_cast<int32_t>(i)), 455);
+            EXPECT_LE(Image(static_cast<int32_t>(i)), 462);
+            more(i, row, page[i], m);
+        }
+    }
     size_t Count(uint32_t model, size_t from) {
         const std::vector<uint32_t> events = ModelEvents();
         return static_cast<size_t>(std::count(events.begin() + static_cast<long>(from), events.end(), model));
@@ -87,25 +113,9 @@ TEST_P(NearbyList, ACategoryWithinTwoKilometresOfTheMapCentreNearestFirst) {
 
     const std::vector<PlaceRecord> page = Page(Lib(7), 4);
     ASSERT_FALSE(page.empty()) << "the demo map has filling stations near home";
-    uint32_t before = 0;
-    for (size_t i = 0; i < 4; ++i) {
-        SCOPED_TRACE(i);
-        MultiTextButton* row = RowAt(static_cast<int32_t>(i));
-        ASSERT_NE(row, nullptr);
-        if (i >= page.size()) {
-            EXPECT_EQ(std::string(row->GetText1().c_str()), "");
-            EXPECT_EQ(Image(static_cast<int32_t>(i)), -1);
-            continue;
-        }
-        const uint32_t m = Metres(e2e::kHome.x, e2e::kHome.y, page[i].x, page[i].y);
-        EXPECT_LE(m, 2001u);
-        EXPECT_GE(m + 1, before);
-        before = m;
-        EXPECT_EQ(std::string(row->GetText1().c_str()), page[i].name);
+    CheckRows(page, 2000, [](size_t i, MultiTextButton* row, const PlaceRecord&, uint32_t) {
         EXPECT_EQ(row->GetPicture(), 388 + static_cast<int32_t>(i));
-        EXPECT_GE(Image(static_cast<int32_t>(i)), 455);
-        EXPECT_LE(Image(static_cast<int32_t>(i)), 462);
-    }
+    });
     EXPECT_EQ(Text(0x40000015), "1");
     EXPECT_EQ(Text(0x40000016), std::to_string(Lib(7)->GetPageCount()));
 }
@@ -398,31 +408,14 @@ TEST_P(NearbyList, ChargingRowsShowTheStationsOwnTexts) {
     ASSERT_TRUE(Answered(28));
     const std::vector<PlaceRecord> page = Page(Lib(28), 4);
     ASSERT_FALSE(page.empty()) << "the demo map has charging stations within 100 km of home";
-    uint32_t before = 0;
-    for (size_t i = 0; i < 4; ++i) {
-        SCOPED_TRACE(i);
-        MultiTextButton* row = RowAt(static_cast<int32_t>(i));
-        ASSERT_NE(row, nullptr);
-        if (i >= page.size()) {
-            EXPECT_EQ(std::string(row->GetText1().c_str()), "");
-            EXPECT_EQ(Image(static_cast<int32_t>(i)), -1);
-            continue;
-        }
-        const PlaceRecord& r = page[i];
-        EXPECT_EQ(std::string(row->GetText1().c_str()), r.name);
+    CheckRows(page, 100000, [](size_t, MultiTextButton* row, const PlaceRecord& r, uint32_t m) {
         UIString area;
         UILib_Common::Instance().GetAreaName(area, r.areaCode);
         EXPECT_EQ(std::string(row->GetText2().c_str()), std::string(area.c_str()) + PowerRows_Address(r));
         UIString phone;
         EXPECT_EQ(std::string(row->GetText3().c_str()), Cell_List::FirstPhone(phone, PowerRows_Telephone(r)).c_str());
         EXPECT_FALSE(std::string(row->GetText3().c_str()).empty()) << "every demo station has a telephone";
-        const uint32_t m = Metres(e2e::kHome.x, e2e::kHome.y, r.x, r.y);
-        EXPECT_LE(m, 100001u);
-        EXPECT_GE(m + 1, before);
-        before = m;
         UIString distance;
         EXPECT_EQ(std::string(row->GetText4().c_str()), UILib_Common::FormatDistance(distance, 1, m).c_str());
-        EXPECT_GE(Image(static_cast<int32_t>(i)), 455);
-        EXPECT_LE(Image(static_cast<int32_t>(i)), 462);
-    }
+    });
 }
