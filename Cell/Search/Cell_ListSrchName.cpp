@@ -30,6 +30,7 @@ constexpr const char* kSource = "..\\Cell\\Cell_ListSrchName";
 constexpr uint32_t kClick = 0x4a801;
 constexpr int32_t kLayer = 301, kPhoneLayer = 307;
 constexpr int32_t kFirstRowImage = 388;
+constexpr int32_t kRowMarkStyle = 66;   // the skin's "RowMark": the row's size in the mark colour
 constexpr uint32_t kTextSearching = 17, kTextReturn = 47, kTextGoToMap = 48;
 constexpr uint32_t kTextCloud = 252, kTextPhone = 253, kTextMapCode = 256, kTextHeading = 257, kTextPoi = 265,
                    kTextRoad = 266, kTextCross = 276, kTextGuide = 280, kTextAskCloud = 291;
@@ -236,6 +237,7 @@ MultiTextButton* Cell_ListSrchName::StartRow(int32_t i, const PlaceRecord& r, ui
     UIString key;
     if (GetID() == 26) UILib_Common::SplitChars(Keyword.c_str(), key);
     row->SetText5(key);
+    row->SetHighlightStyle(kRowMarkStyle);
     RowPicture(row, kFirstRowImage + i);
     ShowControl(this, image + k, true, 2);
     ShowControl(this, button + k, true, 2);

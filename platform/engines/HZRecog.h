@@ -30,3 +30,8 @@ void HZRecog_FreeLibrary(HZRecog_Library* library);
 
 // Tests: 1 makes the library's file absent, 0 brings it back.
 void HZRecog_Test_SetAbsent(int32_t absent);
+// Tests: answers in zinnia's place while set (null gives zinnia back). It gets the strokes as
+// HZCharacterRecognize does and writes at most 49 candidates and a 0 into the result,
+// giving their number; the recogniser must still be initialised.
+typedef int32_t (*HZRecog_TestRecognizer)(const uint16_t* strokes, uint16_t* result);
+void HZRecog_Test_SetRecognizer(HZRecog_TestRecognizer recognizer);

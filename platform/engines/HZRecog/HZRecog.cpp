@@ -30,6 +30,7 @@ Recognizer& R() {
 }
 
 std::atomic<int32_t> g_absent{0};
+std::atomic<HZRecog_TestRecognizer> g_testRecognizer{nullptr};
 
 uint32_t U32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
 
@@ -82,6 +83,11 @@ int32_t Recognize(const uint16_t* strokes, uint16_t* result) {
     std::lock_guard<std::mutex> lock(r.m);
     if (!r.zinnia) return -1;
     memset(result, 0, kResultUnits * sizeof(uint16_t));
+    if (HZRecog_TestRecognizer answer = g_testRecognizer.load()) {
+        const int32_t n = std::max(0, std::min(answer(strokes, result), kResultUnits - 1));
+        result[n] = 0;
+        return n;
+    }
     // The points of each stroke, and their bounding box.
     std::vector<std::vector<std::pair<int, int>>> lines(1);
     int minX = 0xFFFF, minY = 0xFFFF, maxX = 0, maxY = 0;
@@ -180,3 +186,5 @@ void* HZRecog_GetProc(HZRecog_Library* library, const char* name) {
 void HZRecog_FreeLibrary(HZRecog_Library*) {}
 
 void HZRecog_Test_SetAbsent(int32_t absent) { g_absent = absent; }
+
+void HZRecog_Test_SetRecognizer(HZRecog_TestRecognizer recognizer) { g_testRecognizer = recognizer; }

@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "Cell/Search/Cell_ListSrchByCate.h"
 #include "Cell/Search/Cell_ListSrchNearby.h"
+#include "Cell/Search/PowerRows.h"
 #include "Form/Components/ImageBox.h"
 #include "Form/Components/MultiTextButton.h"
 #include "Lib/PlaceRecord.h"
@@ -60,6 +62,31 @@ protected:
         ASSERT_TRUE(FormShown(64));
         ASSERT_TRUE(Answered(7));
     }
+    // The four rows against the page read from the library: empty rows past its end, else
+    // the record's name, nearest first within `radius` of home, a direction picture, and
+    // what `more` checks of the row (given the distance from home).
+    void CheckRows(const std::vector<PlaceRecord>& page, uint32_t radius,
+                   const std::function<void(size_t, MultiTextButton*, const PlaceRecord&, uint32_t)>& more) {
+        uint32_t before = 0;
+        for (size_t i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            MultiTextButton* row = RowAt(static_cast<int32_t>(i));
+            ASSERT_NE(row, nullptr);
+            if (i >= page.size()) {
+                EXPECT_EQ(std::string(row->GetText1().c_str()), "");
+                EXPECT_EQ(Image(static_cast<int32_t>(i)), -1);
+                continue;
+            }
+            const uint32_t m = Metres(e2e::kHome.x, e2e::kHome.y, page[i].x, page[i].y);
+            EXPECT_LE(m, radius + 1);
+            EXPECT_GE(m + 1, before);
+            before = m;
+            EXPECT_EQ(std::string(row->GetText1().c_str()), page[i].name);
+            EXPECT_GE(Image(static_cast<int32_t>(i)), 455);
+            EXPECT_LE(Image(static_cast<int32_t>(i)), 462);
+            more(i, row, page[i], m);
+        }
+    }
     size_t Count(uint32_t model, size_t from) {
         const std::vector<uint32_t> events = ModelEvents();
         return static_cast<size_t>(std::count(events.begin() + static_cast<long>(from), events.end(), model));
@@ -86,25 +113,9 @@ TEST_P(NearbyList, ACategoryWithinTwoKilometresOfTheMapCentreNearestFirst) {
 
     const std::vector<PlaceRecord> page = Page(Lib(7), 4);
     ASSERT_FALSE(page.empty()) << "the demo map has filling stations near home";
-    uint32_t before = 0;
-    for (size_t i = 0; i < 4; ++i) {
-        SCOPED_TRACE(i);
-        MultiTextButton* row = RowAt(static_cast<int32_t>(i));
-        ASSERT_NE(row, nullptr);
-        if (i >= page.size()) {
-            EXPECT_EQ(std::string(row->GetText1().c_str()), "");
-            EXPECT_EQ(Image(static_cast<int32_t>(i)), -1);
-            continue;
-        }
-        const uint32_t m = Metres(e2e::kHome.x, e2e::kHome.y, page[i].x, page[i].y);
-        EXPECT_LE(m, 2001u);
-        EXPECT_GE(m + 1, before);
-        before = m;
-        EXPECT_EQ(std::string(row->GetText1().c_str()), page[i].name);
+    CheckRows(page, 2000, [](size_t i, MultiTextButton* row, const PlaceRecord&, uint32_t) {
         EXPECT_EQ(row->GetPicture(), 388 + static_cast<int32_t>(i));
-        EXPECT_GE(Image(static_cast<int32_t>(i)), 455);
-        EXPECT_LE(Image(static_cast<int32_t>(i)), 462);
-    }
+    });
     EXPECT_EQ(Text(0x40000015), "1");
     EXPECT_EQ(Text(0x40000016), std::to_string(Lib(7)->GetPageCount()));
 }
@@ -332,22 +343,34 @@ TEST_P(CategoryList, SearchesAgainOnlyForAnotherCategoryOrAfterAnotherList) {
 
 // With the charging data files present, charging stations are searched by their own library
 // with their own radius table.
-TEST_P(NearbyList, ChargingStationsUseTheChargingLibraryAndItsRadii) {
-    char folder[260] = {};
-    ASSERT_EQ(VKL_Get_MapData_Dir(folder, sizeof folder), 0);
-    const std::string poi = std::string(folder) + "power.poi", map = std::string(folder) + "power.map";
-    struct Files {
-        std::string a, b;
-        ~Files() {
-            std::remove(a.c_str());
-            std::remove(b.c_str());
+namespace {
+
+// The charging data files in the map data folder while it lives.
+struct ChargingData {
+    std::string poi, map;
+    bool made = false;
+    ChargingData() {
+        char folder[260] = {};
+        if (VKL_Get_MapData_Dir(folder, sizeof folder) != 0) return;
+        poi = std::string(folder) + "power.poi", map = std::string(folder) + "power.map";
+        made = true;
+        for (const std::string& f : {poi, map}) {
+            FILE* out = std::fopen(f.c_str(), "wb");
+            made = made && out;
+            if (out) std::fclose(out);
         }
-    } files{poi, map};
-    for (const std::string& f : {poi, map}) {
-        FILE* out = std::fopen(f.c_str(), "wb");
-        ASSERT_NE(out, nullptr) << f;
-        std::fclose(out);
     }
+    ~ChargingData() {
+        std::remove(poi.c_str());
+        std::remove(map.c_str());
+    }
+};
+
+}  // namespace
+
+TEST_P(NearbyList, ChargingStationsUseTheChargingLibraryAndItsRadii) {
+    ChargingData files;
+    ASSERT_TRUE(files.made);
     UILib_Common::Instance().SearchCategory = Cell_ListSrchNearby::CHARGING_CATEGORY;
     ASSERT_TRUE(OpenCell(29));
     ASSERT_TRUE(Answered(28));
@@ -370,4 +393,29 @@ TEST_P(NearbyList, ChargingStationsUseTheChargingLibraryAndItsRadii) {
     EXPECT_EQ(Screen()->GetChargingRadius(), 100000);
     EXPECT_EQ(Screen()->GetRadius(), 2000) << "the nearby radius keeps its value";
     ASSERT_TRUE(Answered(28));
+}
+
+// Charging rows show the station's own address and telephone (the library's general fields
+// hold other texts), with the distance from the centre, nearest first.
+TEST_P(NearbyList, ChargingRowsShowTheStationsOwnTexts) {
+    ChargingData files;
+    ASSERT_TRUE(files.made);
+    UILib_Common::Instance().SearchCategory = Cell_ListSrchNearby::CHARGING_CATEGORY;
+    ASSERT_TRUE(OpenCell(29));
+    ASSERT_TRUE(Answered(28));
+    ASSERT_TRUE(Tap(kRadius));
+    ASSERT_TRUE(Tap(kPopup0));   // 100 km: the demo stations lie around several cities
+    ASSERT_TRUE(Answered(28));
+    const std::vector<PlaceRecord> page = Page(Lib(28), 4);
+    ASSERT_FALSE(page.empty()) << "the demo map has charging stations within 100 km of home";
+    CheckRows(page, 100000, [](size_t, MultiTextButton* row, const PlaceRecord& r, uint32_t m) {
+        UIString area;
+        UILib_Common::Instance().GetAreaName(area, r.areaCode);
+        EXPECT_EQ(std::string(row->GetText2().c_str()), std::string(area.c_str()) + PowerRows_Address(r));
+        UIString phone;
+        EXPECT_EQ(std::string(row->GetText3().c_str()), Cell_List::FirstPhone(phone, PowerRows_Telephone(r)).c_str());
+        EXPECT_FALSE(std::string(row->GetText3().c_str()).empty()) << "every demo station has a telephone";
+        UIString distance;
+        EXPECT_EQ(std::string(row->GetText4().c_str()), UILib_Common::FormatDistance(distance, 1, m).c_str());
+    });
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Cell/Search/Cell_KeyboardHand.h"
+#include "platform/engines/HZRecog.h"
 #include "tests/screens/keyboards/KeyboardScreens.h"
 
 namespace {
@@ -109,4 +110,57 @@ TEST_P(Handwriting, TheTextAndCaretOfTheLetterKeyboardsComeAlong) {
     const std::string text = UILib_KeyBoard::Instance().GetInputText().c_str();
     EXPECT_EQ(text.substr(0, 2), "AB");
     EXPECT_GT(text.size(), 2u);
+}
+
+namespace {
+
+// Answers in the recogniser's place: 大 and 人 for two strokes or more, nothing for one, so
+// that the screen's handling is seen apart from what zinnia makes of the ink.
+int32_t TwoCandidates(const uint16_t* strokes, uint16_t* result) {
+    int ends = 0;
+    for (int i = 0; i + 1 < 2000 && !(strokes[i] == 0xFFFF && strokes[i + 1] == 0xFFFF); i += 2)
+        ends += strokes[i] == 0xFFFF;
+    if (ends < 2) return 0;
+    result[0] = 0x5927;   // 大
+    result[1] = 0x4EBA;   // 人
+    return 2;
+}
+
+struct AnswerInstead {
+    explicit AnswerInstead(HZRecog_TestRecognizer r) { HZRecog_Test_SetRecognizer(r); }
+    ~AnswerInstead() { HZRecog_Test_SetRecognizer(nullptr); }
+};
+
+const char kBig[] = "\xB4\xF3", kPerson[] = "\xC8\xCB";   // 大, 人
+
+}  // namespace
+
+TEST_P(Handwriting, WithTwentyCharactersARecognitionOffersCandidatesButTakesNone) {
+    AnswerInstead answer(TwoCandidates);
+    std::string full;
+    for (int i = 0; i < 20; ++i) full += "\xD6\xD0";   // 中
+    ASSERT_TRUE(OpenEdit(12, 1, full.c_str()));
+    WriteTen();
+    Tick(600);
+    EXPECT_EQ(Text(kCand), kBig);
+    EXPECT_EQ(Text(kCand + 1), kPerson);
+    EXPECT_EQ(Hand()->GetProvisional().c_str(), std::string(kBig));
+    EXPECT_EQ(BoxText(0x54000000), full);
+    ASSERT_TRUE(Tap(kCand + 1));
+    EXPECT_EQ(BoxText(0x54000000), full);
+    EXPECT_EQ(Hand()->GetSegmentCount(), 20u);
+}
+
+TEST_P(Handwriting, AnEmptyRecognitionLeavesTextAndCandidatesAsTheyWere) {
+    AnswerInstead answer(TwoCandidates);
+    UILib_KeyBoard::Instance().SetInputMode(0);
+    ASSERT_TRUE(OpenEdit(12, 1, ""));
+    WriteTen();
+    Tick(600);
+    ASSERT_EQ(BoxText(0x54000000), kBig);
+    Stroke({{60, 130}, {340, 130}});
+    Tick(600);
+    EXPECT_EQ(BoxText(0x54000000), kBig);
+    EXPECT_EQ(Text(kCand), kBig);
+    EXPECT_EQ(Text(kCand + 1), kPerson);
 }

@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -106,6 +108,57 @@ TEST_F(KeyBoardTest, WrittenCharactersComeBackAmongTheFirstFive) {
         EXPECT_LE(candidates.length(), 50u);
         EXPECT_EQ(candidates.length() % 2, 0u);
     }
+}
+
+// Characters common in place names, each written in its standard stroke order at the
+// pad's size: each must come back on the first candidate page (ten buttons), most of
+// them first.
+TEST_F(KeyBoardTest, PlaceNameCharactersComeBackOnTheFirstCandidatePage) {
+    UseBuilt("HZ.dat");
+    UILib_KeyBoard& kb = Ready();
+    ASSERT_TRUE(kb.RecognizerReady);
+    struct { const char* gbk; const char* shown; std::vector<Polyline> strokes; } cases[] = {
+        {"\xC9\xCF", "上", {{{100, 30}, {100, 160}}, {{100, 95}, {150, 95}}, {{30, 165}, {170, 165}}}},
+        {"\xC8\xCB", "人", {{{100, 20}, {95, 90}, {30, 180}}, {{100, 85}, {175, 180}}}},
+        {"\xCE\xE5", "五", {{{40, 40}, {160, 40}}, {{95, 40}, {75, 160}}, {{60, 95}, {145, 95}, {140, 160}}, {{30, 160}, {170, 160}}}},
+        {"\xC3\xC5", "门", {{{50, 30}, {65, 50}}, {{45, 70}, {45, 180}}, {{75, 50}, {160, 50}, {160, 180}, {145, 170}}}},
+        {"\xB9\xA4", "工", {{{40, 40}, {160, 40}}, {{100, 40}, {100, 160}}, {{30, 160}, {170, 160}}}},
+        {"\xC8\xD5", "日", {{{60, 30}, {60, 170}}, {{60, 30}, {140, 30}, {140, 170}}, {{60, 100}, {140, 100}},
+                             {{60, 170}, {140, 170}}}},
+        {"\xC4\xBE", "木", {{{30, 70}, {170, 70}}, {{100, 20}, {100, 180}}, {{100, 70}, {30, 150}}, {{100, 70}, {170, 150}}}},
+        {"\xCD\xF5", "王", {{{50, 40}, {150, 40}}, {{60, 100}, {140, 100}}, {{100, 40}, {100, 160}}, {{30, 160}, {170, 160}}}},
+        {"\xD0\xA1", "小", {{{100, 20}, {100, 170}, {85, 160}}, {{60, 70}, {35, 130}}, {{140, 70}, {165, 130}}}},
+        {"\xB6\xAB", "东", {{{40, 50}, {160, 50}}, {{90, 20}, {60, 100}, {150, 100}}, {{100, 100}, {100, 180}, {85, 170}},
+                             {{70, 130}, {45, 160}}, {{130, 130}, {160, 160}}}},
+        {"\xCE\xF7", "西", {{{30, 30}, {170, 30}}, {{45, 70}, {45, 170}}, {{45, 70}, {155, 70}, {155, 170}},
+                             {{80, 30}, {80, 100}, {65, 120}}, {{120, 30}, {120, 110}, {150, 110}}, {{45, 165}, {155, 165}}}},
+        {"\xB4\xA8", "川", {{{50, 30}, {50, 110}, {30, 170}}, {{100, 40}, {100, 150}}, {{150, 20}, {150, 180}}}},
+        {"\xBE\xAE", "井", {{{40, 60}, {160, 60}}, {{30, 120}, {170, 120}}, {{80, 20}, {80, 110}, {50, 180}}, {{130, 20}, {130, 180}}}},
+        {"\xCA\xD0", "市", {{{100, 15}, {110, 35}}, {{30, 50}, {170, 50}}, {{55, 80}, {55, 160}},
+                             {{55, 80}, {145, 80}, {145, 150}, {130, 140}}, {{100, 50}, {100, 190}}}},
+        {"\xB9\xE3", "广", {{{100, 15}, {110, 35}}, {{50, 50}, {170, 50}}, {{50, 50}, {50, 120}, {25, 180}}}},
+        {"\xCD\xC1", "土", {{{50, 80}, {150, 80}}, {{100, 30}, {100, 165}}, {{30, 165}, {170, 165}}}},
+        {"\xBD\xAD", "江", {{{30, 40}, {45, 55}}, {{30, 90}, {45, 105}}, {{25, 170}, {50, 130}}, {{80, 45}, {160, 45}},
+                             {{120, 45}, {120, 160}}, {{70, 160}, {170, 160}}}},
+        {"\xC2\xED", "马", {{{40, 40}, {140, 40}, {140, 100}}, {{80, 40}, {60, 110}, {170, 110}, {160, 170}, {140, 165}}, {{30, 150}, {130, 150}}}},
+        {"\xBF\xAA", "开", {{{40, 40}, {160, 40}}, {{30, 100}, {170, 100}}, {{80, 40}, {80, 110}, {45, 180}}, {{125, 40}, {125, 180}}}},
+        {"\xB7\xBD", "方", {{{100, 15}, {110, 40}}, {{30, 60}, {170, 60}}, {{80, 60}, {75, 130}, {40, 180}}, {{80, 100}, {145, 100}, {140, 170}, {120, 165}}}},
+    };
+    int first = 0, total = 0;
+    for (const auto& c : cases) {
+        Draw(kb, c.strokes);
+        UIString candidates;
+        kb.Recognize(candidates);
+        const std::string page(candidates.c_str(), std::min<size_t>(candidates.length(), 20));
+        int rank = -1;
+        for (size_t i = 0; i + 1 < page.size() && rank < 0; i += 2)
+            if (page.compare(i, 2, c.gbk) == 0) rank = static_cast<int>(i / 2);
+        EXPECT_GE(rank, 0) << c.shown << ": not on the first page";
+        ++total;
+        first += rank == 0;
+    }
+    std::printf("handwriting: %d of %d written characters came back first (%.0f%%)\n", first, total, 100.0 * first / total);
+    EXPECT_GT(first * 2, total);
 }
 
 // The recogniser may fill its whole result: the text keeps 50 bytes, whole characters only.
