@@ -56,6 +56,9 @@ public:
     UIString LogNames[MAX_LOGS];
     UIString LogFolder;
     int32_t PlayState = STOPPED;
+    // The floating screenshot and every-scale export buttons over the navigation screens.
+    uint8_t SnapShotButton = 0;
+    uint8_t EveryScaleButton = 0;
 
 private:
     GpsLog() = default;

@@ -48,6 +48,7 @@
 #include "Cell/Tools/Cell_Detail_Power.h"
 #include "Cell/Tools/Cell_FirstAidMenu.h"
 #include "Cell/Tools/Cell_GpsInfo.h"
+#include "Cell/Tools/Cell_GpsLog.h"
 #include "Cell/Tools/Cell_ListEditAddrBook.h"
 #include "Cell/Tools/Cell_ListEditBlocked.h"
 #include "Cell/Tools/Cell_ListEditEEye.h"
@@ -143,7 +144,7 @@ const CellFactoryEntry kCells[] = {
     {65, "Cell_DataUpdate", 87, nullptr},
     {66, "Cell_DataUpdate", 88, nullptr},
     {67, nullptr, -1, nullptr},
-    {68, "Cell_GpsLog", 91, nullptr},
+    {68, "Cell_GpsLog", 91, &Make<Cell_GpsLog>},
     {69, "Cell_3DMenu", 100, &Make<Cell_3DMenu>},
     {70, "Cell_3DCityList", 92, &Make<Cell_3DCityList>},
     {71, "Cell_3DView", 93, &Make<Cell_3DView>},
