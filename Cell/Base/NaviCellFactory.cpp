@@ -43,6 +43,7 @@
 #include "Cell/Search/Cell_SrchMapCode.h"
 #include "Cell/Search/Cell_SrchNearby.h"
 #include "Cell/Tools/Cell_Detail.h"
+#include "Cell/Tools/Cell_DataUpdate.h"
 #include "Cell/Tools/Cell_DetailEEye.h"
 #include "Cell/Tools/Cell_DetailEdit.h"
 #include "Cell/Tools/Cell_Detail_Power.h"
@@ -141,8 +142,8 @@ const CellFactoryEntry kCells[] = {
     {62, nullptr, -1, nullptr},
     {63, "Cell_QuickPoint", 85, &Make<Cell_QuickPoint>},
     {64, "Cell_ToolMenu", 86, &Make<Cell_ToolMenu>},
-    {65, "Cell_DataUpdate", 87, nullptr},
-    {66, "Cell_DataUpdate", 88, nullptr},
+    {65, "Cell_DataUpdate", 87, &Make<Cell_DataUpdate>},
+    {66, "Cell_DataUpdate", 88, &Make<Cell_DataUpdate>},
     {67, nullptr, -1, nullptr},
     {68, "Cell_GpsLog", 91, &Make<Cell_GpsLog>},
     {69, "Cell_3DMenu", 100, &Make<Cell_3DMenu>},

@@ -27,7 +27,7 @@ constexpr uint32_t kShot = 0x2E640001, kExport = 0x2E640000;
 // A fix line of the replayed log: the player waits its interval after each.
 std::string Fix(int i) {
     char body[96];
-    std::snprintf(body, sizeof body, "GPGGA,08%02d%02d.00,3954.%04d,N,11623.0000,E,1,08,1.0,50.0,M,0.0,M,,", i / 60 % 60,
+    std::snprintf(body, sizeof body, "GPRMC,08%02d%02d.00,A,3954.%04d,N,11623.0000,E,10.00,90,171226,,,A", i / 60 % 60,
                   i % 60, i % 10000);
     unsigned sum = 0;
     for (const char* c = body; *c; ++c) sum ^= static_cast<unsigned char>(*c);
