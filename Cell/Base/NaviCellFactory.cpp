@@ -64,6 +64,7 @@
 #include "Cell/Tools/Cell_SelectStyle.h"
 #include "Cell/Tools/Cell_SettingMain.h"
 #include "Cell/Tools/Cell_SpecialDataMenu.h"
+#include "Cell/Tools/Cell_SuccorTraffic.h"
 #include "Cell/Tools/Cell_ToolMenu.h"
 #include "Cell/Tools/Cell_UserHelpMenu.h"
 
@@ -160,7 +161,7 @@ const CellFactoryEntry kCells[] = {
     {80, "Cell_SelectCateByNearby", 115, &Make<Cell_SelectCateByNearby>},
     {81, "Cell_FirstAidMenu", 108, &Make<Cell_FirstAidMenu>},
     {82, "Cell_RescueGuide", 109, nullptr},
-    {83, "Cell_SuccorTraffic", 110, nullptr},
+    {83, "Cell_SuccorTraffic", 110, &Make<Cell_SuccorTraffic>},
     {84, "Cell_CarInsurance", 112, nullptr},
     {85, "Cell_ListNearPark", 116, &Make<Cell_ListNearPark>},
     {86, "Cell_ListSrchQuickCross", 117, &Make<Cell_ListSrchQuickCross>},
