@@ -56,7 +56,7 @@ public:
     UIString LogNames[MAX_LOGS];
     UIString LogFolder;
     int32_t PlayState = STOPPED;
-    // The diagnostics page's floating snapshot buttons (form 46) are switched on.
+    // The floating screenshot and every-scale export buttons over the navigation screens.
     uint8_t SnapShotButton = 0;
     uint8_t EveryScaleButton = 0;
 

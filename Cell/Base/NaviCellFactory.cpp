@@ -43,12 +43,14 @@
 #include "Cell/Search/Cell_SrchMapCode.h"
 #include "Cell/Search/Cell_SrchNearby.h"
 #include "Cell/Tools/Cell_Detail.h"
+#include "Cell/Tools/Cell_DataUpdate.h"
 #include "Cell/Tools/Cell_DetailEEye.h"
 #include "Cell/Tools/Cell_DetailEdit.h"
 #include "Cell/Tools/Cell_Detail_Power.h"
 #include "Cell/Tools/Cell_DetailUpgrade.h"
 #include "Cell/Tools/Cell_FirstAidMenu.h"
 #include "Cell/Tools/Cell_GpsInfo.h"
+#include "Cell/Tools/Cell_GpsLog.h"
 #include "Cell/Tools/Cell_ListEditAddrBook.h"
 #include "Cell/Tools/Cell_ListEditBlocked.h"
 #include "Cell/Tools/Cell_ListEditEEye.h"
@@ -63,6 +65,7 @@
 #include "Cell/Tools/Cell_SelectStyle.h"
 #include "Cell/Tools/Cell_SettingMain.h"
 #include "Cell/Tools/Cell_SpecialDataMenu.h"
+#include "Cell/Tools/Cell_SuccorTraffic.h"
 #include "Cell/Tools/Cell_ToolMenu.h"
 #include "Cell/Tools/Cell_UserHelpMenu.h"
 
@@ -141,10 +144,10 @@ const CellFactoryEntry kCells[] = {
     {62, nullptr, -1, nullptr},
     {63, "Cell_QuickPoint", 85, &Make<Cell_QuickPoint>},
     {64, "Cell_ToolMenu", 86, &Make<Cell_ToolMenu>},
-    {65, "Cell_DataUpdate", 87, nullptr},
-    {66, "Cell_DataUpdate", 88, nullptr},
+    {65, "Cell_DataUpdate", 87, &Make<Cell_DataUpdate>},
+    {66, "Cell_DataUpdate", 88, &Make<Cell_DataUpdate>},
     {67, nullptr, -1, nullptr},
-    {68, "Cell_GpsLog", 91, nullptr},
+    {68, "Cell_GpsLog", 91, &Make<Cell_GpsLog>},
     {69, "Cell_3DMenu", 100, &Make<Cell_3DMenu>},
     {70, "Cell_3DCityList", 92, &Make<Cell_3DCityList>},
     {71, "Cell_3DView", 93, &Make<Cell_3DView>},
@@ -159,7 +162,7 @@ const CellFactoryEntry kCells[] = {
     {80, "Cell_SelectCateByNearby", 115, &Make<Cell_SelectCateByNearby>},
     {81, "Cell_FirstAidMenu", 108, &Make<Cell_FirstAidMenu>},
     {82, "Cell_RescueGuide", 109, nullptr},
-    {83, "Cell_SuccorTraffic", 110, nullptr},
+    {83, "Cell_SuccorTraffic", 110, &Make<Cell_SuccorTraffic>},
     {84, "Cell_CarInsurance", 112, nullptr},
     {85, "Cell_ListNearPark", 116, &Make<Cell_ListNearPark>},
     {86, "Cell_ListSrchQuickCross", 117, &Make<Cell_ListSrchQuickCross>},

@@ -273,6 +273,12 @@ HWND SetCapture(HWND window);
 BOOL ReleaseCapture();
 HWND GetCapture();
 HWND FindWindowW(LPCWSTR className, LPCWSTR windowName);   // either may be null
+// A top-level window of the station with this class and caption (either may be null)
+// that process `processId` owns; null when it owns none.
+HWND FindProcessWindowW(DWORD processId, LPCWSTR className, LPCWSTR windowName);
+// A top-level window of the station with this class and caption (either may be null)
+// whose process runs the program file `programPath`; null when there is none.
+HWND FindProgramWindowW(LPCWSTR programPath, LPCWSTR className, LPCWSTR windowName);
 BOOL SetForegroundWindow(HWND window);
 HWND GetForegroundWindow();
 HWND GetWindow(HWND window, UINT command);
@@ -360,6 +366,9 @@ BOOL CloseHandle(HANDLE object);
 [[noreturn]] void ExitProcess(UINT exitCode);
 // The executable's path, '/' separators; returns its length (the size when cut).
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size);
+// The program file a running process of this machine was started from, resolved ('/'
+// separators); 0 when the process is unknown or the name does not fit `size`.
+DWORD GetProcessImageFileNameW(DWORD processId, LPWSTR fileName, DWORD size);
 
 // Stand-in libraries ("TOOLHELP.DLL", "coredll.dll"); any other name loads nothing.
 HMODULE LoadLibraryW(LPCWSTR fileName);

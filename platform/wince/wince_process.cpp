@@ -912,3 +912,22 @@ BOOL KernelIoControl(DWORD code, LPVOID, DWORD, LPVOID, DWORD, DWORD* bytesRetur
     std::fprintf(stderr, "[wince] %sreboot requested\n", g_cleanReboot ? "clean " : "");
     EndNow(WINCE_REBOOT_EXIT_CODE);
 }
+
+DWORD GetProcessImageFileNameW(DWORD processId, LPWSTR fileName, DWORD size) {
+    if (processId == 0 || !fileName || size == 0) {
+        return 0;
+    }
+    char target[PATH_MAX];
+    const std::string link = "/proc/" + std::to_string(processId) + "/exe";
+    const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+    if (n <= 0) {
+        return 0;
+    }
+    const std::u16string wide = wince::FromUtf8(std::string(target, static_cast<size_t>(n)));
+    if (wide.size() + 1 > size) {
+        return 0;
+    }
+    std::copy(wide.begin(), wide.end(), fileName);
+    fileName[wide.size()] = 0;
+    return static_cast<DWORD>(wide.size());
+}

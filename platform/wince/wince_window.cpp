@@ -13,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <initializer_list>
 #include <map>
@@ -1335,4 +1336,63 @@ BOOL LineTo(HDC dc, int x, int y) {
         handler(from.x, from.y, x, y, pen.width, pen.color);
     }
     return TRUE;
+}
+
+HWND FindProcessWindowW(DWORD processId, LPCWSTR className, LPCWSTR windowName) {
+    if (processId == 0) {
+        return nullptr;
+    }
+    auto match = [&](const std::u16string& cls, const std::u16string& caption) {
+        return (!className || wince::EqualNoCase(cls, className)) &&
+               (!windowName || wince::EqualNoCase(caption, windowName));
+    };
+    if (processId == Pid()) {
+        std::lock_guard<std::recursive_mutex> g(S().lock);
+        for (auto& w : S().windows) {
+            if (w.second.topLevel && match(w.second.className, w.second.caption)) {
+                return MakeHwnd(Pid(), w.first);
+            }
+        }
+        return nullptr;
+    }
+    for (const wince::StationWindow& w : wince::StationList()) {
+        if (w.pid == processId && match(w.className, w.caption)) {
+            return MakeHwnd(w.pid, w.id);
+        }
+    }
+    return nullptr;
+}
+
+HWND FindProgramWindowW(LPCWSTR programPath, LPCWSTR className, LPCWSTR windowName) {
+    if (!programPath || !*programPath) {
+        return nullptr;
+    }
+    char resolved[4096];
+    const std::string wanted = wince::PosixPath(wince::ToUtf8(programPath));
+    if (!realpath(wanted.c_str(), resolved)) {
+        return nullptr;
+    }
+    const std::u16string program = wince::FromUtf8(resolved);
+    auto runs = [&](uint32_t pid) {
+        WCHAR image[4096];
+        return GetProcessImageFileNameW(pid, image, 4096) > 0 && program == image;
+    };
+    auto match = [&](const std::u16string& cls, const std::u16string& caption) {
+        return (!className || wince::EqualNoCase(cls, className)) &&
+               (!windowName || wince::EqualNoCase(caption, windowName));
+    };
+    {
+        std::lock_guard<std::recursive_mutex> g(S().lock);
+        for (auto& w : S().windows) {
+            if (w.second.topLevel && match(w.second.className, w.second.caption) && runs(Pid())) {
+                return MakeHwnd(Pid(), w.first);
+            }
+        }
+    }
+    for (const wince::StationWindow& w : wince::StationList()) {
+        if (w.pid != Pid() && match(w.className, w.caption) && runs(w.pid)) {
+            return MakeHwnd(w.pid, w.id);
+        }
+    }
+    return nullptr;
 }

@@ -668,3 +668,17 @@ TEST_F(WinCE, OneProcessHoldsTheInstanceLock) {
 }
 
 }  // namespace
+
+TEST_F(WinCE, WindowsAreFoundByTheirProcessAndByTheProgramItRuns) {
+    EXPECT_EQ(FindProcessWindowW(GetCurrentProcessId(), u"WinceTest", nullptr), window_);
+    EXPECT_EQ(FindProcessWindowW(GetCurrentProcessId(), nullptr, u"Other caption"), nullptr);
+    EXPECT_EQ(FindProcessWindowW(1, u"WinceTest", nullptr), nullptr);
+    WCHAR self[1024] = {};
+    ASSERT_GT(GetProcessImageFileNameW(GetCurrentProcessId(), self, 1024), 0u);
+    EXPECT_EQ(FindProgramWindowW(self, nullptr, u"Test caption"), window_);
+    // A window of this process does not count for another program, however it is titled.
+    EXPECT_EQ(FindProgramWindowW(u"/bin/sh", nullptr, u"Test caption"), nullptr);
+    EXPECT_EQ(FindProgramWindowW(u"/no/such/program", nullptr, nullptr), nullptr);
+    WCHAR tiny[4] = {};
+    EXPECT_EQ(GetProcessImageFileNameW(GetCurrentProcessId(), tiny, 4), 0u);
+}

@@ -1,0 +1,146 @@
+// The traffic succor page: the numbers, the vehicle's place and its QR text, and the
+// nearby and dealer searches it starts, in both skins.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "Cell/Tools/Cell_Detail.h"
+#include "Cell/Tools/Cell_SuccorTraffic.h"
+#include "Lib/QrEncoder.h"
+#include "Lib/UILib_Common.h"
+#include "Lib/UILib_Route.h"
+#include "Lib/UILib_Status.h"
+#include "Lib/UILib_View.h"
+#include "Lib/UIListItem.h"
+#include "Source/TGProxy/MMProxy/RMProxy.h"
+#include "tests/screens/navi/NaviScreens.h"
+
+namespace {
+constexpr uint32_t kMapCode = 0x6e000001, kPlace = 0x6e000002, kSpeedway = 0x6e000008, kFire = 0x6e000009,
+                   kFirstAid = 0x6e00000a, kAlarm = 0x6e00000b, kPolice = 0x6e00000f, kHospital = 0x6e000010,
+                   kDealers = 0x6e000011, kRepair = 0x6e000012;
+
+CurrentRoadInfo Vehicle() {
+    CurrentRoadInfo road;
+    std::memset(&road, 0, sizeof road);
+    UILib_Route::Instance().GetCurrentRoadInfo(&road);
+    return road;
+}
+}  // namespace
+
+class Succor : public NaviScreens {
+protected:
+    void SetUp() override {
+        NaviScreens::SetUp();
+        StandIns({2, 29, 37});
+        // The QR tables of the program folder.
+        const std::string input = Home() + "/InputData";
+        if (!std::filesystem::exists(input)) std::filesystem::create_directory_symlink(NAVI_TEST_ROOT "/InputData", input);
+        UILib_Common& common = UILib_Common::Instance();
+        dealers_ = common.DealerMenuCount;
+        common.TrafficSuccor = 0;
+        UILib_View::Instance().SetBrowsePoint(UIListItem());
+        UILib_View::Instance().SetNearbyCentre(0, 0);
+    }
+    void TearDown() override {
+        CloseScreens();
+        UILib_Common& common = UILib_Common::Instance();
+        common.DealerMenuCount = dealers_;
+        common.TrafficSuccor = 0;
+        common.NearbySource = 0;
+        UILib_View::Instance().SetBrowsePoint(UIListItem());
+        UILib_View::Instance().SetNearbyCentre(0, 0);
+        NaviScreens::TearDown();
+    }
+    int32_t dealers_ = 0;
+};
+
+NAVI_BOTH_SKINS(Succor);
+
+TEST_P(Succor, TheNumbersFollowTheirLabelsAndThePlaceIsEncodedWithItsMapCode) {
+    ASSERT_TRUE(OpenCell(83));
+    ASSERT_TRUE(FormShown(110));
+    EXPECT_EQ(TextUtf8(kAlarm), "交通报警 : 122");
+    EXPECT_EQ(Text(kFirstAid), Gbk(724) + "120");
+    EXPECT_EQ(Text(kFire), Gbk(725) + "119");
+    EXPECT_EQ(Text(kSpeedway), Gbk(727) + "96969");
+    auto* screen = static_cast<Cell_SuccorTraffic*>(Top());
+    const std::string place = screen->GetPlaceText().c_str();
+    EXPECT_EQ(Text(kPlace), place);
+    EXPECT_EQ(place.substr(place.size() - Gbk(729).size()), Gbk(729));   // " 附近 " ends it
+    const CurrentRoadInfo road = Vehicle();
+    const VKL_MapPos at = {road.x, road.y};
+    UIString code;
+    UILib_Common::Instance().EncodeLocationCode(code, &at);
+    EXPECT_EQ(Text(kMapCode), Gbk(730) + code.c_str());
+    EXPECT_EQ(std::string(screen->GetQrText().c_str()),
+              "\xb5\xb1\xc7\xb0\xce\xbb\xd3\xda:\x0a\x0d" + place + "\x0a\x0d\xcd\xbc\xc2\xeb:" + code.c_str());
+    EXPECT_TRUE(screen->HasQr());
+    EXPECT_EQ(UILib_Common::Instance().TrafficSuccor, 1);
+    EXPECT_EQ(UILib_Common::Instance().NearbySource, 1);
+    CloseScreens();
+    EXPECT_EQ(UILib_Common::Instance().TrafficSuccor, 0);
+}
+
+TEST_P(Succor, ALongPlaceIsCutToWhatTheCodeHoldsAsOnThePlaceDetail) {
+    std::string place;
+    for (int i = 0; i < 40; ++i) place += "\xb1\xb1\xbe\xa9";   // 北京, 160 bytes
+    const UIString text = Cell_SuccorTraffic::QrText(UIString(place.c_str()), UIString("123-456-789"));
+    int32_t w = 0, h = 0;
+    uint8_t* pixels = Cell_Detail::EncodeSharingText(text, &w, &h);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_GT(w, 0);
+    QrEncoder::Instance().FreePixels(pixels);
+}
+
+TEST_P(Succor, TheNearbyButtonsSearchTheirCategoryAroundTheVehicleOrTheBrowsePoint) {
+    const struct {
+        uint32_t button;
+        uint16_t code;
+        const char* name;
+    } cases[] = {{kPolice, 0x1201, "\xb9\xab\xb0\xb2\xbb\xfa\xb9\xd8"},                    // 公安机关
+                 {kHospital, 0xF005, "\xd2\xbd\xd4\xba\xd2\xa9\xb7\xbf"},                  // 医院药房
+                 {kRepair, 0xF002, "\xc6\xfb\xb3\xb5\xd7\xdb\xba\xcf\xb7\xfe\xce\xf1"}}; // 汽车综合服务
+    const CurrentRoadInfo road = Vehicle();
+    for (const auto& c : cases) {
+        ASSERT_TRUE(OpenCell(83));
+        ASSERT_TRUE(Tap(c.button));
+        EXPECT_EQ(TopCell(), 29);
+        UILib_Common& common = UILib_Common::Instance();
+        EXPECT_EQ(common.SearchCategory, c.code);
+        EXPECT_EQ(std::string(common.GetNearbyCategoryName().c_str()), c.name);
+        EXPECT_EQ(UILib_View::Instance().GetNearbyCentre()[0], road.x);
+        EXPECT_EQ(UILib_View::Instance().GetNearbyCentre()[1], road.y);
+        EXPECT_EQ(common.TrafficSuccor, 1);   // the keyword search comes back over this page
+    }
+    // A remembered point with both coordinates is the centre; one with a zero is not.
+    UIListItem point;
+    point.x = point.x2 = 420000000;
+    point.y = point.y2 = 140000000;
+    UILib_View::Instance().SetBrowsePoint(point);
+    ASSERT_TRUE(OpenCell(83));
+    ASSERT_TRUE(Tap(kHospital));
+    EXPECT_EQ(UILib_View::Instance().GetNearbyCentre()[0], 420000000);
+    EXPECT_EQ(UILib_View::Instance().GetNearbyCentre()[1], 140000000);
+    point.y = 0;
+    UILib_View::Instance().SetBrowsePoint(point);
+    ASSERT_TRUE(OpenCell(83));
+    ASSERT_TRUE(Tap(kHospital));
+    EXPECT_EQ(UILib_View::Instance().GetNearbyCentre()[0], road.x);
+}
+
+TEST_P(Succor, TheDealerButtonNeedsDealerDataAndLeavesTheSuccorOrigin) {
+    UILib_Common& common = UILib_Common::Instance();
+    common.DealerMenuCount = 0;
+    ASSERT_TRUE(OpenCell(83));
+    EXPECT_FALSE(Pressable(kDealers));
+    common.DealerMenuCount = 3;
+    ASSERT_TRUE(OpenCell(83));
+    ASSERT_TRUE(Pressable(kDealers));
+    ASSERT_TRUE(Tap(kDealers));
+    EXPECT_EQ(TopCell(), 37);
+    EXPECT_EQ(UILib_Status::Instance().SearchMode, 16);
+    EXPECT_EQ(common.TrafficSuccor, 0);
+}
