@@ -42,6 +42,7 @@
 #include "Cell/Search/Cell_SrchByCate.h"
 #include "Cell/Search/Cell_SrchMapCode.h"
 #include "Cell/Search/Cell_SrchNearby.h"
+#include "Cell/Tools/Cell_CarInsurance.h"
 #include "Cell/Tools/Cell_Detail.h"
 #include "Cell/Tools/Cell_DetailEEye.h"
 #include "Cell/Tools/Cell_DetailEdit.h"
@@ -159,7 +160,7 @@ const CellFactoryEntry kCells[] = {
     {81, "Cell_FirstAidMenu", 108, &Make<Cell_FirstAidMenu>},
     {82, "Cell_RescueGuide", 109, nullptr},
     {83, "Cell_SuccorTraffic", 110, nullptr},
-    {84, "Cell_CarInsurance", 112, nullptr},
+    {84, "Cell_CarInsurance", 112, &Make<Cell_CarInsurance>},
     {85, "Cell_ListNearPark", 116, &Make<Cell_ListNearPark>},
     {86, "Cell_ListSrchQuickCross", 117, &Make<Cell_ListSrchQuickCross>},
     {87, "Cell_ListSrchQuickCross", 117, &Make<Cell_ListSrchQuickCross>},
