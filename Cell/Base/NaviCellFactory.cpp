@@ -57,6 +57,7 @@
 #include "Cell/Tools/Cell_LocusDetail.h"
 #include "Cell/Tools/Cell_LogoDIY.h"
 #include "Cell/Tools/Cell_OneKeyBackup.h"
+#include "Cell/Tools/Cell_QuestionAnswer.h"
 #include "Cell/Tools/Cell_QuickOption.h"
 #include "Cell/Tools/Cell_QuickPoint.h"
 #include "Cell/Tools/Cell_SelectBlockedDay.h"
@@ -152,7 +153,7 @@ const CellFactoryEntry kCells[] = {
     {73, "Cell_UserHelpMenu", 102, &Make<Cell_UserHelpMenu>},
     {74, "Cell_NaviHelp", 103, nullptr},
     {75, "Cell_DetailUpgrade", 104, nullptr},
-    {76, "Cell_QuestionAnswer", 105, nullptr},
+    {76, "Cell_QuestionAnswer", 105, &Make<Cell_QuestionAnswer>},
     {77, "Cell_SelectBlockedDay", 107, &Make<Cell_SelectBlockedDay>},
     {78, "Cell_LogoDIY", 111, &Make<Cell_LogoDIY>},
     {79, "Cell_QuickOption", 114, &Make<Cell_QuickOption>},
