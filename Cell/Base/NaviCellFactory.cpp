@@ -56,6 +56,7 @@
 #include "Cell/Tools/Cell_ListEditSavedRoute.h"
 #include "Cell/Tools/Cell_LocusDetail.h"
 #include "Cell/Tools/Cell_LogoDIY.h"
+#include "Cell/Tools/Cell_NaviHelp.h"
 #include "Cell/Tools/Cell_OneKeyBackup.h"
 #include "Cell/Tools/Cell_QuestionAnswer.h"
 #include "Cell/Tools/Cell_QuickOption.h"
@@ -151,7 +152,7 @@ const CellFactoryEntry kCells[] = {
     {71, "Cell_3DView", 93, &Make<Cell_3DView>},
     {72, "Cell_3DNavi", 101, &Make<Cell_3DNavi>},
     {73, "Cell_UserHelpMenu", 102, &Make<Cell_UserHelpMenu>},
-    {74, "Cell_NaviHelp", 103, nullptr},
+    {74, "Cell_NaviHelp", 103, &Make<Cell_NaviHelp>},
     {75, "Cell_DetailUpgrade", 104, nullptr},
     {76, "Cell_QuestionAnswer", 105, &Make<Cell_QuestionAnswer>},
     {77, "Cell_SelectBlockedDay", 107, &Make<Cell_SelectBlockedDay>},
