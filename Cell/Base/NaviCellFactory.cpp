@@ -61,6 +61,7 @@
 #include "Cell/Tools/Cell_QuestionAnswer.h"
 #include "Cell/Tools/Cell_QuickOption.h"
 #include "Cell/Tools/Cell_QuickPoint.h"
+#include "Cell/Tools/Cell_RescueGuide.h"
 #include "Cell/Tools/Cell_SelectBlockedDay.h"
 #include "Cell/Tools/Cell_SelectStyle.h"
 #include "Cell/Tools/Cell_SettingMain.h"
@@ -160,7 +161,7 @@ const CellFactoryEntry kCells[] = {
     {79, "Cell_QuickOption", 114, &Make<Cell_QuickOption>},
     {80, "Cell_SelectCateByNearby", 115, &Make<Cell_SelectCateByNearby>},
     {81, "Cell_FirstAidMenu", 108, &Make<Cell_FirstAidMenu>},
-    {82, "Cell_RescueGuide", 109, nullptr},
+    {82, "Cell_RescueGuide", 109, &Make<Cell_RescueGuide>},
     {83, "Cell_SuccorTraffic", 110, nullptr},
     {84, "Cell_CarInsurance", 112, &Make<Cell_CarInsurance>},
     {85, "Cell_ListNearPark", 116, &Make<Cell_ListNearPark>},

@@ -52,6 +52,16 @@ std::string Utf8ToGbk(const std::string& utf8) {
     return out;
 }
 
+// The reader keeps what it does not understand (a stray end tag, a document type) as
+// unknown nodes: such a file is not one of ours.
+bool HasUnknown(const TiXmlNode* node) {
+    for (const TiXmlNode* n = node->FirstChild(); n; n = n->NextSibling()) {
+        if (n->Type() == TiXmlNode::TINYXML_UNKNOWN) return true;
+        if (n->ToElement() && HasUnknown(n)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 XmlPages::XmlPages() : doc_(new TiXmlDocument) {}
@@ -91,6 +101,8 @@ bool XmlPages::Load(const std::string& folder, const char* name) {
             reason = doc_->ErrorDesc();
         } else if (!doc_->FirstChildElement()) {
             reason = "no element";
+        } else if (HasUnknown(doc_)) {
+            reason = "malformed";
         } else {
             const int encoding = EncodingOf(bytes, *doc_);
             if (encoding < 0) {
