@@ -4,31 +4,20 @@
 
 #include <cstdint>
 
-#include "Cell/Base/CellNavi.h"
-#include "Cell/Tools/XmlPages.h"
+#include "Cell/Tools/Cell_XmlPage.h"
 
-class TiXmlElement;
-
-class Cell_CarInsurance : public CellNavi {
+class Cell_CarInsurance : public Cell_XmlPage {
 public:
     enum { FORM = 112, ROWS = 12 };
 
-    Cell_CarInsurance() {}
+    Cell_CarInsurance();
     ~Cell_CarInsurance() override {}
 
     int OnCreate(int32_t mode) override;
-    int OnShow(int32_t mode) override;
-    int OnHide(int32_t mode) override;
-    int OnDestroy(int32_t mode) override;
-    int OnEvent(uint32_t id, uint32_t param1, uint32_t param2) override;
+    // The frame's texts, then the page (this page fills when its texts are set).
     void SetTexts() override;
-
-    void FillPage();
+    void FillPage() override;
 
 protected:
-    XmlPages document;
-    const TiXmlElement* page = nullptr;
-
-private:
-    int Step(bool forward);
+    int32_t HeadingText() const override { return 712; }
 };

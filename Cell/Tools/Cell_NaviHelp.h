@@ -3,40 +3,29 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
-#include "Cell/Base/CellNavi.h"
-#include "Cell/Tools/XmlPages.h"
+#include "Cell/Tools/Cell_XmlPage.h"
 
 class PicturePanel;
-class TiXmlElement;
 
-class Cell_NaviHelp : public CellNavi {
+class Cell_NaviHelp : public Cell_XmlPage {
 public:
     enum { FORM = 103, SECTIONS = 5, QUICK = 4, MAX_ITEMS = 64 };
 
-    Cell_NaviHelp() {}
+    Cell_NaviHelp();
     ~Cell_NaviHelp() override {}
 
     int OnCreate(int32_t mode) override;
-    int OnShow(int32_t mode) override;
-    int OnHide(int32_t mode) override;
-    int OnDestroy(int32_t mode) override;
     int OnEvent(uint32_t id, uint32_t param1, uint32_t param2) override;
-    void SetTexts() override;
-
-    void FillPage();
-    void UpdateKeys();
+    void FillPage() override;
 
 protected:
-    XmlPages document;
-    const TiXmlElement* page = nullptr;
-    std::string folder;
+    int32_t HeadingText() const override { return sectionName ? 701 + section : -1; }
+
     const char* sectionName = nullptr;
     int32_t section = 0;
 
 private:
     PicturePanel* Panel();
-    int Step(bool forward);
     int OnPanelClick(uint32_t point);
 };

@@ -3,38 +3,27 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
-#include "Cell/Base/CellNavi.h"
-#include "Cell/Tools/XmlPages.h"
+#include "Cell/Tools/Cell_XmlPage.h"
 
 class TiXmlElement;
 
-class Cell_RescueGuide : public CellNavi {
+class Cell_RescueGuide : public Cell_XmlPage {
 public:
     enum { FORM = 109, KINDS = 3 };
 
-    Cell_RescueGuide() {}
+    Cell_RescueGuide();
     ~Cell_RescueGuide() override {}
 
     int OnCreate(int32_t mode) override;
-    int OnShow(int32_t mode) override;
-    int OnHide(int32_t mode) override;
-    int OnDestroy(int32_t mode) override;
-    int OnEvent(uint32_t id, uint32_t param1, uint32_t param2) override;
-    void SetTexts() override;
-
-    void FillPage();
-    void UpdateKeys();
+    void FillPage() override;
 
 protected:
-    XmlPages document;
-    const TiXmlElement* page = nullptr;
-    std::string folder;
+    int32_t HeadingText() const override { return guideName ? 713 + kind : -1; }
+
     const char* guideName = nullptr;
     int32_t kind = 0;
 
 private:
-    int Step(bool forward);
-    void ShowPicture(uint32_t controlId, const char* attribute, const TiXmlElement* item);
+    void ShowItemPicture(uint32_t controlId, const char* attribute, const TiXmlElement* item);
 };

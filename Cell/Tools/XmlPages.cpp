@@ -132,7 +132,13 @@ UIString XmlPages::Text(const TiXmlElement* element, const char* attribute, size
     if (!raw) return UIString();
     std::string text(raw);
     // Cut before converting as well: a huge attribute is not converted whole.
-    if (text.size() > maxBytes * 2 + 8) text.resize(maxBytes * 2 + 8);
+    if (text.size() > maxBytes * 2 + 8) {
+        size_t end = maxBytes * 2 + 8;
+        // Not inside a UTF-8 character: its continuation bytes are 10xxxxxx.
+        if (utf8_)
+            while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+        text.resize(end);
+    }
     if (utf8_) text = Utf8ToGbk(text);
     return UIString(CutGbk(text, maxBytes).c_str());
 }
