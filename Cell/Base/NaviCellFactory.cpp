@@ -42,6 +42,7 @@
 #include "Cell/Search/Cell_SrchByCate.h"
 #include "Cell/Search/Cell_SrchMapCode.h"
 #include "Cell/Search/Cell_SrchNearby.h"
+#include "Cell/Tools/Cell_CarInsurance.h"
 #include "Cell/Tools/Cell_Detail.h"
 #include "Cell/Tools/Cell_DataUpdate.h"
 #include "Cell/Tools/Cell_DetailEEye.h"
@@ -58,9 +59,12 @@
 #include "Cell/Tools/Cell_ListEditSavedRoute.h"
 #include "Cell/Tools/Cell_LocusDetail.h"
 #include "Cell/Tools/Cell_LogoDIY.h"
+#include "Cell/Tools/Cell_NaviHelp.h"
 #include "Cell/Tools/Cell_OneKeyBackup.h"
+#include "Cell/Tools/Cell_QuestionAnswer.h"
 #include "Cell/Tools/Cell_QuickOption.h"
 #include "Cell/Tools/Cell_QuickPoint.h"
+#include "Cell/Tools/Cell_RescueGuide.h"
 #include "Cell/Tools/Cell_SelectBlockedDay.h"
 #include "Cell/Tools/Cell_SelectStyle.h"
 #include "Cell/Tools/Cell_SettingMain.h"
@@ -153,17 +157,17 @@ const CellFactoryEntry kCells[] = {
     {71, "Cell_3DView", 93, &Make<Cell_3DView>},
     {72, "Cell_3DNavi", 101, &Make<Cell_3DNavi>},
     {73, "Cell_UserHelpMenu", 102, &Make<Cell_UserHelpMenu>},
-    {74, "Cell_NaviHelp", 103, nullptr},
+    {74, "Cell_NaviHelp", 103, &Make<Cell_NaviHelp>},
     {75, "Cell_DetailUpgrade", 104, &Make<Cell_DetailUpgrade>},
-    {76, "Cell_QuestionAnswer", 105, nullptr},
+    {76, "Cell_QuestionAnswer", 105, &Make<Cell_QuestionAnswer>},
     {77, "Cell_SelectBlockedDay", 107, &Make<Cell_SelectBlockedDay>},
     {78, "Cell_LogoDIY", 111, &Make<Cell_LogoDIY>},
     {79, "Cell_QuickOption", 114, &Make<Cell_QuickOption>},
     {80, "Cell_SelectCateByNearby", 115, &Make<Cell_SelectCateByNearby>},
     {81, "Cell_FirstAidMenu", 108, &Make<Cell_FirstAidMenu>},
-    {82, "Cell_RescueGuide", 109, nullptr},
+    {82, "Cell_RescueGuide", 109, &Make<Cell_RescueGuide>},
     {83, "Cell_SuccorTraffic", 110, &Make<Cell_SuccorTraffic>},
-    {84, "Cell_CarInsurance", 112, nullptr},
+    {84, "Cell_CarInsurance", 112, &Make<Cell_CarInsurance>},
     {85, "Cell_ListNearPark", 116, &Make<Cell_ListNearPark>},
     {86, "Cell_ListSrchQuickCross", 117, &Make<Cell_ListSrchQuickCross>},
     {87, "Cell_ListSrchQuickCross", 117, &Make<Cell_ListSrchQuickCross>},

@@ -80,6 +80,13 @@ int PicturePanel::SetImage(int32_t width, int32_t height, uint32_t bitsPerPixel,
     return held ? 0 : -1;
 }
 
+void PicturePanel::ClearImage(int redrawMode) {
+    if (!picture_.GetRecord() && path_.empty()) return;
+    path_ = "";
+    picture_.Free();
+    Invalidate(redrawMode);
+}
+
 void PicturePanel::Setup(int16_t x, int16_t y, int16_t width, int16_t height, int32_t textStyle,
                          int32_t alignment, int32_t frame, int32_t bubble, int32_t arrowList, uint8_t visible) {
     SetRelLeft(x);

@@ -55,6 +55,8 @@ public:
     // file that does not load leaves the picture as it was.
     int SetImageFile(const UIString& path, int redrawMode);
     const UIString& GetImageFile() const { return path_; }   // "" until a picture loaded
+    // No picture at all (a page without one must not show the last page's).
+    void ClearImage(int redrawMode);
     // Raw pixels fitted to the control; null pixels do nothing.
     int SetImage(int32_t width, int32_t height, uint32_t bitsPerPixel, const void* pixels, int redrawMode);
     int SetArrowList(int32_t index, int redrawMode) { return Change(arrows_, index, redrawMode); }
