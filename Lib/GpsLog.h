@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Cell/UIString.h"
+#include "Lib/UILib_Singleton.h"
 
 class GpsLog {
 public:
@@ -58,6 +59,8 @@ public:
     int32_t PlayState = STOPPED;
 
 private:
+    template <class T>
+    friend class UILib_Singleton;
     GpsLog() = default;
     GpsLog(const GpsLog&) = delete;
     GpsLog& operator=(const GpsLog&) = delete;

@@ -19,10 +19,9 @@ bool InputDataPath(const char* name, char* path, size_t size) {
 
 }  // namespace
 
-UILib_KeyBoard& UILib_KeyBoard::Instance() {
-    static UILib_KeyBoard keyboard;
-    return keyboard;
-}
+// Its dictionary and handwriting model live on the UI allocators: the interface's stop
+// destroys it with the other libraries.
+UILib_KeyBoard& UILib_KeyBoard::Instance() { return UILib_Singleton<UILib_KeyBoard>::Get(); }
 
 UILib_KeyBoard::UILib_KeyBoard() {
     HZRecog_Library* library = HZRecog_LoadLibrary("TT_HZRecog.dll");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Cell/UIString.h"
+#include "Lib/UILib_Singleton.h"
 #include "platform/engines/HZRecog.h"
 
 typedef std::vector<UIString, UIAllocator<UIString>> UIStringList;
@@ -75,6 +76,8 @@ public:
     uint8_t DictionaryLoaded = 0;
 
 private:
+    template <class T>
+    friend class UILib_Singleton;
     UILib_KeyBoard();
     UILib_KeyBoard(const UILib_KeyBoard&) = delete;
     UILib_KeyBoard& operator=(const UILib_KeyBoard&) = delete;
