@@ -154,6 +154,18 @@ int32_t UILib_Route::GetCourseData92() {
     return PIF_GetCourseData92(&count) == 0 ? static_cast<int32_t>(count) : 0;
 }
 
+int32_t UILib_Route::GetCourseData91() {
+    uint32_t value = 0;
+    return PIF_GetCourseData91(&value) == 0 ? static_cast<int32_t>(value) : 0;
+}
+
+bool UILib_Route::IsMultiRouteAllowed() {
+    if (VKL_Config_Get_Int("COMMON", "FUNC_MULTI_ROUTE_CALC", 0) != 1 || GetCourseData91() != 1) return false;
+    if (VKL_Get_Free_Memory() <= 8388608) return false;
+    if (VKL_Config_Get_Int("RPG", "RC_MEM_SIZE", 0) < 7) return false;
+    return (UILib_Status::Instance().GetRouteCondition() & 0x80) == 0;
+}
+
 int32_t UILib_Route::GetGuidanceData234() {
     uint32_t number = 0;
     return PIF_GetGuidanceData234(&number) == 0 ? static_cast<int32_t>(number) : 0;
@@ -277,10 +289,16 @@ int UILib_Route::GetRouteSummary(uint32_t a, uint32_t b, int32_t c, RouteSummary
     ROUTE_CALL(PIF_GetRouteSummary(a, b, c, out));
 }
 
-// The guidance stand-in keeps no record of a named place at the vehicle (the address texts
-// are the province and city, the district and the road, not a place): no name, so callers
-// name the position by its road.
-UIString UILib_Route::GetGuidanceName17() { return UIString(""); }
+// Empty where no place is near the vehicle: callers then name the position by its road.
+UIString UILib_Route::GetGuidanceName17() {
+    GuidanceRecord17 record{};
+    if (PIF_GetGuidanceRecord17(&record) != 0) {
+        UI_CHECK_FAILED();
+        return UIString("");
+    }
+    record.name[sizeof record.name - 1] = '\0';
+    return UIString(record.name);
+}
 
 // ---- Route-point cache and editing ------------------------------------------------------
 

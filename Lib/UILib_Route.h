@@ -91,6 +91,10 @@ public:
 
     // ---- Route and guidance information ------------------------------------------
     int32_t GetCourseData92();   // route sections up to the last point, 0 on failure
+    int32_t GetCourseData91();   // 1 when the course may be split into alternatives, 0 on failure
+    // The multi-route calculation switched on, the course fit for it, memory enough for it and
+    // the route condition not forbidding it.
+    bool IsMultiRouteAllowed();
     int32_t GetGuidanceData234();   // the road the vehicle is on, as the road list numbers them; 0 on failure
     uint32_t GetCalcType();
     int32_t GetDestCalcStatus();

@@ -651,6 +651,21 @@ int PIF_GetCourseIDPair(CourseID pair[2]) {
     return 0;
 }
 
+int PIF_GetCourseData91(uint32_t* value) {
+    SF_PifTrace trace(kTraceBase, 102);
+    if (!value) return Refuse();
+    *value = 0;
+    CoursePointList points;
+    std::memset(&points, 0, sizeof points);
+    const CourseID course = SF_PIF_CurrentCourse();
+    if (course == EDBA_INVALID_COURSEID || EDBS_GetCoursePoints(course, &points) != EDBS_OK) return 0;
+    int32_t destinations = 0;
+    for (int32_t i = 1; i < EDBS_COURSE_POINTS; ++i)
+        if (points.points[i].kind && !points.points[i].passed) ++destinations;
+    *value = destinations == 1 ? 1 : 0;
+    return 0;
+}
+
 int PIF_GetCourseData92(uint32_t* count) {
     SF_PifTrace trace(kTraceBase, 100);
     if (!count) return Refuse();
