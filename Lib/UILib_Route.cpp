@@ -55,6 +55,7 @@ int UILib_Route::RegularCalculate() {
         UI_CHECK_FAILED();
         return -1;
     }
+    NoteCalcStarted();
     UILib_Status::Instance().SetUserCalcFlag(1);
     return 0;
 }
@@ -64,6 +65,7 @@ int UILib_Route::MultiRouteCalculate() {
         UI_CHECK_FAILED();
         return -1;
     }
+    NoteCalcStarted();
     UILib_Status::Instance().SetUserCalcFlag(1);
     return 0;
 }
@@ -73,11 +75,27 @@ int UILib_Route::Recalculate() {
         UI_CHECK_FAILED();
         return -1;
     }
+    NoteCalcStarted();
     UILib_Status::Instance().SetUserCalcFlag(0);
     return 0;
 }
 
-int UILib_Route::CircuityCalculate() { ROUTE_CALL(PIF_CircuityCalculate()); }
+int UILib_Route::CircuityCalculate() {
+    if (PIF_CircuityCalculate() != 0) {
+        UI_CHECK_FAILED();
+        return -1;
+    }
+    NoteCalcStarted();
+    return 0;
+}
+
+void UILib_Route::NoteCalcStarted() { PIF_GetCalcSerials(&CalcSerial, nullptr); }
+
+bool UILib_Route::IsOwnCalcResult() {
+    uint32_t answered = 0;
+    PIF_GetCalcSerials(nullptr, &answered);
+    return CalcSerial != 0 && answered == CalcSerial;
+}
 int UILib_Route::StopCalculate() { ROUTE_CALL(PIF_StopCalculate_Inner()); }
 int UILib_Route::SelectCourse(uint32_t type) { ROUTE_CALL(PIF_SelectCourse_Inner(type)); }
 int UILib_Route::SelectCourseID(uint32_t type, uint32_t id) { ROUTE_CALL(PIF_SelectCourseID_Inner(type, id)); }

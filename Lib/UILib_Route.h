@@ -61,6 +61,9 @@ public:
     int MultiRouteCalculate();
     int Recalculate();
     int CircuityCalculate();
+    // The calculation-result event being handled reports the calculation this facade started
+    // last (not an earlier one, nor one started elsewhere).
+    bool IsOwnCalcResult();
     int SetTravelSetting45(int32_t value);
     int StopCalculate();
     int SelectCourse(uint32_t type);
@@ -221,6 +224,8 @@ public:
 
 private:
     bool carPositionSet_ = false;
+    uint32_t CalcSerial = 0;   // the service's serial of the calculation started last
+    void NoteCalcStarted();
     template <class T>
     friend class UILib_Singleton;
     UILib_Route();

@@ -11,6 +11,7 @@
 #include "Source/Proxy/SF_PifScope.h"
 #include "Source/Proxy/SF_ProxyThread.h"
 #include "Source/Proxy/TravelPlan_Pending.h"
+#include "Source/Proxy/TravelPlan_Result.h"
 #include "Source/TGProxy/TPProxy/TPData.h"
 #include "Source/TGProxy/TPProxy/TravelSetting.h"
 #include "Source/TGProxy/UGProxy/GCProxy.h"
@@ -187,6 +188,8 @@ int proxy_TP_StartCalculate(uint32_t type) {
     }
     VKL_Fenrik_DebugPrintf("[UG]-[SF]:RCP_PutCourseIDTemp存放新的CourseID：[%d]\n", course);
     RCP_PutCourseIDTemp(course);
+    // The calculations whose result the interface is told of (258) carry a serial.
+    if (type != PIF_CALC_TYPE_RESTORE && !SF_PIF_IsAutomaticCalcType(type)) proxy_TP_NoteCalcStarted(course);
     if (RCP_StartCalculate(current, course, type) != 0) return -1;
     if (type != PIF_CALC_TYPE_RESTORE) {
         SF_SAVE_SetRouteActive(1);

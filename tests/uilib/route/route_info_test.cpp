@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Lib/UILib_View.h"
+#include "Source/Proxy/TravelPlan_Result.h"
 #include "platform/engines/MM.h"
 #include "platform/engines/MapData.h"
 #include "platform/engines/UG.h"
@@ -137,6 +138,30 @@ TEST_F(RouteInfo, TheStartIsNamedByThePlaceAtTheVehicleOrElseByItsRoad) {
     Route().GetCachedPoint(0, &start);
     Route().CancelEdit();
     EXPECT_EQ(std::string(start.name), road);
+}
+
+// The calculation-result event carries nothing of the calculation it reports: the facade tells
+// whether the one being handled is the result of the calculation it started last.
+TEST_F(RouteInfo, AResultOfAnEarlierCalculationIsNotTakenForTheLatest) {
+    const UIPointRec home = Point(kHome, "Home");
+    const UIPointRec office = Point(kOffice, "Office");
+    Route().SetStartPoint(&home);
+    ASSERT_EQ(Route().SetDestination(&office, 0), 1);
+    EXPECT_FALSE(Route().IsOwnCalcResult()) << "nothing calculated yet";
+    size_t from = EventCount();
+    ASSERT_EQ(Route().RegularCalculate(), 0);
+    const int first = WaitEvent(ME_SF_CALC_RESULT, from);
+    ASSERT_GE(first, 0);
+    EXPECT_TRUE(Route().IsOwnCalcResult());
+    // The next line of a batch: a new destination and calculation, before the first result
+    // has been handled.
+    const UIPointRec other = Point(East(kHome, 900), "Other");
+    ASSERT_EQ(Route().SetDestination(&other, 0), 1);
+    from = EventCount();
+    ASSERT_EQ(Route().RegularCalculate(), 0);
+    EXPECT_FALSE(Route().IsOwnCalcResult()) << "the first calculation's result answers the second";
+    ASSERT_GE(WaitEvent(ME_SF_CALC_RESULT, from), 0);
+    EXPECT_TRUE(Route().IsOwnCalcResult());
 }
 
 }  // namespace
