@@ -26,10 +26,9 @@ bool FileExists(const char* path) {
 
 }  // namespace
 
-GpsLog& GpsLog::Instance() {
-    static GpsLog log;
-    return log;
-}
+// Its log names live on the UI allocator: the interface's stop destroys it with the
+// other libraries.
+GpsLog& GpsLog::Instance() { return UILib_Singleton<GpsLog>::Get(); }
 
 GpsLog::~GpsLog() = default;
 

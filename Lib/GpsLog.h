@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Cell/UIString.h"
+#include "Lib/UILib_Singleton.h"
 
 class GpsLog {
 public:
@@ -61,6 +62,8 @@ public:
     uint8_t EveryScaleButton = 0;
 
 private:
+    template <class T>
+    friend class UILib_Singleton;
     GpsLog() = default;
     GpsLog(const GpsLog&) = delete;
     GpsLog& operator=(const GpsLog&) = delete;

@@ -20,7 +20,8 @@ bool InputDataPath(const char* name, char* path, size_t size) {
 
 }  // namespace
 
-// Destroyed with the other library objects, while the allocator of its tables still lives.
+// Its dictionary and handwriting model live on the UI allocators: the interface's stop
+// destroys it with the other libraries.
 UILib_KeyBoard& UILib_KeyBoard::Instance() { return UILib_Singleton<UILib_KeyBoard>::Get(); }
 
 UILib_KeyBoard::UILib_KeyBoard() {

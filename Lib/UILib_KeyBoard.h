@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Cell/UIString.h"
+#include "Lib/UILib_Singleton.h"
 #include "platform/engines/HZRecog.h"
 
 template <class T>

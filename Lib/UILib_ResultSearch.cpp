@@ -38,8 +38,6 @@ void UILib_ResultSearch::SetOps(CountOp count, PageOp page) {
 
 int32_t UILib_ResultSearch::User() { return UILib_SearchMgr::Instance().GetSearchUser(); }
 
-void UILib_ResultSearch::CancelUnfinished() { SP_CancelAllRequests(User()); }
-
 void UILib_ResultSearch::Refill() { FillPage(); }
 
 int UILib_ResultSearch::GetTotalCount(uint32_t* count) {

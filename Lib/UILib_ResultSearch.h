@@ -27,8 +27,9 @@ protected:
     UILib_ResultSearch(CountOp count, PageOp page);
     void SetOps(CountOp count, PageOp page);
     static int32_t User();
-    // A new search replaces one still filling its window, whose results nobody reads.
-    static void CancelUnfinished();
+    // A new search replaces the library's own one still filling its window, whose results
+    // nobody reads; another library's request is left to run.
+    void CancelUnfinished() { CancelOwnRequest(); }
 
     // The record of an absolute index: from the page, or read alone (*single set).
     int ReadRecord(int32_t index, IS_SearchDataRecord* record, bool* single);

@@ -55,6 +55,7 @@ int UILib_Route::RegularCalculate() {
         UI_CHECK_FAILED();
         return -1;
     }
+    NoteCalcStarted();
     UILib_Status::Instance().SetUserCalcFlag(1);
     return 0;
 }
@@ -64,6 +65,7 @@ int UILib_Route::MultiRouteCalculate() {
         UI_CHECK_FAILED();
         return -1;
     }
+    NoteCalcStarted();
     UILib_Status::Instance().SetUserCalcFlag(1);
     return 0;
 }
@@ -73,11 +75,27 @@ int UILib_Route::Recalculate() {
         UI_CHECK_FAILED();
         return -1;
     }
+    NoteCalcStarted();
     UILib_Status::Instance().SetUserCalcFlag(0);
     return 0;
 }
 
-int UILib_Route::CircuityCalculate() { ROUTE_CALL(PIF_CircuityCalculate()); }
+int UILib_Route::CircuityCalculate() {
+    if (PIF_CircuityCalculate() != 0) {
+        UI_CHECK_FAILED();
+        return -1;
+    }
+    NoteCalcStarted();
+    return 0;
+}
+
+void UILib_Route::NoteCalcStarted() { PIF_GetCalcSerials(&CalcSerial, nullptr); }
+
+bool UILib_Route::IsOwnCalcResult() {
+    uint32_t answered = 0;
+    PIF_GetCalcSerials(nullptr, &answered);
+    return CalcSerial != 0 && answered == CalcSerial;
+}
 int UILib_Route::StopCalculate() { ROUTE_CALL(PIF_StopCalculate_Inner()); }
 int UILib_Route::SelectCourse(uint32_t type) { ROUTE_CALL(PIF_SelectCourse_Inner(type)); }
 int UILib_Route::SelectCourseID(uint32_t type, uint32_t id) { ROUTE_CALL(PIF_SelectCourseID_Inner(type, id)); }
@@ -152,6 +170,18 @@ int UILib_Route::SetTravelSetting45(int32_t value) { return PIF_SetTravelSetting
 int32_t UILib_Route::GetCourseData92() {
     uint32_t count = 0;
     return PIF_GetCourseData92(&count) == 0 ? static_cast<int32_t>(count) : 0;
+}
+
+int32_t UILib_Route::GetCourseData91() {
+    uint32_t value = 0;
+    return PIF_GetCourseData91(&value) == 0 ? static_cast<int32_t>(value) : 0;
+}
+
+bool UILib_Route::IsMultiRouteAllowed() {
+    if (VKL_Config_Get_Int("COMMON", "FUNC_MULTI_ROUTE_CALC", 0) != 1 || GetCourseData91() != 1) return false;
+    if (VKL_Get_Free_Memory() <= 8388608) return false;
+    if (VKL_Config_Get_Int("RPG", "RC_MEM_SIZE", 0) < 7) return false;
+    return (UILib_Status::Instance().GetRouteCondition() & 0x80) == 0;
 }
 
 int32_t UILib_Route::GetGuidanceData234() {
@@ -277,10 +307,16 @@ int UILib_Route::GetRouteSummary(uint32_t a, uint32_t b, int32_t c, RouteSummary
     ROUTE_CALL(PIF_GetRouteSummary(a, b, c, out));
 }
 
-// The guidance stand-in keeps no record of a named place at the vehicle (the address texts
-// are the province and city, the district and the road, not a place): no name, so callers
-// name the position by its road.
-UIString UILib_Route::GetGuidanceName17() { return UIString(""); }
+// Empty where no place is near the vehicle: callers then name the position by its road.
+UIString UILib_Route::GetGuidanceName17() {
+    GuidanceRecord17 record{};
+    if (PIF_GetGuidanceRecord17(&record) != 0) {
+        UI_CHECK_FAILED();
+        return UIString("");
+    }
+    record.name[sizeof record.name - 1] = '\0';
+    return UIString(record.name);
+}
 
 // ---- Route-point cache and editing ------------------------------------------------------
 

@@ -61,6 +61,9 @@ public:
     int MultiRouteCalculate();
     int Recalculate();
     int CircuityCalculate();
+    // The calculation-result event being handled reports the calculation this facade started
+    // last (not an earlier one, nor one started elsewhere).
+    bool IsOwnCalcResult();
     int SetTravelSetting45(int32_t value);
     int StopCalculate();
     int SelectCourse(uint32_t type);
@@ -91,6 +94,10 @@ public:
 
     // ---- Route and guidance information ------------------------------------------
     int32_t GetCourseData92();   // route sections up to the last point, 0 on failure
+    int32_t GetCourseData91();   // 1 when the course may be split into alternatives, 0 on failure
+    // The multi-route calculation switched on, the course fit for it, memory enough for it and
+    // the route condition not forbidding it.
+    bool IsMultiRouteAllowed();
     int32_t GetGuidanceData234();   // the road the vehicle is on, as the road list numbers them; 0 on failure
     uint32_t GetCalcType();
     int32_t GetDestCalcStatus();
@@ -217,6 +224,8 @@ public:
 
 private:
     bool carPositionSet_ = false;
+    uint32_t CalcSerial = 0;   // the service's serial of the calculation started last
+    void NoteCalcStarted();
     template <class T>
     friend class UILib_Singleton;
     UILib_Route();

@@ -90,7 +90,11 @@ int UILib_SearchBase::ResetAndFillWith(int (UILib_SearchBase::*prepare)(), int (
         return -1;
     }
     deferred_ = 1;
-    if (IsDeferred()) return 0;   // the page stays empty until the results arrive
+    if (IsDeferred()) {
+        // The page stays empty until the results of this very request arrive.
+        SP_GetRequestSerials(UILib_SearchMgr::Instance().GetSearchUser(), &serial_, nullptr);
+        return 0;
+    }
     deferred_ = 0;
     if ((this->*recalc)() != 0) {
         UI_CHECK_FAILED();
@@ -207,7 +211,15 @@ void UILib_SearchBase::DeleteItemAndRefresh(int32_t index, int32_t) {
 int UILib_SearchBase::CancelSearch() {
     if (!deferred_) return 0;
     deferred_ = 0;
-    return SP_CancelAllRequests(UILib_SearchMgr::Instance().GetSearchUser()) != 0 ? -1 : 0;
+    return SP_CancelRequest(UILib_SearchMgr::Instance().GetSearchUser(), serial_) != 0 ? -1 : 0;
+}
+
+void UILib_SearchBase::CancelOwnRequest() { SP_CancelRequest(UILib_SearchMgr::Instance().GetSearchUser(), serial_); }
+
+bool UILib_SearchBase::IsAnswer(uint32_t serial) {
+    uint32_t answered = 0;
+    return serial != 0 && SP_GetRequestSerials(UILib_SearchMgr::Instance().GetSearchUser(), nullptr, &answered) == 0 &&
+           answered == serial;
 }
 
 int UILib_SearchBase::ForwardSearchCall(uintptr_t a, uintptr_t b, uintptr_t c, uintptr_t d, uintptr_t e,

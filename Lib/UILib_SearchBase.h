@@ -80,10 +80,19 @@ public:
     void SetPager(int32_t kind);
     void DeleteCurrentAndRefresh();
     void DeleteItemAndRefresh(int32_t index, int32_t value);
+    // Cancels this library's own outstanding request; another library's is left to run.
     int CancelSearch();
     int ForwardSearchCall(uintptr_t a, uintptr_t b, uintptr_t c, uintptr_t d, uintptr_t e, uintptr_t f);
 
     bool IsDeferredPending() const { return deferred_ != 0; }
+    // The search service's serial of the library's latest request (0: none). The search-done
+    // events say nothing of the request they answer: a screen that has started a request takes
+    // an event for it only while IsAnswer(its serial) holds, the results in the service then
+    // being that request's.
+    uint32_t GetRequestSerial() const { return serial_; }
+    static bool IsAnswer(uint32_t serial);
+    // A request of this library is outstanding and the done event being handled answers it.
+    bool AnswersOwnRequest() const { return deferred_ != 0 && IsAnswer(serial_); }
     void SetDeferredPending(bool pending) { deferred_ = pending ? 1 : 0; }
     int32_t GetLibraryId() const { return libraryId_; }
     void SetLibraryId(int32_t id) { libraryId_ = id; }
@@ -110,6 +119,9 @@ public:
     static const SearchStateBlock& GetSearchState();
 
 protected:
+    // Cancels the library's own request if it is still outstanding (a new one replaces it).
+    void CancelOwnRequest();
+
     // Where the current page starts and how many records to read into a page buffer;
     // false when the list is empty. A first index at or past the end is brought back to
     // the last page first, so that the buffer and the paging words agree.
@@ -122,6 +134,7 @@ private:
     int RecalcPagesWith(int (UILib_SearchBase::*count)(uint32_t*), int (UILib_SearchBase::*fill)());
 
     uint8_t deferred_;
+    uint32_t serial_ = 0;
     int32_t pageSize_;
     UIString text_;
     int32_t libraryId_;

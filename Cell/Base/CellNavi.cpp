@@ -490,8 +490,8 @@ int CellNavi::OnActivate(uint32_t active) {
 
 int CellNavi::OnPickupDone() {
     if (!Visible) return 0;
-    if (UILib_SearchBase* pickup = UILib_SearchMgr::Instance().GetLibrary(kPickupLibrary))
-        pickup->SetDeferredPending(false);
+    UILib_SearchBase* pickup = UILib_SearchMgr::Instance().GetLibrary(kPickupLibrary);
+    if (pickup && pickup->AnswersOwnRequest()) pickup->SetDeferredPending(false);
     return 0;
 }
 

@@ -73,8 +73,10 @@ int Cell_List::OnPageUpKey() { return OnPageKey(false); }
 int Cell_List::OnPageDownKey() { return OnPageKey(true); }
 
 int Cell_List::OnSearchDone() {
-    CloseMessage(MSG_CHANNEL_LASTING, kTextSearching);
     UILib_Status& status = UILib_Status::Instance();
+    // The answer to an earlier request of this list, or to another library's: not this page.
+    if (!status.ParkingSearchBusy && (!Library || !Library->AnswersOwnRequest())) return 0;
+    CloseMessage(MSG_CHANNEL_LASTING, kTextSearching);
     if (status.ParkingSearchBusy) {
         // The main map's parking search: the result is the map's, not this list's.
         PostEvent(kParkingResults, 0, 0);
@@ -101,6 +103,7 @@ int Cell_List::OnSearchDone() {
 }
 
 int Cell_List::OnFilterDone() {
+    if (!Library || !Library->AnswersOwnRequest()) return 0;   // another request's answer
     CloseMessage(MSG_CHANNEL_LASTING, kTextSearching);
     uint32_t total = 0;
     if (!Library || Library->GetFilteredCount(&total) != 0) {

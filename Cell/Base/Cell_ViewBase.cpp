@@ -498,6 +498,8 @@ void Cell_ViewBase::StartPickupSearch() {
 int Cell_ViewBase::OnPointFound() {
     if (!Visible) return 0;
     PickupLibrary = UILib_SearchMgr::Instance().GetLibrary(kPickupLibrary);
+    // An earlier tap's answer: the place of the last tap is still to come.
+    if (PickupLibrary && !PickupLibrary->AnswersOwnRequest()) return 0;
     if (PickupLibrary) PickupLibrary->SetDeferredPending(false);
     if (GetID() != 3 && GetID() != 4) return 0;
     if (PickupLibrary && View().GetScaleLevel() < 9 && PickupLibrary->RecalcPages() == 0) {

@@ -300,6 +300,7 @@ private:
     int32_t SelectedStation = 0;
     UILib_SearchBase* ParkingLibrary = nullptr;
     uint8_t ParkingResultsReady = 0;
+    uint32_t ParkingSerial = 0;   // the parking search's request: only its answer is taken
     uint8_t ParkingOffered = 0;
     uint8_t ParkingAfterArrival = 0;
     uint8_t StatsRunning = 0;

@@ -512,6 +512,7 @@ void Cell_FU::StartParkingSearch() {
     UILib_Common::Instance().ParkingPoint[1] = y;
     ParkingResultsReady = 0;
     ParkingLibrary->ResetAndFill();
+    ParkingSerial = ParkingLibrary->GetRequestSerial();
 }
 
 void Cell_FU::OnParkingResults() {
@@ -669,6 +670,7 @@ int Cell_FU::OnRoadsideEvent(uint32_t id, uint32_t p1, uint32_t p2) {
     case 0x3016D:
     case 0x38009:
         if (!Status().ParkingSearchBusy) return 1;   // another screen's search
+        if (!UILib_SearchBase::IsAnswer(ParkingSerial)) return 1;   // an answer to another request
         OnParkingResults();
         return 1;   // the other screens of the stack may wait for it too
     default: return OnTripStatsEvent(id, p2);

@@ -315,6 +315,9 @@ void Cell_RouteCalc::StopCountdown() {
 }
 
 int Cell_RouteCalc::OnCalcResult() {
+    // A late result of an earlier calculation (the last line of a route-snapshot batch) is
+    // not the one this screen waits for.
+    if (!Route().IsOwnCalcResult()) return 0;
     Calculating = 0;
     if (Route().GetDestCalcStatus() == 2) {
         CourseComplete = 1;

@@ -249,6 +249,8 @@ void Cell_ListSrchNearby::FilterByKeyword() {
 }
 
 int Cell_ListSrchNearby::OnSearchDoneHere() {
+    UILib_FilteredSearch* library = ModeLibrary();
+    if (!UILib_Status::Instance().ParkingSearchBusy && (!library || !library->AnswersOwnRequest())) return 0;
     // A category search with a keyword typed: the keyword narrows its results.
     if (!UILib_Status::Instance().ParkingSearchBusy && !Keyword.empty() &&
         (NearbyCond.categoryCode != 0 || ChargingCategory() == CHARGING_CATEGORY)) {

@@ -341,6 +341,7 @@ int Cell_ListSrchPowerNearby::ClearKeyword() {
 }
 
 int Cell_ListSrchPowerNearby::OnSearchDoneHere() {
+    if (!PowerLibrary || !PowerLibrary->AnswersOwnRequest()) return 0;   // another request's answer
     if (Keyword.empty()) return Cell_List::OnEvent(kSearchDone, 0, 0);
     // A keyword narrows what the search found.
     CloseMessage(MSG_CHANNEL_LASTING, kTextSearching);

@@ -220,6 +220,7 @@ int Cell_SrchMapCode::OnSearch() {
 }
 
 int Cell_SrchMapCode::OnPickupDone() {
+    if (Pickup && !Pickup->AnswersOwnRequest()) return 0;   // another request's answer
     PlaceRecord result;
     std::memset(&result, 0, sizeof result);
     if (Pickup) {

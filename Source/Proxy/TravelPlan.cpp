@@ -11,6 +11,7 @@
 #include "Source/Proxy/SF_PifScope.h"
 #include "Source/Proxy/SF_ProxyThread.h"
 #include "Source/Proxy/TravelPlan_Pending.h"
+#include "Source/Proxy/TravelPlan_Result.h"
 #include "Source/TGProxy/TPProxy/TPData.h"
 #include "Source/TGProxy/TPProxy/TravelSetting.h"
 #include "Source/TGProxy/UGProxy/GCProxy.h"
@@ -191,6 +192,8 @@ int proxy_TP_StartCalculate(uint32_t type) {
     }
     VKL_Fenrik_DebugPrintf("[UG]-[SF]:RCP_PutCourseIDTemp存放新的CourseID：[%d]\n", course);
     RCP_PutCourseIDTemp(course);
+    // The calculations whose result the interface is told of (258) carry a serial.
+    if (type != PIF_CALC_TYPE_RESTORE && !SF_PIF_IsAutomaticCalcType(type)) proxy_TP_NoteCalcStarted(course);
     if (RCP_StartCalculate(current, course, type) != 0) return -1;
     if (type != PIF_CALC_TYPE_RESTORE) {
         SF_SAVE_SetRouteActive(1);
@@ -652,6 +655,21 @@ int PIF_GetCourseIDPair(CourseID pair[2]) {
     if (!pair) return Refuse();
     pair[0] = SF_PIF_CurrentCourse();
     pair[1] = SF_PIF_TemporaryCourse();
+    return 0;
+}
+
+int PIF_GetCourseData91(uint32_t* value) {
+    SF_PifTrace trace(kTraceBase, 102);
+    if (!value) return Refuse();
+    *value = 0;
+    CoursePointList points;
+    std::memset(&points, 0, sizeof points);
+    const CourseID course = SF_PIF_CurrentCourse();
+    if (course == EDBA_INVALID_COURSEID || EDBS_GetCoursePoints(course, &points) != EDBS_OK) return 0;
+    int32_t destinations = 0;
+    for (int32_t i = 1; i < EDBS_COURSE_POINTS; ++i)
+        if (points.points[i].kind && !points.points[i].passed) ++destinations;
+    *value = destinations == 1 ? 1 : 0;
     return 0;
 }
 

@@ -111,6 +111,13 @@ int PIF_GetCourseIDPair(CourseID pair[2]);
 // The number of route sections of the current course up to its last point (index count - 1
 // is the section that reaches it); 0 without a calculated course.
 int PIF_GetCourseData92(uint32_t* count);
+// 1 when the current course may be calculated as several alternatives: it goes to one
+// destination (a course with waypoints is never split); 0 otherwise or without a course.
+int PIF_GetCourseData91(uint32_t* value);
+// The calculation-result event says nothing of the calculation it reports: the serial of the
+// latest calculation started, and of the one whose result the last such event reported (0
+// when it reported none of the latest, or a newer one has started since); always 0.
+int PIF_GetCalcSerials(uint32_t* latest, uint32_t* answered);
 int PIF_GetSectionLinkCount(int32_t section, uint32_t* count);
 int PIF_GetRoutePointDetail(int32_t* section, int32_t* value);
 int PIF_GetRouteLinkRecord(int32_t section, uint32_t link, RouteLinkRecord* record);

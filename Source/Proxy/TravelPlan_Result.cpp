@@ -1,5 +1,6 @@
 #include "Source/Proxy/TravelPlan_Result.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "Source/Library/SF_Assert.h"
@@ -112,16 +113,54 @@ bool SpeakResult(bool success) {
 
 }  // namespace
 
+// ---- Calculation serials ----------------------------------------------------------------------
+
+namespace {
+
+std::atomic<uint32_t> g_calcSerial{0}, g_calcAnswered{0};
+std::atomic<CourseID> g_calcCourse{EDBA_INVALID_COURSEID};
+// The latest calculation's serial once the route engine has reported a result of it: a result
+// update requested by an earlier calculation may be handled after a new one has started.
+std::atomic<uint32_t> g_resultPosted{0};
+// Set by the result update for its result event (proxy thread, under the common lock).
+uint32_t g_updateAnswers = 0;
+
+void FireCalcResult() {
+    g_calcAnswered = g_updateAnswers;
+    SF_PIF_FireModelEvent(ME_SF_CALC_RESULT);
+}
+
+}  // namespace
+
+void proxy_TP_NoteCalcResultPosted(CourseID course) {
+    if (course == g_calcCourse.load()) g_resultPosted = g_calcSerial.load();
+}
+
+void proxy_TP_NoteCalcStarted(CourseID course) {
+    g_calcAnswered = 0;
+    g_resultPosted = 0;
+    g_calcCourse = course;
+    uint32_t next = g_calcSerial.load() + 1;
+    g_calcSerial = next ? next : 1;
+}
+
+int PIF_GetCalcSerials(uint32_t* latest, uint32_t* answered) {
+    if (latest) *latest = g_calcSerial.load();
+    if (answered) *answered = g_calcAnswered.load();
+    return 0;
+}
+
 // ---- Result updates --------------------------------------------------------------------------
 
 int proxy_TP_CalcResultUpdate(void) {
     SF_PifTrace trace(kTraceBase, 1);
     VKL_Fenrik_DebugPrintf("[UG]-[SF]: proxy_TP_CalcResultUpdate() : Start\n");
     SF_CommonScope lock;
+    g_updateAnswers = g_resultPosted.load();
     if (proxy_TP_CalcResultUpdateByType() != 0) {
         ReportFailure("proxy_TP_CalcResultUpdate");
         proxy_TP_RecoverFromFailure();
-        SF_PIF_FireModelEvent(ME_SF_CALC_RESULT);
+        FireCalcResult();
     }
     return 0;
 }
@@ -144,7 +183,7 @@ int proxy_TP_CalcResultUpdateByType(void) {
     switch (type) {
     case 0: case 1: case 2: case 3: case 6: case 10:
         if (proxy_TP_UserCalcUpdate(current, temporary, type) != 0) return -1;
-        SF_PIF_FireModelEvent(ME_SF_CALC_RESULT);
+        FireCalcResult();
         return 0;
     case 4: case 5: case 7: case 8: case 12:
         return proxy_TP_AutoCalcUpdate(current, temporary, type) != 0 ? -1 : 0;

@@ -55,6 +55,12 @@ int PIF_GetListProgress(uint32_t* value);
 int PIF_GetAddressTexts(char texts[3][SF_TEXT_SIZE]);
 int PIF_GetPointAddressTexts(int32_t x, int32_t y, char texts[3][SF_TEXT_SIZE]);
 int PIF_GetRoadNumbers(RGP_RoadNumberRecord* record);   // -1 when the engine has none
+// The place at the vehicle: its name, empty when no place of interest is that near; -1 with a
+// trace without a vehicle position.
+struct GuidanceRecord17 {
+    char name[SF_TEXT_SIZE];
+};
+int PIF_GetGuidanceRecord17(GuidanceRecord17* record);
 // Guide lists of the guided course, kind 0..2: whether item n exists (the engine's answer,
 // 1 when it does; 0 for another kind), and the count (0; 1 when there is no data).
 int PIF_CheckGuideItem(uint32_t kind, uint32_t item);

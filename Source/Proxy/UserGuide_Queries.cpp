@@ -1,5 +1,7 @@
 // The guidance interface's questions to the guidance engine: each one a traced call of the
 // guidance information's query, the pointers it needs checked first.
+#include <cstring>
+
 #include "Source/Library/SF_Assert.h"
 #include "Source/Proxy/SF_PifScope.h"
 #include "Source/Proxy/UserGuide.h"
@@ -31,6 +33,14 @@ int PIF_GetRoadNumbers(RGP_RoadNumberRecord* record) {
     SF_PifTrace trace(kTraceBase, 3);
     if (!record) return Refuse();
     return RGP_GetRoadNumbers(record) == 0 ? 0 : -1;
+}
+
+int PIF_GetGuidanceRecord17(GuidanceRecord17* record) {
+    SF_PifTrace trace(kTraceBase, 20);
+    if (!record) return Refuse();
+    std::memset(record, 0, sizeof *record);
+    if (RGP_GetPlaceName(record->name) != 0) return Refuse();
+    return 0;
 }
 
 int PIF_CheckGuideItem(uint32_t kind, uint32_t item) {

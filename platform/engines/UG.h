@@ -457,6 +457,10 @@ int32_t UG_GetRoutePosition(CourseID course, int32_t* section, int32_t* link, in
 int32_t UG_GetPointGuidance(CourseID course, int32_t section, int32_t link, uint32_t* a, uint32_t* b);
 int32_t UG_GetAddress(char* texts384);   // of the vehicle position
 int32_t UG_GetPointAddress(int32_t x, int32_t y, char* texts384);
+// The name (GBK) of the place of interest nearest the vehicle within UG_PLACE_RADIUS metres,
+// empty when there is none; -1 without a vehicle position.
+enum { UG_PLACE_RADIUS = 50 };
+int32_t UG_GetPlaceName(char* name128);
 int32_t UG_GetRoadNumbers(UG_RoadNumbers* record);
 // Division code of the vehicle position, two decimal digits a byte (440305 -> 0x440305).
 int32_t UG_GetAreaCode(uint32_t* code);

@@ -478,13 +478,16 @@ private:
             std::string name;
         };
         std::vector<Named> namedRows;
+        std::vector<std::pair<int, int>> presetCells;
         for (auto& p : presets_) {
             if (p.city != city.code) continue;
             int i, j;
             cell(p.start, i, j);
             at(i, j) = p.start;
+            presetCells.push_back({i, j});
             cell(p.dest, i, j);
             at(i, j) = p.dest;
+            presetCells.push_back({i, j});
             namedRows.push_back({i, j, p.destName});
         }
 
@@ -587,6 +590,23 @@ private:
                 if (nodes_[l.from].x > nodes_[l.to].x) std::swap(l.from, l.to);
             }
         }
+
+        // Unnamed stretches: about one local-street link in twelve, and always the first one
+        // of the first row, has no name, as lanes and unsurveyed stretches have none on real
+        // maps. None ends at a preset trip's start or destination.
+        auto atPreset = [&](int i, int j) {
+            return std::find(presetCells.begin(), presetCells.end(), std::make_pair(i, j)) != presetCells.end();
+        };
+        auto unname = [&](int64_t id, int i0, int j0, int i1, int j1, bool always, uint64_t h) {
+            if (id < 0 || links_[id].cls != 4 || links_[id].ferry || atPreset(i0, j0) || atPreset(i1, j1)) return;
+            if (always || h % 12 == 0) links_[id].name = 0;
+        };
+        for (int j = 1; j < n - 1; ++j)
+            for (int i = 0; i < n - 1; ++i)
+                unname(hLink[static_cast<size_t>(j) * n + i], i, j, i + 1, j, i == 1 && j == 1, Hash(city.code, i, j, 'U'));
+        for (int i = 1; i < n - 1; ++i)
+            for (int j = 0; j < n - 1; ++j)
+                unname(vLink[static_cast<size_t>(j) * n + i], i, j, i, j + 1, false, Hash(city.code, i, j, 'V'));
 
         // The ring highway: links between the places where arterials join it.
         std::vector<std::pair<int, int>> ring;

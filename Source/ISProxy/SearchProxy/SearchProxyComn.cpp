@@ -210,6 +210,7 @@ int UpdateUser(int32_t id) {
             if (d.state == u->state) {
                 VKL_Fenrik_DebugPrintf("%s", d.text);
                 u->searching = 0;
+                u->answered = u->serial;
                 SP_FireModelEvent(d.event);
             }
         return 0;

@@ -85,6 +85,10 @@ struct SearchUserRecord {
     SearchListFrame frame;
     int32_t lists[SP_LIST_PAIRS][2];   // {list kind, slot index}
     uint32_t updatePending;            // request 10 was posted for this user's state
+    // Every asynchronous search, sort and filter gets a serial, so that the one who asked can
+    // tell its own done event from that of a request made before or by someone else.
+    uint32_t serial;     // the latest request (0: none yet)
+    uint32_t answered;   // the request whose done event was fired last; 0 once a newer started
 };
 
 // Module state: set up and torn down with the module.

@@ -38,6 +38,15 @@ void ClearRequests(SearchUserRecord* u) {
     for (int32_t& h : u->requests) h = -1;
 }
 
+// Serials are never given twice in a run, whoever logs in or out in between. The lock is held.
+uint32_t g_lastSerial = 0;
+
+void NewRequestSerial(SearchUserRecord* u) {
+    if (++g_lastSerial == 0) g_lastSerial = 1;
+    u->serial = g_lastSerial;
+    u->answered = 0;
+}
+
 // The refusals of every search, sort and filter: logged out, or one already outstanding.
 bool MaySearch(const SearchUserRecord* u) {
     if (u->loggedOut) {
@@ -98,8 +107,9 @@ int RunSearch(SearchFlavour flavour, int32_t id, uint32_t uiValue, int32_t listK
                     }
                 }
                 u->searching = 0;
-            } else if (IS_Search_StartRequest(handle) == 0) {
-                rc = 0;
+            } else {
+                NewRequestSerial(u);
+                if (IS_Search_StartRequest(handle) == 0) rc = 0;
             }
         }
     }
@@ -248,6 +258,35 @@ int SP_CancelAllRequests(int32_t id) {
     ClearRequests(u);
     SP_Unlock();
     return cancelled > 0 && last != -1 ? 0 : -1;
+}
+
+int SP_GetRequestSerials(int32_t id, uint32_t* latest, uint32_t* answered) {
+    SP_Lock();
+    const SearchUserRecord* u = SP_ValidUser(id);
+    if (u) {
+        if (latest) *latest = u->serial;
+        if (answered) *answered = u->answered;
+    }
+    SP_Unlock();
+    return u ? 0 : -1;
+}
+
+int SP_CancelRequest(int32_t id, uint32_t serial) {
+    SP_Lock();
+    const SearchUserRecord* u = SP_ValidUser(id);
+    const bool valid = u != nullptr;
+    const bool outstanding = valid && serial != 0 && u->searching && u->serial == serial;
+    SP_Unlock();
+    if (!valid) return -1;
+    // Someone else's request, or an own one already answered: nothing to cancel.
+    if (!outstanding) return 0;
+    SP_CancelAllRequests(id);   // -1 only when the engine had nothing left to cancel
+    SP_Lock();
+    if (SearchUserRecord* user = SP_ValidUser(id)) {
+        if (user->serial == serial) user->updatePending = 0;   // no done event for it now
+    }
+    SP_Unlock();
+    return 0;
 }
 
 int SP_RecordRequest(int32_t id, int32_t handle) {
@@ -399,6 +438,7 @@ int RunOnList(int32_t id, const SearchListFrame& frame, uint32_t state, int32_t 
                 rc = IS_Search_RunRequest(handle) == 0 ? 0 : -1;
                 u->searching = 0;
             } else {
+                NewRequestSerial(u);
                 rc = IS_Search_StartRequest(handle) == 0 ? 0 : -1;
             }
         }

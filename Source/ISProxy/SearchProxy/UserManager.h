@@ -14,6 +14,12 @@ int SP_Login(int32_t id);
 int SP_Logout(int32_t id);
 int SP_ResetUser(int32_t id);
 int SP_CancelAllRequests(int32_t id);
+// The serial of the user's latest asynchronous request and of the one whose results the
+// last done event announced (0 when a newer request has started since); 0, or -1.
+int SP_GetRequestSerials(int32_t id, uint32_t* latest, uint32_t* answered);
+// Cancels the user's outstanding request only when it is request `serial`; 0, or -1 for an
+// unknown user.
+int SP_CancelRequest(int32_t id, uint32_t serial);
 
 int SP_RecordRequest(int32_t id, int32_t handle);     // first empty request slot; -1 when none
 int32_t SP_FindRequestOwner(int32_t handle);          // user 0..3 or -1

@@ -5,6 +5,7 @@
 #include "Source/Library/SF_Assert.h"
 #include "Source/Library/SF_Library.h"
 #include "Source/Proxy/SF_ProxyThread.h"
+#include "Source/Proxy/TravelPlan_Result.h"
 #include "Source/TGProxy/MMProxy/DSProxy.h"
 #include "Source/TGProxy/TPProxy/RCProxy.h"
 #include "platform/engines/RC.h"
@@ -273,6 +274,7 @@ int32_t rcp_NotifyCalcFinished(CourseID course, uint32_t pointIndex) {
     VKL_Fenrik_DebugPrintf("[UG]-[SF]:RC通知路线计算完成，CourseID[%d],ulPointNo[%d],enCalcResult:[%d]\n", course,
                            pointIndex, point.calcResult);
     if (point.calcState != 2) return 0;
+    proxy_TP_NoteCalcResultPosted(course);
     if (list.calcType != kEngineMultiRoute || point.calcResult == 2) {
         SF_PT_PostRequest(kRequestCalcResult);
         return 0;

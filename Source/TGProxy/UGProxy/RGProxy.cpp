@@ -551,6 +551,14 @@ int RGP_GetPointAddressTexts(int32_t x, int32_t y, char texts[3][SF_TEXT_SIZE]) 
     return 0;
 }
 
+int RGP_GetPlaceName(char name[SF_TEXT_SIZE]) {
+    if (!name) return Refuse();
+    char local[UG_ADDRESS_TEXT] = {0};
+    const int rc = UG_GetPlaceName(local);
+    SF_LIB_CopyText(name, local, SF_TEXT_SIZE);
+    return rc == 0 ? 0 : -1;
+}
+
 int RGP_GetRoadNumbers(RGP_RoadNumberRecord* record) {
     if (!record) return Refuse();
     std::memset(record, 0, sizeof *record);

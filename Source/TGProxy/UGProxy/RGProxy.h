@@ -125,6 +125,7 @@ int RGP_GetSectionEndGuidance(uint32_t* a, uint32_t* b);
 int RGP_GetAddressTexts(char texts[3][SF_TEXT_SIZE]);
 int RGP_GetPointAddressTexts(int32_t x, int32_t y, char texts[3][SF_TEXT_SIZE]);   // texts may be null
 int RGP_GetRoadNumbers(RGP_RoadNumberRecord* record);   // 1 when the engine has none
+int RGP_GetPlaceName(char name[SF_TEXT_SIZE]);   // the place at the vehicle; -1 when the engine fails
 int RGP_GetAreaCode(uint32_t* code);
 int RGP_TouchSound(void);
 int RGP_SetUserCalcFlag(uint32_t flag);

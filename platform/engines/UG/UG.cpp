@@ -1087,6 +1087,21 @@ int32_t UG_GetPointAddress(int32_t x, int32_t y, char* texts384) {
     return AddressAt(x, y, "", texts384);
 }
 
+int32_t UG_GetPlaceName(char* name128) {
+    if (!name128) return -1;
+    memset(name128, 0, UG_ADDRESS_TEXT);
+    int32_t x = 0, y = 0;
+    std::string road;
+    if (!Vehicle(&x, &y, &road) || !MapData_IsOpen()) return -1;
+    MapDataPoiQuery query{};
+    query.filters = MAPDATA_POI_RADIUS;
+    query.centre = {x, y};
+    query.radius = UG_PLACE_RADIUS;
+    MapDataPoi nearest{};
+    if (MapData_QueryPois(&query, &nearest, 1) == 1) Copy(name128, UG_ADDRESS_TEXT, nearest.name);
+    return 0;
+}
+
 int32_t UG_GetRoadNumbers(UG_RoadNumbers* record) {
     if (!record) return -1;
     memset(record, 0, sizeof *record);

@@ -18,6 +18,7 @@ int RGP_GetPointAddressTexts(int32_t x, int32_t y, char t[3][SF_TEXT_SIZE]) {
     return Rec("RGP_GetPointAddressTexts", {x, y, P(t)});
 }
 int RGP_GetRoadNumbers(RGP_RoadNumberRecord* r) { return Rec("RGP_GetRoadNumbers", {P(r)}); }
+int RGP_GetPlaceName(char n[SF_TEXT_SIZE]) { return Rec("RGP_GetPlaceName", {P(n)}); }
 int RGP_CheckGuideItem(uint32_t k, uint32_t i) { return Rec("RGP_CheckGuideItem", {k, i}); }
 int RGP_GetGuideItemCount(uint32_t k, uint32_t* c) { return Rec("RGP_GetGuideItemCount", {k, P(c)}); }
 int RGP_GetGuideItemList(uint32_t k, uint32_t n, uint32_t* c, GuideListEntry* o) {
@@ -82,6 +83,7 @@ int ZeroOrFailure(int r) { return r == 0 ? 0 : -1; }
 TEST_F(GuidanceQueryForwardTest, EveryQueryReachesTheGuidanceInformation) {
     static char texts[3][SF_TEXT_SIZE];
     static RGP_RoadNumberRecord numbers;
+    static GuidanceRecord17 place;
     static uint32_t count, value, pairs[2][2];
     static GuideListEntry list[2];
     static GuideItemInfo info[2];
@@ -96,6 +98,8 @@ TEST_F(GuidanceQueryForwardTest, EveryQueryReachesTheGuidanceInformation) {
          "RGP_GetPointAddressTexts", {1, 2, 0}, ZeroOrFailure},
         // The guidance information's 1 (the engine has none) is a failure here.
         {"GetRoadNumbers", [] { return PIF_GetRoadNumbers(&numbers); }, "RGP_GetRoadNumbers", {P(&numbers)},
+         ZeroOrFailure},
+        {"GetGuidanceRecord17", [] { return PIF_GetGuidanceRecord17(&place); }, "RGP_GetPlaceName", {P(place.name)},
          ZeroOrFailure},
         {"CheckGuideItem", [] { return PIF_CheckGuideItem(2, 7); }, "RGP_CheckGuideItem", {2, 7}, Same},
         {"GetGuideItemCount", [] { return PIF_GetGuideItemCount(1, &count); }, "RGP_GetGuideItemCount", {1, C},
@@ -151,6 +155,7 @@ TEST_F(GuidanceQueryForwardTest, MissingPlacesAndBadKindsNeverReachTheEngine) {
     } refused[] = {
         {"GetAddressTexts", [] { return PIF_GetAddressTexts(nullptr); }, -1},
         {"GetRoadNumbers", [] { return PIF_GetRoadNumbers(nullptr); }, -1},
+        {"GetGuidanceRecord17", [] { return PIF_GetGuidanceRecord17(nullptr); }, -1},
         // A list kind of 3 or more is a failed check that answers "no item".
         {"CheckGuideItem", [] { return PIF_CheckGuideItem(3, 0); }, 0},
         {"GetGuideItemCount", [] { return PIF_GetGuideItemCount(0, nullptr); }, -1},

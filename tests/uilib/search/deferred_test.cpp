@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,29 +63,49 @@ protected:
         DestroyWindow(window_);
         SearchTest::TearDown();
     }
-    // Pumps the window until the UI event `id` came (true) or the deadline passed.
-    bool PumpUntil(uint32_t id) {
+    // Pumps the window until the UI event `id` came and `taken` holds when it is handled
+    // (true), or the deadline passed; events `taken` refuses are counted in `dropped`.
+    bool PumpUntil(uint32_t id, const std::function<bool()>& taken = [] { return true; }, int* dropped = nullptr) {
         SetTimer(window_, 9, 50, nullptr);
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
         MSG msg;
+        size_t handled = 0;
         while (std::chrono::steady_clock::now() < deadline) {
-            for (uint32_t seen : g_seen)
-                if (seen == id) return true;
+            for (; handled < g_seen.size(); ++handled) {
+                if (g_seen[handled] != id) continue;
+                if (taken()) return true;
+                if (dropped) ++*dropped;
+            }
             if (GetMessageW(&msg, nullptr, 0, 0) <= 0) break;
             DispatchMessageW(&msg);
         }
         return false;
     }
-    // The list screen's part: start, then read the first page on the search-done event.
+    // The list screen's part: start, then read the first page on the search-done event that
+    // answers this request.
     void Run(UILib_SearchBase* lib, uint32_t uiEvent = 0x3016D) {
         g_seen.clear();
         lib->SetPager(0);
         ASSERT_EQ(lib->ResetAndFill(), 0);
         EXPECT_TRUE(lib->IsDeferredPending());
         EXPECT_EQ(lib->GetTotal(), 0);
-        ASSERT_TRUE(PumpUntil(uiEvent));
+        ASSERT_TRUE(PumpUntil(uiEvent, [lib] { return lib->AnswersOwnRequest(); }));
         ASSERT_EQ(lib->RecalcPages(), 0);
         EXPECT_FALSE(lib->IsDeferredPending());
+    }
+    // The name search over every area, its keyword cleared.
+    static UILib_SearchByName* NameSearch() {
+        auto* name = Library<UILib_SearchByName>(8);
+        name->ClearKeyword();
+        uint8_t condition[136] = {};
+        name->SetCondition(condition);
+        return name;
+    }
+    // Every row found holds the keyword.
+    static void ExpectRowsHold(UILib_SearchBase* lib, const char* keyword) {
+        ASSERT_GT(lib->GetTotal(), 0);
+        for (const UIListItem& row : Rows(lib))
+            EXPECT_NE(std::string(row.name.c_str()).find(keyword), std::string::npos) << row.name.c_str();
     }
     static std::vector<UIListItem> Rows(UILib_SearchBase* lib, int32_t most = 30) {
         std::vector<UIListItem> rows;
@@ -215,10 +236,7 @@ TEST_F(DeferredTest, CrossroadsOfADemoRoadNameBothRoads) {
 }
 
 TEST_F(DeferredTest, ASecondSearchReplacesOneStillFillingItsWindow) {
-    auto* name = Library<UILib_SearchByName>(8);
-    name->ClearKeyword();
-    uint8_t condition[136] = {};
-    name->SetCondition(condition);
+    auto* name = NameSearch();
     ASSERT_EQ(name->InsertText("\xB9\xFA\xBC\xD2", 0), 0);   // 国家
     name->SetPager(0);
     g_seen.clear();
@@ -226,9 +244,51 @@ TEST_F(DeferredTest, ASecondSearchReplacesOneStillFillingItsWindow) {
     name->ClearKeyword();
     ASSERT_EQ(name->InsertText("\xB7\xB9\xB5\xEA", 0), 0);   // 饭店
     Run(name);
-    ASSERT_GT(name->GetTotal(), 0);
-    for (const UIListItem& row : Rows(name))
-        EXPECT_NE(std::string(row.name.c_str()).find("\xB7\xB9\xB5\xEA"), std::string::npos) << row.name.c_str();
+    ExpectRowsHold(name, "\xB7\xB9\xB5\xEA");
+}
+
+// The done event of a search already replaced is not the answer of the one that replaced it:
+// the list waits for its own, whose results are then the ones it asked for.
+TEST_F(DeferredTest, TheDoneEventOfAReplacedSearchIsNotTakenForTheNewOne) {
+    auto* name = NameSearch();
+    ASSERT_EQ(name->InsertText("\xB9\xFA\xBC\xD2", 0), 0);   // 国家
+    name->SetPager(0);
+    g_seen.clear();
+    ASSERT_EQ(name->ResetAndFill(), 0);
+    const uint32_t first = name->GetRequestSerial();
+    ASSERT_NE(first, 0u);
+    ASSERT_TRUE(PumpUntil(0x3016D));
+    EXPECT_TRUE(name->AnswersOwnRequest());
+    // Its event has come, unread, when the driver types on and the list searches again.
+    name->ClearKeyword();
+    ASSERT_EQ(name->InsertText("\xB7\xB9\xB5\xEA", 0), 0);   // 饭店
+    ASSERT_EQ(name->ResetAndFill(), 0);
+    EXPECT_NE(name->GetRequestSerial(), first);
+    EXPECT_FALSE(name->AnswersOwnRequest()) << "the first search's event answers the second";
+    EXPECT_FALSE(UILib_SearchBase::IsAnswer(first)) << "its results are being replaced";
+    int dropped = 0;
+    g_seen.clear();
+    g_seen.push_back(0x3016D);   // the first search's event, handled now
+    ASSERT_TRUE(PumpUntil(0x3016D, [name] { return name->AnswersOwnRequest(); }, &dropped));
+    EXPECT_GE(dropped, 1);
+    ASSERT_EQ(name->RecalcPages(), 0);
+    ExpectRowsHold(name, "\xB7\xB9\xB5\xEA");
+}
+
+// A keystroke cancels only its own library's request: the pick-up still running for a tap on
+// the map gets its answer.
+TEST_F(DeferredTest, AKeystrokeElsewhereLeavesThePickUpItsAnswer) {
+    auto* name = NameSearch();
+    auto* pick = Library<UILib_SearchPickup>(11);
+    pick->SetPickCondition(static_cast<uint32_t>(kHotelX), static_cast<uint32_t>(kHotelY), 300);
+    pick->SetPager(0);
+    g_seen.clear();
+    ASSERT_EQ(pick->ResetAndFill(), 0);
+    // Its next letters are refused while the pick-up is out, or read after its answer.
+    name->InsertText("\xB7\xB9", 0);   // 饭
+    ASSERT_TRUE(PumpUntil(0x30170, [pick] { return pick->AnswersOwnRequest(); })) << "the pick-up was cancelled";
+    ASSERT_EQ(pick->RecalcPages(), 0);
+    EXPECT_GT(pick->GetTotal(), 0);
 }
 
 }  // namespace

@@ -105,4 +105,27 @@ TEST_F(LocationCodeTest, BadCodesAndPlacesOffTheMapGiveNoRow) {
     EXPECT_EQ(std::string(UILib_SearchBase::GetStateName(0).c_str()), far);   // remembered all the same
 }
 
+TEST_F(LocationCodeTest, ACodeOnAnUnnamedRoadNamesTheRowAsSuch) {
+    // Halfway along a link without a name: no other road is nearer.
+    const MapDataGraph* graph = MapData_GetGraph();
+    ASSERT_NE(graph, nullptr);
+    e2e::Spot place{};
+    bool found = false;
+    for (uint32_t link = 0; link < graph->linkCount && !found; ++link) {
+        const MapDataPoint* points = nullptr;
+        uint32_t count = 0;
+        char text[128] = {};
+        if (MapData_GetLinkShape(link, &points, &count) != 0 || count != 2) continue;
+        if (MapData_GetLinkName(link, text, sizeof text) != 0 || text[0] != 0) continue;
+        place = {points[0].x + (points[1].x - points[0].x) / 2, points[0].y + (points[1].y - points[0].y) / 2};
+        found = true;
+    }
+    ASSERT_TRUE(found) << "the demo map has unnamed links";
+    auto* lib = Library<UILib_SearchLocationCode>(17);
+    lib->SetCode(Code(place.x, place.y).c_str());
+    UIListItem row;
+    ASSERT_EQ(lib->GetItem(0, &row), 0);
+    EXPECT_STREQ(row.name.c_str(), "\xCE\xDE\xC3\xFB\xB5\xC0\xC2\xB7");   // "no-name road"
+}
+
 }  // namespace

@@ -392,7 +392,8 @@ TEST_F(ViewEngineTest, TheFacadeFreesTheSurfacesOfItsViews) {
     EXPECT_EQ(UILib_View::Instance().CreateViews(), 0);
 }
 
-// A point on a link of the demo map that no other link shares: an inner shape point.
+// A point on a link of the demo map that no other link shares: an inner shape point, or
+// halfway along a straight link.
 bool InnerPoint(bool named, VKL_MapPos* at, std::string* name) {
     const MapDataGraph* graph = MapData_GetGraph();
     if (!graph) return false;
@@ -400,10 +401,13 @@ bool InnerPoint(bool named, VKL_MapPos* at, std::string* name) {
         const MapDataPoint* points = nullptr;
         uint32_t count = 0;
         char text[128] = {};
-        if (MapData_GetLinkShape(link, &points, &count) != 0 || count < 3) continue;
+        if (MapData_GetLinkShape(link, &points, &count) != 0 || count < 2) continue;
         MapData_GetLinkName(link, text, sizeof text);
         if ((text[0] != 0) != named) continue;
-        *at = {points[count / 2].x, points[count / 2].y};
+        if (count == 2)
+            *at = {points[0].x + (points[1].x - points[0].x) / 2, points[0].y + (points[1].y - points[0].y) / 2};
+        else
+            *at = {points[count / 2].x, points[count / 2].y};
         *name = text;
         return true;
     }
@@ -420,10 +424,9 @@ TEST_F(ViewEngineTest, RoadsAreNamedAndAnUnnamedOneIsSaidToBe) {
     UIString out;
     ASSERT_EQ(view.GetRoadNameAtPoint(0, &at, out, nullptr), 0);
     EXPECT_EQ(std::string(out.c_str()), name);
-    if (InnerPoint(false, &at, &name)) {
-        ASSERT_EQ(view.GetRoadNameAtPoint(0, &at, out, nullptr), 0);
-        EXPECT_STREQ(out.c_str(), "\xCE\xDE\xC3\xFB\xB5\xC0\xC2\xB7");   // "no-name road"
-    }
+    ASSERT_TRUE(InnerPoint(false, &at, &name)) << "the demo map has unnamed links";
+    ASSERT_EQ(view.GetRoadNameAtPoint(0, &at, out, nullptr), 0);
+    EXPECT_STREQ(out.c_str(), "\xCE\xDE\xC3\xFB\xB5\xC0\xC2\xB7");   // "no-name road"
 }
 
 TEST_F(ViewEngineTest, AScrollFromTheCentrePixelIsRefused) {
