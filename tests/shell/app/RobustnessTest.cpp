@@ -305,3 +305,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, ShellStation,
                                            StationCase{"otherUser", "folder of another user"},
                                            StationCase{"tooLong", "socket paths would be longer"}),
                          [](const ::testing::TestParamInfo<StationCase>& info) { return info.param.name; });
+
+// A clean stop of the sanitizer build with leak detection on ends with 0: the speech
+// library's own allocations are not taken for leaks of ours (without the sanitizers the
+// options are not read and the stop ends with 0 all the same).
+TEST(ShellRobust, CleanStopEndsWithZeroWithLeakDetectionOn) {
+    Lane lane("leaks");
+    std::vector<std::string> env = lane.Env();
+    env.push_back("ASAN_OPTIONS=detect_leaks=1");
+    const pid_t navi = ShellTestSpawn(kRoot + "/navi", {}, lane.dir + "/navi.log", env);
+    ASSERT_GT(navi, 0);
+    ASSERT_TRUE(lane.WaitWindow()) << lane.Log("navi.log");
+    // The sound engine has started, with its speech library, once the start is announced.
+    EXPECT_TRUE(ShellTestWaitFor([&] { return lane.Log("navi.log").find("boot start step done") != std::string::npos; },
+                                 kStartLimit));
+    kill(navi, SIGTERM);
+    EXPECT_EQ(ShellTestWaitExit(navi, kStopLimit), 0) << lane.Log("navi.log");
+    EXPECT_EQ(lane.Log("navi.log").find("LeakSanitizer"), std::string::npos) << lane.Log("navi.log");
+}
