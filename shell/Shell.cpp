@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <string>
 
 #include "Cell/Base/NaviApp.h"
 #include "Cell/UIFW.h"
@@ -121,7 +122,14 @@ int WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPWSTR commandLine, int 
 
     WCHAR className[kNameChars];
     ReadConfigName("NAVI_CLASS_NAME", className);
-    if (locked < 0) {
+    // Without a station nothing can reach or close the program but a signal: say which
+    // station and why, where the driver's report and a console both show it.
+    const std::string stationProblem = WinCE_StationProblem();
+    if (!stationProblem.empty()) {
+        VKL_Error_Report_Write_SrcFile(__FILE__, __LINE__, kReportCategory, 4,
+                                       "window station %s; the program cannot be reached, only a signal ends it",
+                                       stationProblem.c_str());
+    } else if (locked < 0) {
         VKL_Error_Report_Write_SrcFile(__FILE__, __LINE__, kReportCategory, 4,
                                        "window station %s cannot hold the instance lock", WinCE_StationDir());
     }

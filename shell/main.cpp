@@ -1,7 +1,11 @@
 // Process entry: the command line is the program's arguments joined by blanks.
 #include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -10,6 +14,8 @@
 #include "shell/ShellState.h"
 
 namespace {
+
+constexpr int kStopGraceSeconds = 60;
 
 // SIGTERM, SIGINT and SIGHUP end the program the way "navi-send close" does: they
 // are blocked in every thread and taken by one thread of their own, which closes
@@ -26,6 +32,17 @@ void StopOnSignals() {
         for (;;) {
             int signal = 0;
             if (sigwait(&stops, &signal) != 0) continue;
+            // A main thread that never comes back to its loop (a call that blocks) would
+            // leave the signal unanswered for ever: after a clean stop's time, it ends anyway.
+            static std::atomic<bool> ending{false};
+            if (!ending.exchange(true)) {
+                std::thread([signal] {
+                    std::this_thread::sleep_for(std::chrono::seconds(kStopGraceSeconds));
+                    std::fprintf(stderr, "[shell] stop signal %d not taken in %d s; the program ends without its stop\n",
+                                 signal, kStopGraceSeconds);
+                    _exit(128 + signal);
+                }).detach();
+            }
             // Early in the start there is no window yet: it is closed once it exists.
             HWND window;
             while (!(window = Shell_GetMainWindow())) Sleep(10);

@@ -94,6 +94,10 @@ int SF_SAVE_Initialize(void) {
     }
     VKL_Fenrik_Lock_Acquire(sf_save_hLock);
     sf_save_ResetMemory();
+    // What earlier runs left (stopped on a calculation, while guiding, killed) is referred
+    // to by nothing now (nothing is guided yet); the last route comes back from the backup
+    // below, not from them.
+    RCP_DeleteUnusedCourses(EDBA_INVALID_COURSEID);
 
     uint32_t stored = 0;
     if (EDBS_GetSFBackupInfo(&stored, sizeof(stored)) == EDBS_OK) {

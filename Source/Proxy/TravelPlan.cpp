@@ -405,7 +405,6 @@ int PIF_DE_DecideEdit(uint32_t startHistory, uint32_t destHistory) {
     if (CEP_GetAllPoints(slots) != 0) return -1;
     if (!slots[0].kind && slots[5].kind && !slots[5].passed && proxy_TP_MakeStartPoint(&slots[0]) != 0) return -1;
     if (CEP_SetStartPoint(&slots[0]) != 0) return -1;
-    AddHistories(slots, startHistory, destHistory);
 
     CourseID course = EDBA_INVALID_COURSEID;
     if (RCP_CreateCourseID(&course) != 0) return -1;
@@ -414,6 +413,8 @@ int PIF_DE_DecideEdit(uint32_t startHistory, uint32_t destHistory) {
         RCP_DeleteCourseID(&course);
         return -1;
     }
+    // Only a route that was really set goes into the histories.
+    AddHistories(slots, startHistory, destHistory);
     SF_PIF_ShowCourse(course);
     SF_SAVE_SaveCourse(course);
     if (old != EDBA_INVALID_COURSEID) {
@@ -430,6 +431,10 @@ int PIF_DE_DecideEdit(uint32_t startHistory, uint32_t destHistory) {
     }
     RCP_PutCourseID(course);
     VKL_Fenrik_DebugPrintf("[UG]-[SF]:确认编辑，向RCP 存放新的CourseID：[%d]\n", course);
+    // The edit replaces the route: courses of the last one nothing refers to go with it.
+    CourseID guided = EDBA_INVALID_COURSEID;
+    UGD_GetCourseID(&guided);
+    RCP_DeleteUnusedCourses(guided);
     return 0;
 }
 

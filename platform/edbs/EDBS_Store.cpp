@@ -1,5 +1,6 @@
 // The database connection: open or recover the file, the schema, statements,
 // transactions and the data-changed thread.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -404,6 +405,19 @@ int EDBS_StartService() {
     char card[1024];
     if (VKL_Get_Storage_Folder(card, sizeof card) != 0) return EDBS_ERR_FAIL;
     g_path = std::string(card) + "/" + kFileName;
+    // A FIFO or device in the file's place would block the open for ever: only a
+    // regular file (or none, to be created) is opened, and looked at without blocking.
+    const int probe = open(g_path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (probe >= 0) {
+        struct stat sb;
+        const bool regular = fstat(probe, &sb) == 0 && S_ISREG(sb.st_mode);
+        close(probe);
+        if (!regular) {
+            Report(__FILE__, __LINE__, "[EDBS] database %s is not a regular file; running without a store",
+                   g_path.c_str());
+            return EDBS_ERR_FAIL;
+        }
+    }
     sqlite3* db = nullptr;
     std::string why;
     OpenResult result = TryOpen(g_path, &db, why);

@@ -334,6 +334,8 @@ void WinCE_SetLineHandler(void (*handler)(int x0, int y0, int x1, int y1, int wi
 int WinCE_LockSingleInstance(void);
 // The window station folder in use (for tools and tests).
 const char* WinCE_StationDir();
+// "<station>: <why>" when no window of this process can be reached, else "".
+const char* WinCE_StationProblem();
 
 // ---------------------------------------------------------------------------
 // Drawing (immediate ink of the handwriting pad)

@@ -33,6 +33,7 @@ struct StationWindow {
     std::u16string caption;
 };
 std::string StationDir();   // "" when unusable
+std::string StationProblem();   // "<station>: <why>" when it is unusable, else ""
 // Live windows of every process of the station, dead entries removed; ordered by pid, id.
 std::vector<StationWindow> StationList();
 bool StationFind(uint32_t pid, uint32_t id, StationWindow* out);

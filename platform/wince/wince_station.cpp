@@ -93,6 +93,7 @@ Receiver& R() {
 
 std::string g_dir;
 std::string g_dirSource;
+std::string g_dirWhy;   // why g_dirSource is not used, when it is not
 std::mutex g_dirLock;
 
 std::string EntryName(uint32_t pid, uint32_t id, const char* suffix) {
@@ -439,18 +440,37 @@ std::string StationDir() {
     }
     g_dirSource = dir;
     g_dir.clear();
-    mkdir(dir.c_str(), 0700);
+    g_dirWhy.clear();
+    const int made = mkdir(dir.c_str(), 0700) == 0 ? 0 : errno;
     struct stat st;
-    if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) {
-        std::fprintf(stderr, "[wince] window station %s is not a folder of this user\n",
-                     dir.c_str());
-        return g_dir;
+    sockaddr_un probe;
+    // The longest socket name this process can give its windows.
+    const std::string longest = dir + "/" + EntryName((uint32_t)getpid(), UINT32_MAX, ".sock");
+    if (lstat(dir.c_str(), &st) != 0) {
+        g_dirWhy = std::string("it cannot be made: ") + std::strerror(made ? made : errno);
+    } else if (S_ISLNK(st.st_mode)) {
+        g_dirWhy = "it is a symbolic link";
+    } else if (!S_ISDIR(st.st_mode)) {
+        g_dirWhy = "it is not a folder";
+    } else if (st.st_uid != getuid()) {
+        g_dirWhy = "it is a folder of another user";
+    } else if ((st.st_mode & 077) != 0 && chmod(dir.c_str(), 0700) != 0) {
+        g_dirWhy = std::string("its rights cannot be narrowed: ") + std::strerror(errno);
+    } else if (!FillAddress(longest, &probe)) {
+        g_dirWhy = "its socket paths would be longer than " + std::to_string(sizeof probe.sun_path - 1) + " bytes";
     }
-    if ((st.st_mode & 077) != 0 && chmod(dir.c_str(), 0700) != 0) {
+    if (!g_dirWhy.empty()) {
+        std::fprintf(stderr, "[wince] window station %s cannot be used: %s\n", dir.c_str(), g_dirWhy.c_str());
         return g_dir;
     }
     g_dir = dir;
     return g_dir;
+}
+
+std::string StationProblem() {
+    const std::string dir = StationDir();
+    std::lock_guard<std::mutex> g(g_dirLock);
+    return dir.empty() ? g_dirSource + ": " + g_dirWhy : std::string();
 }
 
 std::vector<StationWindow> StationList() {
@@ -542,6 +562,8 @@ bool StationPublish(const StationWindow& window) {
         }
         unlink(path.c_str());
         if (bind(fd, (sockaddr*)&addr, sizeof addr) != 0 || listen(fd, 64) != 0) {
+            std::fprintf(stderr, "[wince] window station %s: socket %s cannot be opened: %s\n", dir.c_str(),
+                         path.c_str(), std::strerror(errno));
             close(fd);
             return false;
         }

@@ -1175,6 +1175,12 @@ const char* WinCE_StationDir() {
     return dir.c_str();
 }
 
+const char* WinCE_StationProblem() {
+    thread_local std::string problem;
+    problem = wince::StationProblem();
+    return problem.c_str();
+}
+
 namespace wince {
 
 void DeliverRemote(uint32_t id, PacketKind kind, UINT message, WPARAM wParam, LPARAM lParam,

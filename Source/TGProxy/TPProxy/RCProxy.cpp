@@ -7,6 +7,7 @@
 
 #include "Source/Library/SF_Assert.h"
 #include "Source/Library/SF_Library.h"
+#include "Source/Library/SF_Save.h"
 #include "Source/TGProxy/TPProxy/TPData.h"
 #include "platform/edbs/EDBS.h"
 #include "platform/vkl/VKL.h"
@@ -137,6 +138,33 @@ int RCP_DeleteCourseID(CourseID* id) {
     VKL_Fenrik_DebugPrintf("[UG]-[SF]-删除Course[%d]\n", course);
     *id = EDBA_INVALID_COURSEID;
     return ret == EDBS_OK ? 0 : -1;
+}
+
+int RCP_DeleteUnusedCourses(CourseID guided) {
+    // A course left by a stop, a kill or a dropped alternative is referred to by nothing
+    // and would hold a row of the bounded course table for ever.
+    CourseID used[TPD_MULTI_ROUTE_COUNT + 5];
+    for (CourseID& id : used) id = EDBA_INVALID_COURSEID;
+    TPD_GetMultiRouteCourseIDs(used);
+    TPD_GetCourseID(&used[TPD_MULTI_ROUTE_COUNT]);
+    TPD_GetCourseIDTemp(&used[TPD_MULTI_ROUTE_COUNT + 1]);
+    used[TPD_MULTI_ROUTE_COUNT + 2] = guided;
+    SF_SAVE_GetCourseID(&used[TPD_MULTI_ROUTE_COUNT + 3]);
+    SF_SAVE_GetShownCourseID(&used[TPD_MULTI_ROUTE_COUNT + 4]);
+    EDBS_CourseList list;
+    if (EDBS_GetCourseList(&list) != EDBS_OK) {
+        SF_ASSERT_FAIL();
+        return -1;
+    }
+    int deleted = 0;
+    for (int32_t i = 0; i < list.count; ++i) {
+        bool referred = false;
+        for (CourseID id : used) referred = referred || id == list.ids[i];
+        if (referred) continue;
+        if (EDBS_DeleteCourse(list.ids[i]) == EDBS_OK) ++deleted;
+    }
+    if (deleted > 0) VKL_Fenrik_DebugPrintf("[UG]-[SF]-删除无用Course[%d]\n", deleted);
+    return deleted;
 }
 
 int RCP_CopyCourse(CourseID source, CourseID target, uint32_t type) {

@@ -50,6 +50,10 @@ int RCP_CreateCourseID(CourseID* id);
 // Deletes the course and sets *id to -1. When the database could not delete a
 // course it may still hold, *id keeps it (not lost track of) and the result is -1.
 int RCP_DeleteCourseID(CourseID* id);
+// Deletes the stored courses that nothing refers to any more (not the current, temporary,
+// simulated or shown course, an alternative of a multi-route calculation, nor `guided`,
+// the guidance's course); the number deleted, or -1 when the database cannot list them.
+int RCP_DeleteUnusedCourses(CourseID guided);
 int RCP_CopyCourse(CourseID source, CourseID target, uint32_t type);
 int RCP_CopyCourseKeepResults(CourseID source, CourseID target, uint32_t type);
 int RCP_TakeOverCourse(CourseID oldCourse, CourseID newCourse);

@@ -4,6 +4,7 @@
 #include <espeak-ng/speak_lib.h>
 
 #include <cmath>
+#include <mutex>
 
 namespace sound {
 
@@ -38,8 +39,10 @@ int OnSamples(short* samples, int count, espeak_EVENT* events) {
 }
 }  // namespace
 
-// The library is loaded for each opening and unloaded again after it: once shut down it
-// cannot be started again in the same image, and shutting it down ends its own thread.
+// The library is loaded for each opening: once shut down it cannot be started again in the
+// same image, and shutting it down ends its own thread. The image shut down last stays
+// loaded until the next opening or the end of the process, so that what it still holds
+// is not reported as a leak of ours at a clean stop.
 struct Speech::Library {
     void* handle = nullptr;
     decltype(&espeak_Initialize) initialize = nullptr;
@@ -52,8 +55,26 @@ struct Speech::Library {
 Speech::Speech() = default;
 Speech::~Speech() { Close(); }
 
+namespace {
+std::mutex g_spentLock;
+void* g_spent = nullptr;   // the image shut down last, still loaded
+
+void UnloadSpent() {
+    std::lock_guard<std::mutex> guard(g_spentLock);
+    if (g_spent) dlclose(g_spent);
+    g_spent = nullptr;
+}
+
+void KeepSpent(void* handle) {
+    std::lock_guard<std::mutex> guard(g_spentLock);
+    if (g_spent) dlclose(g_spent);
+    g_spent = handle;
+}
+}  // namespace
+
 bool Speech::Open() {
     if (lib_) return true;
+    UnloadSpent();
     auto lib = std::make_unique<Library>();
     lib->handle = dlopen("libespeak-ng.so.1", RTLD_NOW | RTLD_LOCAL);
     if (!lib->handle) return false;
@@ -77,7 +98,7 @@ bool Speech::Open() {
 void Speech::Close() {
     if (!lib_) return;
     lib_->terminate();
-    dlclose(lib_->handle);
+    KeepSpent(lib_->handle);
     lib_.reset();
 }
 

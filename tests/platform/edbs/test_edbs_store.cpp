@@ -1,4 +1,5 @@
 // Settings, blocks, courses, section results, backup course and destination information.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <vector>
@@ -449,4 +450,27 @@ TEST_F(EdbsStore, CardThatIsAFileGivesNoStore) {
     setenv("NAVI_CARD", card_.c_str(), 1);
     ASSERT_EQ(EDBS_StartService(), 0);
     EXPECT_EQ(EDBS_GetStoreMode(), EDBS_STORE_WRITABLE);
+}
+
+// A FIFO or a folder at the database's path is no database: the start neither blocks on
+// it nor touches it, says so, and the program goes on without a store.
+TEST_F(EdbsStore, NonRegularFileAtTheDatabasePathIsReportedWithoutBlocking) {
+    for (const char* kind : {"fifo", "folder"}) {
+        SCOPED_TRACE(kind);
+        ASSERT_EQ(EDBS_Stop(), 0);
+        std::filesystem::remove(DbPath());
+        if (std::string(kind) == "fifo") {
+            ASSERT_EQ(mkfifo(DbPath().c_str(), 0600), 0);
+        } else {
+            ASSERT_TRUE(std::filesystem::create_directory(DbPath()));
+        }
+        testing::internal::CaptureStderr();
+        EXPECT_NE(EDBS_StartService(), 0);   // returns at all: the open did not block
+        const std::string said = ErrorReport() + testing::internal::GetCapturedStderr();
+        EXPECT_EQ(EDBS_GetStoreMode(), EDBS_STORE_NONE);
+        EXPECT_NE(said.find("is not a regular file"), std::string::npos) << said;
+        EXPECT_NE(said.find(DbPath()), std::string::npos) << said;
+        std::filesystem::remove(DbPath());
+    }
+    ASSERT_EQ(EDBS_StartService(), 0);
 }

@@ -84,6 +84,7 @@ int UGD_GetAuxRecord(GuideNoticeRecord* record) {
 int RCP_GetCourseID(CourseID* id) { return TPD_GetCourseID(id); }
 int RCP_PutCourseID(CourseID id) { return TPD_PutCourseID(id); }
 int RCP_CreateCourseID(CourseID* id) { return EDBS_CreateCourse(id) == EDBS_OK ? 0 : -1; }
+int RCP_DeleteUnusedCourses(CourseID) { return 0; }
 int RCP_DeleteCourseID(CourseID* id) {
     const int ret = EDBS_DeleteCourse(*id) == EDBS_OK ? 0 : -1;
     *id = EDBA_INVALID_COURSEID;

@@ -236,3 +236,90 @@ TEST(ShellRobust, SpecialFilesAndAnUnusableCardDoNotStopTheStart) {
         EXPECT_NE(card.find(said), std::string::npos) << said << "\n" << card;
     EXPECT_EQ(ShellTestReadFile(cardFile), "x");
 }
+
+// A FIFO at the engine database's path: the start does not wait on it, goes on without a
+// store and says so; the window answers and SIGTERM ends the program cleanly.
+TEST(ShellRobust, FifoAtTheDatabasePathDoesNotHangTheStart) {
+    Lane lane("dbfifo");
+    ASSERT_EQ(mkfifo((lane.card + "/navi_edbs.db").c_str(), 0600), 0);
+    const pid_t navi = lane.Start("navi.log");
+    ASSERT_GT(navi, 0);
+    EXPECT_TRUE(lane.WaitWindow()) << lane.Log("navi.log");
+    kill(navi, SIGTERM);
+    EXPECT_EQ(ShellTestWaitExit(navi, kStopLimit), 0) << lane.Log("navi.log");
+    const std::string said = ShellTestReadFile(lane.card + "/ErrorReport.txt");
+    EXPECT_NE(said.find(lane.card + "/navi_edbs.db is not a regular file"), std::string::npos) << said;
+    struct stat st;
+    ASSERT_EQ(lstat((lane.card + "/navi_edbs.db").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the FIFO was replaced";
+}
+
+// A window station that cannot be made: the program runs unreachable, but its report
+// and standard error name the station and why, and SIGTERM still ends it.
+struct StationCase {
+    const char* name;
+    const char* why;
+};
+
+class ShellStation : public ::testing::TestWithParam<StationCase> {};
+
+TEST_P(ShellStation, UnusableStationIsReportedAndTheSignalStillEndsTheProgram) {
+    const StationCase& c = GetParam();
+    Lane lane(std::string("station-") + c.name);
+    std::string station = lane.station;
+    fs::remove_all(station);
+    const std::string kind = c.name;
+    if (kind == "symlink") {
+        fs::create_directories(lane.dir + "/elsewhere");
+        ASSERT_EQ(symlink((lane.dir + "/elsewhere").c_str(), station.c_str()), 0);
+    } else if (kind == "file") {
+        std::ofstream(station) << "x";
+    } else if (kind == "otherUser") {
+        if (geteuid() != 0) GTEST_SKIP() << "only the super-user can give a folder away";
+        fs::create_directories(station);
+        ASSERT_EQ(chown(station.c_str(), 65534, 65534), 0);
+    } else {
+        station = lane.dir + "/" + std::string(100, 's');
+    }
+    std::vector<std::string> env = lane.Env();
+    env[2] = "NAVI_STATION=" + station;
+    const pid_t navi = ShellTestSpawn(kRoot + "/navi", {}, lane.dir + "/navi.log", env);
+    ASSERT_GT(navi, 0);
+    const std::string line = "window station " + station;
+    const std::string report = lane.card + "/ErrorReport.txt";
+    EXPECT_TRUE(ShellTestWaitFor([&] { return ShellTestReadFile(report).find(line) != std::string::npos; },
+                                 kStartLimit))
+        << lane.Log("navi.log");
+    kill(navi, SIGTERM);
+    EXPECT_EQ(ShellTestWaitExit(navi, kStopLimit), 0) << lane.Log("navi.log");
+    for (const std::string& said : {ShellTestReadFile(report), lane.Log("navi.log")}) {
+        EXPECT_NE(said.find(line), std::string::npos) << said;
+        EXPECT_NE(said.find(c.why), std::string::npos) << said;
+    }
+    if (kind == "otherUser") chown(station.c_str(), 0, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ShellStation,
+                         ::testing::Values(StationCase{"symlink", "is a symbolic link"},
+                                           StationCase{"file", "is not a folder"},
+                                           StationCase{"otherUser", "folder of another user"},
+                                           StationCase{"tooLong", "socket paths would be longer"}),
+                         [](const ::testing::TestParamInfo<StationCase>& info) { return info.param.name; });
+
+// A clean stop of the sanitizer build with leak detection on ends with 0: the speech
+// library's own allocations are not taken for leaks of ours (without the sanitizers the
+// options are not read and the stop ends with 0 all the same).
+TEST(ShellRobust, CleanStopEndsWithZeroWithLeakDetectionOn) {
+    Lane lane("leaks");
+    std::vector<std::string> env = lane.Env();
+    env.push_back("ASAN_OPTIONS=detect_leaks=1");
+    const pid_t navi = ShellTestSpawn(kRoot + "/navi", {}, lane.dir + "/navi.log", env);
+    ASSERT_GT(navi, 0);
+    ASSERT_TRUE(lane.WaitWindow()) << lane.Log("navi.log");
+    // The sound engine has started, with its speech library, once the start is announced.
+    EXPECT_TRUE(ShellTestWaitFor([&] { return lane.Log("navi.log").find("boot start step done") != std::string::npos; },
+                                 kStartLimit));
+    kill(navi, SIGTERM);
+    EXPECT_EQ(ShellTestWaitExit(navi, kStopLimit), 0) << lane.Log("navi.log");
+    EXPECT_EQ(lane.Log("navi.log").find("LeakSanitizer"), std::string::npos) << lane.Log("navi.log");
+}
