@@ -199,7 +199,9 @@ int Cell_FU::OnShow(int32_t) {
 
 int Cell_FU::OnHide(int32_t) {
     if (!Visible) return 0;
-    SimPanelOpen = 0;
+    // The next screen finds none of the map's forms over it; the start menu is offered at
+    // the first show alone, so it goes for good.
+    CloseSimPanel();
     CloseVolumePanel();
     CloseLayoutPanel();
     if (FuButtonsShown) ToggleBubbleStrip();
@@ -207,9 +209,14 @@ int Cell_FU::OnHide(int32_t) {
     CloseAssistZoomPanel();
     CloseFuncPanel();
     CloseRoadsidePanels();
+    HideFormIfShown(9);
+    HideFormIfShown(8);
+    CloseTripStats();
+    HideFormIfShown(FU_START_MENU_FORM);
     if (SpeedTimer) KillTimer(SpeedTimer);
     SpeedTimer = 0;
     PromptTimer(0);
+    HideProgressStrip();
     HideForm(FU_FORM, 0);
     return 0;
 }
