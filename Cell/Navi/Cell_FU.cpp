@@ -519,6 +519,8 @@ int Cell_FU::OnMessageCancel(uint32_t id, uint32_t p1, uint32_t p2) {
 }
 
 void Cell_FU::StopGuidance() {
+    LeaveGuideView();
+    HideProgressStrip();
     Route().StopCalculate();
     Route().StopGuide();
     Route().ClearCourse();
@@ -530,6 +532,7 @@ void Cell_FU::StopGuidance() {
     CloseFuncPanel();
     CloseZoomPanel();
     CloseAssistZoomPanel();
+    ShowRoadBlock();   // the panels had it; their timer went with the function panel
     UpdateLayout();
     OnGuidanceStopped();
 }

@@ -275,7 +275,10 @@ void Cell_FU::LeaveGuideView() {
     GuideViewMode = 0;
     Status().FuFlag = 0;
     View().HideGuideSubView();
-    if (Visible) UpdateLayout();
+    if (Visible) {
+        UpdateLayout();
+        ReadManeuvers();
+    }
 }
 
 // ---- The normal map and a touch on it -------------------------------------------------
