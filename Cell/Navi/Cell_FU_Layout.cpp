@@ -174,6 +174,7 @@ void Cell_FU::OpenLayoutPanel() {
     CloseZoomPanel();
     CloseAssistZoomPanel();
     CloseFuncPanel();
+    CloseSimPanel();   // else it stays without its timer under the panel
     CloseVolumePanel();
     UpdateCameraAndSign();
     ShowRoadBlock();
@@ -229,6 +230,7 @@ void Cell_FU::ToggleBirdMap() {
     CloseZoomPanel();
     CloseAssistZoomPanel();
     CloseFuncPanel();
+    CloseSimPanel();
     UpdateCameraAndSign();
     ShowRoadBlock();
     BirdMapToggle = BirdMapToggle ? 0 : 1;

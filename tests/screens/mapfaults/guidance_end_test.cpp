@@ -112,4 +112,30 @@ TEST_P(GuidanceEnd, TheArrivalLeavesTheSubView) {
     EXPECT_EQ(UILib_Status::Instance().FuFlag, 0);
 }
 
+// The volume and layout panels (and the second skin's bird map) take the simulation
+// panel's place: it does not stay open under them without its timer.
+TEST_P(GuidanceEnd, APanelOpenedOverTheSimulationPanelClosesIt) {
+    ASSERT_TRUE(GuideTrip());
+    Simulate();
+    struct Case {
+        const char* panel;
+        void (*open)(Cell_FU&);
+        bool firstSkin, secondSkin;
+    } cases[] = {
+        {"volume", [](Cell_FU& m) { m.OpenVolumePanel(); }, true, true},
+        {"layout", [](Cell_FU& m) { m.OpenLayoutPanel(); }, true, true},
+        {"bird map", [](Cell_FU& m) { m.ToggleBirdMap(); }, false, true},
+    };
+    for (const Case& c : cases) {
+        if (!(FirstSkin() ? c.firstSkin : c.secondSkin)) continue;
+        BackToPanels();
+        ASSERT_TRUE(FormShown(5)) << c.panel;
+        c.open(map());
+        Pump();
+        EXPECT_FALSE(map().IsSimPanelOpen()) << c.panel;
+        EXPECT_FALSE(FormShown(5)) << c.panel;
+        ExpectRoadBlock(c.panel);
+    }
+}
+
 NAVI_BOTH_SKINS(GuidanceEnd);
