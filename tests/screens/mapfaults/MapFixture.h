@@ -18,15 +18,18 @@
 
 class MapFixture : public StartFixture, public ::testing::WithParamInterface<int> {
 protected:
-    // A screen over the map that goes back on a click of kBackClick.
+    // A screen over the map that goes back on a click of kBackClick and opens screen n on
+    // a click of kPushClick + n.
     class CoverStandIn : public CellNavi {
     public:
         int OnEvent(uint32_t id, uint32_t p1, uint32_t p2) override {
             if (id == 0x4a801 && p1 == kBackClick) return BackCell(), 0;
+            if (id == 0x4a801 && p1 > kPushClick && p1 < kPushClick + 256)
+                return PushCell(static_cast<int32_t>(p1 - kPushClick)), 0;
             return CellNavi::OnEvent(id, p1, p2);
         }
     };
-    static constexpr uint32_t kBackClick = 0x7F00FFFF;
+    static constexpr uint32_t kBackClick = 0x7F00FFFF, kPushClick = 0x7F000000;
 
     void SetUp() override {
         StartFixture::SetUp();
