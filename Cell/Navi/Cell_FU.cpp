@@ -437,7 +437,8 @@ void Cell_FU::RouteToAddressBookPoint(bool home, bool fromStartMenu) {
     point.y = item.y;
     point.roadX = item.x2 ? item.x2 : item.x;
     point.roadY = item.y2 ? item.y2 : item.y;
-    point.flags = 2;
+    const uint16_t k = item.kindCode;
+    point.flags = (k == 0x3380 || k == 0x3400 || k == 0x3580 || k == 0x3080) ? 0x42 : 2;   // expressway places
     if (fromStartMenu) HideForm(FU_START_MENU_FORM, 0);
     if (Route().SetDestination(&point, 1) == 0) {
         ShowNotice(28);   // start and destination too close
