@@ -110,6 +110,13 @@ TEST_P(GuidanceEnd, TheArrivalLeavesTheSubView) {
     Pump();
     EXPECT_FALSE(map().IsInGuideView());
     EXPECT_EQ(UILib_Status::Instance().FuFlag, 0);
+    // The trip statistics are configured off here: whatever the setting, none come.
+    ASSERT_EQ(UILib_Status::Instance().SteerStatsFeature, 0);
+    ASSERT_EQ(UILib_Status::Instance().Block.SteerStatsDisplay, 1);
+    Tick(1500);
+    EXPECT_FALSE(map().IsStatsRunning());
+    EXPECT_FALSE(map().IsTripStatsShown());
+    EXPECT_FALSE(FormShown(123));
 }
 
 // The volume and layout panels (and the second skin's bird map) take the simulation

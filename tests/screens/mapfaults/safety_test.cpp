@@ -93,4 +93,24 @@ TEST_P(MapSafety, AFixThatCameWhileTheWarningWasUpIsAnnouncedOnce) {
     EXPECT_EQ(UILib_Status::Instance().WarningShown, 0);
 }
 
+TEST_P(MapSafety, ATouchDownAnywhereEndsAHelpBubble) {
+    ToMap(false);
+    struct Case {
+        const char* when;
+        uint32_t wait;
+    } cases[] = {{"shown", 2000}, {"still pending", 500}};
+    for (const Case& c : cases) {
+        map().ResetPrompts();   // each bubble is shown once a run
+        map().RequestPrompt(UIString("ID_Form_FU_Btn_Show"));
+        Tick(c.wait);
+        ASSERT_EQ(FormShown(113), c.wait >= 2000) << c.when;
+        // A touch-down on the status strip's backdrop, which has no action of its own.
+        CellController::GetInstance().DispatchEvent(UIEvent(0x42801, 0x6000001, 0, UIEVENT_KIND_INPUT, -1));
+        FormHost::Get()->Flush();
+        Pump();
+        Tick(2500);
+        EXPECT_FALSE(FormShown(113)) << c.when;
+    }
+}
+
 MAP_BOTH_SKINS(MapSafety);
