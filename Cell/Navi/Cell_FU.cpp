@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Cell/Base/NaviWatch.h"
 #include "Cell/UICheck.h"
 #include "Cell/UIFW.h"
 #include "Form/Components/Button.h"
@@ -148,6 +149,8 @@ int Cell_FU::OnShow(int32_t) {
     if (status.FuShowFlag) View().ReapplyViewStateOf(GuideViewMode ? 6 : LayoutMode == 1 ? 1 : 0);
     SetVisibleOn(FU_FORM, 0x6000022, status.Block.ShowCompass != 0);
     SetVisibleOn(FU_FORM, kBirdMap, false);
+    // A drive that began over another screen locked the touch there: the sign says so here.
+    SetVisibleOn(FU_FORM, 0x6000010, status.Block.DrivingLock && NaviWatch::Shared().Moving());
     OnViewCommand();
     View().SetCurrentView(GuideViewMode ? 6 : LayoutMode == 1 ? 1 : 0);
     if (status.GuideJustStarted) {

@@ -5,6 +5,7 @@
 
 #include "Cell/UIFW.h"
 #include "Lib/UILib_Common.h"
+#include "platform/engines/MM.h"
 #include "Form/Components/Button.h"
 #include "Form/Components/MultiTextButton.h"
 #include "tests/screens/mapfaults/MapFixture.h"
@@ -15,7 +16,18 @@ constexpr uint32_t kSpeed = 0x6000012, kRemaining = 0x6000014;
 
 }  // namespace
 
-class MapSafety : public MapFixture {};
+class MapSafety : public MapFixture {
+protected:
+    void TearDown() override {
+        MM_Test_ForceAnswers(-1, -1);
+        MapFixture::TearDown();
+    }
+    // The positioning engine's match state, then the service's driving-state notice.
+    void Vehicle(bool moving) {
+        MM_Test_ForceAnswers(moving ? 1 : 0, -1);
+        PostModel(288);
+    }
+};
 
 TEST_P(MapSafety, NoTouchReachesTheMapBeforeItsFirstPictureIsDone) {
     const uint8_t skin = static_cast<uint8_t>(GetParam());
@@ -111,6 +123,32 @@ TEST_P(MapSafety, ATouchDownAnywhereEndsAHelpBubble) {
         Tick(2500);
         EXPECT_FALSE(FormShown(113)) << c.when;
     }
+}
+
+// With the driving lock on, a drive that starts brings the driver back to the map, locks
+// the touch and shows the lock's sign; the stop undoes both.
+TEST_P(MapSafety, TheDrivingLockReturnsToTheMapAndLocksTheTouchWhileDriving) {
+    const uint8_t skin = static_cast<uint8_t>(GetParam());
+    Stored([](UILib_Status& s) { s.SetDrivingLock(1); });
+    ToMap(false);
+    (void)skin;
+    Vehicle(false);
+    Click(0x7000005);   // the function menu over the map
+    ASSERT_EQ(TopCell(), 5);
+    Vehicle(true);
+    ASSERT_EQ(TopCell(), 2) << "back on the map";
+    EXPECT_TRUE(Visible(0x6000010)) << "the lock's sign";
+    map().CloseFuncPanel();
+    map().CloseZoomPanel();
+    UIFW_OnHDKeyEvent(0x2801, 40, 60);
+    UIFW_OnHDKeyEvent(0xa801, 40, 60);
+    Pump();
+    EXPECT_FALSE(map().IsFuncPanelOpen()) << "a touch reached the map while driving";
+    Vehicle(false);
+    EXPECT_FALSE(Visible(0x6000010));
+    TapAt(40, 60);
+    ASSERT_EQ(TopCell(), 2);
+    EXPECT_TRUE(map().IsFuncPanelOpen());
 }
 
 MAP_BOTH_SKINS(MapSafety);
