@@ -194,6 +194,8 @@ UIString& UILib_Common::FormatCurrentSpeed(UIString& out) { return FormatSpeed(o
 UIString& UILib_Common::GetClockText(UIString& out) {
     VKL_Fenrik_Time now = {};
     VKL_Fenrik_GetLocalTime(&now);
+    // Day and night switch at the times of the hour's own day, also on a drive past midnight.
+    if (now.minute == 0) Instance().ComputeSunTimes();
     int32_t twelveHour = 0;
     if (PIF_GetClockFormat(&twelveHour) != 0) twelveHour = 0;
     if (!twelveHour) return Printf(out, "%02d:%02d", now.hour, now.minute);

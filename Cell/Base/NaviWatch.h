@@ -20,6 +20,7 @@ public:
     bool OnFatigueCheck(uint32_t counter, int32_t vehicleState, uint32_t now);
     // The vehicle's new state: +1 it started moving, -1 it stopped, 0 neither.
     int OnVehicleState(int32_t state);
+    bool Moving() const { return previousVehicle_ > 3; }   // as the last state said
     // Day or night of the clock: mode 1 day, other nonzero night, 0 by the times
     // (hour, minute) of day start and night start, both ends day.
     static bool IsDay(int32_t mode, int32_t minuteOfDay, const uint8_t* dayStart, const uint8_t* nightStart);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Cell/Base/NaviWatch.h"
 #include "Cell/UICheck.h"
 #include "Cell/UIFW.h"
 #include "Form/Components/Button.h"
@@ -148,6 +149,8 @@ int Cell_FU::OnShow(int32_t) {
     if (status.FuShowFlag) View().ReapplyViewStateOf(GuideViewMode ? 6 : LayoutMode == 1 ? 1 : 0);
     SetVisibleOn(FU_FORM, 0x6000022, status.Block.ShowCompass != 0);
     SetVisibleOn(FU_FORM, kBirdMap, false);
+    // A drive that began over another screen locked the touch there: the sign says so here.
+    SetVisibleOn(FU_FORM, 0x6000010, status.Block.DrivingLock && NaviWatch::Shared().Moving());
     OnViewCommand();
     View().SetCurrentView(GuideViewMode ? 6 : LayoutMode == 1 ? 1 : 0);
     if (status.GuideJustStarted) {
@@ -199,7 +202,9 @@ int Cell_FU::OnShow(int32_t) {
 
 int Cell_FU::OnHide(int32_t) {
     if (!Visible) return 0;
-    SimPanelOpen = 0;
+    // The next screen finds none of the map's forms over it; the start menu is offered at
+    // the first show alone, so it goes for good.
+    CloseSimPanel();
     CloseVolumePanel();
     CloseLayoutPanel();
     if (FuButtonsShown) ToggleBubbleStrip();
@@ -207,9 +212,14 @@ int Cell_FU::OnHide(int32_t) {
     CloseAssistZoomPanel();
     CloseFuncPanel();
     CloseRoadsidePanels();
+    HideFormIfShown(9);
+    HideFormIfShown(8);
+    CloseTripStats();
+    HideFormIfShown(FU_START_MENU_FORM);
     if (SpeedTimer) KillTimer(SpeedTimer);
     SpeedTimer = 0;
     PromptTimer(0);
+    HideProgressStrip();
     HideForm(FU_FORM, 0);
     return 0;
 }
@@ -430,7 +440,8 @@ void Cell_FU::RouteToAddressBookPoint(bool home, bool fromStartMenu) {
     point.y = item.y;
     point.roadX = item.x2 ? item.x2 : item.x;
     point.roadY = item.y2 ? item.y2 : item.y;
-    point.flags = 2;
+    const uint16_t k = item.kindCode;
+    point.flags = (k == 0x3380 || k == 0x3400 || k == 0x3580 || k == 0x3080) ? 0x42 : 2;   // expressway places
     if (fromStartMenu) HideForm(FU_START_MENU_FORM, 0);
     if (Route().SetDestination(&point, 1) == 0) {
         ShowNotice(28);   // start and destination too close
@@ -512,6 +523,8 @@ int Cell_FU::OnMessageCancel(uint32_t id, uint32_t p1, uint32_t p2) {
 }
 
 void Cell_FU::StopGuidance() {
+    LeaveGuideView();
+    HideProgressStrip();
     Route().StopCalculate();
     Route().StopGuide();
     Route().ClearCourse();
@@ -523,6 +536,7 @@ void Cell_FU::StopGuidance() {
     CloseFuncPanel();
     CloseZoomPanel();
     CloseAssistZoomPanel();
+    ShowRoadBlock();   // the panels had it; their timer went with the function panel
     UpdateLayout();
     OnGuidanceStopped();
 }

@@ -367,6 +367,7 @@ void Cell_FU::OnArrival() {
     PostEvent(0x20001, 0, 0);
     const bool final = Route().IsCourseState126();
     if (final && !Simulating) {
+        LeaveGuideView();
         HideGuidanceElements();
         HideLanes();
         Status().RouteReady = 0;

@@ -174,6 +174,7 @@ void Cell_FU::OpenLayoutPanel() {
     CloseZoomPanel();
     CloseAssistZoomPanel();
     CloseFuncPanel();
+    CloseSimPanel();   // else it stays without its timer under the panel
     CloseVolumePanel();
     UpdateCameraAndSign();
     ShowRoadBlock();
@@ -229,6 +230,7 @@ void Cell_FU::ToggleBirdMap() {
     CloseZoomPanel();
     CloseAssistZoomPanel();
     CloseFuncPanel();
+    CloseSimPanel();
     UpdateCameraAndSign();
     ShowRoadBlock();
     BirdMapToggle = BirdMapToggle ? 0 : 1;
@@ -275,7 +277,10 @@ void Cell_FU::LeaveGuideView() {
     GuideViewMode = 0;
     Status().FuFlag = 0;
     View().HideGuideSubView();
-    if (Visible) UpdateLayout();
+    if (Visible) {
+        UpdateLayout();
+        ReadManeuvers();
+    }
 }
 
 // ---- The normal map and a touch on it -------------------------------------------------

@@ -141,6 +141,12 @@ void Cell_FU::OnSimulationEnded() {
     SimSpeedLevel = 3;
     Simulating = 0;
     SimPaused = 0;
+    // The layout the expressway took over comes back with the drive's end.
+    if (status.GuideStarted && OnHighway && SavedLayoutMode) {
+        LayoutMode = SavedLayoutMode;
+        SavedLayoutMode = 0;
+        status.SetMapLayoutMode(LayoutMode);
+    }
     status.GuideStarted = 1;
     OnHighway = 0;
     status.FuPanelFlag = 0;
@@ -152,6 +158,7 @@ void Cell_FU::OnSimulationEnded() {
     CloseFuncPanel();
     CloseZoomPanel();
     CloseAssistZoomPanel();
+    ShowRoadBlock();   // the simulation panel had it; its timer went with the panel
     UpdateLayout();
     UpdateRemaining();
     StartParkingSearch();

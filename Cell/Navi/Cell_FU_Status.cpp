@@ -167,6 +167,7 @@ void Cell_FU::OpenVolumePanel() {
     CloseZoomPanel();
     CloseAssistZoomPanel();
     CloseFuncPanel();
+    CloseSimPanel();   // else it stays without its timer under the panel
     CloseLayoutPanel();
     UpdateCameraAndSign();
     ShowRoadBlock();

@@ -321,9 +321,9 @@ int Cell_MapBrowse::StepItem(int32_t delta) {
         if (UILib_Route::Instance().GetRoadListPage(index, 1, 1, &count, &total, &row) != 0 || count == 0) return 0;
         CurrentIndex = index;
         item.name = row.name;
-        // The row's place is its first position pair (where the road begins).
-        item.x = item.x2 = row.pairs[0][0];
-        item.y = item.y2 = row.pairs[0][1];
+        // The road's own position: the row's pairs are the engine's link ids.
+        item.x = item.x2 = row.x;
+        item.y = item.y2 = row.y;
         break;
     }
     case 13: {

@@ -502,6 +502,11 @@ int Cell_RouteCalc::EditRoute() {
 }
 
 int Cell_RouteCalc::CancelToMap() {
+    // A calculation left running would end on the main map, which would guide its result.
+    if (Calculating || !CourseComplete) {
+        Calculating = 0;
+        Route().StopCalculate();
+    }
     Route().SelectCourseID(ServiceCondition(Selected), 1);
     Route().StopGuidance(0);
     UILib_Status& status = Status();

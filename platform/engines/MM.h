@@ -92,7 +92,7 @@ int32_t MM_GetCurrentRoad(MM_RoadInfo* info);   // -1 as MM_GetCurrentPosition
 int32_t MM_GetQuality(uint32_t* quality);
 int32_t MM_GetMatchState(uint32_t* state);
 
-// The last fix as received: position, heading (degrees clockwise from north), speed (km/h)
+// The last fix as received: position, heading (degrees clockwise from north), speed (tenths of km/h)
 // and the map link it was matched to (0xFFFF none).
 struct MM_PositionRecord {
     int32_t x;

@@ -590,7 +590,9 @@ int32_t MM_GetPositioningState(char* state, MM_PositionRecord* record, uint8_t b
     if (e.forcedPositioning >= 0) *state = static_cast<char>(e.forcedPositioning);
     if (e.haveFix) {
         record->x = e.lastFix.x, record->y = e.lastFix.y;
-        record->heading = e.lastFix.heading, record->speed = e.lastFix.speed;
+        // The positioning record gives the speed in tenths of km/h, as its readers take it.
+        record->heading = e.lastFix.heading;
+        record->speed = static_cast<uint16_t>(std::min<uint32_t>(e.lastFix.speed * 10u, 0xFFFF));
     }
     record->link = e.matched.onRoad ? static_cast<uint16_t>(std::min<uint32_t>(e.matched.link, 0xFFFE)) : 0xFFFF;
     bytes[0] = static_cast<uint8_t>(quality);

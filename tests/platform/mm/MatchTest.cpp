@@ -172,7 +172,7 @@ TEST_F(Matching, QualityAndPositioningStateFollowTheFix) {
     EXPECT_EQ(state, '2');
     EXPECT_EQ(record.x, p.x);
     EXPECT_EQ(record.heading, 90);
-    EXPECT_EQ(record.speed, 50);
+    EXPECT_EQ(record.speed, 500);   // tenths of km/h
 
     Feed(p, 90, 50, MM_QUALITY_NONE);   // fix lost: the position stays, off the road network
     ASSERT_EQ(MM_GetPositioningState(&state, &record, bytes), 0);

@@ -187,7 +187,12 @@ TEST_P(BrowsePanels, TheRoadListRowIsSteppedAndWrittenBackWhenBrowsingCloses) {
     RoadListRow row;
     uint32_t count = 0, total = 0;
     ASSERT_EQ(UILib_Route::Instance().GetRoadListPage(1, 1, 1, &count, &total, &row), 0);
-    EXPECT_EQ(UILib_View::Instance().GetBrowseItem().x, row.pairs[0][0]);
+    // At the road itself, not at a point made of the row's link ids.
+    EXPECT_EQ(UILib_View::Instance().GetBrowseItem().x, row.x);
+    EXPECT_EQ(UILib_View::Instance().GetBrowseItem().y, row.y);
+    EXPECT_NE(row.x, row.pairs[0][0]);
+    EXPECT_NEAR(row.x, e2e::kHome.x, 100000);
+    EXPECT_NEAR(row.y, e2e::kHome.y, 100000);
     // Return: the row is kept for the road list.
     ASSERT_TRUE(Tap(MB_RETURN));
     EXPECT_EQ(TopCell(), kOpener);

@@ -99,3 +99,16 @@ TEST_P(RestoreLastRoute, ConfirmedTheRouteIsGuidedAgainFromTheVehicle) {
     EXPECT_LT(RouteLength(), whole_);
     EXPECT_EQ(UILib_Status::Instance().RouteReady, 1);
 }
+
+// Unanswered, the question confirms itself after six seconds: a driver who does not look
+// at the screen gets the route back.
+TEST_P(RestoreLastRoute, UnansweredTheQuestionConfirmsItselfAfterSixSeconds) {
+    StoppedMidDrive();
+    const size_t from = ModelEventCount();
+    Tick(5800);
+    EXPECT_EQ(CellFW::GetMessageTextId(MSG_CHANNEL_QUESTION), 14u) << "still asked before the six seconds";
+    Tick(400);
+    EXPECT_EQ(CellFW::GetMessageTextId(MSG_CHANNEL_QUESTION), 0u);
+    ASSERT_GE(WaitModel(ME_SF_RESTORE_DONE, from), 0);
+    EXPECT_TRUE(PumpUntil([] { return UILib_Route::Instance().IsGuiding(); }));
+}

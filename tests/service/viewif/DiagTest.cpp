@@ -82,7 +82,7 @@ TEST_F(DiagTest, MatchedPositionIsTheEnginesPositioningState) {
     EXPECT_EQ(state, 0x33u);
     EXPECT_EQ(record.x, 460800000);
     EXPECT_EQ(record.y, 110592000);
-    EXPECT_EQ(record.speed, 40);
+    EXPECT_EQ(record.speed, 400);   // tenths of km/h
     EXPECT_EQ(bytes[0], MM_QUALITY_3D);
     EXPECT_EQ(PIF_DIAG_GetMatchedPosition(nullptr, &record, bytes), -1);
 }
