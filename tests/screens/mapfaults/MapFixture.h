@@ -40,8 +40,8 @@ protected:
     // A screen the test keeps real.
     virtual bool Own(int32_t) const { return false; }
     bool FirstSkin() const { return GetParam() == 0; }
-    // Boot, the warning accepted once, the map's first picture done.
-    void ToMap(bool startMenu = true) {
+    // Boot to the start-up warning in the test's skin, with or without the start menu after it.
+    void ToWarning(bool startMenu = true) {
         const uint8_t skin = static_cast<uint8_t>(GetParam());
         Stored([skin, startMenu](UILib_Status& s) {
             s.SetSkin(skin);
@@ -49,6 +49,11 @@ protected:
         });
         Start();
         ASSERT_TRUE(Reached(1));
+    }
+    // Boot, the warning accepted once, the map's first picture done.
+    void ToMap(bool startMenu = true) {
+        ToWarning(startMenu);
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(Tap(WARNING_ACCEPT_ONCE));
         ASSERT_TRUE(Reached(2));
         ASSERT_TRUE(FeedGps(e2e::kHome));

@@ -30,13 +30,8 @@ protected:
 };
 
 TEST_P(MapSafety, NoTouchReachesTheMapBeforeItsFirstPictureIsDone) {
-    const uint8_t skin = static_cast<uint8_t>(GetParam());
-    Stored([skin](UILib_Status& s) {
-        s.SetSkin(skin);
-        s.SetSettingByte34(1);
-    });
-    Start();
-    ASSERT_TRUE(Reached(1));
+    ToWarning(false);
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(Tap(WARNING_ACCEPT_ONCE));
     ASSERT_TRUE(Reached(2));
     map().CloseFuncPanel();
@@ -80,13 +75,8 @@ TEST_P(MapSafety, TheSpeedFieldWarnsFrom120KmH) {
 }
 
 TEST_P(MapSafety, AFixThatCameWhileTheWarningWasUpIsAnnouncedOnce) {
-    const uint8_t skin = static_cast<uint8_t>(GetParam());
-    Stored([skin](UILib_Status& s) {
-        s.SetSkin(skin);
-        s.SetSettingByte34(1);
-    });
-    Start();
-    ASSERT_TRUE(Reached(1));
+    ToWarning(false);
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(FeedGps(e2e::kHome));
     ASSERT_TRUE(PumpUntil([] {
         const int32_t gps = UILib_Common::Instance().GetGpsState();
@@ -128,10 +118,8 @@ TEST_P(MapSafety, ATouchDownAnywhereEndsAHelpBubble) {
 // With the driving lock on, a drive that starts brings the driver back to the map, locks
 // the touch and shows the lock's sign; the stop undoes both.
 TEST_P(MapSafety, TheDrivingLockReturnsToTheMapAndLocksTheTouchWhileDriving) {
-    const uint8_t skin = static_cast<uint8_t>(GetParam());
     Stored([](UILib_Status& s) { s.SetDrivingLock(1); });
     ToMap(false);
-    (void)skin;
     Vehicle(false);
     Click(0x7000005);   // the function menu over the map
     ASSERT_EQ(TopCell(), 5);
