@@ -21,6 +21,7 @@
 #include "Lib/UIText.h"
 #include "Source/Proxy/TravelPlan_Result.h"
 #include "Source/Proxy/UserData.h"
+#include "platform/engines/EngineTrace.h"
 #include "platform/engines/SoundManager.h"
 #include "platform/vkl/VKL.h"
 #include "tests/screens/harness/JourneyHarness.h"
@@ -63,6 +64,9 @@ std::string Gbk(int32_t textId) {
 class NaviJourney : public JourneyHarness {
 protected:
     void SetUp() override {
+        // The engines' call record is the process's: a case counts only what its own boot and
+        // steps asked for, not the prompts of the calculations of the cases before it.
+        EngineTrace_Clear();
         JourneyHarness::SetUp();
         if (HasFatalFailure()) return;
         NaviWatch::Shared() = NaviWatch();
