@@ -124,7 +124,7 @@ int Cell_ViewBase::OnEvent(uint32_t id, uint32_t p1, uint32_t p2) {
         case 0x3014E:
             return OnViewMoving();
         case 0x30170:
-            return OnPointFound();
+            return OnPickupAnswer();
         case 0x3014F:
             return EndHighlight(), 0;
         case kHighlightTimer:
@@ -495,11 +495,19 @@ void Cell_ViewBase::StartPickupSearch() {
     if (PickupLibrary->ResetAndFill() != 0) UICheckFailed("..\\Cell\\Cell_ViewBase.cpp", 969);
 }
 
+int Cell_ViewBase::OnPickupAnswer() {
+    if (!Visible) return 0;
+    UILib_SearchBase* pickup = UILib_SearchMgr::Instance().GetLibrary(kPickupLibrary);
+    // An earlier tap's answer, or another request's: the place of the last tap is still to come.
+    if (pickup && !pickup->AnswersOwnRequest()) return 0;
+    return OnPointFound();
+}
+
+// Also called straight from a tap or a move at a scale with no pick-up search: the point's
+// road name and distance are shown then without any answer to wait for.
 int Cell_ViewBase::OnPointFound() {
     if (!Visible) return 0;
     PickupLibrary = UILib_SearchMgr::Instance().GetLibrary(kPickupLibrary);
-    // An earlier tap's answer: the place of the last tap is still to come.
-    if (PickupLibrary && !PickupLibrary->AnswersOwnRequest()) return 0;
     if (PickupLibrary) PickupLibrary->SetDeferredPending(false);
     if (GetID() != 3 && GetID() != 4) return 0;
     if (PickupLibrary && View().GetScaleLevel() < 9 && PickupLibrary->RecalcPages() == 0) {

@@ -115,6 +115,7 @@ private:
     void RefreshShownPanel();
     int OnScaleChanged();
     int OnViewMoving();
+    int OnPickupAnswer();
     int OnPointFound();
     void StartPickupSearch();
     int Preset(int32_t menu, int32_t index);
