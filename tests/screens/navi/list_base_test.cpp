@@ -170,34 +170,30 @@ TEST_F(ListBase, APageKeyWhileASearchIsOutDoesNothing) {
     EXPECT_EQ(s.Lib()->GetFirstIndex(), 7);
 }
 
-TEST_F(ListBase, TheSearchDoneAnswerFillsClosesTheWaitAndClearsTheRequest) {
-    HistoryScreen& s = Open(8);
-    s.ShowMessage(1, 17, 255);
-    s.Lib()->SetDeferredPending(true);
-    PostModel(365);
-    EXPECT_EQ(CellFW::GetMessageTextId(1), 0u);
-    EXPECT_FALSE(s.Lib()->IsDeferredPending());
-    ASSERT_EQ(s.pages.size(), 2u);
-    EXPECT_EQ(s.pages[1].size(), 7u);
-    // A wait notice of another text stays.
-    s.ShowMessage(1, 105, 255);
-    PostModel(365);
-    EXPECT_EQ(CellFW::GetMessageTextId(1), 105u);
-}
-
-TEST_F(ListBase, NoResultShowsTheTextOnlyInTheCrossroadModes) {
+// A done event answers a list only when it answers the list's own request, which a search
+// without the service never has: a bare event, pending or not, fills nothing, leaves the
+// wait notice and the request as they were, and shows no "no result" (the lists over the
+// running service take their answers in their own suites).
+TEST_F(ListBase, ADoneEventOfNoRequestOfTheListsOwnIsNotItsAnswer) {
     for (int32_t mode : {25, 26, 9}) {
         SCOPED_TRACE(mode);
-        HistoryScreen& s = Open(0);
-        UILib_Status::Instance().SearchMode = mode;
-        PostModel(365);
-        EXPECT_EQ(s.empties, 1);
-        EXPECT_EQ(s.noResults, 1);
-        EXPECT_EQ(CellFW::GetMessageTextId(0), mode == 9 ? 0u : 18u);
-        if (mode != 9) {
-            EXPECT_EQ(Text(0x12660000), Gbk(18));
+        for (bool pending : {true, false}) {
+            HistoryScreen& s = Open(pending ? 8 : 0);
+            UILib_Status::Instance().SearchMode = mode;
+            s.ShowMessage(1, 17, 255);
+            s.Lib()->SetDeferredPending(pending);
+            const size_t pages = s.pages.size();
+            PostModel(365);
+            EXPECT_EQ(CellFW::GetMessageTextId(1), 17u);
+            EXPECT_EQ(s.Lib()->IsDeferredPending(), pending);
+            EXPECT_EQ(s.pages.size(), pages);
+            EXPECT_EQ(s.empties, 0);
+            EXPECT_EQ(s.noResults, 0);
+            EXPECT_NE(CellFW::GetMessageTextId(0), 18u);
+            s.Lib()->SetDeferredPending(false);
+            CloseScreens();
+            PIF_DestHist_DeleteAll();
         }
-        Tick(1000);
     }
 }
 

@@ -140,10 +140,18 @@ TEST_P(Drive3D, EachPresetRouteIsCalculatedAndDrivenThenTheFunctionMenuQuits) {
             }
             if (HasFatalFailure()) return;
         }
-        // The second skin stops on the simulation panel.
+        // The second skin stops on the simulation panel. A layout chosen last hides the side
+        // buttons: a touch on the map's side brings them back.
         const uint32_t stop = skin == 0 ? kStopButton : kSimStopButton;
-        ASSERT_TRUE(navi.WaitFor([&] { return navi.Tap(stop) || (LeaveJunctionView(navi), false); }, seconds(10)))
-            << navi.Shown();
+        ASSERT_TRUE(navi.WaitFor([&] {
+            if (navi.Tap(stop)) return true;
+            LeaveJunctionView(navi);
+            if (!navi.Find(stop)) {
+                navi.Tap(200, 240);
+                navi.WaitShown(stop, seconds(3));
+            }
+            return false;
+        }, seconds(20))) << navi.Shown();
         ASSERT_TRUE(navi.WaitFor([&] { return !navi.Find(kNextTurnDistance); }, seconds(10)));
     }
     ASSERT_TRUE(OpenFunctionMenu(navi));

@@ -264,13 +264,12 @@ TEST_F(DeferredTest, TheDoneEventOfAReplacedSearchIsNotTakenForTheNewOne) {
     ASSERT_EQ(name->InsertText("\xB7\xB9\xB5\xEA", 0), 0);   // 饭店
     ASSERT_EQ(name->ResetAndFill(), 0);
     EXPECT_NE(name->GetRequestSerial(), first);
-    EXPECT_FALSE(name->AnswersOwnRequest()) << "the first search's event answers the second";
     EXPECT_FALSE(UILib_SearchBase::IsAnswer(first)) << "its results are being replaced";
-    int dropped = 0;
+    // The first search's event, handled now, is refused until the second one's answer is in
+    // (which may already be, as its thread runs on): the rows are then the second's.
     g_seen.clear();
-    g_seen.push_back(0x3016D);   // the first search's event, handled now
-    ASSERT_TRUE(PumpUntil(0x3016D, [name] { return name->AnswersOwnRequest(); }, &dropped));
-    EXPECT_GE(dropped, 1);
+    g_seen.push_back(0x3016D);
+    ASSERT_TRUE(PumpUntil(0x3016D, [name] { return name->AnswersOwnRequest(); }));
     ASSERT_EQ(name->RecalcPages(), 0);
     ExpectRowsHold(name, "\xB7\xB9\xB5\xEA");
 }
