@@ -106,13 +106,20 @@ TEST_P(DriveMap, ZoomTapsAndAHeldZoomChangeTheScaleAndOnTheBrowsedMapATapCentres
     // Held, the button repeats its step: the scale goes well past the next one, and stays
     // where it is once the pen is up.
     ASSERT_TRUE(navi.Press(kZoomOut, 2000));
-    const std::string heldLabel = navi.TextOf(kScaleLabel);
-    for (const char* nearby : {"50m", "75m", "100m"}) EXPECT_NE(heldLabel, nearby);
+    // A busy program may still draw the last step it took before the pen went up: the map
+    // settles (two captures in a row alike) and keeps the scale it settled at.
     ASSERT_TRUE(navi.Capture("zoom-held.png", &held));
     EXPECT_TRUE(navi.WaitFor([&] {
-        return navi.Capture("zoom-held-later.png", &heldLater) && heldLater.DifferentMapPixels(held) < 200;
-    }, seconds(8)));
+        if (!navi.Capture("zoom-held-later.png", &heldLater)) return false;
+        const bool settled = heldLater.DifferentMapPixels(held) < 200;
+        held = heldLater;
+        return settled;
+    }, seconds(8))) << "the map goes on changing after the pen is up";
+    const std::string heldLabel = navi.TextOf(kScaleLabel);
+    for (const char* nearby : {"50m", "75m", "100m"}) EXPECT_NE(heldLabel, nearby);
     EXPECT_GT(held.DifferentMapPixels(at50), 5000);
+    ASSERT_TRUE(navi.Capture("zoom-held-later.png", &heldLater));
+    EXPECT_LT(heldLater.DifferentMapPixels(held), 200);
     EXPECT_EQ(navi.TextOf(kScaleLabel), heldLabel);
 
     // A second touch browses the map.
