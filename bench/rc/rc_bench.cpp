@@ -460,29 +460,23 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
 
-    double ours = 1e9, theirs = 1e9;
-    for (int k = 0; k < 3; ++k) {
-        ours = std::min(ours, Seconds([&] {
-                            for (const Query& q : f.queries) benchmark::DoNotOptimize(OurCost(f, q));
-                        }));
-        theirs = std::min(theirs, Seconds([&] {
-                              for (const Query& q : f.queries) benchmark::DoNotOptimize(BglCost(f, q, dist));
-                          }));
-    }
-    printf("100 queries: engine %.1f ms, boost dijkstra %.1f ms, engine %.1fx faster\n", ours * 1e3, theirs * 1e3,
-           theirs / ours);
-    if (!f.across.empty()) {
+    // Best of three rounds of a set of queries, the engine against Boost's Dijkstra.
+    auto againstBoost = [&](const std::vector<Query>& queries, const char* what) {
         double ours = 1e9, theirs = 1e9;
         for (int k = 0; k < 3; ++k) {
             ours = std::min(ours, Seconds([&] {
-                                for (const Query& q : f.across) benchmark::DoNotOptimize(OurCost(f, q));
+                                for (const Query& q : queries) benchmark::DoNotOptimize(OurCost(f, q));
                             }));
             theirs = std::min(theirs, Seconds([&] {
-                                  for (const Query& q : f.across) benchmark::DoNotOptimize(BglCost(f, q, dist));
+                                  for (const Query& q : queries) benchmark::DoNotOptimize(BglCost(f, q, dist));
                               }));
         }
-        printf("%zu across-map queries: engine %.1f ms, boost dijkstra %.1f ms, engine %.1fx faster\n", f.across.size(),
+        printf("%zu %s queries: engine %.1f ms, boost dijkstra %.1f ms, engine %.1fx faster\n", queries.size(), what,
                ours * 1e3, theirs * 1e3, theirs / ours);
+    };
+    againstBoost(f.queries, "city");
+    if (!f.across.empty()) {
+        againstBoost(f.across, "across-map");
     } else {
         printf("no two places 30 km apart are joined by road: no across-map queries\n");
     }
