@@ -3,6 +3,10 @@
 // arrival; and a route saved through the facade that a restart gives back.
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#include <chrono>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -62,8 +66,6 @@ void ExpectReadsAgree(UILib_Route& route, CourseID guided, const EDBS_ConditionE
     EXPECT_EQ(road.x, x);
     EXPECT_EQ(road.y, y);
     uint32_t length = 0, remaining = 0, points = 0;
-    ASSERT_EQ(UG_GetCourseData(guided, &length, &remaining, &points), 0);
-    EXPECT_LE(remaining, length);
 
     // The remaining way to the destination, in metres and seconds: a section is numbered after
     // the slot it ends at, so the destination's is 4 and the course counts five. The section
@@ -71,7 +73,17 @@ void ExpectReadsAgree(UILib_Route& route, CourseID guided, const EDBS_ConditionE
     const int32_t sections = route.GetCourseData92();
     ASSERT_EQ(sections, 5);
     uint32_t seconds = 0, metres = 0, lastSeconds = 0, lastMetres = 0;
-    ASSERT_EQ(route.GetRoutePointGuidance(sections - 1, &seconds, &metres), 0);
+    // Both read one state of the guidance engine, which may still take a late fix of the drive:
+    // the pair is read again while the course's remaining way changes between them.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        uint32_t after = 0;
+        ASSERT_EQ(UG_GetCourseData(guided, &length, &remaining, &points), 0);
+        ASSERT_EQ(route.GetRoutePointGuidance(sections - 1, &seconds, &metres), 0);
+        ASSERT_EQ(UG_GetCourseData(guided, &length, &after, &points), 0);
+        if (after == remaining) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_LE(remaining, length);
     EXPECT_NEAR(metres, remaining, 2);
     ASSERT_EQ(route.GetLastPointGuidance(&lastSeconds, &lastMetres), 0);
     EXPECT_EQ(lastSeconds, seconds);
