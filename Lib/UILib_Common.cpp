@@ -217,7 +217,17 @@ void UILib_Common::SetCurrentAreaCode(int32_t code) {
 }
 
 int32_t UILib_Common::GetCurrentAreaCode() {
-    AreaRefresh = 0;
+    if (AreaRefresh) {
+        AreaRefresh = 0;
+        // The service answers area 0 when the guidance engine knows no area at the vehicle.
+        uint32_t area = 0;
+        if (PIF_SRH_SetAreaFromCarPosition(&area) == 0 && area != 0) {
+            CurrentAreaCode = static_cast<int32_t>(area);
+        } else {
+            UI_CHECK_FAILED();
+            CurrentAreaCode = kFallbackAreaCode;
+        }
+    }
     if (CurrentAreaCode != -1) return CurrentAreaCode;
     return static_cast<int32_t>(UILib_SearchBase::GetStateAreaCode());
 }

@@ -83,7 +83,10 @@ public:
     int32_t GetClockFormat12();
     int ToggleClockFormat();
 
-    // Area.
+    // Area. The current area is the one the searches run in. Setting AreaRefresh asks for
+    // it to be taken once from the vehicle's position at the next read; when the search
+    // service cannot tell that area, the capital's (kFallbackAreaCode) is taken.
+    static constexpr int32_t kFallbackAreaCode = 0x11000000;
     void SetCurrentAreaCode(int32_t code);
     int32_t GetCurrentAreaCode();
     static bool IsMunicipalityCode(int32_t code);

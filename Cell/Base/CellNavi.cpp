@@ -324,6 +324,20 @@ int CellNavi::OnClockTimer() {
     return 0;
 }
 
+int CellNavi::ShowPage(int32_t form) {
+    if (!IsVisible()) return 0;
+    UILib_View::Instance().ChangeViewMode(0);
+    SetTexts();
+    RefreshClock();
+    ShowForm(form, 301, 1);
+    return 0;
+}
+
+int CellNavi::HidePage(int32_t form) {
+    if (IsVisible()) HideForm(form, 0);
+    return 0;
+}
+
 int CellNavi::RefreshClock() {
     Button* clock = ButtonOf(this, GetClockControlId());
     if (!clock) return 0;

@@ -30,6 +30,10 @@ public:
 
     int ReturnToMap();
     int ExitProgram();
+    // A full-screen page without a map: shown (map view mode 0, SetTexts, the clock, the
+    // form on layer 301) and hidden only while the screen is visible.
+    int ShowPage(int32_t form);
+    int HidePage(int32_t form);
     int SwitchAway();
     int RefreshClock();
     int ToggleClockFormat();

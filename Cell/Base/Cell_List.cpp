@@ -335,6 +335,7 @@ int Cell_List::GuideToRecord(const PlaceRecord& r, const char* source, int line)
 bool Cell_List::ShowListForm(int32_t form) {
     if (!IsVisible()) return false;
     UILib_View::Instance().ChangeViewMode(0);
+    OnListShowing();
     if (ReloadFlag) {
         ShowEmpty();
         SetTexts();

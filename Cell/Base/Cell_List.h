@@ -72,10 +72,12 @@ protected:
     // that take their entrance) and the route calculated; the too-close notice instead when
     // start and destination are too near. A record without a position only traces.
     int GuideToRecord(const PlaceRecord& record, const char* source, int line);
-    // The show of a list that loads when its reload flag is set: map view mode 0, the empty
-    // page and the texts first when it will load, the clock, the form on layer 301; true
-    // when the list is to load now (only while the screen is visible).
+    // The show of a list that loads when its reload flag is set: map view mode 0, the
+    // screen's own header (OnListShowing), the empty page and the texts first when it will
+    // load, the clock, the form on layer 301; true when the list is to load now (only while
+    // the screen is visible).
     bool ShowListForm(int32_t form);
+    virtual void OnListShowing() {}
     // The vehicle's matched position into `out` (x, y); false when it cannot be read.
     static bool VehiclePosition(int32_t out[2]);
 

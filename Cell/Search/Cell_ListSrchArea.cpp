@@ -9,62 +9,20 @@
 #include "Form/Components/MultiTextButton.h"
 #include "Lib/PlaceRecord.h"
 #include "Lib/UILib_Common.h"
-#include "Lib/UILib_KeyBoard.h"
 #include "Lib/UILib_KeywordSearch.h"
-#include "Lib/UILib_SearchMgr.h"
 #include "Lib/UILib_Status.h"
-#include "Lib/UILib_View.h"
 
 namespace {
 
 constexpr uint32_t kClick = 0x4a801;
-constexpr int32_t kTextSearching = 17;
 constexpr int32_t kRowPicture = 388;
 
 }  // namespace
 
-int Cell_ListSrchArea::OnCreate(int32_t) {
-    UILib_SearchMgr& mgr = UILib_SearchMgr::Instance();
-    First = mgr.GetLibrary(20);
-    Second = mgr.GetLibrary(21);
-    for (UILib_SearchBase* lib : {First, Second}) {
-        if (!lib) continue;
-        lib->SetPageSize(LSA_ROWS);
-        lib->SetPager(0);
-    }
-    UILib_KeyBoard& keyboard = UILib_KeyBoard::Instance();
-    Keyword = GetID() == 36 ? keyboard.InitialsText : keyboard.NameText;
+int Cell_ListSrchArea::OnCreate(int32_t mode) {
+    Cell_ListSrchKeyword::OnCreate(mode);
     Picking = UILib_Status::Instance().AreaPickMode;
     AttachForm(LSA_FORM);
-    return 0;
-}
-
-int Cell_ListSrchArea::OnShow(int32_t) {
-    if (!Visible) return 0;
-    UILib_View::Instance().ChangeViewMode(0);
-    if (ReloadFlag) {
-        ShowEmpty();
-        SetTexts();
-    }
-    RefreshClock();
-    ShowForm(LSA_FORM, 301, 1);
-    if (ReloadFlag) {
-        LibraryId = GetID() == 36 ? 21 : 20;
-        Library = GetID() == 36 ? Second : First;
-        Reload();
-    }
-    return 0;
-}
-
-int Cell_ListSrchArea::OnHide(int32_t) {
-    if (!Visible) return 0;
-    HidePopup(0);
-    HideForm(LSA_FORM, 0);
-    return 0;
-}
-
-int Cell_ListSrchArea::OnDestroy(int32_t) {
-    DetachForm(LSA_FORM);
     return 0;
 }
 
@@ -77,19 +35,10 @@ void Cell_ListSrchArea::SetTexts() {
 }
 
 void Cell_ListSrchArea::Reload() {
-    if (!Library) {
-        UI_CHECK_FAILED();
-        return;
-    }
-    UILib_Status::Instance().SearchMode = LibraryId;
-    UILib_SearchMgr::Instance().SetCurrentLibraryId(LibraryId);
-    uint8_t condition[UILib_KeywordSearch::CONDITION_SIZE] = {};
-    Library->GetCondition(condition);
-    const int32_t area = UILib_Common::Instance().GetCurrentAreaCode();
-    std::memcpy(condition, &area, sizeof area);
+    uint8_t condition[UILib_KeywordSearch::CONDITION_SIZE];
+    if (!StartCondition(condition)) return;
     SearchList_PutKeyword(condition, Keyword);
-    Library->SetCondition(condition);
-    if (Library->ResetAndFill() == 0) ShowMessage(MSG_CHANNEL_LASTING, kTextSearching, MSG_NO_TAG);
+    Search(condition);
 }
 
 void Cell_ListSrchArea::FillPage() {

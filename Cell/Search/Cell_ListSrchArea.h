@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "Cell/Base/Cell_List.h"
+#include "Cell/Search/Cell_ListSrchKeyword.h"
 #include "Cell/UIString.h"
 
 enum {
@@ -22,16 +22,13 @@ enum {
     LSA_ROWS = 7,
 };
 
-class Cell_ListSrchArea : public Cell_List {
+class Cell_ListSrchArea : public Cell_ListSrchKeyword {
 public:
-    Cell_ListSrchArea() {}
+    Cell_ListSrchArea() : Cell_ListSrchKeyword(LSA_FORM, 36, 20, 21, LSA_ROWS) {}
     ~Cell_ListSrchArea() override {}
 
     int OnEvent(uint32_t id, uint32_t param1, uint32_t param2) override;
     int OnCreate(int32_t mode) override;
-    int OnShow(int32_t mode) override;
-    int OnHide(int32_t mode) override;
-    int OnDestroy(int32_t mode) override;
     void SetTexts() override;
     void Reload() override;
     void FillPage() override;
@@ -41,8 +38,5 @@ public:
     int ChooseArea(int32_t row, bool fromSideButton);
 
 private:
-    UILib_SearchBase* First = nullptr;
-    UILib_SearchBase* Second = nullptr;
-    UIString Keyword;
     uint8_t Picking = 0;
 };

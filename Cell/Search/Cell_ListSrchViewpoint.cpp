@@ -8,17 +8,12 @@
 #include "Form/Components/MultiTextButton.h"
 #include "Lib/PlaceRecord.h"
 #include "Lib/UILib_Common.h"
-#include "Lib/UILib_KeyBoard.h"
 #include "Lib/UILib_KeywordSearch.h"
-#include "Lib/UILib_SearchMgr.h"
-#include "Lib/UILib_Status.h"
-#include "Lib/UILib_View.h"
 #include "platform/vkl/VKL.h"
 
 namespace {
 
 constexpr uint32_t kClick = 0x4a801;
-constexpr int32_t kTextSearching = 17;
 constexpr int32_t kRowPicture = 388;
 // Where the three category codes and their count sit in the name search's condition.
 constexpr size_t kCodesAt = 6, kCountAt = 12;
@@ -35,17 +30,8 @@ bool ByKeyword() { return VKL_Config_Get_Int("COMMON", "FUNC_SRCH_VIEWPOINT_BY_K
 
 }  // namespace
 
-int Cell_ListSrchViewpoint::OnCreate(int32_t) {
-    UILib_SearchMgr& mgr = UILib_SearchMgr::Instance();
-    First = mgr.GetLibrary(18);
-    Second = mgr.GetLibrary(19);
-    for (UILib_SearchBase* lib : {First, Second}) {
-        if (!lib) continue;
-        lib->SetPageSize(LSV_ROWS);
-        lib->SetPager(0);
-    }
-    UILib_KeyBoard& keyboard = UILib_KeyBoard::Instance();
-    Keyword = GetID() == 34 ? keyboard.InitialsText : keyboard.NameText;
+int Cell_ListSrchViewpoint::OnCreate(int32_t mode) {
+    Cell_ListSrchKeyword::OnCreate(mode);
     AttachForm(LSV_FORM);
     return 0;
 }
@@ -61,36 +47,6 @@ void Cell_ListSrchViewpoint::ShowArea() {
         c->SetPressable(UILib_SearchBase::GetStateCodeCount() > 0 ? 1 : 0, 1);
 }
 
-int Cell_ListSrchViewpoint::OnShow(int32_t) {
-    if (!Visible) return 0;
-    UILib_View::Instance().ChangeViewMode(0);
-    ShowArea();
-    if (ReloadFlag) {
-        ShowEmpty();
-        SetTexts();
-    }
-    RefreshClock();
-    ShowForm(LSV_FORM, 301, 1);
-    if (ReloadFlag) {
-        LibraryId = GetID() == 34 ? 19 : 18;
-        Library = GetID() == 34 ? Second : First;
-        Reload();
-    }
-    return 0;
-}
-
-int Cell_ListSrchViewpoint::OnHide(int32_t) {
-    if (!Visible) return 0;
-    HidePopup(0);
-    HideForm(LSV_FORM, 0);
-    return 0;
-}
-
-int Cell_ListSrchViewpoint::OnDestroy(int32_t) {
-    DetachForm(LSV_FORM);
-    return 0;
-}
-
 void Cell_ListSrchViewpoint::SetTexts() {
     Form* form = GetForm(LSV_FORM);
     SearchList_SetText(form, LSV_HEADING, 257);
@@ -101,19 +57,10 @@ void Cell_ListSrchViewpoint::SetTexts() {
 }
 
 void Cell_ListSrchViewpoint::Reload() {
-    if (!Library) {
-        UI_CHECK_FAILED();
-        return;
-    }
-    UILib_Status::Instance().SearchMode = LibraryId;
-    UILib_SearchMgr::Instance().SetCurrentLibraryId(LibraryId);
-    uint8_t condition[UILib_KeywordSearch::CONDITION_SIZE] = {};
-    Library->GetCondition(condition);
-    const int32_t area = UILib_Common::Instance().GetCurrentAreaCode();
-    std::memcpy(condition, &area, sizeof area);
+    uint8_t condition[UILib_KeywordSearch::CONDITION_SIZE];
+    if (!StartCondition(condition)) return;
     if (ByKeyword()) SearchList_PutKeyword(condition, Keyword);
-    Library->SetCondition(condition);
-    if (Library->ResetAndFill() == 0) ShowMessage(MSG_CHANNEL_LASTING, kTextSearching, MSG_NO_TAG);
+    Search(condition);
 }
 
 int Cell_ListSrchViewpoint::SelectGrade(int32_t tab) {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "Cell/Base/Cell_List.h"
+#include "Cell/Search/Cell_ListSrchKeyword.h"
 #include "Cell/UIString.h"
 
 enum {
@@ -25,16 +25,13 @@ enum {
     LSV_ROWS = 4,
 };
 
-class Cell_ListSrchViewpoint : public Cell_List {
+class Cell_ListSrchViewpoint : public Cell_ListSrchKeyword {
 public:
-    Cell_ListSrchViewpoint() {}
+    Cell_ListSrchViewpoint() : Cell_ListSrchKeyword(LSV_FORM, 34, 18, 19, LSV_ROWS) {}
     ~Cell_ListSrchViewpoint() override {}
 
     int OnEvent(uint32_t id, uint32_t param1, uint32_t param2) override;
     int OnCreate(int32_t mode) override;
-    int OnShow(int32_t mode) override;
-    int OnHide(int32_t mode) override;
-    int OnDestroy(int32_t mode) override;
     void SetTexts() override;
     void Reload() override;
     void OnAreaSelected() override;
@@ -43,10 +40,9 @@ public:
 
     int SelectGrade(int32_t tab);
 
+protected:
+    void OnListShowing() override { ShowArea(); }
+
 private:
     void ShowArea();
-
-    UILib_SearchBase* First = nullptr;
-    UILib_SearchBase* Second = nullptr;
-    UIString Keyword;
 };

@@ -111,19 +111,9 @@ int Cell_Detail::OnCreate(int32_t) {
     return 0;
 }
 
-int Cell_Detail::OnShow(int32_t) {
-    if (!IsVisible()) return 0;
-    UILib_View::Instance().ChangeViewMode(0);
-    SetTexts();
-    RefreshClock();
-    ShowForm(FORM, 301, 1);
-    return 0;
-}
+int Cell_Detail::OnShow(int32_t) { return ShowPage(FORM); }
 
-int Cell_Detail::OnHide(int32_t) {
-    if (IsVisible()) HideForm(FORM, 0);
-    return 0;
-}
+int Cell_Detail::OnHide(int32_t) { return HidePage(FORM); }
 
 int Cell_Detail::OnDestroy(int32_t) {
     if (QrPixels) QrEncoder::Instance().FreePixels(QrPixels);

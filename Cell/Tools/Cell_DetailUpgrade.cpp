@@ -84,19 +84,9 @@ int Cell_DetailUpgrade::OnCreate(int32_t) {
     return 0;
 }
 
-int Cell_DetailUpgrade::OnShow(int32_t) {
-    if (!IsVisible()) return 0;
-    UILib_View::Instance().ChangeViewMode(0);
-    SetTexts();
-    RefreshClock();
-    ShowForm(FORM, 301, 1);
-    return 0;
-}
+int Cell_DetailUpgrade::OnShow(int32_t) { return ShowPage(FORM); }
 
-int Cell_DetailUpgrade::OnHide(int32_t) {
-    if (IsVisible()) HideForm(FORM, 0);
-    return 0;
-}
+int Cell_DetailUpgrade::OnHide(int32_t) { return HidePage(FORM); }
 
 void Cell_DetailUpgrade::FreeExtras() {
     VKL_Allocator allocator = UIFW_GetTransientAllocator();

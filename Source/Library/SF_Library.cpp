@@ -488,3 +488,109 @@ void SF_LIB_ConvGuideListEntry(const UG_GuideListEntry* engine, uint32_t listPro
     SF_LIB_GuideListFlag(engine->flagsA, engine->flagsB, engine->code, &entry->flag);
     SF_LIB_ConvGuidePointType(engine->pointType, &entry->category);
 }
+
+// ---- Sorting ---------------------------------------------------------------------------
+
+namespace {
+
+bool sf_lib_Inside(const void* p, const void* block, size_t size) {
+    const auto* q = static_cast<const unsigned char*>(p);
+    const auto* b = static_cast<const unsigned char*>(block);
+    return q >= b && q < b + size;
+}
+
+int sf_lib_Sign(int64_t difference) { return difference < 0 ? -1 : difference > 0 ? 1 : 0; }
+
+const unsigned char* sf_lib_Bytes(const void* p) { return static_cast<const unsigned char*>(p); }
+
+uint16_t sf_lib_U16(const void* p, size_t offset) {
+    uint16_t v;
+    std::memcpy(&v, sf_lib_Bytes(p) + offset, sizeof v);
+    return v;
+}
+
+uint32_t sf_lib_U32(const void* p, size_t offset) {
+    uint32_t v;
+    std::memcpy(&v, sf_lib_Bytes(p) + offset, sizeof v);
+    return v;
+}
+
+uint32_t sf_lib_KindRank(uint32_t kind) {
+    if (kind == 3) return 0;
+    if (kind == 1) return 1;
+    SF_ASSERT_FAIL();   // 0 and 2 are not expected here, though they rank with 1
+    return kind <= 2 ? 1 : 5;
+}
+
+bool sf_lib_IsLeap(int32_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+}  // namespace
+
+void SF_LIB_SortRecords(void* records, uint32_t recordSize, uint32_t count, const SF_LIB_SortKey* keys,
+                        uint32_t keyCount) {
+    if (!records || count < 2 || !keys || keyCount == 0) return;
+    auto* base = static_cast<unsigned char*>(records);
+    const size_t blockSize = static_cast<size_t>(recordSize) * count;
+    auto entry = [](const SF_LIB_SortKey& k, uint32_t i) {
+        return static_cast<unsigned char*>(k.base) + static_cast<size_t>(k.stride) * i;
+    };
+    for (uint32_t pos = 0; pos + 1 < count; ++pos) {
+        uint32_t first = pos;
+        for (uint32_t cand = pos + 1; cand < count; ++cand) {
+            for (uint32_t k = 0; k < keyCount; ++k) {
+                const int c = keys[k].compare(entry(keys[k], cand), entry(keys[k], first));
+                if (c == 0) continue;
+                if (c < 0) first = cand;
+                break;
+            }
+        }
+        if (first == pos) continue;
+        VKL_Fenrik_MemSwap(base + static_cast<size_t>(recordSize) * pos,
+                           base + static_cast<size_t>(recordSize) * first, recordSize);
+        for (uint32_t k = 0; k < keyCount; ++k) {
+            if (sf_lib_Inside(keys[k].base, records, blockSize)) continue;   // moved with its record
+            VKL_Fenrik_MemSwap(entry(keys[k], pos), entry(keys[k], first), keys[k].stride);
+        }
+    }
+}
+
+int SF_LIB_CompareYearMonth(const void* a, const void* b) {
+    const int year = sf_lib_Sign(int64_t{sf_lib_U16(b, 0)} - sf_lib_U16(a, 0));
+    return year != 0 ? year : sf_lib_Sign(int64_t{sf_lib_Bytes(b)[2]} - sf_lib_Bytes(a)[2]);
+}
+
+int SF_LIB_CompareU32(const void* a, const void* b) {
+    return sf_lib_Sign(int64_t{sf_lib_U32(a, 0)} - int64_t{sf_lib_U32(b, 0)});
+}
+
+int SF_LIB_CompareKindThenU16(const void* a, const void* b) {
+    const int rank = sf_lib_Sign(int64_t{sf_lib_KindRank(sf_lib_U32(a, 4))} - sf_lib_KindRank(sf_lib_U32(b, 4)));
+    return rank != 0 ? rank : sf_lib_Sign(int64_t{sf_lib_U16(a, 0)} - sf_lib_U16(b, 0));
+}
+
+int SF_LIB_CompareDateWeek(const void* a, const void* b) {
+    const int year = sf_lib_Sign(int64_t{sf_lib_U16(b, 0)} - sf_lib_U16(a, 0));
+    if (year != 0) return year;
+    const int32_t weekA = SF_LIB_WeekNumber(sf_lib_U16(a, 0), sf_lib_Bytes(a)[2], sf_lib_Bytes(a)[3]);
+    const int32_t weekB = SF_LIB_WeekNumber(sf_lib_U16(b, 0), sf_lib_Bytes(b)[2], sf_lib_Bytes(b)[3]);
+    return sf_lib_Sign(int64_t{weekB} - weekA);
+}
+
+int32_t SF_LIB_WeekNumber(int32_t year, int32_t month, int32_t day) {
+    static const int32_t kDaysBefore[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+    VKL_Fenrik_Time date{};
+    date.year = static_cast<uint16_t>(year);
+    date.month = static_cast<uint8_t>(month);
+    date.day = static_cast<uint8_t>(day);
+    // The count starts in 1901: an earlier date would give a week that reads as the failure.
+    const bool fits = year >= 1901 && year <= 0xFFFF && month >= 1 && month <= 12 && day >= 1 && day <= 31;
+    if (!fits || VKL_Fenrik_CheckDate(&date) != 0) {
+        SF_ASSERT_FAIL();
+        return -1;
+    }
+    int32_t days = (year - 1901) * 365 + kDaysBefore[month - 1] + day;
+    if (sf_lib_IsLeap(year) && month > 2) ++days;
+    for (int32_t y = 1904; y < year; ++y)
+        if (sf_lib_IsLeap(y)) ++days;
+    return (days + 1) / 7 + 1;
+}

@@ -75,3 +75,31 @@ void SF_LIB_ConvLaneBlock(const UG_LaneBlock* engine, LaneRecord* record);
 void SF_LIB_ConvGuideItem(const UG_GuideItem* engine, const UG_GuideItemAttach* attach, GuideItemInfo* item);
 // listProgress: the guidance store's list progress, subtracted from the route position.
 void SF_LIB_ConvGuideListEntry(const UG_GuideListEntry* engine, uint32_t listProgress, GuideListEntry* entry);
+
+// ---- Sorting -------------------------------------------------------------------------
+// A sort key: an array of entries beside the records (entry i at base + i * stride) and the
+// comparison of two entries; a negative result means the first sorts before the second.
+typedef int (*SF_LIB_CompareFunc)(const void* candidate, const void* current);
+struct SF_LIB_SortKey {
+    void* base;
+    uint32_t stride;
+    SF_LIB_CompareFunc compare;
+};
+
+// Sorts count records in place by selection, comparing the keys in table order (the first
+// nonzero comparison decides); each exchange moves the records and the entries of every key
+// array alike. A key array that lies inside the records moves with them and is not exchanged
+// a second time. Fewer than two records, or no keys, leave everything as it is.
+void SF_LIB_SortRecords(void* records, uint32_t recordSize, uint32_t count, const SF_LIB_SortKey* keys,
+                        uint32_t keyCount);
+
+// Key entries laid out as a date: u16 year at 0, u8 month at 2, u8 day at 3.
+int SF_LIB_CompareYearMonth(const void* a, const void* b);   // year, then month, both descending
+int SF_LIB_CompareU32(const void* a, const void* b);         // unsigned word, ascending: -1, 0, 1
+// Rank of the word at 4 (3 first, then 0..2, anything else last), then the u16 at 0 ascending.
+int SF_LIB_CompareKindThenU16(const void* a, const void* b);
+int SF_LIB_CompareDateWeek(const void* a, const void* b);    // year, then week number, descending
+
+// Weeks counted from 1901-01-01 (week 1), each new week starting on a Sunday; -1 with the
+// assertion lines for a date the platform rejects or one before 1901.
+int32_t SF_LIB_WeekNumber(int32_t year, int32_t month, int32_t day);

@@ -265,6 +265,11 @@ int PIF_MatchDatabaseCall(void) {
     return RMP_DatabaseCall();
 }
 
+int PIF_SetMatchOption(int32_t value) {
+    SF_PifTrace trace(kTraceBase, 20);
+    return MM_Operation2024(value) == 0 ? 0 : Refuse();
+}
+
 // ---- Proxy-thread handlers --------------------------------------------------------------------
 
 int proxy_UA_MatchNotice(void) { return 0; }

@@ -36,6 +36,9 @@ int PIF_SetDSChannel3Speed(int16_t value);
 int PIF_GetMatchData(int32_t out[4]);
 int PIF_GetMatchFlag(void);
 int PIF_MatchDatabaseCall(void);
+// The driver's answer to the map matching's question between two parallel roads: 1 the
+// first road, 2 the second; -1 (failed check) when the engine refuses it.
+int PIF_SetMatchOption(int32_t value);
 
 // Model events of the simulator.
 enum {

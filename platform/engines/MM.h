@@ -171,6 +171,48 @@ int32_t MM_Operation2025(int32_t values[2]);
 // beyond +-90 degrees. Needs no started engine.
 int32_t MM_TransformPoint(int32_t* pair, int32_t datum);
 
+// Diagnosis reads: each fills four words at `values`; the trailing words are the caller's tags
+// and are not used. -1 for a null `values` or outside Start..Stop.
+//   LastFix       x, y, heading, speed (km/h) of the last fix received, zeros before the first;
+//                 *quality (when not null) its quality
+//   FixCounts     fixes received since the start (or the last MM_DIAG_CLEAR_COUNTS), those with a
+//                 fix, those matched to a road, those left off the road (the last two only while
+//                 the simulator does not drive)
+//   MatchedRoad   link (-1 none), its road class (-1 none), metres along it, metres from the fix
+//   Heading       the vehicle's heading, the last fix's, their difference (0..180), 1 when the
+//                 match checked the fix's heading against the road
+//   Simulator     MM_DS_* state, metres driven, the course's length in metres, channel 0's speed
+//   Channels      the speeds of channels 0..3
+//   RealPosition  x, y, heading, quality of the real position (the one before the drive while the
+//                 simulator drives); -1 when none is known
+//   KeptPosition  x, y, heading of the position kept on the card and 1; zeros when none is kept
+//   Logs          1 while recording, 1 while the data log is open, 1 while it logs, 1 while the
+//                 trip statistics count
+//   Clock         simulator ticks since the start (low, high word), ticks per 100 ms, 1 in
+//                 simulation mode
+//   Engine        1 when the map data opened, metres moved off the route (MM_Test_MoveOffRoute),
+//                 1 while the simulator's point is on, 1 while a position is known
+int32_t MM_Diag_LastFix(int32_t values[4], uint32_t* quality, int32_t a, int32_t b);
+#define MM_DIAG_READS(X) \
+    X(FixCounts)         \
+    X(MatchedRoad)       \
+    X(Heading)           \
+    X(Simulator)         \
+    X(Channels)          \
+    X(RealPosition)      \
+    X(KeptPosition)      \
+    X(Logs)              \
+    X(Clock)             \
+    X(Engine)
+#define MM_DECLARE_DIAG_READ(name) int32_t MM_Diag_##name(int32_t values[4], int32_t a, int32_t b, int32_t c);
+MM_DIAG_READS(MM_DECLARE_DIAG_READ)
+#undef MM_DECLARE_DIAG_READ
+// MM_DIAG_CLEAR_COUNTS starts the fix counts from zero; MM_DIAG_KEEP_POSITION writes the real
+// position to the card now. -1 for another command, outside Start..Stop, or when no position
+// is known to keep.
+enum { MM_DIAG_CLEAR_COUNTS = 1, MM_DIAG_KEEP_POSITION = 2 };
+int32_t MM_Diag_Command(int32_t command, int32_t a, int32_t b, int32_t c);
+
 // ---- Driving simulator --------------------------------------------------------------------
 enum { MM_DS_IDLE = 0, MM_DS_RUNNING = 1, MM_DS_PAUSED = 2, MM_DS_ENDED = 3 };
 enum { MM_DS_CHANNELS = 4, MM_DS_SPEED_LIMIT = 600 };

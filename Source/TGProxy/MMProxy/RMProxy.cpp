@@ -245,3 +245,54 @@ int RMP_StopRecord(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
 int RMP_StartDataLog(uint32_t first, uint32_t second) { return MM_StartDataLog(first, second) == 0 ? 0 : -1; }
 
 int RMP_SetDataLog(uint32_t on, uint32_t spare) { return MM_SetDataLog(on, spare) == 0 ? 0 : -1; }
+
+// ---- Diagnosis reads, command and pass-throughs ---------------------------------------------------
+
+namespace {
+
+int Checked(int32_t ret) {
+    if (ret == 0) return 0;
+    SF_ASSERT_FAIL();
+    return -1;
+}
+
+}  // namespace
+
+int RMP_GetLastFix(int32_t values[4], uint32_t* quality, int32_t a, int32_t b) {
+    if (!values) return Checked(-1);
+    return Checked(MM_Diag_LastFix(values, quality, a, b));
+}
+
+int RMP_GetFixCounts(int32_t values[4], int32_t a, int32_t b, int32_t c) {
+    if (!values) return Checked(-1);
+    return Checked(MM_Diag_FixCounts(values, a, b, c));
+}
+
+#define RMP_DEFINE_DIAG_READ(name)                                          \
+    int RMP_Get##name(int32_t values[4], int32_t a, int32_t b, int32_t c) { \
+        return Checked(MM_Diag_##name(values, a, b, c));                   \
+    }
+RMP_DEFINE_DIAG_READ(MatchedRoad)
+RMP_DEFINE_DIAG_READ(Heading)
+RMP_DEFINE_DIAG_READ(Simulator)
+RMP_DEFINE_DIAG_READ(Channels)
+RMP_DEFINE_DIAG_READ(RealPosition)
+RMP_DEFINE_DIAG_READ(KeptPosition)
+RMP_DEFINE_DIAG_READ(Logs)
+RMP_DEFINE_DIAG_READ(Clock)
+RMP_DEFINE_DIAG_READ(Engine)
+#undef RMP_DEFINE_DIAG_READ
+
+int RMP_DiagCommand(int32_t command, int32_t a, int32_t b, int32_t c) {
+    return MM_Diag_Command(command, a, b, c) == 0 ? 0 : -1;
+}
+
+int RMP_TransformPoint(int32_t* pair, int32_t datum) { return MM_TransformPoint(pair, datum); }
+int RMP_GetTravelCounter(uint32_t* value) { return MM_GetTravelCounter(value); }
+int RMP_GetSpeedValue(int32_t channel, int16_t* value) { return MM_DS_GetSpeed(channel, value); }
+int RMP_EngineReset(void) { return MM_EngineReset(); }
+int RMP_SetTripCounting(int32_t on) { return MM_Operation3037(on); }
+int RMP_GetTripValues(int32_t values[4]) { return MM_Operation3038(values); }
+int RMP_GetParallelRoads(int32_t values[2]) { return MM_Operation2025(values); }
+uint8_t RMP_GetTPDValueA(void) { return TPD_GetTPDValueA(); }
+uint8_t RMP_GetTPDValueB(void) { return TPD_GetTPDValueB(); }

@@ -75,3 +75,24 @@ int RMP_StartRecord(uint32_t a, uint32_t b);
 int RMP_StopRecord(uint32_t a, uint32_t b, uint32_t c, uint32_t d);
 int RMP_StartDataLog(uint32_t first, uint32_t second);
 int RMP_SetDataLog(uint32_t on, uint32_t spare);
+
+// The engine's diagnosis reads (platform/engines/MM.h, MM_Diag_*): four words each, 0, or -1
+// with a failed check. The last fix and the fix counts refuse a null values array themselves.
+int RMP_GetLastFix(int32_t values[4], uint32_t* quality, int32_t a, int32_t b);
+#define RMP_DECLARE_DIAG_READ(name) int RMP_Get##name(int32_t values[4], int32_t a, int32_t b, int32_t c);
+MM_DIAG_READS(RMP_DECLARE_DIAG_READ)
+#undef RMP_DECLARE_DIAG_READ
+// The engine's diagnosis command (MM_DIAG_*): 0 / -1, no failed check.
+int RMP_DiagCommand(int32_t command, int32_t a, int32_t b, int32_t c);
+
+// Pass-throughs: the engine's result unchanged.
+int RMP_TransformPoint(int32_t* pair, int32_t datum);
+int RMP_GetTravelCounter(uint32_t* value);
+int RMP_GetSpeedValue(int32_t channel, int16_t* value);   // the simulator's speed of a channel
+int RMP_EngineReset(void);
+int RMP_SetTripCounting(int32_t on);                       // trip statistics on (1) or off (0)
+int RMP_GetTripValues(int32_t values[4]);                  // turns, peak speed, accelerations, brakings
+int RMP_GetParallelRoads(int32_t values[2]);               // the kind of the pair, 1 on the first road
+// The travel plan's notice flags A and B.
+uint8_t RMP_GetTPDValueA(void);
+uint8_t RMP_GetTPDValueB(void);

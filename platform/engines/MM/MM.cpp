@@ -114,6 +114,9 @@ struct Engine {
     // Parallel roads (MM_Operation2024, 2025).
     int32_t parallelKind = 1, parallelFirst = 0, parallelAnswer = 0;
 
+    // Fix counts (MM_Diag_FixCounts).
+    uint32_t fixesReceived = 0, fixesWithFix = 0, fixesMatched = 0, fixesUnmatched = 0;
+
     // Test answers.
     int32_t forcedMatch = -1, forcedPositioning = -1;
     uint32_t refusedChannels = 0;
@@ -341,6 +344,15 @@ void TakeFix(Engine& e, const mm::Fix& fix, std::vector<Notice>& out) {
     out.push_back(MatchNoticeOf(OnRoad(before) != OnRoad(e.matchState) ? 1 : 0));
 }
 
+void CountFix(Engine& e, const mm::Fix& fix) {
+    ++e.fixesReceived;
+    if (fix.quality == MM_QUALITY_NONE) return;
+    ++e.fixesWithFix;
+    if (e.ds != MM_DS_IDLE) return;   // the simulator owns the position: nothing was matched
+    if (e.matched.onRoad) ++e.fixesMatched;
+    else ++e.fixesUnmatched;
+}
+
 // One simulator tick: the vehicle moves at the speed of channel 0.
 void Tick(Engine& e, std::vector<Notice>& out) {
     ++e.ticks;
@@ -384,6 +396,7 @@ void Worker() {
         uint32_t fixDone = e.fixDone;
         while (!e.fixes.empty()) {
             TakeFix(e, e.fixes.front().second, notices);
+            CountFix(e, e.fixes.front().second);
             fixDone = e.fixes.front().first;
             e.fixes.pop_front();
         }
@@ -458,6 +471,7 @@ int32_t MM_Start() {
     e.started = true;
     e.travelled = 0;
     e.trip = Engine::Trip();
+    e.fixesReceived = e.fixesWithFix = e.fixesMatched = e.fixesUnmatched = 0;
     ResetPosition(e);
     TakeStartPosition(e);
     e.keptAt = Clock::time_point{};   // the first fix is kept at once
@@ -779,6 +793,143 @@ int32_t MM_Operation2025(int32_t values[2]) {
     values[0] = e.parallelKind;
     values[1] = e.parallelFirst;
     return 0;
+}
+
+// ---- Diagnosis reads -------------------------------------------------------------------------
+
+namespace {
+
+int32_t Rounded(double metres) { return static_cast<int32_t>(std::lround(metres)); }
+
+// Fills values[4] from the engine's state under its lock; -1 outside Start..Stop.
+int32_t DiagRead(int32_t values[4], const std::function<void(const Engine&, int32_t*)>& fill) {
+    if (!values) return -1;
+    Engine& e = E();
+    std::lock_guard<std::mutex> lock(e.m);
+    if (!e.started) return -1;
+    int32_t out[4] = {0, 0, 0, 0};
+    fill(e, out);
+    std::memcpy(values, out, sizeof out);
+    return 0;
+}
+
+}  // namespace
+
+int32_t MM_Diag_LastFix(int32_t values[4], uint32_t* quality, int32_t, int32_t) {
+    uint32_t q = MM_QUALITY_NONE;
+    const int32_t ret = DiagRead(values, [&q](const Engine& e, int32_t* v) {
+        if (!e.haveFix) return;
+        v[0] = e.lastFix.x, v[1] = e.lastFix.y, v[2] = e.lastFix.heading, v[3] = e.lastFix.speed;
+        q = e.lastFix.quality;
+    });
+    if (ret == 0 && quality) *quality = q;
+    return ret;
+}
+
+int32_t MM_Diag_FixCounts(int32_t values[4], int32_t, int32_t, int32_t) {
+    return DiagRead(values, [](const Engine& e, int32_t* v) {
+        v[0] = static_cast<int32_t>(e.fixesReceived), v[1] = static_cast<int32_t>(e.fixesWithFix);
+        v[2] = static_cast<int32_t>(e.fixesMatched), v[3] = static_cast<int32_t>(e.fixesUnmatched);
+    });
+}
+
+int32_t MM_Diag_MatchedRoad(int32_t values[4], int32_t, int32_t, int32_t) {
+    return DiagRead(values, [](const Engine& e, int32_t* v) {
+        const MapDataGraph* g = MapData_GetGraph();
+        const bool on = e.matched.onRoad && g && e.matched.link < g->linkCount;
+        v[0] = on ? static_cast<int32_t>(e.matched.link) : -1;
+        v[1] = on ? static_cast<int32_t>(g->Link(e.matched.link).roadClass) : -1;
+        v[2] = on ? Rounded(e.matched.along) : 0;
+        v[3] = on ? Rounded(e.matched.distance) : 0;
+    });
+}
+
+int32_t MM_Diag_Heading(int32_t values[4], int32_t, int32_t, int32_t) {
+    return DiagRead(values, [](const Engine& e, int32_t* v) {
+        const int32_t fix = e.haveFix ? e.lastFix.heading % 360 : 0;
+        int32_t difference = std::abs(static_cast<int32_t>(e.heading % 360) - fix);
+        if (difference > 180) difference = 360 - difference;
+        v[0] = e.heading, v[1] = fix, v[2] = e.haveFix ? difference : 0;
+        v[3] = e.matched.onRoad && e.matched.headingChecked ? 1 : 0;
+    });
+}
+
+int32_t MM_Diag_Simulator(int32_t values[4], int32_t, int32_t, int32_t) {
+    return DiagRead(values, [](const Engine& e, int32_t* v) {
+        v[0] = e.ds, v[1] = Rounded(e.driven), v[2] = e.line.empty() ? 0 : Rounded(e.line.back().pos);
+        v[3] = e.speeds[0];
+    });
+}
+
+int32_t MM_Diag_Channels(int32_t values[4], int32_t, int32_t, int32_t) {
+    return DiagRead(values, [](const Engine& e, int32_t* v) {
+        for (int i = 0; i < MM_DS_CHANNELS; ++i) v[i] = e.speeds[i];
+    });
+}
+
+int32_t MM_Diag_RealPosition(int32_t values[4], int32_t, int32_t, int32_t) {
+    bool known = false;
+    int32_t out[4] = {0, 0, 0, 0};
+    const int32_t ret = DiagRead(out, [&known](const Engine& e, int32_t* v) {
+        int32_t x = 0, y = 0;
+        uint16_t heading = 0;
+        known = RealPosition(e, &x, &y, &heading);
+        v[0] = x, v[1] = y, v[2] = heading;
+        v[3] = static_cast<int32_t>(e.ds != MM_DS_IDLE ? e.beforeDrive.quality : e.quality);
+    });
+    if (ret != 0 || !values || !known) return -1;
+    std::memcpy(values, out, sizeof out);
+    return 0;
+}
+
+int32_t MM_Diag_KeptPosition(int32_t values[4], int32_t, int32_t, int32_t) {
+    if (DiagRead(values, [](const Engine&, int32_t*) {}) != 0) return -1;
+    int32_t x = 0, y = 0;
+    uint16_t heading = 0;
+    if (ReadKept(&x, &y, &heading)) values[0] = x, values[1] = y, values[2] = heading, values[3] = 1;
+    return 0;
+}
+
+int32_t MM_Diag_Logs(int32_t values[4], int32_t, int32_t, int32_t) {
+    return DiagRead(values, [](const Engine& e, int32_t* v) {
+        v[0] = e.record ? 1 : 0, v[1] = e.dataLog ? 1 : 0, v[2] = e.dataLog && e.dataLogOn ? 1 : 0;
+        v[3] = e.trip.on ? 1 : 0;
+    });
+}
+
+int32_t MM_Diag_Clock(int32_t values[4], int32_t, int32_t, int32_t) {
+    return DiagRead(values, [](const Engine& e, int32_t* v) {
+        v[0] = static_cast<int32_t>(static_cast<uint32_t>(e.ticks));
+        v[1] = static_cast<int32_t>(static_cast<uint32_t>(e.ticks >> 32));
+        v[2] = static_cast<int32_t>(e.scale), v[3] = e.simMode ? 1 : 0;
+    });
+}
+
+int32_t MM_Diag_Engine(int32_t values[4], int32_t, int32_t, int32_t) {
+    return DiagRead(values, [](const Engine& e, int32_t* v) {
+        v[0] = e.mapOpened ? 1 : 0, v[1] = Rounded(e.offRoute), v[2] = e.pointOn ? 1 : 0;
+        v[3] = e.havePosition ? 1 : 0;
+    });
+}
+
+int32_t MM_Diag_Command(int32_t command, int32_t, int32_t, int32_t) {
+    Engine& e = E();
+    std::lock_guard<std::mutex> lock(e.m);
+    if (!e.started) return -1;
+    switch (command) {
+    case MM_DIAG_CLEAR_COUNTS:
+        e.fixesReceived = e.fixesWithFix = e.fixesMatched = e.fixesUnmatched = 0;
+        return 0;
+    case MM_DIAG_KEEP_POSITION: {
+        int32_t x = 0, y = 0;
+        uint16_t heading = 0;
+        if (!RealPosition(e, &x, &y, &heading)) return -1;
+        KeepPosition(e);
+        return 0;
+    }
+    default:
+        return -1;
+    }
 }
 
 int32_t MM_TransformPoint(int32_t* pair, int32_t /*datum*/) {

@@ -155,6 +155,35 @@ TEST_F(Matching, FarFromEveryRoadIsOffTheRoadNetwork) {
     EXPECT_EQ(y, field.y);
 }
 
+// The diagnosis reads on the roads: the road a fix was matched to, the heading checked
+// against it, and the counts of fixes on and off the road network.
+TEST_F(Matching, DiagnosisReadsTellTheMatchedRoadAndCountTheFixes) {
+    Feed(OnRoad('A', 'B', 100, 20), 90, 50);
+    int32_t v[4] = {};
+    ASSERT_EQ(MM_Diag_MatchedRoad(v, 0, 0, 0), 0);
+    int32_t values[4] = {};
+    ASSERT_EQ(MM_GetMatchValue(values, 0, 0, 0), 0);
+    EXPECT_EQ(v[0], values[0]);
+    EXPECT_EQ(MatchedRoad(), "AB");
+    EXPECT_EQ(v[1], MapData_GetGraph()->Link(static_cast<uint32_t>(v[0])).roadClass);
+    EXPECT_NEAR(v[2], 100, 2);   // metres along the road from A
+    EXPECT_NEAR(v[3], 20, 2);    // metres from the fix
+    ASSERT_EQ(MM_Diag_Heading(v, 0, 0, 0), 0);
+    EXPECT_EQ(v[1], 90);
+    EXPECT_LE(v[2], 2);   // the road runs east as the fix
+    EXPECT_EQ(v[3], 1);
+    Feed(OnRoad('C', 'D', 150, -300), 90, 50);   // a field far from every road
+    Feed(OnRoad('C', 'D', 150, -300), 90, 50, MM_QUALITY_NONE);
+    ASSERT_EQ(MM_Diag_MatchedRoad(v, 0, 0, 0), 0);
+    EXPECT_EQ(v[0], -1);
+    EXPECT_EQ(v[1], -1);
+    ASSERT_EQ(MM_Diag_FixCounts(v, 0, 0, 0), 0);
+    EXPECT_EQ(std::vector<int32_t>(v, v + 4), (std::vector<int32_t>{3, 2, 1, 1}));
+    ASSERT_EQ(MM_Diag_Engine(v, 0, 0, 0), 0);
+    EXPECT_EQ(v[0], 1);   // the map data opened
+    EXPECT_EQ(MM_Diag_FixCounts(nullptr, 0, 0, 0), -1);
+}
+
 TEST_F(Matching, QualityAndPositioningStateFollowTheFix) {
     char state = 0;
     MM_PositionRecord record{};

@@ -151,6 +151,33 @@ TEST_P(AreaScreens, RecentAreasAndTheVehiclesAreaAreChosenAtOnce) {
     UILib_SearchBase::ClearSearchHistory();
 }
 
+// Asked for, the current area is taken once from the vehicle's position: the area choice then
+// opens on the vehicle's province, and a later choice is not overridden.
+TEST_P(AreaScreens, AnAskedRefreshTakesTheVehiclesAreaOnce) {
+    // The vehicle in the middle of a district of the capital.
+    MapDataArea district{};
+    ASSERT_EQ(MapData_GetAreaByCode(110105, &district), 0);
+    const e2e::Spot inside = {static_cast<int32_t>((int64_t{district.bounds.minX} + district.bounds.maxX) / 2),
+                              static_cast<int32_t>((int64_t{district.bounds.minY} + district.bounds.maxY) / 2)};
+    ASSERT_TRUE(FeedGps(inside));
+    uint32_t car = 0;
+    ASSERT_EQ(PIF_SRH_SetAreaFromCarPosition(&car), 0);
+    ASSERT_EQ(car, static_cast<uint32_t>(kBeijing | 0x05));
+    UILib_Common::Instance().SetCurrentAreaCode(kGuangzhou);
+    UILib_Common::Instance().AreaRefresh = 1;
+    ASSERT_TRUE(OpenCell(26));
+    PostUI(kOpen, 8);
+    Pump();
+    ASSERT_EQ(TopCell(), 8);
+    // The choice opened on the vehicle's area: a municipality shows the provinces.
+    EXPECT_EQ(UILib_Common::Instance().AreaRefresh, 0);
+    EXPECT_EQ(UILib_Common::Instance().GetCurrentAreaCode(), kBeijing | 0x05);
+    EXPECT_EQ(Screen()->GetLevel(), 0);
+    // Asked once: a later choice stands.
+    UILib_Common::Instance().SetCurrentAreaCode(kGuangzhou);
+    EXPECT_EQ(UILib_Common::Instance().GetCurrentAreaCode(), kGuangzhou);
+}
+
 TEST_P(AreaScreens, SearchingAnAreaByNameOpensTheAreaKeyboardAndTheModeComesBack) {
     OpenOver(kGuangzhou);
     UILib_Status::Instance().SearchMode = 3;

@@ -396,3 +396,25 @@ TEST_F(DrivingSimulator, MatchQueriesKeepTheirDefaultsOnOddAnswers) {
 }
 
 }  // namespace
+
+namespace {
+
+// The parallel-road answer reaches the engine; one it cannot take is a failed check.
+TEST_F(DrivingSimulator, MatchOptionHandsTheParallelRoadAnswerToTheEngine) {
+    EXPECT_EQ(PIF_SetMatchOption(2), 0);
+    EXPECT_EQ(MM_Test_GetParallelAnswer(), 2);
+    EXPECT_EQ(PIF_SetMatchOption(1), 0);
+    EXPECT_EQ(MM_Test_GetParallelAnswer(), 1);
+    for (int32_t refused : {0, 3, -1}) {
+        const uint32_t before = VKL_Fenrik_AssertHookCount();
+        EXPECT_EQ(PIF_SetMatchOption(refused), -1) << refused;
+        EXPECT_EQ(VKL_Fenrik_AssertHookCount(), before + 1) << refused;
+        EXPECT_EQ(MM_Test_GetParallelAnswer(), 1) << refused;
+    }
+    DSP_Stop();   // an engine that does not run takes no answer
+    EXPECT_EQ(PIF_SetMatchOption(2), -1);
+    EXPECT_EQ(DSP_Start(), 0);
+    MM_Test_SetParallelRoads(1, 0);   // no answer left for the next
+}
+
+}  // namespace

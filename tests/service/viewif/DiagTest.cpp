@@ -194,4 +194,126 @@ TEST_F(DiagTest, DataLogsSwitchTogetherTheEngineFirst) {
     EXPECT_EQ(log.rfind("D start 4 5\nD on\nM ", 0), 0u) << log;
 }
 
+// ---- The engine's diagnosis reads, its command and the pass-throughs --------------------------
+
+struct DiagRead {
+    const char* name;
+    int (*read)(int32_t* values);
+    bool refusesNull;   // the interface refuses a null array before asking
+};
+
+uint32_t g_quality = 0;
+const DiagRead kReads[] = {
+    {"last fix", [](int32_t* v) { return PIF_DIAG_GetLastFix(v, &g_quality, 0, 0); }, false},
+    {"fix counts", [](int32_t* v) { return PIF_DIAG_GetFixCounts(v, 0, 0, 0); }, true},
+    {"matched road", [](int32_t* v) { return PIF_DIAG_GetMatchedRoad(v, 0, 0, 0); }, true},
+    {"heading", [](int32_t* v) { return PIF_DIAG_GetHeading(v, 0, 0, 0); }, true},
+    {"simulator", [](int32_t* v) { return PIF_DIAG_GetSimulator(v, 0, 0, 0); }, false},
+    {"real position", [](int32_t* v) { return PIF_DIAG_GetRealPosition(v, 0, 0, 0); }, false},
+    {"kept position", [](int32_t* v) { return PIF_DIAG_GetKeptPosition(v, 0, 0, 0); }, false},
+    {"logs", [](int32_t* v) { return PIF_DIAG_GetLogs(v, 0, 0, 0); }, false},
+    {"clock", [](int32_t* v) { return PIF_DIAG_GetClock(v, 0, 0, 0); }, false},
+    {"channels", PIF_DIAG_GetChannels, true},
+    {"engine", PIF_DIAG_GetEngineState, true},
+};
+
+// A null array or a stopped engine: -1 with the trace, once from the interface when it refuses
+// by itself, else from the proxy and the interface; nothing written.
+TEST_F(DiagTest, ReadsRefuseANullArrayAndAStoppedEngineWithTheTrace) {
+    for (const DiagRead& r : kReads) {
+        AssertCounter asserts;
+        EXPECT_EQ(r.read(nullptr), -1) << r.name;
+        EXPECT_EQ(asserts.Count(), r.refusesNull ? 1u : 2u) << r.name;
+    }
+    AssertCounter asserts;
+    int32_t values[4] = {7, 7, 7, 7};
+    EXPECT_EQ(PIF_DIAG_GetLastFix(values, nullptr, 0, 0), -1);   // the quality is wanted
+    EXPECT_EQ(asserts.Count(), 1u);
+    MM_Stop();
+    for (const DiagRead& r : kReads) {
+        AssertCounter stopped;
+        EXPECT_EQ(r.read(values), -1) << r.name;
+        EXPECT_EQ(stopped.Count(), 2u) << r.name;
+        EXPECT_EQ(values[0], 7) << r.name;
+    }
+    EXPECT_EQ(PIF_DIAG_Command(MM_DIAG_CLEAR_COUNTS, 0, 0, 0), -1);
+}
+
+TEST_F(DiagTest, ReadsFollowTheFixesAndTheCommandClearsTheCounts) {
+    int32_t v[4] = {};
+    ASSERT_EQ(PIF_DIAG_GetFixCounts(v, 0, 0, 0), 0);
+    EXPECT_EQ(std::vector<int32_t>(v, v + 4), (std::vector<int32_t>{0, 0, 0, 0}));
+    ASSERT_EQ(MM_Test_WaitFix(MM_Test_FeedFix(kX + 50, kY + 50, 10, 0, MM_QUALITY_NONE), 5000), 0);
+    ASSERT_EQ(MM_Test_WaitFix(MM_Test_FeedFix(kX, kY, 90, 36, MM_QUALITY_3D), 5000), 0);
+
+    // The last fix as received; without roads here it stays off the road network.
+    ASSERT_EQ(PIF_DIAG_GetLastFix(v, &g_quality, 0, 0), 0);
+    EXPECT_EQ(std::vector<int32_t>(v, v + 4), (std::vector<int32_t>{kX, kY, 90, 36}));
+    EXPECT_EQ(g_quality, uint32_t{MM_QUALITY_3D});
+    ASSERT_EQ(PIF_DIAG_GetFixCounts(v, 0, 0, 0), 0);
+    EXPECT_EQ(std::vector<int32_t>(v, v + 4), (std::vector<int32_t>{2, 1, 0, 1}));
+    ASSERT_EQ(PIF_DIAG_GetMatchedRoad(v, 0, 0, 0), 0);
+    EXPECT_EQ(std::vector<int32_t>(v, v + 4), (std::vector<int32_t>{-1, -1, 0, 0}));
+    ASSERT_EQ(PIF_DIAG_GetHeading(v, 0, 0, 0), 0);
+    EXPECT_EQ(v[1], 90);
+    EXPECT_EQ(v[2], std::min(std::abs(v[0] - 90), 360 - std::abs(v[0] - 90)));
+    EXPECT_EQ(v[3], 0);
+    ASSERT_EQ(PIF_DIAG_GetRealPosition(v, 0, 0, 0), 0);
+    EXPECT_EQ(v[0], kX);
+    EXPECT_EQ(v[1], kY);
+    EXPECT_EQ(v[3], MM_QUALITY_3D);
+
+    // The position kept on the card on command.
+    ASSERT_EQ(PIF_DIAG_Command(MM_DIAG_KEEP_POSITION, 0, 0, 0), 0);
+    ASSERT_EQ(PIF_DIAG_GetKeptPosition(v, 0, 0, 0), 0);
+    EXPECT_EQ(v[0], kX);
+    EXPECT_EQ(v[1], kY);
+    EXPECT_EQ(v[3], 1);
+    ASSERT_EQ(PIF_DIAG_Command(MM_DIAG_CLEAR_COUNTS, 0, 0, 0), 0);
+    ASSERT_EQ(PIF_DIAG_GetFixCounts(v, 0, 0, 0), 0);
+    EXPECT_EQ(std::vector<int32_t>(v, v + 4), (std::vector<int32_t>{0, 0, 0, 0}));
+    AssertCounter asserts;
+    EXPECT_EQ(PIF_DIAG_Command(3, 0, 0, 0), -1);   // no such command; no trace
+    EXPECT_EQ(asserts.Count(), 0u);
+
+    // Forgetting the fixes leaves no position.
+    ASSERT_EQ(PIF_DIAG_GetEngineState(v), 0);
+    EXPECT_EQ(v[3], 1);
+    EXPECT_EQ(PIF_DIAG_EngineReset(), 0);
+    ASSERT_EQ(PIF_DIAG_GetEngineState(v), 0);
+    EXPECT_EQ(v[3], 0);
+    EXPECT_EQ(PIF_DIAG_GetRealPosition(v, 0, 0, 0), -1);
+}
+
+TEST_F(DiagTest, TheSimulatorsSpeedsLogsAndTripThroughTheInterface) {
+    int32_t v[4] = {};
+    ASSERT_EQ(MM_DS_SetSpeed(2, 77), 0);
+    ASSERT_EQ(PIF_DIAG_GetChannels(v), 0);
+    EXPECT_EQ(std::vector<int32_t>(v, v + 4), (std::vector<int32_t>{30, 30, 77, 30}));
+    int16_t speed = 0;
+    EXPECT_EQ(PIF_DIAG_GetSpeedValue(2, &speed), 0);
+    EXPECT_EQ(speed, 77);
+    EXPECT_EQ(PIF_DIAG_GetSpeedValue(4, &speed), -1);   // the engine's answer, no channel 4
+    ASSERT_EQ(PIF_DIAG_GetSimulator(v, 0, 0, 0), 0);
+    EXPECT_EQ(std::vector<int32_t>(v, v + 4), (std::vector<int32_t>{MM_DS_IDLE, 0, 0, 30}));
+
+    ASSERT_EQ(PIF_DIAG_StartRecord(), 0);
+    EXPECT_EQ(PIF_DIAG_SetTripCounting(1), 0);
+    ASSERT_EQ(PIF_DIAG_GetLogs(v, 0, 0, 0), 0);
+    EXPECT_EQ(std::vector<int32_t>(v, v + 4), (std::vector<int32_t>{1, 0, 0, 1}));
+    ASSERT_EQ(PIF_DIAG_StopRecord(), 0);
+    EXPECT_EQ(PIF_DIAG_SetTripCounting(0), 0);
+    ASSERT_EQ(PIF_DIAG_GetLogs(v, 0, 0, 0), 0);
+    EXPECT_EQ(std::vector<int32_t>(v, v + 4), (std::vector<int32_t>{0, 0, 0, 0}));
+    EXPECT_EQ(PIF_DIAG_GetTripValues(v), 0);
+    EXPECT_EQ(PIF_DIAG_GetTripValues(nullptr), -1);
+    MM_Test_SetParallelRoads(3, 1);
+    EXPECT_EQ(PIF_DIAG_GetParallelRoads(v), 0);
+    EXPECT_EQ(v[0], 3);
+    EXPECT_EQ(v[1], 1);
+    MM_Test_SetParallelRoads(1, 0);
+    ASSERT_EQ(PIF_DIAG_GetClock(v, 0, 0, 0), 0);
+    EXPECT_EQ(v[3], 0);   // not in simulation mode
+}
+
 }  // namespace

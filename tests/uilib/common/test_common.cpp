@@ -217,11 +217,24 @@ TEST_F(CommonTest, MunicipalitiesHaveNoCityLevel) {
     for (uint32_t top : {0x11u, 0x12u, 0x31u, 0x50u, 0x72u, 0x73u})
         EXPECT_TRUE(UILib_Common::IsMunicipalityCode(static_cast<int32_t>(top << 24 | 0x0101)));
     EXPECT_FALSE(UILib_Common::IsMunicipalityCode(0x44010100));
+}
+
+// A refresh asked for while nothing knows the vehicle's area (no guidance engine runs here,
+// the search service answers area 0): the capital's area with the check trace, once; the
+// flag is spent.
+TEST_F(CommonTest, AFailedAreaRefreshGivesTheCapitalOnce) {
+    g_debug.clear();
     UILib_Common& common = UILib_Common::Instance();
     common.SetCurrentAreaCode(0x44010100);
+    EXPECT_EQ(common.GetCurrentAreaCode(), 0x44010100);   // nothing asked: as it was
+    VKL_Test_SetDebugSink(DebugSink);
     common.AreaRefresh = 1;
-    EXPECT_EQ(common.GetCurrentAreaCode(), 0x44010100);
+    EXPECT_EQ(common.GetCurrentAreaCode(), UILib_Common::kFallbackAreaCode);
+    VKL_Test_SetDebugSink(nullptr);
+    EXPECT_NE(g_debug.find("UILib_Common.cpp"), std::string::npos) << g_debug;
     EXPECT_EQ(common.AreaRefresh, 0);
+    common.SetCurrentAreaCode(0x44010100);
+    EXPECT_EQ(common.GetCurrentAreaCode(), 0x44010100);
 }
 
 // The two skins, found in the program folder by the screen size.
