@@ -81,7 +81,7 @@ void CloseFont(FT_Stream stream) {
 }
 
 bool OpenFontStream(const std::string& path, FT_StreamRec* stream) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);   // only a regular file is read
     struct stat st;
     if (fd < 0) return false;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
