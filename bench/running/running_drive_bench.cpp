@@ -327,7 +327,9 @@ void BM_RunningProgramDrive(benchmark::State& state) {
         }
         started = StatusKb(lane.Pid(), "VmHWM") / 1024.0;
         std::this_thread::sleep_for(seconds(driveSeconds));
-        peak = StatusKb(lane.Pid(), "VmHWM") / 1024.0;
+        // The kernel sums its resident counts per processor lazily: a later reading of the peak
+        // can come out a little below an earlier one, or below a sample.
+        peak = std::max({StatusKb(lane.Pid(), "VmHWM") / 1024.0, started, sampler.HighestKb() / 1024.0});
         end = StatusKb(lane.Pid(), "VmRSS") / 1024.0;
         where = sampler.AtHighest();
         if (lane.Close() != 0) {
