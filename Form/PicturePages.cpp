@@ -1,6 +1,8 @@
 // The picture pages of ResourceManager: placing pages in the shared pixel
 // cache (a stack ordered by placement key), own-buffer pages, on-demand pages
 // with rotating slots, and pictures read from ".bmp" files.
+#include <sys/mman.h>
+
 #include <cstring>
 
 #include "Form/ResourceManager.h"
@@ -15,7 +17,8 @@ uint32_t PageEnd(const RssPage& page) { return page.firstBitmap + static_cast<ui
 }  // namespace
 
 void ResourceManager::ResetCache() {
-    if (cache_) std::memset(cache_, 0, cacheSize_);
+    // Private anonymous pages read as zero again once dropped.
+    if (cache_ && madvise(cache_, cacheSize_, MADV_DONTNEED) != 0) std::memset(cache_, 0, cacheSize_);
     for (uint32_t k = 0; k < placedCount_; ++k) {
         if (!pages_ || placed_[k] >= counts_[RSS_TABLE_PAGES]) continue;
         RssPage& page = pages_[placed_[k]];

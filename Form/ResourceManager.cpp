@@ -1,5 +1,7 @@
 #include "Form/ResourceManager.h"
 
+#include <sys/mman.h>
+
 #include <cstring>
 #include <new>
 
@@ -61,7 +63,10 @@ ResourceManager::ResourceManager() {
     const int64_t pixels =
         static_cast<int64_t>(VKL_Get_Screen_Width()) * static_cast<int64_t>(VKL_Get_Screen_Height());
     cacheSize_ = pixels > 800 * 480 ? 3276800u : 2457600u;
-    cache_ = new (std::nothrow) uint8_t[cacheSize_]();
+    // Pages of its own, zero until a picture is placed in them: the cache costs memory only
+    // as far as it is filled, and emptying it gives its pages back.
+    void* cache = mmap(nullptr, cacheSize_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    cache_ = cache == MAP_FAILED ? nullptr : static_cast<uint8_t*>(cache);
     if (!cache_) cacheSize_ = 0;
     regions_[kRegionCache] = Region{cache_, cacheSize_};
     palette_.SetKeyMode(0);
@@ -71,7 +76,7 @@ ResourceManager::~ResourceManager() {
     ForgetRuntimeState();
     FreeTables();
     if (pssFile_ > 0) VKL_Fenrik_File_Close(pssFile_);
-    delete[] cache_;
+    if (cache_) munmap(cache_, cacheSize_);
 }
 
 void ResourceManager::Release() {

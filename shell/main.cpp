@@ -1,4 +1,5 @@
 // Process entry: the command line is the program's arguments joined by blanks.
+#include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -54,6 +55,10 @@ void StopOnSignals() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The engines, the sound and the map view's drawing helpers each run on threads of their
+    // own; an allocator arena per thread would keep each one's freed memory apart from the
+    // others'. Two arenas are shared by all of them (set before any thread starts).
+    mallopt(M_ARENA_MAX, 2);
     StopOnSignals();
     std::string line;
     for (int i = 1; i < argc; ++i) {

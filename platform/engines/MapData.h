@@ -229,6 +229,8 @@ int MapData_GetLastError(char* buffer, size_t size);     // reason of the last f
 
 int MapData_GetVersion(MapDataVersion* out);
 const MapDataGraph* MapData_GetGraph();   // null when absent
+// The smallest rectangle that holds every node of the graph; -1 when absent or without nodes.
+int MapData_GetNodeBounds(MapDataRect* out);
 
 // Points of a link from its from node to its to node.
 int MapData_GetLinkShape(uint32_t link, const MapDataPoint** points, uint32_t* count);

@@ -3,7 +3,10 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <fcntl.h>
 #include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -41,6 +44,7 @@ struct Fonts {
     bool pathSet = false;
     std::string path;
     FT_Library library = nullptr;
+    FT_StreamRec stream{};   // the font file, read where the face needs it
     FT_Face face = nullptr;
     iconv_t gbk = (iconv_t)-1;
     std::unordered_map<uint64_t, Glyph> cache;
@@ -62,6 +66,36 @@ std::string FindFontFile() {
     return std::string();
 }
 
+// The font file as FreeType reads it: by pread into FreeType's own buffers rather than through
+// a mapping of the whole file, where every glyph read would map the cached pages around it
+// (the CJK font is several MB, of which a screen's texts need a few glyphs).
+unsigned long ReadFont(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count) {
+    if (count == 0) return offset <= stream->size ? 0 : 1;   // a seek: 0 when it is inside the file
+    const ssize_t n = pread(static_cast<int>(stream->descriptor.value), buffer, count, static_cast<off_t>(offset));
+    return n > 0 ? static_cast<unsigned long>(n) : 0;
+}
+
+void CloseFont(FT_Stream stream) {
+    if (stream->descriptor.value >= 0) close(static_cast<int>(stream->descriptor.value));
+    stream->descriptor.value = -1;
+}
+
+bool OpenFontStream(const std::string& path, FT_StreamRec* stream) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);   // only a regular file is read
+    struct stat st;
+    if (fd < 0) return false;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
+        close(fd);
+        return false;
+    }
+    *stream = FT_StreamRec{};
+    stream->descriptor.value = fd;
+    stream->size = static_cast<unsigned long>(st.st_size);
+    stream->read = ReadFont;
+    stream->close = CloseFont;
+    return true;
+}
+
 // The FreeType face of the font file, loaded once; null means the built-in font.
 FT_Face Face() {
     Fonts& f = F();
@@ -69,8 +103,13 @@ FT_Face Face() {
     f.tried = true;
     std::string path = f.pathSet ? f.path : FindFontFile();
     if (!f.library && FT_Init_FreeType(&f.library) != 0) f.library = nullptr;
-    if (f.library && !path.empty() && FT_New_Face(f.library, path.c_str(), 0, &f.face) != 0)
-        f.face = nullptr;
+    if (f.library && !path.empty() && OpenFontStream(path, &f.stream)) {
+        FT_Open_Args args{};
+        args.flags = FT_OPEN_STREAM;
+        args.stream = &f.stream;
+        // On failure FreeType closes the stream itself.
+        if (FT_Open_Face(f.library, &args, 0, &f.face) != 0) f.face = nullptr;
+    }
     if (!f.face)
         VKL_Error_Report_Write_SrcFile(__FILE__, __LINE__, 0, 1,
                                        "font file %s not usable, text uses the built-in font",

@@ -453,14 +453,8 @@ int IS_View_Initialize(uint32_t /*mode*/, const int32_t* scrollRange4) {
     if (scrollRange4) std::memcpy(e.scrollRange, scrollRange4, sizeof e.scrollRange);
     if (MapData_Open(nullptr) != 0) VKL_Fenrik_DebugPrintf("[IS_View] no map data\n");
     e.coverage = MapDataRect{1, 1, 0, 0};
-    if (const MapDataGraph* graph = MapData_GetGraph()) {
-        MapDataRect c{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-        for (uint32_t i = 0; i < graph->nodeCount; ++i) {
-            c.minX = std::min(c.minX, graph->Node(i).x), c.minY = std::min(c.minY, graph->Node(i).y);
-            c.maxX = std::max(c.maxX, graph->Node(i).x), c.maxY = std::max(c.maxY, graph->Node(i).y);
-        }
-        if (graph->nodeCount) e.coverage = c;
-    }
+    MapDataRect nodes;
+    if (MapData_GetNodeBounds(&nodes) == 0) e.coverage = nodes;
     for (View& v : e.views) {
         v.cx = (e.coverage.minX + e.coverage.maxX) / 2;
         v.cy = (e.coverage.minY + e.coverage.maxY) / 2;

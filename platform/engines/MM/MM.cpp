@@ -235,14 +235,10 @@ void TakeStartPosition(Engine& e) {
         VKL_Get_Init_Position(&init);
         x = init.x, y = init.y;
         heading = static_cast<uint16_t>(((init.angle % 360) + 360) % 360);
-        const MapDataGraph* g = MapData_GetGraph();
-        if (x == 0 && y == 0 && g && g->nodeCount > 0) {
-            int64_t minX = INT32_MAX, minY = INT32_MAX, maxX = INT32_MIN, maxY = INT32_MIN;
-            for (uint32_t n = 0; n < g->nodeCount; ++n) {
-                minX = std::min<int64_t>(minX, g->Node(n).x), maxX = std::max<int64_t>(maxX, g->Node(n).x);
-                minY = std::min<int64_t>(minY, g->Node(n).y), maxY = std::max<int64_t>(maxY, g->Node(n).y);
-            }
-            x = static_cast<int32_t>((minX + maxX) / 2), y = static_cast<int32_t>((minY + maxY) / 2);
+        MapDataRect nodes;
+        if (x == 0 && y == 0 && MapData_GetNodeBounds(&nodes) == 0) {
+            x = static_cast<int32_t>((int64_t{nodes.minX} + nodes.maxX) / 2);
+            y = static_cast<int32_t>((int64_t{nodes.minY} + nodes.maxY) / 2);
         }
         if (x == 0 && y == 0) return;   // nothing to go by
     }

@@ -70,6 +70,8 @@ struct Data {
     Span<MapDataLinkClass> linkClasses;
     MapDataLinkGrid linkGrid{};
     int linkGridState = 0;   // 0 not checked yet, 1 good, -1 refused
+    MapDataRect nodeBounds{};
+    int nodeBoundsState = 0;   // 0 not read yet, 1 read, -1 no nodes or unreadable
     std::atomic<bool> damaged{false};   // a damaged record was read and reported
     std::string damage;                 // what it was, under g_damageMutex
 };
@@ -483,6 +485,27 @@ int MapData_GetVersion(MapDataVersion* out) {
 const MapDataGraph* MapData_GetGraph() {
     const Data* d = Current();
     return d ? &d->graph : nullptr;
+}
+
+int MapData_GetNodeBounds(MapDataRect* out) {
+    if (!out) return -1;
+    std::lock_guard<std::mutex> lock(g_mutex);
+    Data* d = g_data.get();
+    if (!d) return -1;
+    if (d->nodeBoundsState == 0) {
+        // Read past the mapping: every node page would otherwise stay resident for one rectangle.
+        MapDataRect c{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+        const bool read = d->graphFile.Scan<MapDataPoint>(kNodes, [&c](const MapDataPoint& p, uint64_t) {
+            c.minX = std::min(c.minX, p.x), c.minY = std::min(c.minY, p.y);
+            c.maxX = std::max(c.maxX, p.x), c.maxY = std::max(c.maxY, p.y);
+            return true;
+        });
+        d->nodeBounds = c;
+        d->nodeBoundsState = read && !d->nodes.empty() ? 1 : -1;
+    }
+    if (d->nodeBoundsState != 1) return -1;
+    *out = d->nodeBounds;
+    return 0;
 }
 
 const MapDataPoint& MapData_BadNode(uint32_t node) {

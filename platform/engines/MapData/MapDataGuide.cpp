@@ -35,6 +35,17 @@ bool HasTable(sqlite3* db, const char* name) {
     return found;
 }
 
+// The rows a table holds, to size its copy before it is read (a vector grown row by row
+// holds up to twice its rows while it moves); 0 when it cannot be counted.
+size_t RowCount(sqlite3* db, const char* table) {
+    sqlite3_stmt* st = nullptr;
+    const std::string sql = std::string("SELECT count(*) FROM ") + table;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return 0;
+    const size_t n = sqlite3_step(st) == SQLITE_ROW ? static_cast<size_t>(sqlite3_column_int64(st, 0)) : 0;
+    sqlite3_finalize(st);
+    return n;
+}
+
 // Runs a query over every row; false when it fails.
 template <typename Row>
 bool ForRows(sqlite3* db, const char* sql, Row row) {
@@ -54,9 +65,14 @@ bool Load(const std::string& path, Guide& g) {
         sqlite3_close(db);
         return false;
     }
+    // The tables are read once, whole and in their stored order: the pages read need not stay
+    // cached, and an ORDER BY on a column without an index would sort the whole table in memory
+    // beside the copy. The copies are sorted in place once read.
+    sqlite3_exec(db, "PRAGMA cache_size=16", nullptr, nullptr, nullptr);
     bool ok = true;
-    if (HasTable(db, "lane"))
-        ok = ok && ForRows(db, "SELECT node, from_link, lanes FROM lane ORDER BY node, from_link", [&](sqlite3_stmt* st) {
+    if (HasTable(db, "lane")) {
+        g.lanes.reserve(RowCount(db, "lane"));
+        ok = ok && ForRows(db, "SELECT node, from_link, lanes FROM lane", [&](sqlite3_stmt* st) {
                  MapDataLanes l{};
                  l.node = U32(st, 0);
                  l.fromLink = U32(st, 1);
@@ -67,20 +83,30 @@ bool Load(const std::string& path, Guide& g) {
                  memcpy(l.lanes, bits, l.count);
                  g.lanes.push_back(l);
              });
-    if (HasTable(db, "sign"))
-        ok = ok && ForRows(db, "SELECT id, link_id, reverse, offset, code, x, y FROM sign ORDER BY link_id, id",
-                           [&](sqlite3_stmt* st) {
-                               MapDataSign s{};
-                               s.id = U32(st, 0);
-                               s.link = U32(st, 1);
-                               s.reverse = U32(st, 2) ? 1 : 0;
-                               s.offset = U32(st, 3);
-                               s.code = U32(st, 4);
-                               s.position = {static_cast<int32_t>(sqlite3_column_int64(st, 5)),
-                                             static_cast<int32_t>(sqlite3_column_int64(st, 6))};
-                               g.signs.push_back(s);
-                           });
+        std::sort(g.lanes.begin(), g.lanes.end(), [](const MapDataLanes& a, const MapDataLanes& b) {
+            return std::make_pair(a.node, a.fromLink) < std::make_pair(b.node, b.fromLink);
+        });
+    }
+    if (HasTable(db, "sign")) {
+        g.signs.reserve(RowCount(db, "sign"));
+        ok = ok && ForRows(db, "SELECT id, link_id, reverse, offset, code, x, y FROM sign", [&](sqlite3_stmt* st) {
+                 MapDataSign s{};
+                 s.id = U32(st, 0);
+                 s.link = U32(st, 1);
+                 s.reverse = U32(st, 2) ? 1 : 0;
+                 s.offset = U32(st, 3);
+                 s.code = U32(st, 4);
+                 s.position = {static_cast<int32_t>(sqlite3_column_int64(st, 5)),
+                               static_cast<int32_t>(sqlite3_column_int64(st, 6))};
+                 g.signs.push_back(s);
+             });
+        std::sort(g.signs.begin(), g.signs.end(), [](const MapDataSign& a, const MapDataSign& b) {
+            return std::make_pair(a.link, a.id) < std::make_pair(b.link, b.id);
+        });
+    }
     if (HasTable(db, "zone") && HasTable(db, "zone_link")) {
+        g.zones.reserve(RowCount(db, "zone"));
+        g.zoneLinks.reserve(RowCount(db, "zone_link"));
         ok = ok && ForRows(db, "SELECT id, kind, picture, speed_limit, x, y FROM zone ORDER BY id", [&](sqlite3_stmt* st) {
                  MapDataZone z{};
                  z.id = U32(st, 0);
@@ -91,8 +117,9 @@ bool Load(const std::string& path, Guide& g) {
                                static_cast<int32_t>(sqlite3_column_int64(st, 5))};
                  g.zones.push_back(z);
              });
-        ok = ok && ForRows(db, "SELECT link_id, zone_id FROM zone_link ORDER BY link_id, zone_id",
+        ok = ok && ForRows(db, "SELECT link_id, zone_id FROM zone_link",
                            [&](sqlite3_stmt* st) { g.zoneLinks.push_back({U32(st, 0), U32(st, 1)}); });
+        std::sort(g.zoneLinks.begin(), g.zoneLinks.end());
         for (auto& zl : g.zoneLinks) {
             auto it = std::lower_bound(g.zones.begin(), g.zones.end(), zl.second,
                                        [](const MapDataZone& z, uint32_t id) { return z.id < id; });

@@ -138,6 +138,10 @@ void Reader::DropCache() const {
     const int fd = fd_ >= 0 ? dup(fd_) : -1;
     if (fd < 0) return;
     std::thread([fd] {
+        // Pages not yet written back (a file the map maker has just written) are not dropped,
+        // and a cached page is mapped at a read with the whole cached block around it: they
+        // are written back first.
+        fdatasync(fd);
         posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
         close(fd);
     }).detach();

@@ -5,6 +5,7 @@
 #include <iconv.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -425,6 +426,30 @@ TEST_F(MapDataSmall, LinksInRectAreThoseWhoseBoundsMeetIt) {
     }
     EXPECT_EQ(got, expected);
     EXPECT_EQ(MapData_GetLinksInRect(&r, got.data(), 3), n);   // counts beyond the buffer
+}
+
+TEST_F(MapDataSmall, NodeBoundsHoldEveryNodeAndTouchTheOuterOnes) {
+    const MapDataGraph* g = MapData_GetGraph();
+    ASSERT_GT(g->nodeCount, 0u);
+    MapDataRect expected{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (uint32_t n = 0; n < g->nodeCount; ++n) {
+        expected.minX = std::min(expected.minX, g->nodes[n].x), expected.minY = std::min(expected.minY, g->nodes[n].y);
+        expected.maxX = std::max(expected.maxX, g->nodes[n].x), expected.maxY = std::max(expected.maxY, g->nodes[n].y);
+    }
+    for (int again = 0; again < 2; ++again) {   // read once, then kept
+        MapDataRect got{};
+        ASSERT_EQ(MapData_GetNodeBounds(&got), 0);
+        EXPECT_EQ(got.minX, expected.minX);
+        EXPECT_EQ(got.minY, expected.minY);
+        EXPECT_EQ(got.maxX, expected.maxX);
+        EXPECT_EQ(got.maxY, expected.maxY);
+    }
+    EXPECT_EQ(MapData_GetNodeBounds(nullptr), -1);
+}
+
+TEST(MapDataOpen, NoNodeBoundsWithoutData) {
+    MapDataRect r{};
+    EXPECT_EQ(MapData_GetNodeBounds(&r), -1);
 }
 
 TEST_F(MapDataSmall, TurnRestrictionsAndLinkKinds) {

@@ -6,8 +6,10 @@
 
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/engines/MapData.h"
 #include "tools/mapgen/MapGen.h"
@@ -112,6 +114,39 @@ TEST_F(GeneratedRecords, SignsStandOnTheirRoadForItsDirection) {
     EXPECT_GT(count, 5);
     EXPECT_EQ(codes, (std::set<uint32_t>{MAPDATA_SIGN_CROSSROADS, MAPDATA_SIGN_PEDESTRIANS, MAPDATA_SIGN_CHILDREN}));
     EXPECT_EQ(MapData_GetSigns(0, nullptr, 1), -1);
+}
+
+// Every link's signs and zones read back whole and in id order, whatever order the file keeps
+// its rows in.
+TEST_F(GeneratedRecords, EachLinkGivesAllItsSignsAndZonesInIdOrder) {
+    std::map<uint32_t, std::vector<uint32_t>> signs, zones;
+    Rows("SELECT link_id, id FROM sign ORDER BY link_id, id", [&](sqlite3_stmt* st) { signs[U32(st, 0)].push_back(U32(st, 1)); });
+    Rows("SELECT link_id, zone_id FROM zone_link ORDER BY link_id, zone_id",
+         [&](sqlite3_stmt* st) { zones[U32(st, 0)].push_back(U32(st, 1)); });
+    ASSERT_GT(signs.size(), 5u);
+    ASSERT_GT(zones.size(), 5u);
+    for (const auto& [link, ids] : signs) {
+        MapDataSign got[16];
+        const int n = MapData_GetSigns(link, got, 16);
+        ASSERT_EQ(n, static_cast<int>(ids.size())) << link;
+        for (int k = 0; k < n; ++k) {
+            EXPECT_EQ(got[k].id, ids[k]) << link;
+            EXPECT_EQ(got[k].link, link);
+        }
+    }
+    for (const auto& [link, ids] : zones) {
+        uint32_t got[16];
+        const int n = MapData_GetZonesOfLink(link, got, 16);
+        ASSERT_EQ(n, static_cast<int>(ids.size())) << link;
+        EXPECT_EQ(std::vector<uint32_t>(got, got + n), ids) << link;
+    }
+    // A link between two that have signs, without any of its own.
+    for (auto it = signs.begin(); std::next(it) != signs.end(); ++it)
+        if (std::next(it)->first > it->first + 1) {
+            MapDataSign none[4];
+            EXPECT_EQ(MapData_GetSigns(it->first + 1, none, 4), 0);
+            break;
+        }
 }
 
 TEST_F(GeneratedRecords, ZonesCoverLinksInARow) {
