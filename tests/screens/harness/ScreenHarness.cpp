@@ -14,6 +14,11 @@
 #include "Form/Components/Form.h"
 #include "Form/Components/ImageBox.h"
 #include "Form/Components/Label.h"
+#include "Form/Components/TextLayout.h"
+#include "Form/ResourceManager.h"
+#include "Form/Resources/TextAlignResource.h"
+#include "Form/Resources/TextStyleResource.h"
+#include "Form/Resources/ValueListResource.h"
 #include "Form/FormManager.h"
 #include "Form/SkinManager/SkinManager.h"
 #include "Lib/UILib_Singleton.h"
@@ -321,6 +326,23 @@ std::string ScreenHarness::Text(uint32_t controlId) {
 }
 
 std::string ScreenHarness::TextUtf8(uint32_t controlId) { return ScreenQuery_Utf8(Text(controlId)); }
+
+std::string ScreenHarness::DrawnText(uint32_t controlId) {
+    UIComponent* c = Control(controlId);
+    Button* b = c ? c->AsButton() : nullptr;
+    if (!b) return "(no button)";
+    ResourceManager& rm = ResourceManager::GetInstance();
+    ValueListResource* list = rm.GetRecord72(b->GetTextStyles());
+    TextStyleResource* found = list ? rm.GetTextStyle(static_cast<int32_t>(list->GetAt(0))) : nullptr;
+    TextAlignResource* place = rm.GetTextAlign(b->GetTextAlign());
+    if (!found || !place) return "(no style)";
+    TextStyleResource style;
+    style.Select(found->GetRecord());
+    const RssAlign& a = *place->GetRecord();
+    const UIPlainText shown = TextLayout::CutLine(style, b->GetText().text(),
+                                                  b->GetWidth() - a.leftMargin - a.rightMargin, TextLayout::kDropLastTaken);
+    return shown.c_str();
+}
 
 int32_t ScreenHarness::Picture(uint32_t controlId) {
     UIComponent* c = Control(controlId);

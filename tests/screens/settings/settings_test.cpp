@@ -11,9 +11,6 @@
 #include "Form/Components/Button.h"
 #include "Form/Components/Label.h"
 #include "Form/Components/MultiTextButton.h"
-#include "Form/Components/TextLayout.h"
-#include "Form/Resources/TextAlignResource.h"
-#include "Form/Resources/ValueListResource.h"
 #include "Form/ResourceManager.h"
 #include "Form/Resources/SkinRecords.h"
 #include "Form/Resources/TextStyleResource.h"
@@ -39,23 +36,6 @@ constexpr uint32_t kFuncMenuSettings = 0x35000009;
 int32_t Icon(UIComponent* c) { return c && c->AsButton() ? c->AsButton()->GetIcon() : -1; }
 bool Selected(UIComponent* c) { return c && c->AsButton() && c->AsButton()->IsSelected(); }
 int32_t Style(UIComponent* c) { return c && c->AsLabel() ? c->AsLabel()->GetTextStyle() : -1; }
-
-// A button's text as drawn in its first state: cut with ".." when it does not fit.
-std::string Drawn(UIComponent* c) {
-    Button* b = c ? c->AsButton() : nullptr;
-    if (!b) return "(no button)";
-    ResourceManager& rm = ResourceManager::GetInstance();
-    ValueListResource* list = rm.GetRecord72(b->GetTextStyles());
-    TextStyleResource* found = list ? rm.GetTextStyle(static_cast<int32_t>(list->GetAt(0))) : nullptr;
-    TextAlignResource* place = rm.GetTextAlign(b->GetTextAlign());
-    if (!found || !place) return "(no style)";
-    TextStyleResource style;
-    style.Select(found->GetRecord());
-    const RssAlign& a = *place->GetRecord();
-    const UIPlainText shown = TextLayout::CutLine(style, b->GetText().text(),
-                                                  b->GetWidth() - a.leftMargin - a.rightMargin, TextLayout::kDropLastTaken);
-    return std::string(shown.c_str());
-}
 
 // The text style record a label draws with; null when the skin has none of that index.
 const RssTextStyle* StyleRecord(UIComponent* c) {
@@ -364,7 +344,7 @@ TEST_P(Settings, HighwayFirstClearsAndDisablesAvoidHighways) {
     EXPECT_TRUE(Checked(0x27000006));
     EXPECT_TRUE(RadioOn(0x27000001));
     for (uint32_t i = 0; i < 4; ++i)   // four names in a row, each whole
-        EXPECT_EQ(Drawn(Control(0x27000001 + i)), Text(0x27000001 + i)) << i;
+        EXPECT_EQ(DrawnText(0x27000001 + i), Text(0x27000001 + i)) << i;
     ASSERT_TRUE(Tap(0x27000002));
     EXPECT_EQ(status.GetCalcCondition(), 1);
     EXPECT_EQ(status.GetRouteCondition(), 0x01u);
