@@ -431,4 +431,6 @@ TEST_P(NearbyList, ChargingRowsShowTheStationsOwnTexts) {
         UIString distance;
         EXPECT_EQ(std::string(row->GetText4().c_str()), UILib_Common::FormatDistance(distance, 1, m).c_str());
     });
+    // Name, address, telephone and distance are all drawn, none over another.
+    for (uint32_t i = 0; i < page.size(); ++i) EXPECT_EQ(TextsApart(0x40000010 + i), 4) << "row " << i;
 }
