@@ -63,7 +63,8 @@ TEST_P(PowerJourney, AStationAroundTheVehicleIsOpenedInDetailAndGuidedTo) {
     EXPECT_EQ(TopCell(), 53);
     DEPointRec dest;
     std::memset(&dest, 0, sizeof dest);
-    ASSERT_EQ(UILib_Route::Instance().GetRoutePoint(5, &dest), 0);
+    // The route calculation the destination started may hold the course a moment.
+    ASSERT_TRUE(PumpUntil([&] { return UILib_Route::Instance().GetRoutePoint(5, &dest) == 0; }));
     EXPECT_EQ(std::string(dest.name), name);
 }
 
