@@ -546,7 +546,15 @@ int Cell_ViewBase::OnViewMoving() {
     if (view.GetScreenCenterPosition(&at) == 0) MapCentre = at;
     UpdateCentre();
     OnMapMoved();
-    if (view.GetScaleLevel() > 8) OnPointFound();
+    if (view.GetScaleLevel() > 8) {
+        OnPointFound();
+    } else if (Visible) {
+        // At street scales only the answer of a pick-up search gives the point text back its
+        // touches. A motion that started none (the view centring on a point it was given,
+        // or settling on its scale) would leave the text swallowing every touch.
+        UILib_SearchBase* pickup = UILib_SearchMgr::Instance().GetLibrary(kPickupLibrary);
+        if (!pickup || !pickup->IsDeferredPending()) OnRoadNameUpdated();
+    }
     // A view that moved by itself (a centring, not a held pen) leaves the map
     // idle, or no later pen down would be taken. A held pen's own scroll goes on until
     // the pen is lifted: the notice of the stop before it can come in after its start.

@@ -35,7 +35,8 @@ constexpr uint32_t kLimitControls[3][3] = {
     {0x2500000b, 0x2500000c, 0x25000005}, {0x2500000d, 0x2500000e, 0x25000006}, {0x2500000f, 0x25000010, 0x25000004}};
 constexpr uint32_t kRouteType = 0x27000001, kAvoidHighways = 0x27000006, kAvoidFerries = 0x27000007,
                    kTimeRestrictedOn = 0x27000009, kTimeRestrictedOff = 0x2700000a;
-constexpr int32_t kTimeStyleActive = 6, kTimeStyleInactive = 7;
+// The skin's "DayTimes" and "DayTimesOff": the body text, and greyed.
+constexpr int32_t kTimeStyleActive = 64, kTimeStyleInactive = 65;
 constexpr const char* kNoReminder = "\xb2\xbb\xcc\xe1\xd0\xd1";   // 不提醒, the same in both languages
 
 UIString TimeText(const uint8_t* time3) {

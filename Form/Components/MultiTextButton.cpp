@@ -73,6 +73,10 @@ int32_t MultiTextButton::GetTextStyles(int text) const {
     return text >= 0 && text < kTexts ? texts_[text].styles : -1;
 }
 
+int32_t MultiTextButton::GetTextAlign(int text) const {
+    return text >= 0 && text < kTexts ? texts_[text].align : -1;
+}
+
 // Flags may hold any value: screens write them directly.
 int MultiTextButton::VisualState() const {
     if (pressable_ != 1) return 6;

@@ -55,6 +55,7 @@ public:
     int32_t GetPicture() const { return picture_; }
     void SetTextStyles(int text, int32_t list);   // text 0 to 3
     int32_t GetTextStyles(int text) const;
+    int32_t GetTextAlign(int text) const;   // text 0 to 3; -1: the text is not drawn
 
     int VisualState() const;
     uint8_t IsPressed() const { return pressed_; }

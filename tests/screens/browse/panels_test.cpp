@@ -29,7 +29,8 @@ namespace {
 
 constexpr uint32_t kOpenBrowsing = 0x2F0F0;
 constexpr int32_t kOpener = 44;
-constexpr uint32_t kPrev = 0x61000004, kNext = 0x61000005, kInfoText = 0x61000001, kInfoNearby = 0x61000006;
+constexpr uint32_t kPrev = 0x61000004, kNext = 0x61000005, kInfoText = 0x61000001, kInfoNearby = 0x61000006,
+                   kInfoSearch = 0x61000007;
 constexpr uint32_t kSelect = 0x62000000, kDone = 0x63000001, kMarker = 0xF000002, kDistance = 0xF000003;
 constexpr uint32_t kHalf = 0x2000002, kReduce = 0x2000004, kEnlarge = 0x2000005, kSave = 0x2000006,
                    kCancel = 0x2000003;
@@ -120,6 +121,8 @@ TEST_P(BrowsePanels, AListShownOnTheMapStepsRowByRowAndStopsAtItsEnds) {
     EXPECT_TRUE(Pressable(kPrev));
     EXPECT_TRUE(Pressable(kNext));
     EXPECT_TRUE(Pressable(kInfoNearby));
+    for (uint32_t id : {kPrev, kNext, kInfoNearby, kInfoSearch})   // each name whole
+        EXPECT_EQ(DrawnText(id), Text(id)) << std::hex << id;
     // Each step: the row, its name on the panel, the library's current row and the browse point.
     struct Step {
         uint32_t button;

@@ -395,6 +395,19 @@ TEST_P(NearbyList, ChargingStationsUseTheChargingLibraryAndItsRadii) {
     ASSERT_TRUE(Answered(28));
 }
 
+// Without the charging data files the charging category is an ordinary nearby category.
+TEST_P(NearbyList, WithoutTheChargingDataTheChargingCategoryIsSearchedAsAnyOther) {
+    UILib_Common::Instance().SearchCategory = Cell_ListSrchNearby::CHARGING_CATEGORY;
+    ASSERT_TRUE(OpenCell(29));
+    ASSERT_TRUE(Answered(7));
+    EXPECT_FALSE(Screen()->IsChargingMode());
+    EXPECT_EQ(UILib_SearchMgr::Instance().GetCurrentLibraryId(), 7);
+    EXPECT_NE(UILib_Status::Instance().SearchMode, 28);
+    EXPECT_EQ(Text(kRadius), ::Gbk(293) + "2 km");
+    ASSERT_TRUE(Tap(kRadius));
+    EXPECT_EQ(Text(kPopup0), "10 km");
+}
+
 // Charging rows show the station's own address and telephone (the library's general fields
 // hold other texts), with the distance from the centre, nearest first.
 TEST_P(NearbyList, ChargingRowsShowTheStationsOwnTexts) {
@@ -418,4 +431,6 @@ TEST_P(NearbyList, ChargingRowsShowTheStationsOwnTexts) {
         UIString distance;
         EXPECT_EQ(std::string(row->GetText4().c_str()), UILib_Common::FormatDistance(distance, 1, m).c_str());
     });
+    // Name, address, telephone and distance are all drawn, none over another.
+    for (uint32_t i = 0; i < page.size(); ++i) EXPECT_EQ(TextsApart(0x40000010 + i), 4) << "row " << i;
 }

@@ -113,6 +113,11 @@ TEST_P(PowerLists, AroundTheVehicleTheRadiusDecidesAndTwentyKilometresComeFirst)
     MultiTextButton* first = Row(N::ROW_0);
     ASSERT_NE(first, nullptr);
     EXPECT_FALSE(first->GetText4().empty());
+    // Name, address, telephone and distance are all drawn, none over another.
+    for (uint32_t i = 0; i < 4; ++i) {
+        if (Text(N::ROW_0 + i).empty()) continue;
+        EXPECT_EQ(TextsApart(N::ROW_0 + i), 4) << "row " << i;
+    }
     UIComponent* d = Control(N::DIRECTION_0);
     ASSERT_NE(d, nullptr);
     EXPECT_GE(d->AsImageBox()->GetImage(), 455);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "Cell/Base/NaviCellFactory.h"
 #include "Cell/Base/ScreenQuery.h"
@@ -14,6 +15,11 @@
 #include "Form/Components/Form.h"
 #include "Form/Components/ImageBox.h"
 #include "Form/Components/Label.h"
+#include "Form/Components/TextLayout.h"
+#include "Form/ResourceManager.h"
+#include "Form/Resources/TextAlignResource.h"
+#include "Form/Resources/TextStyleResource.h"
+#include "Form/Resources/ValueListResource.h"
 #include "Form/FormManager.h"
 #include "Form/SkinManager/SkinManager.h"
 #include "Lib/UILib_Singleton.h"
@@ -321,6 +327,62 @@ std::string ScreenHarness::Text(uint32_t controlId) {
 }
 
 std::string ScreenHarness::TextUtf8(uint32_t controlId) { return ScreenQuery_Utf8(Text(controlId)); }
+
+std::string ScreenHarness::DrawnText(uint32_t controlId) {
+    UIComponent* c = Control(controlId);
+    Button* b = c ? c->AsButton() : nullptr;
+    if (!b) return "(no button)";
+    ResourceManager& rm = ResourceManager::GetInstance();
+    ValueListResource* list = rm.GetRecord72(b->GetTextStyles());
+    TextStyleResource* found = list ? rm.GetTextStyle(static_cast<int32_t>(list->GetAt(0))) : nullptr;
+    TextAlignResource* place = rm.GetTextAlign(b->GetTextAlign());
+    if (!found || !place) return "(no style)";
+    TextStyleResource style;
+    style.Select(found->GetRecord());
+    const RssAlign& a = *place->GetRecord();
+    const UIPlainText shown = TextLayout::CutLine(style, b->GetText().text(),
+                                                  b->GetWidth() - a.leftMargin - a.rightMargin, TextLayout::kDropLastTaken);
+    return shown.c_str();
+}
+
+int ScreenHarness::TextsApart(uint32_t controlId) {
+    UIComponent* c = Control(controlId);
+    MultiTextButton* row = c ? c->AsMultiTextButton() : nullptr;
+    if (!row) return -1;
+    struct Box {
+        int32_t x, y, w, h;
+    };
+    std::vector<Box> boxes;
+    const UIString texts[] = {row->GetText1(), row->GetText2(), row->GetText3(), row->GetText4()};
+    ResourceManager& rm = ResourceManager::GetInstance();
+    for (int slot = 0; slot < 4; ++slot) {
+        if (texts[slot].empty()) continue;
+        ValueListResource* list = rm.GetRecord72(row->GetTextStyles(slot));
+        TextStyleResource* found = list ? rm.GetTextStyle(static_cast<int32_t>(list->GetAt(0))) : nullptr;
+        TextAlignResource* place = row->GetTextAlign(slot) < 0 ? nullptr : rm.GetTextAlign(row->GetTextAlign(slot));
+        if (!found || !place) continue;   // not drawn
+        TextStyleResource style;
+        style.Select(found->GetRecord());
+        const RssAlign& a = *place->GetRecord();
+        const UIPlainText shown = TextLayout::Layout(style, texts[slot].text(), row->GetWidth() - a.leftMargin - a.rightMargin,
+                                                     false, TextLayout::kKeepTaken);
+        TextBlock::Place(style, *place, shown, row->GetLeft(), row->GetTop(), row->GetWidth(), row->GetHeight(),
+                         [&](const TextBlock::Line& line) {
+                             // The font's line box less the leading above and below its glyphs.
+                             const int32_t leading = 3;
+                             const UIPlainText part(line.text, line.length);
+                             boxes.push_back({line.x, line.y + leading, TextLayout::Width(style, line.text, line.length),
+                                              style.TextHeight(part.c_str()) - 2 * leading});
+                         });
+    }
+    for (size_t i = 0; i < boxes.size(); ++i)
+        for (size_t k = i + 1; k < boxes.size(); ++k) {
+            const Box& p = boxes[i];
+            const Box& q = boxes[k];
+            if (p.x < q.x + q.w && q.x < p.x + p.w && p.y < q.y + q.h && q.y < p.y + p.h) return -1;
+        }
+    return static_cast<int>(boxes.size());
+}
 
 int32_t ScreenHarness::Picture(uint32_t controlId) {
     UIComponent* c = Control(controlId);

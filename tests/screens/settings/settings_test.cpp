@@ -11,6 +11,9 @@
 #include "Form/Components/Button.h"
 #include "Form/Components/Label.h"
 #include "Form/Components/MultiTextButton.h"
+#include "Form/ResourceManager.h"
+#include "Form/Resources/SkinRecords.h"
+#include "Form/Resources/TextStyleResource.h"
 #include "Lib/UILib_AddrBook.h"
 #include "Lib/UILib_Route.h"
 #include "Lib/UILib_SearchMgr.h"
@@ -33,6 +36,12 @@ constexpr uint32_t kFuncMenuSettings = 0x35000009;
 int32_t Icon(UIComponent* c) { return c && c->AsButton() ? c->AsButton()->GetIcon() : -1; }
 bool Selected(UIComponent* c) { return c && c->AsButton() && c->AsButton()->IsSelected(); }
 int32_t Style(UIComponent* c) { return c && c->AsLabel() ? c->AsLabel()->GetTextStyle() : -1; }
+
+// The text style record a label draws with; null when the skin has none of that index.
+const RssTextStyle* StyleRecord(UIComponent* c) {
+    TextStyleResource* style = ResourceManager::GetInstance().GetTextStyle(Style(c));
+    return style ? style->GetRecord() : nullptr;
+}
 
 UIListItem Place(const char* name, int32_t n) {
     UIListItem item;
@@ -132,18 +141,38 @@ TEST_P(Settings, MapDisplayStoresTheModeAndGreysTheTimesOutsideAutomatic) {
     view.SetDayNightMode(0);
     OpenFromMenu();
     EXPECT_TRUE(RadioOn(0x24000008));
-    EXPECT_EQ(Style(Control(0x24000003)), 6);
+    // The times are drawn as the day label beside them is (its face, size and ink), greyed
+    // outside automatic.
+    const RssTextStyle* label = StyleRecord(Control(0x24000001));
+    ASSERT_NE(label, nullptr);
+    GFX_FontDescriptor face, own;
+    std::memcpy(&face, label->font, sizeof face);
+    uint32_t on = 0;
+    for (uint32_t id : {0x24000003u, 0x24000002u}) {
+        const RssTextStyle* time = StyleRecord(Control(id));
+        ASSERT_NE(time, nullptr) << std::hex << id;
+        std::memcpy(&own, time->font, sizeof own);
+        EXPECT_EQ(own.face, face.face) << std::hex << id;
+        EXPECT_EQ(time->fontSize & 0xFF, label->fontSize & 0xFF) << std::hex << id;
+        EXPECT_EQ(time->textColor & 0xFFFF, label->textColor & 0xFFFF) << std::hex << id;
+        on = time->textColor & 0xFFFF;
+    }
     ASSERT_TRUE(Tap(0x24000009));   // day
     EXPECT_EQ(view.GetDayNightMode(), 1);
     EXPECT_TRUE(RadioOn(0x24000009));
     EXPECT_FALSE(RadioOn(0x24000008));
-    EXPECT_EQ(Style(Control(0x24000003)), 7);
-    EXPECT_EQ(Style(Control(0x24000002)), 7);
+    for (uint32_t id : {0x24000003u, 0x24000002u}) {
+        const RssTextStyle* time = StyleRecord(Control(id));
+        ASSERT_NE(time, nullptr) << std::hex << id;
+        std::memcpy(&own, time->font, sizeof own);
+        EXPECT_EQ(own.face, face.face) << std::hex << id;
+        EXPECT_NE(time->textColor & 0xFFFF, on) << "greyed: " << std::hex << id;
+    }
     ASSERT_TRUE(Tap(0x2400000a));   // night
     EXPECT_EQ(view.GetDayNightMode(), 2);
     ASSERT_TRUE(Tap(0x24000008));
     EXPECT_EQ(view.GetDayNightMode(), 0);
-    EXPECT_EQ(Style(Control(0x24000002)), 6);
+    EXPECT_EQ(StyleRecord(Control(0x24000002))->textColor & 0xFFFF, on);
     // Map style and text size.
     ASSERT_TRUE(Tap(0x2400000e));
     EXPECT_EQ(view.GetColorScheme(), 2);
@@ -314,6 +343,8 @@ TEST_P(Settings, HighwayFirstClearsAndDisablesAvoidHighways) {
     ASSERT_TRUE(Tap(kSubTab + 2));
     EXPECT_TRUE(Checked(0x27000006));
     EXPECT_TRUE(RadioOn(0x27000001));
+    for (uint32_t i = 0; i < 4; ++i)   // four names in a row, each whole
+        EXPECT_EQ(DrawnText(0x27000001 + i), Text(0x27000001 + i)) << i;
     ASSERT_TRUE(Tap(0x27000002));
     EXPECT_EQ(status.GetCalcCondition(), 1);
     EXPECT_EQ(status.GetRouteCondition(), 0x01u);
