@@ -69,8 +69,13 @@ TEST_F(VklAllocThreads, OwnLimitHoldsExactlyUnderConcurrentAllocations) {
     EXPECT_EQ(granted.load(), (size_t{1} << 20) / kBlock * kBlock);
     EXPECT_EQ(VKL_Allocator_BytesInUse("MODULE_ID_LIMITED"), granted.load());
     EXPECT_EQ(VKL_Malloc(a, kBlock), nullptr);
-    VKL_Free(a, blocks[0].back());
-    blocks[0].pop_back();
+    // One block back, from a thread that got any: under load one thread can get none.
+    std::vector<void*>* some = &blocks[0];
+    for (auto& list : blocks)
+        if (!list.empty()) some = &list;
+    ASSERT_FALSE(some->empty());
+    VKL_Free(a, some->back());
+    some->pop_back();
     void* again = VKL_Malloc(a, kBlock);
     EXPECT_NE(again, nullptr);
     VKL_Free(a, again);
