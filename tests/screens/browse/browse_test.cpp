@@ -267,6 +267,11 @@ TEST_P(MainRoad, ANewDestinationThatComesToNoRouteKeepsTheEarlierCourse) {
 // The course table full (as killed runs left it): Dest. tells the driver the route failed,
 // stays on browsing and writes nothing into the history; once courses are free it routes.
 TEST_P(MainRoad, ADestinationWithNoCourseMadeIsToldAndIsNoHistory) {
+    UIPointRec start;
+    std::memset(&start, 0, sizeof start);
+    start.x = start.roadX = e2e::kHome.x;
+    start.y = start.roadY = e2e::kHome.y;
+    UILib_Route::Instance().SetStartPoint(&start);
     BrowseAt(e2e::kOffice);
     const uint32_t before = DestHistoryCount();
     std::vector<CourseID> taken;
@@ -279,9 +284,24 @@ TEST_P(MainRoad, ADestinationWithNoCourseMadeIsToldAndIsNoHistory) {
     EXPECT_EQ(DestHistoryCount(), before);
     for (CourseID c : taken) EDBS_DeleteCourse(c);
     Tick(1100);   // the notice's second
+    const size_t from = ModelEventCount();
     ASSERT_TRUE(Tap(MB_DEST));
     EXPECT_EQ(TopCell(), 53);
+    // The destination goes into the history once its route is calculated.
+    ASSERT_GE(WaitModel(ME_SF_CALC_RESULT, from), 0);
     EXPECT_EQ(DestHistoryCount(), before + 1);
+}
+
+// A destination off every road: its route cannot be calculated, and it goes into no history.
+TEST_P(MainRoad, ADestinationWhoseRouteFailsIsNoHistory) {
+    BrowseAt({2, 2});
+    const uint32_t before = DestHistoryCount();
+    const size_t from = ModelEventCount();
+    ASSERT_TRUE(Tap(MB_DEST));
+    ASSERT_EQ(TopCell(), 53);
+    ASSERT_GE(WaitModel(ME_SF_CALC_RESULT, from), 0);
+    ASSERT_TRUE(PumpUntil([] { return CellFW::GetMessageTextId(MSG_CHANNEL_LASTING) == 106u; }));
+    EXPECT_EQ(DestHistoryCount(), before);
 }
 
 // A destination refused as too close is no destination driven to: the history keeps
