@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "Cell/Base/CellFW.h"
 #include "Cell/CellController.h"
@@ -14,6 +15,7 @@
 #include "Lib/UILib_Route.h"
 #include "Lib/UILib_Status.h"
 #include "Source/Proxy/UserGuide.h"
+#include "platform/edbs/EDBS.h"
 #include "platform/engines/RC.h"
 #include "tests/screens/harness/JourneyHarness.h"
 #include "tests/screens/navi/NaviScreens.h"
@@ -134,6 +136,29 @@ TEST_P(CalcOutcome, WithoutAResultIn120SecondsTheScreenSaysSoAndGuidanceStops) {
         RC_Test_HoldCalculations(0);
         EXPECT_LT(WaitModel(ME_SF_CALC_RESULT, from, std::chrono::milliseconds(500)), 0);
         EXPECT_FALSE(UILib_Route::Instance().IsGuiding());
+        Tick(1100);   // the notice's second
+        CloseScreens();
+    }
+}
+
+// The course table full (as killed runs left it): a calculation that cannot start is told
+// at once as a failed one, with no calculating notice left waiting for two minutes.
+TEST_P(CalcOutcome, ACalculationThatCannotStartIsToldAtOnce) {
+    for (const Waiter& w : Waiters()) {
+        SCOPED_TRACE(w.what);
+        ASSERT_TRUE(FeedGps(e2e::kHome));
+        ASSERT_TRUE(GuideTrip());
+        UILib_Status::Instance().SetCalcCondition(0);
+        ASSERT_TRUE(OpenCell(w.cell));
+        std::vector<CourseID> taken;
+        CourseID id = EDBA_INVALID_COURSEID;
+        while (EDBS_CreateCourse(&id) == EDBS_OK) taken.push_back(id);
+        w.start(*this);
+        Pump();
+        EXPECT_EQ(CellFW::GetMessageTextId(0), 106u);
+        EXPECT_EQ(CellFW::GetMessageTextId(1), 0u);
+        EXPECT_FALSE(UILib_Route::Instance().IsGuiding());
+        for (CourseID c : taken) EDBS_DeleteCourse(c);
         Tick(1100);   // the notice's second
         CloseScreens();
     }
