@@ -187,6 +187,8 @@ int TP_Proxy_Start(void) {
 
 int TP_Proxy_Stop(void) {
     SF_UnregisterHandlerTable(kHandlers);
+    // Histories that waited for a route never calculated are not written by a later run.
+    g_pendingHistories = PendingHistories();
     return 0;
 }
 
