@@ -91,11 +91,13 @@ int UILib_Route::CircuityCalculate() {
 
 void UILib_Route::NoteCalcStarted() { PIF_GetCalcSerials(&CalcSerial, nullptr); }
 
-bool UILib_Route::IsOwnCalcResult() {
+bool UILib_Route::AnswersCalc(uint32_t serial) {
     uint32_t answered = 0;
     PIF_GetCalcSerials(nullptr, &answered);
-    return CalcSerial != 0 && answered == CalcSerial;
+    return serial != 0 && answered == serial;
 }
+
+bool UILib_Route::IsOwnCalcResult() { return AnswersCalc(CalcSerial); }
 int UILib_Route::StopCalculate() { ROUTE_CALL(PIF_StopCalculate_Inner()); }
 int UILib_Route::SelectCourse(uint32_t type) { ROUTE_CALL(PIF_SelectCourse_Inner(type)); }
 int UILib_Route::SelectCourseID(uint32_t type, uint32_t id) { ROUTE_CALL(PIF_SelectCourseID_Inner(type, id)); }
@@ -505,36 +507,45 @@ void UILib_Route::SetStartPoint(const UIPointRec* point) {
     CommitRoutePoints(0, 0, 0);
 }
 
-int UILib_Route::ResultAfterCommit() { return CheckCourseTooShort() ? 0 : 1; }
+// The distance is measured on the points as the commit hands them on, before anything is
+// committed: a refused course becomes neither the service's course nor a history entry, and
+// a course guided until now goes on being guided.
+int UILib_Route::CommitUnlessTooShort(uint32_t startHistory, uint32_t destHistory) {
+    CompactRoutePoints();
+    if (UILib_Status::Instance().CommitMode == 2) FillStartFromPosition();
+    if (IsCourseTooShort()) {
+        UILib_Status::Instance().CommitMode = 1;
+        CancelEdit();
+        return 0;
+    }
+    return CommitRoutePoints(startHistory, destHistory, 0) == 0 ? 1 : -1;
+}
 
 int UILib_Route::SetDestination(const UIPointRec* point, int32_t fillStart) {
     LoadRoutePoints(1, nullptr);
     if (fillStart) FillStartFromPosition();
     std::memset(&Points[1], 0, sizeof(DEPointRec) * (ROUTE_SLOT_COUNT - 1));
     FillRoutePoint(ROUTE_DEST_SLOT, point, 0);
-    CommitRoutePoints(1, 1, 0);
-    return ResultAfterCommit();
+    return CommitUnlessTooShort(1, 1);
 }
 
 int UILib_Route::SetDestinationKeepStart(const UIPointRec* point, int32_t forced) {
     if (PIF_DE_StartEdit() != 0) {
         UI_CHECK_FAILED();
-        return 1;
+        return -1;
     }
     // The cache may still hold the waypoints of an earlier edit: only the start stays.
     if (PIF_DE_GetDestPoint(0, &Points[0]) != 0) std::memset(&Points[0], 0, sizeof Points[0]);
     std::memset(&Points[1], 0, sizeof(DEPointRec) * (ROUTE_SLOT_COUNT - 1));
     if (Points[0].kind == 0) FillStartFromPosition();
     FillRoutePoint(1, point, forced);
-    CommitRoutePoints(1, 1, 0);
-    return ResultAfterCommit();
+    return CommitUnlessTooShort(1, 1);
 }
 
 int UILib_Route::InsertWaypoint(const UIPointRec* point, int32_t forced) {
     LoadRoutePoints(1, nullptr);
     PlaceWaypoint(point, forced);
-    CommitRoutePoints(1, 1, 0);
-    return ResultAfterCommit();
+    return CommitUnlessTooShort(1, 1);
 }
 
 void UILib_Route::ClearStartPoint() {
@@ -545,13 +556,17 @@ void UILib_Route::ClearStartPoint() {
 
 // Measured to the destination: a waypoint close to the start does not make a long
 // course too short.
-int UILib_Route::CheckCourseTooShort() {
+bool UILib_Route::IsCourseTooShort() const {
     const int32_t dest = LastUsedPointBefore(ROUTE_SLOT_COUNT, 0);
-    if (dest < 0) return 0;
+    if (dest < 0) return false;
     const VKL_MapPos a = {Points[0].x, Points[0].y};
     const VKL_MapPos b = {Points[dest].x, Points[dest].y};
     uint32_t metres = 0;
-    if (VKL_Fenrik_Distance(&metres, &a, &b) != 0 || metres > ROUTE_SHORT_METRES) return 0;
+    return VKL_Fenrik_Distance(&metres, &a, &b) == 0 && metres <= ROUTE_SHORT_METRES;
+}
+
+int UILib_Route::CheckCourseTooShort() {
+    if (!IsCourseTooShort()) return 0;
     UILib_Status& status = UILib_Status::Instance();
     status.RouteReady = 0;
     status.CommitMode = 1;

@@ -64,6 +64,11 @@ public:
     // The calculation-result event being handled reports the calculation this facade started
     // last (not an earlier one, nor one started elsewhere).
     bool IsOwnCalcResult();
+    // The serial of the calculation started last (0 before the first): a screen keeps it to
+    // know the result of its own calculation from another's.
+    uint32_t GetCalcSerial() const { return CalcSerial; }
+    // The calculation-result event being handled reports the calculation of `serial`.
+    bool AnswersCalc(uint32_t serial);
     int SetTravelSetting45(int32_t value);
     int StopCalculate();
     int SelectCourse(uint32_t type);
@@ -148,12 +153,19 @@ public:
     int CancelEdit();
     void ClearCourse();
     void SetStartPoint(const UIPointRec* point);
-    // 1 when the course is long enough to calculate, 0 when it is too short.
+    // These three commit the course: 1 when it is committed, 0 when it is too short (then
+    // nothing is committed and the course before stays), -1 when the service could not make
+    // the course.
     int SetDestination(const UIPointRec* point, int32_t fillStart);
     int SetDestinationKeepStart(const UIPointRec* point, int32_t forced);
     int InsertWaypoint(const UIPointRec* point, int32_t forced);
     void ClearStartPoint();
     int CheckCourseTooShort();
+    // The cached course's destination lies within the short distance of its start.
+    bool IsCourseTooShort() const;
+    // Commits the cached points as the three above do: 1, 0 when too short (the edit is
+    // cancelled), -1 when the commit failed.
+    int CommitUnlessTooShort(uint32_t startHistory, uint32_t destHistory);
     int IsNearDestination();
     int RestoreLastRoute();
 
@@ -231,7 +243,6 @@ private:
     UILib_Route();
 
     int ReadDestination(DEPointRec* dest);
-    int ResultAfterCommit();
     void BuildSavedRoute(RouteHistEntry* route, const UIString& name) const;
     UIString PlaceName();
 

@@ -73,6 +73,5 @@ int UILib_Route::InsertFirstWaypoint(const UIPointRec* point, int32_t forced) {
     }
     for (int32_t i = free; i > 1; --i) SwapRoutePoints(i, i - 1);
     FillRoutePoint(1, point, forced);
-    CommitRoutePoints(1, 1, 0);
-    return ResultAfterCommit();
+    return CommitUnlessTooShort(1, 1);
 }

@@ -413,7 +413,20 @@ int CellNavi::SpeakText(int32_t textId) {
 
 // ---- Route calculation outcome -----------------------------------------------------------
 
+int CellNavi::ReturnToMapWithNotice() {
+    const uint32_t notice = GetMessageTextId(MSG_CHANNEL_NOTICE);
+    JumpCell(2, -1);
+    if (notice) PostEvent(NAVI_NOTICE_AFTER_JUMP, notice, 0);
+    return 0;
+}
+
+void CellNavi::NoteOwnCalc() { calcSerial_ = UILib_Route::Instance().GetCalcSerial(); }
+
+bool CellNavi::IsOwnCalcAnswer() const { return UILib_Route::Instance().AnswersCalc(calcSerial_); }
+
 int CellNavi::OnRouteCalcDone(uint32_t, uint32_t, uint32_t) {
+    // The late result of a calculation replaced since is no outcome of the one that runs.
+    if (!UILib_Route::Instance().IsOwnCalcResult()) return 0;
     CloseMessage(MSG_CHANNEL_LASTING, 0);
     if (calcTimeoutTimer_) KillTimer(calcTimeoutTimer_);
     calcTimeoutTimer_ = 0;
@@ -581,6 +594,8 @@ int CellNavi::OnEvent(uint32_t id, uint32_t param1, uint32_t param2) {
         return OnPositionReady();
     case 0x30102:
         return OnRouteCalcDone(id, param1, param2);
+    case NAVI_NOTICE_AFTER_JUMP:
+        return ShowMessage(MSG_CHANNEL_NOTICE, param1, MSG_NO_TAG), 0;
     case kCalcTimeoutEvent:
         return OnRouteCalcTimeout(id, param1, param2);
     case 0x3011B:

@@ -9,6 +9,10 @@
 
 class UIListItem;
 
+// Posted by a screen that leaves for the main map with a notice up (the failed
+// calculation's): the notice (text id in the first parameter) is shown there.
+enum : uint32_t { NAVI_NOTICE_AFTER_JUMP = 0x20010 };
+
 class CellNavi : public CellFW {
 public:
     CellNavi() {}
@@ -43,6 +47,12 @@ public:
     int OnGpsStateChanged(uint32_t id, uint32_t param1, uint32_t param2);
     int OnRouteCalcDone(uint32_t id, uint32_t param1, uint32_t param2);
     int OnRouteCalcTimeout(uint32_t id, uint32_t param1, uint32_t param2);
+    // A course that could not be made, or a calculation that did not start, is told to the
+    // driver as a failed calculation (and leaves guidance and calculation stopped); result 0.
+    int OnRouteCalcNotStarted() { return OnRouteCalcFailed(); }
+    // Jumps back to the main map; the notice shown just now (a hidden screen's messages are
+    // closed) is shown again there. Result 0.
+    int ReturnToMapWithNotice();
 
     // Help bubbles.
     int RequestPrompt(const UIString& name);
@@ -77,7 +87,13 @@ protected:
     int OnActivate(uint32_t active);
     int OnPickupDone();
 
+    // The calculation this screen started last: kept by NoteOwnCalc once it has started, so
+    // that the screen takes the result of that one only.
+    void NoteOwnCalc();
+    bool IsOwnCalcAnswer() const;
+
     uint32_t calcTimeoutTimer_ = 0;
+    uint32_t calcSerial_ = 0;
 };
 
 // The main map screen loads the bubbles when it is created and unloads them

@@ -324,11 +324,13 @@ int Cell_List::GuideToRecord(const PlaceRecord& r, const char* source, int line)
     point.flags = (k == 0x3080 || k == 0x3380 || k == 0x3400 || k == 0x3580) ? 0x42 : 2;
     UILib_Route& route = UILib_Route::Instance();
     UILib_Status::Instance().CommitMode = route.IsGuiding() ? 2 : 1;
-    if (route.SetDestination(&point, 0) == 0) {
+    const int committed = route.SetDestination(&point, 0);
+    if (committed == 0) {
         ShowMessage(MSG_CHANNEL_NOTICE, kTextTooClose, MSG_NO_TAG);
         return 0;
     }
-    if (route.MultiRouteCalculate() == 0) PushCell(kRouteCalcCell);
+    if (committed < 0 || route.MultiRouteCalculate() != 0) return OnRouteCalcNotStarted();
+    PushCell(kRouteCalcCell);
     return 0;
 }
 

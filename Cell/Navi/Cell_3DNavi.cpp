@@ -68,7 +68,7 @@ int Cell_3DNavi::OnEvent(uint32_t id, uint32_t param1, uint32_t param2) {
         if (param1 == MenuForm::ControlId(FORM, MENU_RETURN)) return OnBack(id, param1, param2);
         if (param1 == MenuForm::ControlId(FORM, MENU_GOTOMAP)) return ReturnToMap();
     }
-    if (id == kCalcDone) return OnCalcDone();
+    if (id == kCalcDone) return Timer && IsOwnCalcAnswer() ? OnCalcDone() : 0;
     return CellNavi::OnEvent(id, param1, param2);
 }
 
@@ -85,7 +85,8 @@ int Cell_3DNavi::StartRoute(int32_t i) {
     route.FillRoutePoint(0, &start, 0);
     route.FillRoutePoint(5, &destination, 0);
     route.CommitRoutePoints(0, 0, 0);
-    if (route.RegularCalculate() != 0) return 0;
+    if (route.RegularCalculate() != 0) return OnRouteCalcNotStarted();
+    NoteOwnCalc();
     ShowMessage(MSG_CHANNEL_LASTING, 105, MSG_NO_TAG);
     if (Timer) KillTimer(Timer);
     Timer = SetTimer(CALC_TIMEOUT_EVENT, 120000, 1, 2);

@@ -168,7 +168,8 @@ int Cell_AvoidedRoads::Confirm() {
         ShowMessage(MSG_CHANNEL_NOTICE, kTooShort, MSG_NO_TAG);
         return 0;
     }
-    if (Route().MultiRouteCalculate() == 0) JumpCell(53, 2);
+    if (Route().MultiRouteCalculate() != 0) return OnRouteCalcNotStarted();
+    JumpCell(53, 2);
     return 0;
 }
 

@@ -443,11 +443,15 @@ void Cell_FU::RouteToAddressBookPoint(bool home, bool fromStartMenu) {
     const uint16_t k = item.kindCode;
     point.flags = (k == 0x3380 || k == 0x3400 || k == 0x3580 || k == 0x3080) ? 0x42 : 2;   // expressway places
     if (fromStartMenu) HideForm(FU_START_MENU_FORM, 0);
-    if (Route().SetDestination(&point, 1) == 0) {
+    const int committed = Route().SetDestination(&point, 1);
+    if (committed == 0) {
         ShowNotice(28);   // start and destination too close
         return;
     }
-    Route().MultiRouteCalculate();
+    if (committed < 0 || Route().MultiRouteCalculate() != 0) {
+        OnRouteCalcNotStarted();
+        return;
+    }
     PushCell(53);
 }
 

@@ -446,7 +446,10 @@ void Cell_FU::StationAsWaypoint() {
     status.CommitMode = Guiding() ? 2 : 1;
     // The station goes in before the waypoints ahead; the destination stays the destination.
     const int result = Route().InsertFirstWaypoint(&point, 0);
-    if (result < 0) return;
+    if (result < 0) {
+        OnRouteCalcNotStarted();
+        return;
+    }
     if (result == 0) {
         UpdateRoadNames();
         SetVisibleOn(FU_FUNC_FORM, 0x7000002, status.RouteReady && !Simulating);
@@ -455,7 +458,11 @@ void Cell_FU::StationAsWaypoint() {
         HideProgressStrip();
         return;
     }
-    if (Route().MultiRouteCalculate() == 0) PushCell(53);
+    if (Route().MultiRouteCalculate() != 0) {
+        OnRouteCalcNotStarted();
+        return;
+    }
+    PushCell(53);
 }
 
 // ---- Parking near the destination ---------------------------------------------------------

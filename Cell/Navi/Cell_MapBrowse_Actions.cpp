@@ -20,7 +20,7 @@ const char kWaypoint[] = "\xCD\xBE\xBE\xB6\xB5\xD8";                // "途径�
 const char kMyPlace[] = "\xCE\xD2\xB5\xC4\xCE\xBB\xD6\xC3";         // "我的位置"
 const char kWaypointOnExpressway[] =                                // "是否将途径点设置在高速上"
     "\xCA\xC7\xB7\xF1\xBD\xAB\xCD\xBE\xBE\xB6\xB5\xE3\xC9\xE8\xD6\xC3\xD4\xDA\xB8\xDF\xCB\xD9\xC9\xCF";
-constexpr int32_t kTooClose = 28, kExpresswayQuestion = 37, kRestartQuestion = 38, kYes = 43, kNo = 44;
+constexpr int32_t kTooClose = 28, kCalcFailed = 106, kExpresswayQuestion = 37, kRestartQuestion = 38, kYes = 43, kNo = 44;
 constexpr uint16_t kExpresswayRoadClass = 4;
 constexpr int32_t kNoFix = 49;
 
@@ -73,17 +73,18 @@ void Cell_MapBrowse::SetCommitMode() {
 
 int Cell_MapBrowse::CalculateAfter(int committed) {
     if (committed == 0) {
-        RouteCalc_PutKeptCourseBack();
+        // Too close: nothing was committed, the course stands as it was.
+        RouteCalc_DropKeptCourse();
         RefreshFunctionBar();
         ShowMessage(MSG_CHANNEL_NOTICE, kTooClose, MSG_NO_TAG);
         return 0;
     }
-    // A calculation that does not start leaves the screen (and the course) as it was.
-    if (Route().MultiRouteCalculate() == 0) {
-        PushCell(53);
-    } else {
-        RouteCalc_PutKeptCourseBack();
-    }
+    if (committed > 0 && Route().MultiRouteCalculate() == 0) return PushCell(53), 0;
+    // No course could be made, or its calculation does not start: the course before is put
+    // back, and the driver is told.
+    RouteCalc_PutKeptCourseBack();
+    RefreshFunctionBar();
+    ShowMessage(MSG_CHANNEL_NOTICE, kCalcFailed, MSG_NO_TAG);
     return 0;
 }
 
@@ -158,8 +159,7 @@ int Cell_MapBrowse::OnMessageConfirm(uint32_t, uint32_t, uint32_t) {
         Status().CommitMode = 1;
         Route().LoadRoutePoints(1, nullptr);
         Route().FillRoutePoint(0, &record, 0);
-        Route().CommitRoutePoints(1, 1, 0);
-        return CalculateAfter(Route().CheckCourseTooShort() ? 0 : 1);
+        return CalculateAfter(Route().CommitUnlessTooShort(1, 1));
     }
     MakeRecord(&record, kWaypoint, 0x41, false);
     if (PickedForRoutePlan(record, Route().GetTargetSlot(), 1)) return 0;

@@ -123,7 +123,7 @@ int Cell_QuickMenu::OnEvent(uint32_t id, uint32_t param1, uint32_t param2) {
     int result = 0;
     if (id == kClick && Menu.OnClick(this, FORM, id, param1, param2, &result)) return result;
     // Only a detour started here waits for the outcome on this screen.
-    if (Timer && id == kCalcDone) return OnDetourDone(false, id, param1, param2);
+    if (Timer && id == kCalcDone) return IsOwnCalcAnswer() ? OnDetourDone(false, id, param1, param2) : 0;
     if (Timer && id == CALC_TIMEOUT_EVENT) return OnDetourDone(true, id, param1, param2);
     return CellNavi::OnEvent(id, param1, param2);
 }
@@ -136,8 +136,7 @@ int Cell_QuickMenu::OnDetourDone(bool timedOut, uint32_t id, uint32_t param1, ui
     } else {
         OnRouteCalcDone(id, param1, param2);
     }
-    JumpCell(2, -1);
-    return 0;
+    return ReturnToMapWithNotice();
 }
 
 int Cell_QuickMenu::OpenOptions() { return PushCell(79), 0; }
@@ -165,13 +164,15 @@ int Cell_QuickMenu::RouteBack() {
         UICheckFailed(kSource, 327);
         return 0;
     }
-    if (route.SetDestination(&point, 1) == 0) {
+    const int committed = route.SetDestination(&point, 1);
+    if (committed == 0) {
         // Too close to the stored point to plan a route.
         status.CommitMode = 1;
         ShowMessage(MSG_CHANNEL_NOTICE, 28, MSG_NO_TAG);
         return 0;
     }
-    if (route.MultiRouteCalculate() == 0) PushCell(53);
+    if (committed < 0 || route.MultiRouteCalculate() != 0) return OnRouteCalcNotStarted();
+    PushCell(53);
     return 0;
 }
 
@@ -179,7 +180,8 @@ int Cell_QuickMenu::Detour() {
     UILib_Route& route = UILib_Route::Instance();
     UILib_Status::Instance().CommitMode = 2;
     route.SetTravelSetting45(2000);
-    route.CircuityCalculate();
+    if (route.CircuityCalculate() != 0) return OnRouteCalcNotStarted();
+    NoteOwnCalc();
     ShowMessage(MSG_CHANNEL_LASTING, 105, MSG_NO_TAG);
     if (Timer) KillTimer(Timer);
     Timer = SetTimer(CALC_TIMEOUT_EVENT, 120000, 1, 2);

@@ -459,6 +459,8 @@ int Cell_RouteCalc::OnOptionClicked(int32_t i) {
     ResultShown = 0;
     if (Route().MultiRouteCalculate() != 0) {
         UICheckFailed(kSource, 552);
+        // The driver is told, as of a calculation that failed, and the screen goes back.
+        ShowCalcFailure();
         return 0;
     }
     Calculating = 1;

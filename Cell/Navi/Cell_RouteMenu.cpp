@@ -133,6 +133,7 @@ void Cell_RouteMenu::HidePopup(int32_t refresh) {
 }
 
 void Cell_RouteMenu::StartTimeout() {
+    NoteOwnCalc();
     if (Timer) KillTimer(Timer);
     Timer = SetTimer(CALC_TIMEOUT_EVENT, 120000, 1, 2);
 }
@@ -145,8 +146,7 @@ int Cell_RouteMenu::OnCalcOutcome(bool timedOut, uint32_t id, uint32_t param1, u
     } else {
         OnRouteCalcDone(id, param1, param2);
     }
-    JumpCell(2, -1);
-    return 0;
+    return ReturnToMapWithNotice();
 }
 
 int Cell_RouteMenu::OnEvent(uint32_t id, uint32_t param1, uint32_t param2) {
@@ -166,11 +166,12 @@ int Cell_RouteMenu::OnEvent(uint32_t id, uint32_t param1, uint32_t param2) {
         }
         if (param1 == kGoToMap) return ReturnToMap();
     }
+    // Only the outcome of a recalculation started here, and only while it is awaited.
     if (id == kCalcDone) {
-        if (!IsVisible() || UILib_Route::Instance().GetDestCalcStatus() != 2) return 0;
+        if (!IsVisible() || !Timer || !IsOwnCalcAnswer() || UILib_Route::Instance().GetDestCalcStatus() != 2) return 0;
         return OnCalcOutcome(false, id, param1, param2);
     }
-    if (id == CALC_TIMEOUT_EVENT) return OnCalcOutcome(true, id, param1, param2);
+    if (id == CALC_TIMEOUT_EVENT && Timer) return OnCalcOutcome(true, id, param1, param2);
     if (id == kRouteChanged || id == kArrival) {
         if (IsVisible()) {
             RefreshRouteState();
@@ -250,11 +251,11 @@ int Cell_RouteMenu::OnRouteTypeChosen(int32_t condition) {
     route.StopGuide();
     route.StopCalculate();
     if (guiding) {
-        route.Recalculate();
+        if (route.Recalculate() != 0) return OnRouteCalcNotStarted();
         ShowMessage(MSG_CHANNEL_LASTING, 105, MSG_NO_TAG);
         StartTimeout();
     } else {
-        route.MultiRouteCalculate();
+        if (route.MultiRouteCalculate() != 0) return OnRouteCalcNotStarted();
         PushCell(53);
     }
     return 0;
@@ -275,7 +276,7 @@ int Cell_RouteMenu::SkipNextPoint() {
     route.CommitRoutePoints(0, 0, 0);
     route.StopGuide();
     route.StopCalculate();
-    route.Recalculate();
+    if (route.Recalculate() != 0) return OnRouteCalcNotStarted();
     ShowMessage(MSG_CHANNEL_LASTING, 105, MSG_NO_TAG);
     StartTimeout();
     return 0;

@@ -304,7 +304,7 @@ int Cell_RoutePlan::CalculateAlternatives() {
     if (!route.IsRoutePointSet(ROUTE_DEST_SLOT)) return BackCell(), 0;
     route.StopGuide();
     route.StopCalculate();
-    if (route.MultiRouteCalculate() != 0) return UICheckFailed(kSource, 356), 0;
+    if (route.MultiRouteCalculate() != 0) return UICheckFailed(kSource, 356), OnCalcFailure(), 0;
     return PushCell(53), 0;
 }
 
@@ -323,7 +323,8 @@ int Cell_RoutePlan::CalculateAndGuide(int32_t mode) {
     if (!route.IsRoutePointSet(ROUTE_DEST_SLOT)) return 0;
     route.StopGuide();
     route.StopCalculate();
-    if (route.RegularCalculate() != 0) return UICheckFailed(kSource, mode == MODE_GUIDE ? 499 : 566), 0;
+    if (route.RegularCalculate() != 0) return UICheckFailed(kSource, mode == MODE_GUIDE ? 499 : 566), OnCalcFailure(), 0;
+    NoteOwnCalc();
     ShowMessage(MSG_CHANNEL_LASTING, 105, MSG_NO_TAG);
     KillTimeout();
     Timer = SetTimer(CALC_TIMEOUT_EVENT, 120000, 1, 2);
@@ -332,6 +333,8 @@ int Cell_RoutePlan::CalculateAndGuide(int32_t mode) {
 
 int Cell_RoutePlan::OnCalcResult() {
     UILib_Route& route = UILib_Route::Instance();
+    // Only the result of the calculation started here: a late one of an earlier changes nothing.
+    if (!IsOwnCalcAnswer()) return 0;
     // A guided or demonstration calculation is over only when every leg is.
     if ((CalcMode == MODE_GUIDE || CalcMode == MODE_DEMO) && route.GetDestCalcStatus() != 2) return 0;
     CloseMessage(MSG_CHANNEL_LASTING, 0);
@@ -430,7 +433,7 @@ int Cell_RoutePlan::OnEvent(uint32_t id, uint32_t p1, uint32_t p2) {
         if (p1 == kGoToMap) return ReturnToMap();
     }
     if (id == kCalcDone) return OnCalcResult();
-    if (id == CALC_TIMEOUT_EVENT) {
+    if (id == CALC_TIMEOUT_EVENT && Timer) {
         CloseMessage(MSG_CHANNEL_LASTING, 0);
         KillTimeout();
         OnCalcFailure();

@@ -177,15 +177,19 @@ int Cell_RouteRoadList::OnEvent(uint32_t id, uint32_t p1, uint32_t p2) {
         DisplayCourse();
         ShowSummary();
         return 0;
+    // Only the outcome of a route type change started here, and only while it is awaited:
+    // a leg's result before the last, or another calculation's, changes nothing.
     case kCalcResult:
-        if (!Visible || Route().GetDestCalcStatus() != 2) break;
+        if (!TimeoutTimer) break;
+        if (!Visible || !IsOwnCalcAnswer() || Route().GetDestCalcStatus() != 2) return 0;
         KillTimeout();
         OnRouteCalcDone(id, p1, p2);
-        return JumpCell(2, -1), 0;
+        return ReturnToMapWithNotice();
     case kTimeoutTimer:
+        if (!TimeoutTimer) break;
         TimeoutTimer = 0;
         OnRouteCalcTimeout(id, p1, p2);
-        return JumpCell(2, -1), 0;
+        return ReturnToMapWithNotice();
     default: break;
     }
     return CellNavi::OnEvent(id, p1, p2) == 0 ? 0 : 1;
@@ -321,7 +325,8 @@ int Cell_RouteRoadList::AvoidConfirm() {
     Route().LoadRoutePoints(1, nullptr);
     if (Status().RouteCalcEntry) Route().SelectCourseID(ServiceCondition(RouteRoads_CalcCondition()), 1);
     Route().CommitRoutePoints(0, 0, 1);
-    if (Route().MultiRouteCalculate() == 0) JumpCell(53, 2);
+    if (Route().MultiRouteCalculate() != 0) return OnRouteCalcNotStarted();
+    JumpCell(53, 2);
     return 0;
 }
 
@@ -364,7 +369,8 @@ int Cell_RouteRoadList::OnRouteTypeChosen(int32_t c) {
     Route().CommitRoutePoints(0, 0, 1);
     Route().StopGuide();
     Route().StopCalculate();
-    Route().Recalculate();
+    if (Route().Recalculate() != 0) return OnRouteCalcNotStarted();
+    NoteOwnCalc();
     ShowMessage(MSG_CHANNEL_LASTING, kCalculating, MSG_NO_TAG);
     KillTimeout();
     TimeoutTimer = SetTimer(kTimeoutTimer, kCalcTimeoutMs, 1, 2);

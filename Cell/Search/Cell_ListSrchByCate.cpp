@@ -178,11 +178,16 @@ void Cell_ListSrchByCate::RouteToPlace(int32_t row) {
     point.flags = ExpresswayKind(r.kindCode) ? 0x42 : 2;
     UILib_Route& route = UILib_Route::Instance();
     UILib_Status::Instance().CommitMode = route.IsGuiding() ? 2 : 1;
-    if (route.SetDestination(&point, 0) == 0) {
+    const int committed = route.SetDestination(&point, 0);
+    if (committed == 0) {
         ShowMessage(MSG_CHANNEL_NOTICE, kTextTooClose, MSG_NO_TAG);
         return;
     }
-    if (route.MultiRouteCalculate() == 0) PushCell(kRouteCalc);
+    if (committed < 0 || route.MultiRouteCalculate() != 0) {
+        OnRouteCalcNotStarted();
+        return;
+    }
+    PushCell(kRouteCalc);
 }
 
 int Cell_ListSrchByCate::OnEvent(uint32_t id, uint32_t p1, uint32_t p2) {

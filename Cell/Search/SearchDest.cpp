@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Cell/Base/CellFW.h"
+#include "Cell/Base/CellNavi.h"
 #include "Lib/UILib_Common.h"
 #include "Lib/UILib_Route.h"
 #include "Lib/UILib_Status.h"
@@ -16,7 +16,7 @@ bool WantsFlag40(uint16_t kind) { return kind == 0x3380 || kind == 0x3400 || kin
 
 }  // namespace
 
-int SearchDest_RouteTo(CellFW* screen, const char* name, const char* address, uint16_t kind, int32_t x, int32_t y,
+int SearchDest_RouteTo(CellNavi* screen, const char* name, const char* address, uint16_t kind, int32_t x, int32_t y,
                        int32_t flags) {
     UIPointRec point;
     std::memset(&point, 0, sizeof point);
@@ -28,11 +28,15 @@ int SearchDest_RouteTo(CellFW* screen, const char* name, const char* address, ui
     point.flags = flags | (WantsFlag40(kind) ? 0x40 : 0);
     UILib_Route& route = UILib_Route::Instance();
     UILib_Status::Instance().CommitMode = route.IsGuiding() ? 2 : 1;
-    if (route.SetDestination(&point, 0) == 0) {
+    const int committed = route.SetDestination(&point, 0);
+    if (committed == 0) {
         screen->ShowMessage(MSG_CHANNEL_NOTICE, kTextTooClose, MSG_NO_TAG);
         return -1;
     }
-    if (route.MultiRouteCalculate() != 0) return -1;
+    if (committed < 0 || route.MultiRouteCalculate() != 0) {
+        screen->OnRouteCalcNotStarted();
+        return -1;
+    }
     screen->PushCell(kRouteCalc);
     return 0;
 }

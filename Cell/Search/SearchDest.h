@@ -1,13 +1,14 @@
 // A place of a result list or a detail page made the destination: the point record with
 // the kind flag, the start taken from the vehicle while guidance runs, the calculation
-// started and its screen pushed; start and destination too close give the notice.
+// started and its screen pushed; start and destination too close give the notice, a course
+// that cannot be made or calculated the failure message.
 #pragma once
 
 #include <cstdint>
 
-class CellFW;
+class CellNavi;
 
 // flags: 2 from the lists and detail pages, 6 from the car parks; 0x40 is added for the
 // kinds that want it. 0 when the calculation screen was pushed.
-int SearchDest_RouteTo(CellFW* screen, const char* name, const char* address, uint16_t kind, int32_t x, int32_t y,
+int SearchDest_RouteTo(CellNavi* screen, const char* name, const char* address, uint16_t kind, int32_t x, int32_t y,
                        int32_t flags);

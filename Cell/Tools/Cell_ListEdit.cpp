@@ -119,12 +119,13 @@ int Cell_ListEdit::RouteToPlace(Cell_List* screen, const PlaceRecord& place, con
     point.flags = 2 | (k == 0x3080 || k == 0x3380 || k == 0x3400 || k == 0x3580 ? 0x40 : 0);
     UILib_Route& route = UILib_Route::Instance();
     UILib_Status::Instance().CommitMode = route.IsGuiding() ? 2 : 1;
-    if (route.SetDestination(&point, 0) == 0) {
+    const int committed = route.SetDestination(&point, 0);
+    if (committed == 0) {
         screen->ShowMessage(MSG_CHANNEL_NOTICE, kTextTooShort, MSG_NO_TAG);
         return 0;
     }
-    // A calculation that cannot start leaves the screen as it is.
-    if (route.MultiRouteCalculate() == 0) screen->PushCell(53);
+    if (committed < 0 || route.MultiRouteCalculate() != 0) return screen->OnRouteCalcNotStarted();
+    screen->PushCell(53);
     return 0;
 }
 

@@ -419,17 +419,20 @@ int Cell_ListEditHist::Recalculate(int32_t row) {
         point.flags = (i == ROUTE_DEST_SLOT ? 2 : 1) | (PlaceKind(from.value20) ? 0x40 : 0);
         r.FillRoutePoint(i, &point, 0);
     }
-    r.CommitRoutePoints(1, 1, 0);
-    if (r.CheckCourseTooShort()) {
+    // Too short a route is refused before it is committed: it goes into no history.
+    const int committed = r.CommitUnlessTooShort(1, 1);
+    if (committed == 0) {
         ShowMessage(MSG_CHANNEL_NOTICE, kTextTooShort, MSG_NO_TAG);
         return 0;
     }
+    if (committed < 0) return OnRouteCalcNotStarted();
     r.StopGuide();
     r.StopCalculate();
     if (r.RegularCalculate() != 0) {
         UICheckFailed(kSource, 866);
-        return 0;
+        return OnRouteCalcNotStarted();
     }
+    NoteOwnCalc();
     ShowMessage(MSG_CHANNEL_LASTING, kTextCalculating, MSG_NO_TAG);
     if (calcTimeoutTimer_) KillTimer(calcTimeoutTimer_);
     calcTimeoutTimer_ = SetTimer(kCalcTimeout, CALC_TIMEOUT_MS, 1, 1);
@@ -438,8 +441,9 @@ int Cell_ListEditHist::Recalculate(int32_t row) {
 
 int Cell_ListEditHist::OnCalcResult(uint32_t id, uint32_t p1, uint32_t p2) {
     UILib_Route& r = Route();
-    // Other destinations are still being calculated: the notice and the time-out stay.
-    if (r.GetDestCalcStatus() != 2) return 0;
+    // Only the result of the calculation started here, once every destination has one: a
+    // late result of an earlier calculation changes nothing.
+    if (!IsOwnCalcAnswer() || r.GetDestCalcStatus() != 2) return 0;
     int32_t point = 1;
     while (point < ROUTE_SLOT_COUNT && !r.IsRoutePointSet(point)) ++point;
     const bool succeeded = point < ROUTE_SLOT_COUNT && r.GetCalcState(point) == 1;

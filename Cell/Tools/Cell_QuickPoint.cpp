@@ -172,8 +172,10 @@ int Cell_QuickPoint::RouteTo(int32_t slot) {
     point.flags = (k == 0x3080 || k == 0x3380 || k == 0x3400 || k == 0x3580) ? 66 : 2;
     UILib_Route& route = UILib_Route::Instance();
     UILib_Status::Instance().CommitMode = route.IsGuiding() ? 2 : 1;
-    if (route.SetDestination(&point, 0) == 0) return ShowMessage(MSG_CHANNEL_NOTICE, 28, MSG_NO_TAG), 0;
-    if (route.MultiRouteCalculate() == 0) PushCell(kRouteCalcCell);
+    const int committed = route.SetDestination(&point, 0);
+    if (committed == 0) return ShowMessage(MSG_CHANNEL_NOTICE, 28, MSG_NO_TAG), 0;
+    if (committed < 0 || route.MultiRouteCalculate() != 0) return OnRouteCalcNotStarted();
+    PushCell(kRouteCalcCell);
     return 0;
 }
 

@@ -129,6 +129,32 @@ public:
     WriteGroup& operator=(const WriteGroup&) = delete;
 };
 
+// The histories of the course an edit made wait for its route: a destination whose route
+// cannot be calculated is no place driven to. The calculation started on that course takes
+// them (by its serial: a multi-route calculation goes on in courses of its own), and they
+// are written when its result is a success (under the common lock).
+struct PendingHistories {
+    CourseID course = EDBA_INVALID_COURSEID;
+    uint32_t serial = 0;
+    RoutePoint slots[CEP_SLOT_COUNT];
+    uint32_t start = 0, dest = 0;
+};
+PendingHistories g_pendingHistories;
+
+void WriteHistories() {
+    WriteGroup group;
+    AddHistories(g_pendingHistories.slots, g_pendingHistories.start, g_pendingHistories.dest);
+    g_pendingHistories.course = EDBA_INVALID_COURSEID;
+}
+
+void KeepHistories(const RoutePoint slots[CEP_SLOT_COUNT], uint32_t start, uint32_t dest, CourseID course) {
+    g_pendingHistories.course = start || dest ? course : EDBA_INVALID_COURSEID;
+    g_pendingHistories.serial = 0;
+    std::memcpy(g_pendingHistories.slots, slots, sizeof g_pendingHistories.slots);
+    g_pendingHistories.start = start;
+    g_pendingHistories.dest = dest;
+}
+
 // Adds one section's summary to a running sum (bytes modulo 256).
 void AddSummary(const RouteSummary& part, RouteSummary* sum) {
     sum->distance += part.distance;
@@ -161,6 +187,8 @@ int TP_Proxy_Start(void) {
 
 int TP_Proxy_Stop(void) {
     SF_UnregisterHandlerTable(kHandlers);
+    // Histories that waited for a route never calculated are not written by a later run.
+    g_pendingHistories = PendingHistories();
     return 0;
 }
 
@@ -194,12 +222,27 @@ int proxy_TP_StartCalculate(uint32_t type) {
     RCP_PutCourseIDTemp(course);
     // The calculations whose result the interface is told of (258) carry a serial.
     if (type != PIF_CALC_TYPE_RESTORE && !SF_PIF_IsAutomaticCalcType(type)) proxy_TP_NoteCalcStarted(course);
+    if (g_pendingHistories.course == current) {
+        if (type == PIF_CALC_TYPE_RESTORE) {
+            // A restore calculates a route driven before: what the edit asked for is written.
+            WriteHistories();
+        } else if (!SF_PIF_IsAutomaticCalcType(type)) {
+            PIF_GetCalcSerials(&g_pendingHistories.serial, nullptr);
+        }
+    }
     if (RCP_StartCalculate(current, course, type) != 0) return -1;
     if (type != PIF_CALC_TYPE_RESTORE) {
         SF_SAVE_SetRouteActive(1);
         TPD_SetUserCalcPending(1);
     }
     return 0;
+}
+
+void proxy_TP_CalcAnswered(uint32_t serial, bool succeeded) {
+    if (serial == 0 || g_pendingHistories.serial != serial) return;
+    if (succeeded) WriteHistories();
+    g_pendingHistories.course = EDBA_INVALID_COURSEID;
+    g_pendingHistories.serial = 0;
 }
 
 int proxy_TP_RecoverFromFailure(void) {
@@ -413,8 +456,8 @@ int PIF_DE_DecideEdit(uint32_t startHistory, uint32_t destHistory) {
         RCP_DeleteCourseID(&course);
         return -1;
     }
-    // Only a route that was really set goes into the histories.
-    AddHistories(slots, startHistory, destHistory);
+    // Only a route that was really set, and then calculated, goes into the histories.
+    KeepHistories(slots, startHistory, destHistory, course);
     SF_PIF_ShowCourse(course);
     SF_SAVE_SaveCourse(course);
     if (old != EDBA_INVALID_COURSEID) {

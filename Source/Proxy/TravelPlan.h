@@ -43,6 +43,9 @@ enum { PIF_LINK_HALF_SIZE = 144 };
 int proxy_TP_StartCalculate(uint32_t type);
 // After a failed operation: no temporary course, no running calculation, no guidance.
 int proxy_TP_RecoverFromFailure(void);
+// The calculation of `serial` has a result: the histories the edit left for the course it
+// calculates are written when it succeeded, and dropped when it failed (common lock held).
+void proxy_TP_CalcAnswered(uint32_t serial, bool succeeded);
 // A start point at the vehicle's matched position.
 int proxy_TP_MakeStartPoint(RoutePoint* record);
 // a, b: PIF_LINK_HALF_SIZE bytes each.

@@ -203,6 +203,7 @@ int proxy_TP_UserCalcUpdate(CourseID current, CourseID temporary, uint32_t type)
         uint32_t result = 0;
         if (RCP_GetCalcResult(temporary, &result, nullptr) != 0) return -1;
         if (result == kResultSuccess) {
+            proxy_TP_CalcAnswered(g_updateAnswers, true);
             if (RCP_IsUserCalcPending()) {
                 RCP_SetUserCalcPending(0);
                 SF_PIF_FireModelEvent(ME_SF_USER_CALC_OK);
@@ -210,6 +211,7 @@ int proxy_TP_UserCalcUpdate(CourseID current, CourseID temporary, uint32_t type)
             }
             if (type == PIF_CALC_TYPE_MULTI_ROUTE && RCP_SetCourseCondition(current, 0) != 0) return -1;
         } else if (result == kResultFailure) {
+            proxy_TP_CalcAnswered(g_updateAnswers, false);
             if (RCP_IsUserCalcPending()) {
                 RCP_SetUserCalcPending(0);
                 SF_PIF_FireModelEvent(ME_SF_USER_CALC_FAILED);

@@ -22,6 +22,7 @@
 #include "Lib/UILib_View.h"
 #include "Lib/UIListItem.h"
 #include "Lib/UIText.h"
+#include "platform/edbs/EDBS.h"
 #include "platform/engines/RC.h"
 #include "tests/screens/boot/StartFixture.h"
 
@@ -35,6 +36,11 @@ std::string TextOf(int32_t id) {
 }
 
 constexpr uint32_t kStartMenuClose = 0x5E000001;
+
+uint32_t DestHistoryCount() {
+    uint32_t n = 0;
+    return EDBS_UserData_GetCount(EDBS_LIST_DEST_HIST, &n) == EDBS_OK ? n : 9999;
+}
 
 }  // namespace
 
@@ -256,6 +262,67 @@ TEST_P(MainRoad, ANewDestinationThatComesToNoRouteKeepsTheEarlierCourse) {
             UILib_Route::Instance().StopGuidance(0);
         }
     }
+}
+
+// The course table full (as killed runs left it): Dest. tells the driver the route failed,
+// stays on browsing and writes nothing into the history; once courses are free it routes.
+TEST_P(MainRoad, ADestinationWithNoCourseMadeIsToldAndIsNoHistory) {
+    UIPointRec start;
+    std::memset(&start, 0, sizeof start);
+    start.x = start.roadX = e2e::kHome.x;
+    start.y = start.roadY = e2e::kHome.y;
+    UILib_Route::Instance().SetStartPoint(&start);
+    BrowseAt(e2e::kOffice);
+    const uint32_t before = DestHistoryCount();
+    std::vector<CourseID> taken;
+    CourseID id = EDBA_INVALID_COURSEID;
+    while (EDBS_CreateCourse(&id) == EDBS_OK) taken.push_back(id);
+    ASSERT_FALSE(taken.empty());
+    ASSERT_TRUE(Tap(MB_DEST));
+    EXPECT_EQ(TopCell(), 3);
+    EXPECT_EQ(CellFW::GetMessageTextId(MSG_CHANNEL_NOTICE), 106u);
+    EXPECT_EQ(DestHistoryCount(), before);
+    for (CourseID c : taken) EDBS_DeleteCourse(c);
+    Tick(1100);   // the notice's second
+    const size_t from = ModelEventCount();
+    ASSERT_TRUE(Tap(MB_DEST));
+    EXPECT_EQ(TopCell(), 53);
+    // The destination goes into the history once its route is calculated.
+    ASSERT_GE(WaitModel(ME_SF_CALC_RESULT, from), 0);
+    EXPECT_EQ(DestHistoryCount(), before + 1);
+}
+
+// A destination off every road: its route cannot be calculated, and it goes into no history.
+TEST_P(MainRoad, ADestinationWhoseRouteFailsIsNoHistory) {
+    BrowseAt({2, 2});
+    const uint32_t before = DestHistoryCount();
+    const size_t from = ModelEventCount();
+    ASSERT_TRUE(Tap(MB_DEST));
+    ASSERT_EQ(TopCell(), 53);
+    ASSERT_GE(WaitModel(ME_SF_CALC_RESULT, from), 0);
+    ASSERT_TRUE(PumpUntil([] { return CellFW::GetMessageTextId(MSG_CHANNEL_LASTING) == 106u; }));
+    EXPECT_EQ(DestHistoryCount(), before);
+}
+
+// A destination refused as too close is no destination driven to: the history keeps
+// what it had, and a route guided until then goes on being guided.
+TEST_P(MainRoad, ADestinationTooCloseIsNoHistoryAndLeavesGuidanceRunning) {
+    ASSERT_TRUE(GuideTrip(e2e::kHome, e2e::kOffice));
+    const uint32_t before = DestHistoryCount();
+    // The start of a new course while guiding is the vehicle's place.
+    CurrentRoadInfo vehicle{};
+    ASSERT_EQ(UILib_Route::Instance().GetCurrentRoadInfo(&vehicle), 0);
+    BrowseAt({vehicle.x, vehicle.y});
+    ASSERT_TRUE(Tap(MB_DEST));
+    EXPECT_EQ(CellFW::GetMessageTextId(MSG_CHANNEL_NOTICE), 28u);
+    EXPECT_EQ(TopCell(), 3);
+    EXPECT_EQ(DestHistoryCount(), before);
+    EXPECT_TRUE(UILib_Route::Instance().IsGuiding());
+    DEPointRec dest;
+    std::memset(&dest, 0, sizeof dest);
+    ASSERT_EQ(UILib_Route::Instance().GetRoutePoint(5, &dest), 0);
+    EXPECT_EQ(dest.x, e2e::kOffice.x);
+    UILib_Route::Instance().StopGuidance(0);
 }
 
 TEST_P(MainRoad, ACalculationWithoutResultTimesOutAndGoesBackToBrowsing) {

@@ -9,6 +9,7 @@
 #include "Lib/UILib_Route.h"
 #include "Lib/UILib_SearchNearby.h"
 #include "Source/ISProxy/ViewProxy/ViewMark.h"
+#include "platform/engines/RC.h"
 #include "tests/screens/dealer/DealerScreens.h"
 
 namespace {
@@ -100,11 +101,14 @@ TEST_P(NearPark, TheChosenParkBecomesTheDestination) {
     ASSERT_TRUE(OpenOver(2, 85));
     ASSERT_TRUE(Tap(P::ROW_0 + 1));
     const P::ParkMarks marks = Marks();
+    // Held, so that the course read is the one committed, not one the calculation replaces.
+    RC_Test_HoldCalculations(1);
     ASSERT_TRUE(Tap(P::DESTINATION));
     EXPECT_EQ(TopCell(), 53);
     DEPointRec point;
     std::memset(&point, 0, sizeof point);
-    ASSERT_EQ(UILib_Route::Instance().GetRoutePoint(5, &point), 0);
+    EXPECT_EQ(UILib_Route::Instance().GetRoutePoint(5, &point), 0);
+    RC_Test_HoldCalculations(0);
     EXPECT_EQ(point.x, marks.entries[1][0]);
     EXPECT_EQ(point.y, marks.entries[1][1]);
 }

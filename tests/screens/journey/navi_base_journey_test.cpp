@@ -22,6 +22,7 @@
 #include "Source/Proxy/TravelPlan_Result.h"
 #include "Source/Proxy/UserData.h"
 #include "platform/engines/EngineTrace.h"
+#include "platform/engines/RC.h"
 #include "platform/engines/SoundManager.h"
 #include "platform/vkl/VKL.h"
 #include "tests/screens/harness/JourneyHarness.h"
@@ -140,12 +141,35 @@ TEST_F(NaviJourney, ACalculationLeftOnTopStartsGuidance) {
     EXPECT_EQ(CellFW::GetMessageTextId(MSG_CHANNEL_NOTICE), 0u);
 }
 
+// The result of the calculation started last, handed on again once its course is gone.
 TEST_F(NaviJourney, AnOutcomeWithoutRoutePointsReturnsToTheMapWithoutAMessage) {
+    ASSERT_TRUE(SetTrip(e2e::kHome, e2e::kOffice));
+    const size_t from = ModelEventCount();
+    ASSERT_EQ(UILib_Route::Instance().RegularCalculate(), 0);
+    ASSERT_GE(WaitModel(ME_SF_CALC_RESULT, from), 0);
+    UILib_Route::Instance().StopGuidance(0);
+    UILib_Route::Instance().ClearCourse();
     Status().RouteReady = 1;
     PostModel(ME_SF_CALC_RESULT);
     EXPECT_EQ(TopCell(), 2);
     EXPECT_EQ(Status().RouteReady, 0);
     EXPECT_EQ(CellFW::GetMessageTextId(MSG_CHANNEL_NOTICE), 0u);
+}
+
+// A result that answers an earlier calculation (its notice handed on after a new one has
+// started) is no outcome of the one running: nothing happens.
+TEST_F(NaviJourney, ALateResultOfAnEarlierCalculationChangesNothing) {
+    ASSERT_TRUE(SetTrip(e2e::kHome, e2e::kOffice));
+    RC_Test_HoldCalculations(1);
+    ASSERT_EQ(UILib_Route::Instance().RegularCalculate(), 0);
+    Status().RouteReady = 0;
+    PostModel(ME_SF_CALC_RESULT);
+    RC_Test_HoldCalculations(0);
+    EXPECT_EQ(TopCell(), 60);
+    EXPECT_EQ(Status().RouteReady, 0);
+    EXPECT_EQ(CellFW::GetMessageTextId(MSG_CHANNEL_NOTICE), 0u);
+    EXPECT_FALSE(UILib_Route::Instance().IsGuiding());
+    UILib_Route::Instance().StopCalculate();
 }
 
 TEST_F(NaviJourney, TheCalculationTimeOutClosesTheNoticeAndReportsTheFailure) {

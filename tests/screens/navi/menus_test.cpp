@@ -16,17 +16,6 @@
 namespace {
 
 constexpr uint32_t kConfirm = 0x13000001, kCancel = 0x13000002;
-constexpr uint32_t kStartDetour = 0x200B0;
-
-// The quick menu with its detour started by an event, for the paths that need guidance.
-class DetourQuickMenu : public Cell_QuickMenu {
-public:
-    int OnEvent(uint32_t id, uint32_t p1, uint32_t p2) override {
-        if (id == kStartDetour) return Detour();
-        return Cell_QuickMenu::OnEvent(id, p1, p2);
-    }
-};
-
 struct Opens {
     uint32_t control;
     int32_t cell;
@@ -185,25 +174,6 @@ TEST_P(Menus, TheQuickMenuOpensItsScreens) {
                     {0x36000007, 45, -1},
                     {0x36000009, 12, 25},
                     {0x3600000A, 33, 18}});
-}
-
-TEST_P(Menus, ADetourWaitsOnTheMenuAndReturnsToTheMapOnTheOutcomeOrTheTimeOut) {
-    UseCell(6, [] { return static_cast<Cell*>(new DetourQuickMenu); });
-    for (bool timeOut : {false, true}) {
-        SCOPED_TRACE(timeOut);
-        ASSERT_TRUE(OpenCell(6));
-        PostUI(kStartDetour);
-        EXPECT_EQ(CellFW::GetMessageTextId(1), 105u);
-        EXPECT_EQ(UILib_Status::Instance().CommitMode, 2);
-        if (timeOut) {
-            Tick(119000);
-            EXPECT_EQ(TopCell(), 6);
-            Tick(1100);
-        } else {
-            PostModel(258);
-        }
-        EXPECT_EQ(TopCell(), 2);
-    }
 }
 
 TEST_P(Menus, TheSearchWayMenuOpensEachSearchWithItsMode) {

@@ -191,7 +191,9 @@ protected:
         UILib_View::Instance().SetBrowseMode(0);
         CloseScreens();
         ASSERT_TRUE(OpenCell(2));   // the main map at the bottom
-        Dispatch(kStartRouteSnaps);
+        // Through the event manager, as a tap comes: what the screens post meanwhile follows.
+        PostUI(kStartRouteSnaps);
+        Pump();
     }
 };
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Cell/Base/CellFW.h"
 #include "Cell/Tools/Cell_ListEditHist.h"
@@ -15,6 +16,8 @@
 #include "Lib/UILib_Route.h"
 #include "Lib/UILib_Status.h"
 #include "Source/Proxy/UserData.h"
+#include "platform/edbs/EDBS.h"
+#include "platform/engines/RC.h"
 #include "platform/vkl/VKL.h"
 #include "tests/screens/harness/JourneyHarness.h"
 #include "tests/screens/navi/NaviScreens.h"
@@ -75,6 +78,7 @@ protected:
         UILib_KeyBoard::Instance().ClearInputText();
     }
     void TearDown() override {
+        RC_Test_HoldCalculations(0);
         CloseScreens();
         if (PIF_Track_IsRecording()) PIF_Track_StopRecording();
         UILib_KeyBoard::Instance().ClearInputText();
@@ -207,6 +211,75 @@ TEST_P(Recalculation, AFailedCalculationSaysSoAndAnAnswerStillPendingChangesNoth
     ASSERT_TRUE(PumpUntil([&] { return CellFW::GetMessageTextId(0) == 106u; }));
     EXPECT_EQ(TopCell(), 44);
     EXPECT_FALSE(UILib_Route::Instance().IsGuiding());
+}
+
+uint32_t Count(uint32_t list) {
+    uint32_t n = 0;
+    return EDBS_UserData_GetCount(list, &n) == EDBS_OK ? n : 9999;
+}
+
+// A notice the engine had sent for a calculation replaced since, handed on while the list
+// waits for its own: the list goes on waiting, and then guides its own route.
+TEST_P(Recalculation, ALateResultOfAnotherCalculationChangesNothing) {
+    StoreRoute(e2e::kOffice);
+    RC_Test_HoldCalculations(1);
+    ASSERT_TRUE(Tap(kRow));
+    ASSERT_EQ(CellFW::GetMessageTextId(1), 105u);
+    PostModel(258);
+    Pump();
+    EXPECT_EQ(TopCell(), 44);
+    EXPECT_EQ(CellFW::GetMessageTextId(1), 105u);
+    EXPECT_NE(CellFW::GetMessageTextId(0), 106u);
+    const size_t from = ModelEventCount();
+    RC_Test_HoldCalculations(0);
+    ASSERT_GE(WaitModel(258, from), 0);
+    ASSERT_TRUE(PumpUntil([&] { return TopCell() == 2; }));
+    EXPECT_TRUE(UILib_Route::Instance().IsGuiding());
+}
+
+// A stored route too short from where the vehicle stands is refused before it is set: it
+// goes into no history, and the list says so.
+TEST_P(Recalculation, ARouteTooShortIsRefusedAndWrittenToNoHistory) {
+    StoreRoute(e2e::kHome);
+    const uint32_t routes = Count(EDBS_LIST_ROUTE_HIST), dests = Count(EDBS_LIST_DEST_HIST);
+    ASSERT_TRUE(Tap(kRow));
+    EXPECT_EQ(CellFW::GetMessageTextId(0), 28u);
+    EXPECT_EQ(CellFW::GetMessageTextId(1), 0u);
+    EXPECT_EQ(TopCell(), 44);
+    EXPECT_EQ(Count(EDBS_LIST_ROUTE_HIST), routes);
+    EXPECT_EQ(Count(EDBS_LIST_DEST_HIST), dests);
+}
+
+// The course table full: guiding to a destination of the history, or a route of it again,
+// says the calculation failed, stays on the list and writes no history.
+TEST_P(Recalculation, ACourseThatCannotBeMadeIsToldAndWrittenToNoHistory) {
+    HistoryEntry e;
+    std::memset(&e, 0, sizeof e);
+    SetPoint(e, e2e::kOffice, "Office");
+    ASSERT_EQ(PIF_DestHist_Add(&e), 0);
+    StoreRoute(e2e::kOffice);
+    std::vector<CourseID> taken;
+    CourseID id = EDBA_INVALID_COURSEID;
+    while (EDBS_CreateCourse(&id) == EDBS_OK) taken.push_back(id);
+    ASSERT_FALSE(taken.empty());
+    struct Case {
+        const char* what;
+        uint32_t tab, control;
+    } const cases[] = {{"a route again", kTabRoute, kRow}, {"a destination", kTabDest, kGuide}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint32_t routes = Count(EDBS_LIST_ROUTE_HIST), dests = Count(EDBS_LIST_DEST_HIST);
+        ASSERT_TRUE(Tap(c.tab));
+        ASSERT_TRUE(Tap(c.control));
+        EXPECT_EQ(CellFW::GetMessageTextId(0), 106u);
+        EXPECT_EQ(CellFW::GetMessageTextId(1), 0u);
+        EXPECT_EQ(TopCell(), 44);
+        EXPECT_FALSE(UILib_Route::Instance().IsGuiding());
+        EXPECT_EQ(Count(EDBS_LIST_ROUTE_HIST), routes);
+        EXPECT_EQ(Count(EDBS_LIST_DEST_HIST), dests);
+        Tick(1100);   // the notice's second
+    }
+    for (CourseID c : taken) EDBS_DeleteCourse(c);
 }
 
 TEST_P(History, TheTrackBeingRecordedCanBeNeitherOpenedNorRenamedNorDeleted) {

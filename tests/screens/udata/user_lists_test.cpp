@@ -15,6 +15,7 @@
 #include "Lib/UILib_SearchMgr.h"
 #include "Lib/UILib_Status.h"
 #include "Source/Proxy/UserData.h"
+#include "platform/engines/RC.h"
 #include "tests/screens/harness/JourneyHarness.h"
 #include "tests/screens/navi/NaviScreens.h"
 
@@ -66,6 +67,7 @@ protected:
         UILib_KeyBoard::Instance().ClearInputText();
     }
     void TearDown() override {
+        RC_Test_HoldCalculations(0);
         CloseScreens();
         UILib_Status::Instance().SavedRouteEdit = 0;
         UILib_KeyBoard::Instance().ClearInputText();
@@ -226,6 +228,8 @@ TEST_P(UserLists, GuideRoutesToTheEntryOrSaysWhyNot) {
     ASSERT_TRUE(Tap(kBookGuide + static_cast<uint32_t>(1 - office)));
     EXPECT_EQ(CellFW::GetMessageTextId(0), 28u);
     EXPECT_EQ(TopCell(), 43);
+    // Held, so that the course read is the one committed, not an alternative calculated since.
+    RC_Test_HoldCalculations(1);
     ASSERT_TRUE(Tap(kBookGuide + static_cast<uint32_t>(office)));
     EXPECT_EQ(TopCell(), 53);
     EXPECT_EQ(ServicePointName(5), "entry 0");

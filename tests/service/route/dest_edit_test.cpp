@@ -140,6 +140,8 @@ protected:
     std::unique_ptr<SyncCountingVfs> vfs_;
 };
 
+// The histories wait for the course's route (the destination may not be reachable), so the
+// commit itself writes none of them.
 TEST_F(DestCommitSyncTest, TheCommitsDriverDataWaitsForTheCardOnceAndIsAllStored) {
     ASSERT_EQ(PIF_DE_StartEdit(), 0);
     RoutePoint start = At(0, 10), via = At(2, 20), dest = At(5, 50);
@@ -152,23 +154,11 @@ TEST_F(DestCommitSyncTest, TheCommitsDriverDataWaitsForTheCardOnceAndIsAllStored
     const int before = vfs_->LogSyncs();
     ASSERT_EQ(PIF_DE_DecideEdit_Locked(1, 1), 0);
     EXPECT_EQ(vfs_->LogSyncs(), before + 1);
-    uint32_t n = 0;
-    ASSERT_EQ(EDBS_UserData_GetCount(EDBS_LIST_START_HIST, &n), 0);
-    EXPECT_EQ(n, 1u);
-    ASSERT_EQ(EDBS_UserData_GetCount(EDBS_LIST_DEST_HIST, &n), 0);
-    EXPECT_EQ(n, 2u);
-    ASSERT_EQ(EDBS_UserData_GetCount(EDBS_LIST_ROUTE_HIST, &n), 0);
-    EXPECT_EQ(n, 1u);
-    // The route carries the time it was committed: the history list labels it with it.
-    RouteHistEntry route;
-    ASSERT_EQ(EDBS_UserData_Get(EDBS_LIST_ROUTE_HIST, 0, &route), 0);
-    VKL_Fenrik_Time now;
-    ASSERT_EQ(VKL_Fenrik_GetLocalTime(&now), 0);
-    VKL_Fenrik_Time stamped;
-    std::memcpy(&stamped, route.opaque4, sizeof stamped);
-    EXPECT_EQ(stamped.year, now.year);
-    EXPECT_GE(stamped.month, 1);
-    EXPECT_GE(stamped.day, 1);
+    for (uint32_t list : {EDBS_LIST_START_HIST, EDBS_LIST_DEST_HIST, EDBS_LIST_ROUTE_HIST}) {
+        uint32_t n = 9;
+        ASSERT_EQ(EDBS_UserData_GetCount(list, &n), 0);
+        EXPECT_EQ(n, 0u) << "list " << list << " written before the route was calculated";
+    }
     CoursePointList backup;
     ASSERT_EQ(EDBS_GetBackupCourse(&backup), 0);
     EXPECT_EQ(backup.course, Current());

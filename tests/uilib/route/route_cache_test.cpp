@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Lib/UILib_Common.h"
+#include "platform/edbs/EDBS.h"
 #include "tests/uilib/route/RouteFacadeEnv.h"
 
 namespace routefacade {
@@ -115,14 +116,24 @@ TEST_F(RouteFacade, CommitHandsTheCompactedSlotsToTheServiceAndKeepsOrClearsTheD
     EXPECT_EQ(refilled.y, at.y);
 }
 
+// Too short a course is refused before anything is committed: the course before stays,
+// and the destination goes into no history.
 TEST_F(RouteFacade, ACourseOfAHundredMetresOrLessIsTooShort) {
     const UIPointRec home = Point(kHome, "Home");
     Route().SetStartPoint(&home);
     Status().RouteReady = 1;
+    uint32_t histories = 0;
+    ASSERT_EQ(EDBS_UserData_GetCount(EDBS_LIST_DEST_HIST, &histories), EDBS_OK);
     const UIPointRec near = Point(East(kHome, 100), "Near");
     EXPECT_EQ(Route().SetDestination(&near, 0), 0);
     EXPECT_EQ(Status().CommitMode, 1);
-    EXPECT_EQ(Status().RouteReady, 0);
+    EXPECT_EQ(Status().RouteReady, 1);
+    EXPECT_EQ(Slot(5).kind, 0u) << "a refused destination was committed";
+    uint32_t after = 0;
+    ASSERT_EQ(EDBS_UserData_GetCount(EDBS_LIST_DEST_HIST, &after), EDBS_OK);
+    EXPECT_EQ(after, histories) << "a refused destination went into the history";
+    EXPECT_EQ(Route().InsertWaypoint(&near, 0), 0);
+    EXPECT_EQ(Slot(1).kind, 0u);
 
     Status().CommitMode = 0;
     const UIPointRec far = Point(East(kHome, 101), "Far");
