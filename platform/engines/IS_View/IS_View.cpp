@@ -20,6 +20,8 @@ using namespace isview;
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+// A map direction of north shown up (IS_View.h).
+constexpr uint16_t kNorthUp = 16384;
 constexpr int kZoomFrames = 3;
 constexpr auto kFrameTime = std::chrono::milliseconds(33);
 constexpr auto kFollowTime = std::chrono::milliseconds(100);
@@ -735,7 +737,7 @@ int IS_View_Redraw(uint32_t ev, uint8_t reason, const void* data, uint32_t /*fla
                 if (!data) return -1;
                 v.following = false;
                 v.cx = (int32_t)U32(data, 0), v.cy = (int32_t)U32(data, 4);
-                v.rotation = U16(data, 8);
+                v.rotation = (uint16_t)(U16(data, 8) - kNorthUp);   // a map direction
                 break;
             case 12:
                 if (!data) return -1;
@@ -939,7 +941,7 @@ int IS_View_GetCenter(uint32_t ev, IS_ViewPoint* point) {
 int IS_View_GetDirection(uint32_t ev, uint16_t* direction) {
     if (!direction) return -1;
     return WithView(ev, false, [&](View& v) {
-        *direction = v.mode == 1 ? 0 : v.rotation;
+        *direction = (uint16_t)(kNorthUp + (v.mode == 1 ? 0 : v.rotation));
         return 0;
     });
 }

@@ -6,6 +6,11 @@
 // first show.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <vector>
+
 #include "Cell/Base/CellNavi.h"
 #include "Cell/CellController.h"
 #include "Cell/FormHost.h"
@@ -187,13 +192,59 @@ TEST_P(MainMap, TheCompassTurnsWithTheMap) {
     struct Case {
         int32_t direction;
         int16_t turn;
-    } cases[] = {{16384 + 4096, 4096}, {16384, 0}, {16384 - 8192, -8192}};
+    } cases[] = {{16384, 0}, {16384 + 4096, 4096}, {16384 - 8192, -8192}, {16384 + 16384, 16384}};
+    // The picture's own colour in the compass box, as the screen shows it.
+    UIComponent* box = Control(kCompass);
+    ASSERT_NE(box, nullptr);
+    const int left = box->GetLeft(), top = box->GetTop(), w = box->GetWidth(), h = box->GetHeight();
+    auto picture = [&] {
+        Capture(Home() + "/compass.png");
+        std::vector<uint16_t> px((size_t)w * h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) GFX_ReadScreenPixel(left + x, top + y, &px[(size_t)y * w + x]);
+        return px;
+    };
+    std::vector<uint16_t> upright;
+    uint16_t ink = 0;
     for (const Case& c : cases) {
         ASSERT_EQ(View().TurnToDirection(c.direction), 0);
         ASSERT_TRUE(PumpUntil([&] { return View().GetCompassAngle(0) == c.turn; }, std::chrono::seconds(5)))
             << c.direction << " reads " << View().GetCompassAngle(0);
         PostModel(341);
         EXPECT_EQ(CompassTurn(), c.turn) << c.direction;
+        if (c.turn == 0) {
+            upright = picture();
+            // The picture's colour: the commonest one in the middle of the box.
+            std::map<uint16_t, int> seen;
+            for (int y = h / 4; y < 3 * h / 4; ++y)
+                for (int x = w / 4; x < 3 * w / 4; ++x) ++seen[upright[(size_t)y * w + x]];
+            ink = std::max_element(seen.begin(), seen.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+            continue;
+        }
+        // Where the upright picture has its colour, turned counter-clockwise about the box's
+        // middle, is where the screen shows it now.
+        const double t = c.turn / 65536.0 * 2 * 3.14159265358979323846;
+        const double cx = (w - 1) / 2.0, cy = (h - 1) / 2.0;
+        int agree = 0, inked = 0;
+        std::vector<uint16_t> now;
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                now = picture();
+                agree = inked = 0;
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) {
+                        const long sx = std::lround(cx + (x - cx) * std::cos(t) - (y - cy) * std::sin(t));
+                        const long sy = std::lround(cy + (x - cx) * std::sin(t) + (y - cy) * std::cos(t));
+                        const bool want = sx >= 0 && sy >= 0 && sx < w && sy < h && upright[(size_t)sy * w + sx] == ink;
+                        const bool got = now[(size_t)y * w + x] == ink;
+                        inked += want || got;
+                        agree += want && got;
+                    }
+                return inked > 50 && agree >= inked * 9 / 10;
+            },
+            std::chrono::seconds(5)))
+            << "turn " << c.turn << ": " << agree << " of " << inked << " pixels where the turned picture is";
+        EXPECT_NE(now, upright) << c.turn;
     }
 }
 
