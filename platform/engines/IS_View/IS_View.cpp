@@ -126,12 +126,6 @@ TrackStore& Tracks() {
     return store;
 }
 
-uint16_t Rgb565(uint32_t argb) {
-    const uint32_t r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
-    const uint16_t v = (uint16_t)(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
-    return v ? v : 1;
-}
-
 // The tracks of the engine database whose display flag is set; none without a store.
 std::vector<TrackLine> ReadTracks() {
     std::vector<TrackLine> out;
@@ -148,7 +142,7 @@ std::vector<TrackLine> ReadTracks() {
         got = std::min(got, count);
         if (got < 2) continue;
         TrackLine line;
-        line.colour = Rgb565(r.value32);
+        line.argb = r.value32;
         line.box = MapDataRect{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
         line.points.reserve(got);
         for (uint32_t k = 0; k < got; ++k) {

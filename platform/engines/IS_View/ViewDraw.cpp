@@ -1026,7 +1026,7 @@ FrameResult Render(GFX_Surface* surface, const Scene& scene, RenderCache* cache)
     if (scene.tracks)
         for (const TrackLine& t : *scene.tracks) {
             if (t.box.maxX < minX || t.box.minX > maxX || t.box.maxY < minY || t.box.minY > maxY) continue;
-            TrackPiece piece{t.colour, {}};
+            TrackPiece piece{Rgb((t.argb >> 16) & 0xFF, (t.argb >> 8) & 0xFF, t.argb & 0xFF), {}};
             auto close = [&] {
                 if (piece.pts.size() >= 4) trackPieces.push_back(piece);
                 piece.pts.clear();

@@ -67,7 +67,7 @@ struct JunctionRoad {
 
 // A stored track as the map shows it: its positions, oldest first, in its own colour.
 struct TrackLine {
-    uint16_t colour = 0;   // RGB565
+    uint32_t argb = 0;   // as the track record keeps it
     MapDataRect box{};
     std::vector<IS_ViewPoint> points;
 };
