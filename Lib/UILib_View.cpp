@@ -56,6 +56,21 @@ void ToRect(const int16_t in[4], uint16_t out[4]) {
     for (int i = 0; i < 4; ++i) out[i] = static_cast<uint16_t>(in[i] < 0 ? 0 : in[i]);
 }
 
+// The part of a map rectangle within its margins (left, top, right, bottom), as the view
+// service's fitting takes it: a rectangle of the screen, x, y, width and height. Margins that
+// leave nothing give the whole rectangle.
+struct Inside {
+    uint16_t r[4];
+    Inside(const uint16_t rect[4], const uint16_t margins[4]) {
+        const int w = rect[2] - margins[0] - margins[2], h = rect[3] - margins[1] - margins[3];
+        const bool room = w > 0 && h > 0;
+        r[0] = static_cast<uint16_t>(rect[0] + (room ? margins[0] : 0));
+        r[1] = static_cast<uint16_t>(rect[1] + (room ? margins[1] : 0));
+        r[2] = static_cast<uint16_t>(room ? w : rect[2]);
+        r[3] = static_cast<uint16_t>(room ? h : rect[3]);
+    }
+};
+
 struct ScaleText {
     int32_t level;
     const char* text;
@@ -204,7 +219,7 @@ int UILib_View::LayOut(int32_t mode, int32_t previous) {
         if (!inset) return assistHalf() ? 0 : Failed();
         const uint32_t view = static_cast<uint32_t>(entries_[4].view);
         return c.SetViewRect(view, AssistRect) == 0 && c.SetViewMode(view, 1) == 0 &&
-                       c.FitRectChecked(view, entries_[4].rect, SplitMargins, bounds) == 0
+                       c.FitRectChecked(view, entries_[4].rect, Inside(entries_[4].rect, SplitMargins).r, bounds) == 0
                    ? 0
                    : Failed();
     }
@@ -243,7 +258,7 @@ int UILib_View::LayOut(int32_t mode, int32_t previous) {
         if (hide() != 0 || c.SetScreenMode(0) != 0 || RectOf(11) != 0 ||
             c.SetModeAndScale(view, e.displayMode, e.scale) != 0)
             return Failed();
-        c.FitRectChecked(view, e.rect, InsetMargins, bounds);
+        c.FitRectChecked(view, e.rect, Inside(e.rect, InsetMargins).r, bounds);
         return 0;
     }
     default:
@@ -686,7 +701,8 @@ int UILib_View::GetScreenCenterPosition(VKL_MapPos* out) {
 
 int UILib_View::ApplyViewArea() {
     const ViewEntry* e = EntryAt(NO_ENTRY);
-    if (!e || PIF_VIEW_FitCourse(static_cast<uint32_t>(e->view), e->rect, CourseMargins) != 0) return Failed();
+    if (!e || PIF_VIEW_FitCourse(static_cast<uint32_t>(e->view), e->rect, Inside(e->rect, CourseMargins).r) != 0)
+        return Failed();
     return 0;
 }
 
@@ -902,7 +918,7 @@ int UILib_View::FitCourseShape(int32_t point, int32_t) {
     memcpy(rect, entries_[9].rect, sizeof rect);
     rect[1] = static_cast<uint16_t>(rect[1] + 30);
     rect[3] = static_cast<uint16_t>(rect[3] > 60 ? rect[3] - 60 : 0);
-    return PIF_VIEW_FitCourseShape(ViewOf(9), point, rect, CourseMargins) == 0 ? 0 : Failed();
+    return PIF_VIEW_FitCourseShape(ViewOf(9), point, rect, Inside(rect, CourseMargins).r) == 0 ? 0 : Failed();
 }
 
 // ---- Place texts ------------------------------------------------------------------------

@@ -487,7 +487,8 @@ int Cell_ViewBase::OnMapPenUp(uint32_t, uint32_t, uint32_t p2) {
 
 void Cell_ViewBase::StartPickupSearch() {
     PickupLibrary = UILib_SearchMgr::Instance().GetLibrary(kPickupLibrary);
-    if (!PickupLibrary || PickupLibrary->IsDeferred() || scrollState_ == 0) return;
+    // Not while an earlier request of it still waits for its answer (its deferred flag).
+    if (!PickupLibrary || PickupLibrary->IsDeferredPending() || scrollState_ == 0) return;
     PickupLibrary->SetPageSize(1);
     PickupLibrary->SetPager(0);
     const int32_t condition[3] = {MapCentre.longitude, MapCentre.latitude, 30};

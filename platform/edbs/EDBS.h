@@ -185,6 +185,10 @@ int EDBS_Track_AddPoint(int32_t x, int32_t y);
 // The positions of the track at `index`, oldest first, into `points` (x, y pairs, at most
 // `max`); `count` gets how many it has.
 int EDBS_Track_GetPoints(uint32_t index, int32_t* points, uint32_t max, uint32_t* count);
+// A number that changes with every committed change of the user data, a track's new position
+// among them, and with every start of the service: a reader that kept what it read under one
+// value reads again only when it has changed. Needs no started service.
+uint32_t EDBS_GetUserDataSerial();
 
 // User data by kind: A(0, kind) accepts kinds 2 and 22; kind 2 deletes every track but
 // the one being recorded, kind 22 does nothing;

@@ -65,6 +65,8 @@ int BlobDelete(const char* table, int64_t key);   // EDBS_NOT_STORED when absent
 int BlobDeleteAll(const char* table);
 
 // Queues the data-changed notice; call after a committed user-data change.
+// A user-data write that tells no one (EDBS_GetUserDataSerial changes all the same).
+void NoteUserDataWritten();
 void NotifyUserDataChanged();
 
 // Writes one line to the platform's error report.

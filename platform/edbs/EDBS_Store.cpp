@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdarg>
@@ -382,7 +383,12 @@ int BlobDeleteAll(const char* table) {
     return Transaction([&] { return Stmt(sql.c_str()).Exec(); });
 }
 
+std::atomic<uint32_t> g_userDataSerial{0};
+
+void NoteUserDataWritten() { g_userDataSerial.fetch_add(1, std::memory_order_release); }
+
 void NotifyUserDataChanged() {
+    NoteUserDataWritten();
     {
         std::lock_guard<std::mutex> lock(g_noticeMutex);
         ++g_pending;
@@ -453,12 +459,15 @@ int EDBS_StartService() {
     }
     g_db = db;
     g_mode = mode;
+    NoteUserDataWritten();   // another store: any of it may differ
     std::lock_guard<std::mutex> lock(g_noticeMutex);
     g_noticeStop = false;
     g_pending = 0;
     g_noticeThread = std::thread(NoticeLoop);
     return EDBS_OK;
 }
+
+uint32_t EDBS_GetUserDataSerial() { return g_userDataSerial.load(std::memory_order_acquire); }
 
 int EDBS_GetStoreMode() {
     std::lock_guard<std::recursive_mutex> guard(g_mutex);

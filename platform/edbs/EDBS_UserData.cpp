@@ -613,7 +613,7 @@ int EDBS_GetUserDataB(int32_t* value, int32_t kind) {
 
 int EDBS_Track_AddPoint(int32_t x, int32_t y) {
     EDBS_ENTER();
-    return Transaction([&] {
+    const int result = Transaction([&] {
         int64_t k = 0;
         TrackRecord rec;
         int rc = RecordingTrack(&k, &rec);
@@ -643,6 +643,8 @@ int EDBS_Track_AddPoint(int32_t x, int32_t y) {
         rec.endTime = Now();
         return PutTrack(k, rec);
     });
+    if (result == EDBS_OK) NoteUserDataWritten();
+    return result;
 }
 
 int EDBS_Track_GetPoints(uint32_t index, int32_t* points, uint32_t max, uint32_t* count) {

@@ -12,7 +12,9 @@
 // Scale values are the ground length of the 100-pixel scale bar in centimetres (2500 = 25 m).
 // Map positions are longitude then latitude in 1/2560 arc-second. Directions are 16 bits,
 // 65536 = 360 degrees; map rotations are compass bearings (0 north, clockwise), screen
-// directions of GetDirectionInfo have 16384 pointing straight up.
+// directions of GetDirectionInfo have 16384 pointing straight up. A map direction (GetDirection,
+// and the one redraw reason 6 turns to) is the rotation plus 16384: north up reads 16384, so
+// that the direction less 16384 is the bearing shown up, the compass's turn.
 // Results: 0 on success, -1 on bad input or a view that cannot do it, unless stated.
 #pragma once
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -256,9 +257,26 @@ int GFX_Blit24(GFX_Context* context, const void* pixels, int x, int y, int width
 int GFX_Blit32(GFX_Context* context, const void* pixels, int x, int y, int width, int height,
                int extra) {
     const auto* p = static_cast<const uint8_t*>(pixels);
+    // Turned: each pixel of the box takes the picture's pixel that the turn brings there
+    // (the nearest one, so the key stays exact); what comes from outside the picture is key.
+    std::vector<uint8_t> turned;
+    const int16_t turn = static_cast<int16_t>(extra);
+    if (turn != 0 && pixels && SizeOk(width, height)) {
+        turned.assign((size_t)width * height * 4, 0);
+        const double t = turn / 65536.0 * 2 * 3.14159265358979323846, c = std::cos(t), sn = std::sin(t);
+        const double cx = (width - 1) / 2.0, cy = (height - 1) / 2.0;
+        for (int row = 0; row < height; ++row)
+            for (int col = 0; col < width; ++col) {
+                const double dx = col - cx, dy = row - cy;
+                const long sx = std::lround(cx + dx * c - dy * sn), sy = std::lround(cy + dx * sn + dy * c);
+                if (sx < 0 || sy < 0 || sx >= width || sy >= height) continue;
+                std::memcpy(&turned[((size_t)row * width + col) * 4], p + ((size_t)sy * width + sx) * 4, 4);
+            }
+        p = turned.data();
+    }
     return Blit(context, pixels, x, y, width, height, [&](size_t i, unsigned, unsigned* a) {
         const uint8_t* q = p + i * 4;
-        *a = (q[0] | q[1] | q[2]) ? (extra ? q[3] : 255u) : 0u;
+        *a = (q[0] | q[1] | q[2]) ? 255u : 0u;
         return Pack565(q[2], q[1], q[0]);
     });
 }

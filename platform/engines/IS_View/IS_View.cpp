@@ -20,6 +20,8 @@ using namespace isview;
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+// A map direction of north shown up (IS_View.h).
+constexpr uint16_t kNorthUp = 16384;
 constexpr int kZoomFrames = 3;
 constexpr auto kFrameTime = std::chrono::milliseconds(33);
 constexpr auto kFollowTime = std::chrono::milliseconds(100);
@@ -84,6 +86,7 @@ struct View {
     bool movingNotified = false;
     uint16_t kind = 0, direction = 0, itemId = 0, roadKind = 0;
     uint32_t frames = 0, segments = 0;
+    uint32_t trackSerial = 0;   // of the tracks the last frame showed
     std::vector<IS_ViewPickItem> picks;
     RenderCache cache;   // the view thread's own
 };
@@ -104,6 +107,68 @@ struct Engine {
 Engine& E() {
     static Engine engine;
     return engine;
+}
+
+// Display property 1: the stored tracks are not drawn (the history option is off).
+constexpr uint32_t kHideTracks = 0x4000000;
+constexpr uint32_t kTracks = 5;
+
+// What the tracks were read as, and under which user-data serial.
+struct TrackStore {
+    std::mutex m;
+    bool loaded = false;
+    uint32_t serial = 0;
+    TrackLines lines = std::make_shared<std::vector<TrackLine>>();
+};
+
+TrackStore& Tracks() {
+    static TrackStore store;
+    return store;
+}
+
+// The tracks of the engine database whose display flag is set; none without a store.
+std::vector<TrackLine> ReadTracks() {
+    std::vector<TrackLine> out;
+    TrackRecord records[kTracks];
+    if (EDBS_Track_ReadLatest(records, (int32_t)kTracks, 0) != EDBS_OK) return out;
+    for (uint32_t i = 0; i < kTracks; ++i) {
+        const TrackRecord& r = records[i];
+        if (r.flag == 0 || r.value28 == 0) continue;   // an empty slot, or a track switched off
+        uint32_t count = 0;
+        if (EDBS_Track_GetPoints(i, nullptr, 0, &count) != EDBS_OK || count < 2) continue;
+        std::vector<int32_t> xy((size_t)count * 2);
+        uint32_t got = 0;
+        if (EDBS_Track_GetPoints(i, xy.data(), count, &got) != EDBS_OK) continue;
+        got = std::min(got, count);
+        if (got < 2) continue;
+        TrackLine line;
+        line.argb = r.value32;
+        line.box = MapDataRect{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+        line.points.reserve(got);
+        for (uint32_t k = 0; k < got; ++k) {
+            const IS_ViewPoint p{xy[2 * k], xy[2 * k + 1]};
+            line.points.push_back(p);
+            line.box.minX = std::min(line.box.minX, p.x), line.box.minY = std::min(line.box.minY, p.y);
+            line.box.maxX = std::max(line.box.maxX, p.x), line.box.maxY = std::max(line.box.maxY, p.y);
+        }
+        out.push_back(std::move(line));
+    }
+    return out;
+}
+
+// Asks every shown view whose tracks are older than the user data for a new frame.
+int32_t TracksChanged(void*) {
+    const uint32_t serial = EDBS_GetUserDataSerial();
+    for (View& v : E().views) {
+        {
+            std::lock_guard<std::mutex> lk(v.m);
+            if (!v.surface || v.trackSerial == serial || (v.hide & kHideTracks)) continue;
+            v.dirty = true;
+            v.pokes.fetch_add(1, std::memory_order_release);
+        }
+        v.cv.notify_all();
+    }
+    return 0;
 }
 
 View* ViewOf(uint32_t ev) { return ev >= 1 && ev <= IS_VIEW_COUNT ? &E().views[ev - 1] : nullptr; }
@@ -366,6 +431,7 @@ void ThreadMain(View* vp) {
         scene.courses = v.courses;
         scene.marks = v.marks;
         scene.icons = v.icons;
+        const bool tracks = !(v.hide & kHideTracks);
         scene.vehicleKnown = v.vehicleKnown;
         scene.vehicleX = v.vx, scene.vehicleY = v.vy, scene.vehicleHeading = v.vheading;
         scene.highlight = v.highlight, scene.highlightX = v.hx, scene.highlightY = v.hy;
@@ -380,10 +446,14 @@ void ThreadMain(View* vp) {
         GFX_Surface* surface = v.surface;
         v.drawing = true;
         lk.unlock();
+        uint32_t trackSerial = 0;
+        if (tracks) scene.tracks = CurrentTracks(&trackSerial);
+        else trackSerial = EDBS_GetUserDataSerial();
         if (scene.junction) TakeJunctionPicture(&scene);
         FrameResult r = Render(surface, scene, &v.cache);
         lk.lock();
         v.drawing = false;
+        v.trackSerial = trackSerial;
         ++v.frames;
         v.segments = r.segments;
         v.kind = v.lastReason;
@@ -429,6 +499,24 @@ int16_t Trig(double v) { return (int16_t)std::lround(v * 8192); }
 
 }  // namespace
 
+namespace isview {
+
+TrackLines CurrentTracks(uint32_t* serial) {
+    TrackStore& t = Tracks();
+    // The serial first: a change while the tracks are read makes the next frame read again.
+    const uint32_t now = EDBS_GetUserDataSerial();
+    std::lock_guard<std::mutex> lk(t.m);
+    if (!t.loaded || t.serial != now) {
+        t.lines = std::make_shared<const std::vector<TrackLine>>(ReadTracks());
+        t.serial = now;
+        t.loaded = true;
+    }
+    if (serial) *serial = t.serial;
+    return t.lines;
+}
+
+}  // namespace isview
+
 // ---- Lifecycle ------------------------------------------------------------------------------------
 
 uint32_t IS_View_RegisterCodeList(const uint32_t* codes) {
@@ -464,13 +552,18 @@ int IS_View_Initialize(uint32_t /*mode*/, const int32_t* scrollRange4) {
 }
 
 int IS_View_Start(void) {
-    std::lock_guard<std::mutex> g(E().m);
-    if (!E().initialized) return -1;
-    E().started = true;
+    {
+        std::lock_guard<std::mutex> g(E().m);
+        if (!E().initialized) return -1;
+        E().started = true;
+    }
+    // A track switched on or off, or recorded further, shows without a request.
+    EDBS_RegisterChangeCallback(TracksChanged, nullptr);
     return 0;
 }
 
 int IS_View_Stop(void) {
+    EDBS_UnregisterChangeCallback(TracksChanged, nullptr);
     for (uint32_t ev = 1; ev <= IS_VIEW_COUNT; ++ev) IS_View_DetachView(ev);
     std::lock_guard<std::mutex> g(E().m);
     if (!E().initialized) return -1;
@@ -480,6 +573,7 @@ int IS_View_Stop(void) {
 
 int IS_View_Uninitialize(void) {
     Engine& e = E();
+    EDBS_UnregisterChangeCallback(TracksChanged, nullptr);
     for (uint32_t ev = 1; ev <= IS_VIEW_COUNT; ++ev) IS_View_DetachView(ev);
     std::lock_guard<std::mutex> g(e.m);
     if (!e.initialized) return -1;
@@ -631,7 +725,7 @@ int IS_View_Redraw(uint32_t ev, uint8_t reason, const void* data, uint32_t /*fla
                 if (!data) return -1;
                 v.following = false;
                 v.cx = (int32_t)U32(data, 0), v.cy = (int32_t)U32(data, 4);
-                v.rotation = U16(data, 8);
+                v.rotation = (uint16_t)(U16(data, 8) - kNorthUp);   // a map direction
                 break;
             case 12:
                 if (!data) return -1;
@@ -835,7 +929,7 @@ int IS_View_GetCenter(uint32_t ev, IS_ViewPoint* point) {
 int IS_View_GetDirection(uint32_t ev, uint16_t* direction) {
     if (!direction) return -1;
     return WithView(ev, false, [&](View& v) {
-        *direction = v.mode == 1 ? 0 : v.rotation;
+        *direction = (uint16_t)(kNorthUp + (v.mode == 1 ? 0 : v.rotation));
         return 0;
     });
 }

@@ -1016,6 +1016,36 @@ FrameResult Render(GFX_Surface* surface, const Scene& scene, RenderCache* cache)
         CourseShape(id, &course);
         courses.push_back(project(course.data(), course.size()));
     }
+    // Tracks on screen: the runs of their points in front of the camera, a point closer than a
+    // pixel or so to the last one taken left out; a track away from the screen is not looked at.
+    struct TrackPiece {
+        uint16_t colour;
+        std::vector<double> pts;
+    };
+    std::vector<TrackPiece> trackPieces;
+    if (scene.tracks)
+        for (const TrackLine& t : *scene.tracks) {
+            if (t.box.maxX < minX || t.box.minX > maxX || t.box.maxY < minY || t.box.minY > maxY) continue;
+            TrackPiece piece{Rgb((t.argb >> 16) & 0xFF, (t.argb >> 8) & 0xFF, t.argb & 0xFF), {}};
+            auto close = [&] {
+                if (piece.pts.size() >= 4) trackPieces.push_back(piece);
+                piece.pts.clear();
+            };
+            for (size_t i = 0; i < t.points.size(); ++i) {
+                double sx, sy;
+                if (!proj.ToScreen(t.points[i].x, t.points[i].y, &sx, &sy)) {
+                    close();
+                    continue;
+                }
+                const size_t n = piece.pts.size();
+                const bool last = i + 1 == t.points.size();
+                if (n >= 2 && !last && std::fabs(sx - piece.pts[n - 2]) < 1.5 && std::fabs(sy - piece.pts[n - 1]) < 1.5)
+                    continue;
+                piece.pts.push_back(sx), piece.pts.push_back(sy);
+            }
+            close();
+        }
+    const double trackWidth = std::max(4.0, std::min(6.0, 8.0 / cam.metresPerPixel));
     std::vector<MapDataPoi> pois;
     if (!scene.poiCategories.empty()) {
         MapDataPoiQuery q{};
@@ -1158,6 +1188,7 @@ FrameResult Render(GFX_Surface* surface, const Scene& scene, RenderCache* cache)
         }
         segments.fetch_add(drawn, std::memory_order_relaxed);
 
+        for (const TrackPiece& t : trackPieces) f.Polyline(t.pts, trackWidth, t.colour, nullptr);
         for (const std::vector<double>& c : courses)
             f.Polyline(c, std::max(4.0, 10.0 / cam.metresPerPixel), col.course, nullptr);
         for (const MapDataPoi& p : pois) {

@@ -3,6 +3,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -64,6 +65,18 @@ struct JunctionRoad {
     uint16_t roadClass = 0;
 };
 
+// A stored track as the map shows it: its positions, oldest first, in its own colour.
+struct TrackLine {
+    uint32_t argb = 0;   // as the track record keeps it
+    MapDataRect box{};
+    std::vector<IS_ViewPoint> points;
+};
+typedef std::shared_ptr<const std::vector<TrackLine>> TrackLines;
+
+// The tracks of the engine database whose display is on, read again only after the user data
+// changed (IS_View.cpp).
+TrackLines CurrentTracks(uint32_t* serial);
+
 // A frame's worth of settings besides the camera.
 struct Scene {
     Camera camera;
@@ -76,6 +89,7 @@ struct Scene {
     std::vector<int32_t> courses;
     std::vector<MapMarkItem> marks;
     std::vector<IS_ViewIcon> icons;
+    TrackLines tracks;             // none when the history option hides them
     bool vehicleKnown = false;
     int32_t vehicleX = 0, vehicleY = 0;
     uint16_t vehicleHeading = 0;   // compass, 16 bits

@@ -81,13 +81,42 @@ TEST_F(GfxTest, GlobalAlphaAndPerPixelAlpha) {
     GFX_SetColor(c, 0, 0, 0, 128);
     ASSERT_EQ(GFX_Blit24(c, white24, 0, 0, 1, 1), 0);
     EXPECT_EQ(Pixel(s, 0, 0) >> 11, 16);   // about half of 31
-    // 32 bits: alpha used only with a nonzero extra.
+    // 32 bits: keyed like the others; the extra is a turn, never the alpha.
     const uint8_t halfWhite32[] = {255, 255, 255, 0};
-    ASSERT_EQ(GFX_Blit32(c, halfWhite32, 1, 0, 1, 1, 0), 0);
-    EXPECT_EQ(Pixel(s, 1, 0), 0xFFFF);
-    Fill(s, 0, 0, 0);
-    ASSERT_EQ(GFX_Blit32(c, halfWhite32, 1, 0, 1, 1, 1), 0);
-    EXPECT_EQ(Pixel(s, 1, 0), 0x0001);
+    for (int extra : {0, 1, 16384}) {
+        Fill(s, 0, 0, 0);
+        ASSERT_EQ(GFX_Blit32(c, halfWhite32, 1, 0, 1, 1, extra), 0);
+        EXPECT_EQ(Pixel(s, 1, 0), 0xFFFF) << extra;
+    }
+}
+
+// The extra of the 32-bit blit turns the picture about its middle, counter-clockwise: an
+// arrow pointing up points left after a quarter turn, down after a half, right after -16384.
+TEST_F(GfxTest, TheExtraOfThe32BitBlitTurnsThePicture) {
+    constexpr int kN = 9;
+    // A red arrow from the middle to the top edge, the rest key.
+    std::vector<uint8_t> up((size_t)kN * kN * 4, 0);
+    for (int row = 0; row <= kN / 2; ++row) {
+        uint8_t* q = &up[((size_t)row * kN + kN / 2) * 4];
+        q[2] = 255, q[3] = 255;
+    }
+    struct Case {
+        int turn;
+        int endX, endY;   // where the arrow's tip lands
+    } cases[] = {{0, 4, 0}, {16384, 0, 4}, {-32768, 4, 8}, {-16384, 8, 4}};
+    for (const Case& k : cases) {
+        GFX_Surface* s = Make(0, 0, kN, kN);
+        Fill(s, 0, 0, 255);
+        ASSERT_EQ(GFX_Blit32(GFX_GetContext(s), up.data(), 0, 0, kN, kN, k.turn), 0);
+        int red = 0;
+        for (int y = 0; y < kN; ++y)
+            for (int x = 0; x < kN; ++x) red += Pixel(s, x, y) == kRed;
+        EXPECT_EQ(red, kN / 2 + 1) << k.turn;
+        EXPECT_EQ(Pixel(s, k.endX, k.endY), kRed) << k.turn;
+        EXPECT_EQ(Pixel(s, kN / 2, kN / 2), kRed) << k.turn;
+        GFX_DestroySurface(s);
+        surfaces_.pop_back();
+    }
 }
 
 TEST_F(GfxTest, ScalingKeepsTheKeyExact) {

@@ -4,6 +4,8 @@
 // guidance on the main map.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -23,7 +25,10 @@
 #include "Lib/UIListItem.h"
 #include "Lib/UIText.h"
 #include "platform/edbs/EDBS.h"
+#include "Form/Components/UIComponent.h"
+#include "platform/engines/IS_View.h"
 #include "platform/engines/RC.h"
+#include "platform/vkl/VKL.h"
 #include "tests/screens/boot/StartFixture.h"
 
 namespace {
@@ -344,3 +349,62 @@ TEST_P(MainRoad, ACalculationWithoutResultTimesOutAndGoesBackToBrowsing) {
 
 INSTANTIATE_TEST_SUITE_P(BothSkins, MainRoad, ::testing::Values(0, 1),
                          [](const ::testing::TestParamInfo<int>& info) { return info.param ? "Skin2" : "Skin1"; });
+
+// A tap on the map at a street scale (the pick-up search answers) and above it (the road
+// look-up alone): the centre moves there, and the distance label and the point text follow.
+TEST_P(MainRoad, ATapMovesTheCentreAndItsDistanceAndPointTextFollow) {
+    BrowseAt(e2e::kOffice);
+    UIComponent* map = Control(MB_MAP_AREA);
+    ASSERT_NE(map, nullptr);
+    const int cx = map->GetLeft() + map->GetWidth() / 2, cy = map->GetTop() + map->GetHeight() / 2;
+    constexpr uint32_t kDistance = 0xF000003, kPointText = 0x7000004;
+    for (int32_t level : {6, 12}) {
+        ASSERT_EQ(UILib_View::Instance().SetScaleLevelAndMode(level), 0);
+        // The zoom's own moves are over before the tap.
+        ASSERT_TRUE(PumpUntil([&] { return IS_View_Test_WaitDrawn(1, 100) == 0 && !UILib_View::Instance().IsScrolling(); }));
+        const std::string distance = Text(kDistance), point = Text(kPointText);
+        VKL_MapPos before{}, after{};
+        ASSERT_EQ(UILib_View::Instance().GetCenter(&before), 0);
+        TapAt(cx + 60, cy + 40);
+        // Where the tap went, and how far that is from the vehicle.
+        ASSERT_TRUE(PumpUntil([&] {
+            return UILib_View::Instance().GetCenter(&after) == 0 &&
+                   (after.longitude != before.longitude || after.latitude != before.latitude);
+        })) << "level " << level;
+        // The vehicle where the route facade has it (the harness's fix is matched to no road).
+        CurrentRoadInfo road = {};
+        ASSERT_EQ(UILib_Route::Instance().GetCurrentRoadInfo(&road), 0);
+        uint32_t metres = 0;
+        const VKL_MapPos vehicle = {road.x, road.y};
+        ASSERT_EQ(VKL_Fenrik_Distance(&metres, &vehicle, &after), 0);
+        UIString want;
+        UILib_Common::FormatDistance(want, 1, metres);
+        EXPECT_TRUE(PumpUntil([&] { return Text(kDistance) == want.c_str(); }, std::chrono::seconds(10), 100))
+            << "level " << level << ": the distance reads " << TextUtf8(kDistance) << " (before " << distance
+            << "), " << metres << " m from the vehicle wanted";
+        EXPECT_TRUE(PumpUntil([&] { return !Text(kPointText).empty() && Text(kPointText) != point; },
+                              std::chrono::seconds(10), 100))
+            << "level " << level << ": the point text stays " << TextUtf8(kPointText);
+    }
+}
+
+// The route calculation screen fits the course into its map less the course margins: the start
+// and the destination lie inside that part of the screen, and the course is not a speck in it.
+TEST_P(MainRoad, TheCalculatedCourseIsFittedToTheMap) {
+    BrowseAt(e2e::kOffice);
+    CalculateToPoint();
+    // The route overview's map (0, 0, 800, 336) less the margins (40, 60, 40, 60).
+    constexpr int kLeft = 40, kTop = 60, kRight = 760, kBottom = 276;
+    IS_ViewPoint ends[2] = {{e2e::kHome.x, e2e::kHome.y}, {e2e::kOffice.x, e2e::kOffice.y}}, at[2] = {};
+    auto fitted = [&] {
+        for (int i = 0; i < 2; ++i)
+            if (IS_View_MapToScreen(1, &ends[i], &at[i]) != 0 || at[i].x < kLeft - 8 || at[i].x > kRight + 8 ||
+                at[i].y < kTop - 8 || at[i].y > kBottom + 8)
+                return false;
+        const double wide = std::abs(at[1].x - at[0].x) / double(kRight - kLeft);
+        const double high = std::abs(at[1].y - at[0].y) / double(kBottom - kTop);
+        return std::max(wide, high) >= 0.3;
+    };
+    EXPECT_TRUE(PumpUntil(fitted, std::chrono::seconds(10), 100))
+        << "start at " << at[0].x << "," << at[0].y << ", destination at " << at[1].x << "," << at[1].y;
+}

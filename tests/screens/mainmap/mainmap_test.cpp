@@ -6,6 +6,10 @@
 // first show.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "Cell/Base/CellNavi.h"
 #include "Cell/CellController.h"
 #include "Cell/FormHost.h"
@@ -13,6 +17,7 @@
 #include "Cell/Navi/Cell_Warning.h"
 #include "Form/Components/ImageBox.h"
 #include "Form/Components/UIComponent.h"
+#include "Form/ResourceManager.h"
 #include "Lib/UILib_Common.h"
 #include "Lib/UILib_Status.h"
 #include "Lib/UILib_View.h"
@@ -187,13 +192,57 @@ TEST_P(MainMap, TheCompassTurnsWithTheMap) {
     struct Case {
         int32_t direction;
         int16_t turn;
-    } cases[] = {{16384 + 4096, 4096}, {16384, 0}, {16384 - 8192, -8192}};
+    } cases[] = {{16384, 0}, {16384 + 4096, 4096}, {16384 - 8192, -8192}, {16384 + 16384, 16384}};
+    // The compass's own picture, from the skin.
+    UIComponent* box = Control(kCompass);
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(box->AsImageBox(), nullptr);
+    ResourceManager& rm = ResourceManager::GetInstance();
+    RssBitmap* bitmap = rm.BitmapRecordAt(box->AsImageBox()->GetImage());
+    ASSERT_NE(bitmap, nullptr);
+    ASSERT_EQ(bitmap->bitsPerPixel, 32u) << "the picture copy turns 32-bit pictures";
+    if (bitmap->pixels == 0) rm.LoadBitmap(bitmap->id);
+    const int w = bitmap->width, h = bitmap->height, left = box->GetLeft(), top = box->GetTop();
+    const uint8_t* pixels = rm.ResolvePixels(bitmap->pixels, RssPackedSize(32, w, h));
+    ASSERT_NE(pixels, nullptr);
+    // How many of the picture's pixels, turned counter-clockwise by `turn` about its middle, the
+    // screen shows where the turn puts them (of how many there are to show).
+    auto shown = [&](int16_t turn, int* of) {
+        Capture(Home() + "/compass.png");
+        const double t = turn / 65536.0 * 2 * 3.14159265358979323846;
+        const double cx = (w - 1) / 2.0, cy = (h - 1) / 2.0;
+        int seen = 0;
+        *of = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const long sx = std::lround(cx + (x - cx) * std::cos(t) - (y - cy) * std::sin(t));
+                const long sy = std::lround(cy + (x - cx) * std::sin(t) + (y - cy) * std::cos(t));
+                if (sx < 0 || sy < 0 || sx >= w || sy >= h) continue;
+                const uint8_t* q = pixels + ((size_t)sy * w + sx) * 4;   // blue, green, red, alpha
+                if (!(q[0] | q[1] | q[2])) continue;
+                const uint16_t want = (uint16_t)(((q[2] >> 3) << 11) | ((q[1] >> 2) << 5) | (q[0] >> 3));
+                uint16_t got = 0;
+                GFX_ReadScreenPixel(left + x, top + y, &got);
+                ++*of;
+                seen += got == want;
+            }
+        return seen;
+    };
     for (const Case& c : cases) {
         ASSERT_EQ(View().TurnToDirection(c.direction), 0);
         ASSERT_TRUE(PumpUntil([&] { return View().GetCompassAngle(0) == c.turn; }, std::chrono::seconds(5)))
             << c.direction << " reads " << View().GetCompassAngle(0);
         PostModel(341);
         EXPECT_EQ(CompassTurn(), c.turn) << c.direction;
+        int of = 0, seen = 0;
+        EXPECT_TRUE(PumpUntil([&] { return (seen = shown(c.turn, &of)) >= of * 95 / 100 && of > 50; },
+                              std::chrono::seconds(5)))
+            << "turn " << c.turn << ": " << seen << " of " << of << " pixels of the turned picture";
+        if (c.turn != 0) {
+            int upright = 0;
+            const int same = shown(0, &upright);
+            EXPECT_LT(same, upright * 3 / 4) << "turn " << c.turn << ": drawn as it is, " << same << " of " << upright;
+        }
     }
 }
 

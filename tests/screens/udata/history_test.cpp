@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,9 +16,11 @@
 #include "Lib/UILib_KeyBoard.h"
 #include "Lib/UILib_Route.h"
 #include "Lib/UILib_Status.h"
+#include "Lib/UILib_View.h"
 #include "Source/Proxy/UserData.h"
 #include "platform/edbs/EDBS.h"
 #include "platform/engines/RC.h"
+#include "platform/gfx/GFX.h"
 #include "platform/vkl/VKL.h"
 #include "tests/screens/harness/JourneyHarness.h"
 #include "tests/screens/navi/NaviScreens.h"
@@ -367,5 +370,86 @@ TEST_P(History, TheTrackDetailStoresEachChangeAtOnce) {
     EXPECT_STREQ(track.name, "t");
 }
 
+// The track detail over the map views, on the service booted with the view configuration.
+class ViewedHarness : public JourneyHarness {
+protected:
+    ViewedHarness() { bootOnSetUp_ = false; }
+    void SetUp() override {
+        JourneyHarness::SetUp();
+        if (HasFatalFailure()) return;
+        std::filesystem::copy_file(NAVI_TEST_ROOT "/Data/Item2.dat", Home() + "/Data/Item2.dat");
+        Boot();
+    }
+};
+
+class TrackOnMap : public InBothSkins<ViewedHarness> {
+protected:
+    void SetUp() override {
+        InBothSkins<ViewedHarness>::SetUp();
+        if (HasFatalFailure()) return;
+        StandIns({2, 44});
+        // What the boot's completion does: the map views on their surfaces.
+        ASSERT_EQ(UILib_View::Instance().CreateViews(), 0);
+    }
+    void TearDown() override {
+        CloseScreens();
+        InBothSkins<ViewedHarness>::TearDown();
+    }
+};
+
+// The map under the track detail: the track drawn in its colour while its display is on, and
+// not once it is switched off; another colour chosen draws it in that one.
+TEST_P(TrackOnMap, TheTrackDetailsSwitchesChangeWhatTheMapDraws) {
+    // A drive from home to the office, its positions recorded into the track by hand.
+    TrackKey key;
+    std::memset(&key, 0, sizeof key);
+    key.value0 = 1, key.value4 = 0xFFFF0000;
+    std::strcpy(key.name, "drive");
+    ASSERT_EQ(PIF_Track_Add(&key), 0);
+    for (int i = 0; i <= 8; ++i)
+        ASSERT_EQ(EDBS_Track_AddPoint(e2e::kHome.x + (e2e::kOffice.x - e2e::kHome.x) * i / 8,
+                                      e2e::kHome.y + (e2e::kOffice.y - e2e::kHome.y) * i / 8),
+                  0);
+    ASSERT_EQ(PIF_Track_StopRecording(), 0);
+    TrackRecord track;
+    ASSERT_EQ(PIF_Track_Get(0, &track), 0);
+    ASSERT_STREQ(track.name, "drive");
+    track.value28 = 0;   // switched off to begin with
+    ASSERT_EQ(PIF_Track_Update(0, reinterpret_cast<const TrackKey*>(&track.value28)), 0);
+    UILib_Route::Instance().SetCurrentTrackId(0);
+    ASSERT_TRUE(OpenCell(90));
+
+    // Pixels of one colour on the composed screen.
+    auto count = [&](uint32_t argb) {
+        const uint16_t want = static_cast<uint16_t>((((argb >> 16) & 0xFF) >> 3) << 11 |
+                                                    (((argb >> 8) & 0xFF) >> 2) << 5 | ((argb & 0xFF) >> 3));
+        Capture(Home() + "/track.png");
+        int n = 0;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 800; ++x) {
+                uint16_t p = 0;
+                GFX_ReadScreenPixel(x, y, &p);
+                n += p == want;
+            }
+        return n;
+    };
+    constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00;
+    constexpr int kDrawn = 300;   // a track across the map is longer than that
+    // With the track off, only the skin's colour buttons have these colours.
+    const int redOff = count(kRed), greenOff = count(kGreen);
+
+    ASSERT_TRUE(Tap(kDisplay));
+    EXPECT_TRUE(PumpUntil([&] { return count(kRed) > redOff + kDrawn; }, std::chrono::seconds(10)))
+        << "red with the display on: " << count(kRed) << ", off: " << redOff;
+    ASSERT_TRUE(Tap(kColour0 + 4));
+    EXPECT_TRUE(PumpUntil([&] { return count(kGreen) > greenOff + kDrawn && count(kRed) < redOff + kDrawn / 10; },
+                          std::chrono::seconds(10)))
+        << "green: " << count(kGreen) << " (" << greenOff << " without the track), red " << count(kRed);
+    ASSERT_TRUE(Tap(kDisplay));
+    EXPECT_TRUE(PumpUntil([&] { return count(kGreen) < greenOff + kDrawn / 10; }, std::chrono::seconds(10)))
+        << "green with the display off again: " << count(kGreen) << ", at first " << greenOff;
+}
+
 NAVI_BOTH_SKINS(History);
+NAVI_BOTH_SKINS(TrackOnMap);
 NAVI_BOTH_SKINS(Recalculation);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include "Source/ISProxy/ViewProxy/ViewProperty.h"
 #include "Source/ISProxy/ViewProxy/ViewScale.h"
@@ -133,10 +136,11 @@ TEST_F(ViewProperty, DisplayFlagsRoundTrip) {
     const uint32_t settable = 0x1 | 0x2 | 0x4 | 0x8 | 0x10 | 0x20 | 0x40 | 0x80 | 0x100 | 0x200 | 0x400 | 0x1000 |
                               0x2000 | 0x4000 | 0x8000 | 0x10000 | 0x20000 | 0x40000 | 0x80000 | 0x100000 |
                               0x200000 | 0x400000 | 0x800000 | 0x1000000 | 0x4000000;
+    // The project's configuration shows the stored tracks: 0x2000000 reads set whatever is set.
     ViewProp_SetDispFlags(1, 0xFFFFFFFFu & ~0x800u, 1);
-    EXPECT_EQ(ViewProp_GetDispFlags(1) & ~0x800u, settable);
+    EXPECT_EQ(ViewProp_GetDispFlags(1) & ~0x800u, settable | 0x2000000);
     ViewProp_SetDispFlags(1, 0xFFFFFFFFu & ~0x800u, 0);
-    EXPECT_EQ(ViewProp_GetDispFlags(1) & ~0x800u, 0u);
+    EXPECT_EQ(ViewProp_GetDispFlags(1) & ~0x800u, 0x2000000u);
     EXPECT_EQ(ViewProp_Record(1)->inverted1000, 1);
 
     // 0x1000 is stored inverted.
@@ -160,6 +164,10 @@ TEST_F(ViewProperty, DisplayFlagsRoundTrip) {
     EXPECT_TRUE(ViewProp_GetDispFlags(0) & 0x800);
 
     // 0x2000000 reads the "HistoryLocus" copy.
+    EXPECT_TRUE(ViewProp_GetDispFlags(0) & 0x2000000);
+    ViewProp_SetDispFlags(0, 0x2000000, 0);
+    EXPECT_TRUE(ViewProp_GetDispFlags(0) & 0x2000000);
+    ViewProp_Record(0)->optionCopies[VIEW_COPY_HistoryLocus] = 0;
     EXPECT_FALSE(ViewProp_GetDispFlags(0) & 0x2000000);
     ViewProp_SetDispFlags(0, 0x2000000, 1);
     EXPECT_FALSE(ViewProp_GetDispFlags(0) & 0x2000000);
@@ -250,6 +258,18 @@ TEST_F(ViewProperty, ModeChangeFlags) {
 }
 
 TEST_F(ViewProperty, RestoreDefaultsKeepsTimesAndScaleAndTurnsHistoryOn) {
+    // The project's configuration with the track history off.
+    std::string config;
+    {
+        std::ifstream in(std::string(NAVI_SOURCE_DIR) + "/data/viewcfg/ViewPreConfig.xml");
+        std::stringstream text;
+        text << in.rdbuf();
+        config = text.str();
+    }
+    const std::string on = "<HistoryLocus value=\"1\"/>";
+    ASSERT_NE(config.find(on), std::string::npos);
+    config.replace(config.find(on), on.size(), "<HistoryLocus value=\"0\"/>");
+    WriteConfigText(config);
     Start();
     ASSERT_EQ(ViewProp_Record(0)->optionCopies[VIEW_COPY_HistoryLocus], 0);
     ViewProp_SetScaleIndex(0, 20);

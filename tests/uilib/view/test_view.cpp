@@ -97,7 +97,7 @@ TEST_F(ViewTest, EachViewModeLaysItsViewsOut) {
         {7, {"hide", "screen 0", "rect 0 0 0 800 336", "mode 0 1"}},
         {8, {"hide", "screen 0", "rect 0 400 0 400 480", "centre 0 111 222", "modescale 0 1 8"}},
         {9, {"hide", "screen 0", "rect 0 400 0 400 336", "modescale 0 1 8",
-             "fit 0 400 0 400 336 / 20 20 20 20 / 0 0 0 0"}},
+             "fit 0 400 0 400 336 / 420 20 360 296 / 0 0 0 0"}},
     };
     for (const auto& row : table) {
         UILib_DestroySingletons();
@@ -121,7 +121,7 @@ TEST_F(ViewTest, TransitionsKeepWhatIsAlreadyLaidOut) {
     view.SetInsetRect(500, 100, 200, 150);
     ASSERT_EQ(view.ChangeViewMode(3), 0);
     EXPECT_EQ(g_calls, (std::vector<std::string>{"screen 1", "rect 1 0 0 400 480", "mode 1 1",
-                                                 "fit 1 400 0 400 480 / 20 20 20 20 / 500 100 200 150"}));
+                                                 "fit 1 400 0 400 480 / 420 20 360 440 / 500 100 200 150"}));
     g_calls.clear();
     ASSERT_EQ(view.ChangeViewMode(5), 0);   // from 3 the map beside the junction stays too
     EXPECT_EQ(g_calls, (std::vector<std::string>{"screen 0", "subrect 2 0 0 400 480", "show"}));
