@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "Source/Proxy/UserData.h"
 #include "tests/screens/harness/JourneyHarness.h"
 #include "tests/screens/navi/NaviScreens.h"
+#include "platform/gfx/GFX.h"
 
 namespace {
 
@@ -133,6 +135,48 @@ TEST_P(UserLists, AnEmptyListOffersNothingButAdd) {
     EXPECT_TRUE(Pressable(kAreaAdd));
     EXPECT_FALSE(Pressable(kAreaRow));
     EXPECT_EQ(Text(0x3800001C), "0");
+}
+
+// A button that cannot be pressed looks so at a glance: the delete button of an empty row
+// and the page arrow that leads nowhere draw their icons in another ink than the ones
+// that can be pressed.
+TEST_P(UserLists, ButtonsThatCannotBePressedDrawTheirIconsInTheirOwnInk) {
+    AddEntries(7);
+    ASSERT_TRUE(OpenCell(43));
+    // The ink of an icon: the pixel farthest from the button's own background (a corner
+    // inside the rounding is background).
+    auto ink = [](UIComponent* c) {
+        auto at = [](int x, int y) {
+            uint16_t p = 0;
+            GFX_ReadScreenPixel(x, y, &p);
+            return p;
+        };
+        auto lum = [](uint16_t p) { return ((p >> 11) & 31) * 2 + ((p >> 5) & 63) * 2 + (p & 31); };
+        const int l = c->GetLeft(), t = c->GetTop(), w = c->GetWidth(), h = c->GetHeight();
+        const uint16_t back = at(l + w / 2, t + 3);
+        uint16_t far = back;
+        for (int y = t + h / 4; y < t + h * 3 / 4; ++y)
+            for (int x = l + w / 4; x < l + w * 3 / 4; ++x)
+                if (std::abs(lum(at(x, y)) - lum(back)) > std::abs(lum(far) - lum(back))) far = at(x, y);
+        return far;
+    };
+    ASSERT_TRUE(Tap(kBookDown));   // page 2: one row, the other deletes cannot be pressed
+    ASSERT_TRUE(Pressable(kBookDelete));
+    ASSERT_FALSE(Pressable(kBookDelete + 1));
+    ASSERT_TRUE(Pressable(kBookUp));
+    ASSERT_FALSE(Pressable(kBookDown));
+    uint16_t deleteOn = 0, deleteOff = 0, arrowOn = 0, arrowOff = 0;
+    // The screen is composed on its own thread: the frame may come a little later.
+    PumpUntil([&] {
+        Capture(Home() + "/book.png");
+        deleteOn = ink(Control(kBookDelete));
+        deleteOff = ink(Control(kBookDelete + 1));
+        arrowOn = ink(Control(kBookUp));
+        arrowOff = ink(Control(kBookDown));
+        return deleteOn != deleteOff && arrowOn != arrowOff;
+    }, std::chrono::seconds(5));
+    EXPECT_NE(deleteOn, deleteOff) << "delete: the same ink " << std::hex << deleteOn;
+    EXPECT_NE(arrowOn, arrowOff) << "page arrows: the same ink " << std::hex << arrowOn;
 }
 
 TEST_P(UserLists, AddressBookPagesAndNumbersItsRows) {
