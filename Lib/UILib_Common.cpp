@@ -92,11 +92,15 @@ void UILib_Common::GetGpsTime(VKL_Fenrik_Time* record) {
     if (!record) return;
     memset(record, 0, sizeof *record);
     if (!UILib_Status::Instance().PositionReady) return;
+    // The driver's record has no day of the week: {i16 year, month, day, hour, minute, second, spare}.
+    uint8_t raw[8] = {};
+    if (VKL_VDD_GPS_Ioctl(VKL_GPS_DEVICE, VKL_GPS_IOCTL_TIME, nullptr, 0, raw, sizeof raw) != 0) return;
     VKL_Fenrik_Time gps = {};
-    if (VKL_VDD_GPS_Ioctl(VKL_GPS_DEVICE, VKL_GPS_IOCTL_TIME, nullptr, 0, &gps, sizeof gps) != 0) return;
+    gps.year = static_cast<uint16_t>(raw[0] | raw[1] << 8);
+    gps.month = raw[2], gps.day = raw[3], gps.hour = raw[4], gps.minute = raw[5], gps.second = raw[6];
     if (!gps.year && !gps.month && !gps.day && !gps.hour && !gps.minute && !gps.second) return;
+    gps.weekday = static_cast<uint8_t>(VKL_Fenrik_DayOfWeek(gps.year, gps.month, gps.day));
     *record = gps;
-    record->weekday = static_cast<uint8_t>(VKL_Fenrik_DayOfWeek(gps.year, gps.month, gps.day));
 }
 
 int UILib_Common::GetLocalTime(VKL_Fenrik_Time* record) { return VKL_Fenrik_GetLocalTime(record); }

@@ -22,8 +22,9 @@ int32_t MM_Finalize();
 // ---- Notices ------------------------------------------------------------------------------
 // MatchNotice(value): a new current position; value 1 when the vehicle went onto or off the
 // road network with it, else 0. CourseEnd: the simulated drive reached the end of its course.
-// Notice313(flag): positioning gained (1) or lost (0). The others carry no data; the demo
-// data never causes them (see MM_Test_FireNotice).
+// Notice313(flag): positioning gained (1) or lost (0). Notice297: the first position a fix
+// gave since the start. The others carry no data; the demo data never causes them (see
+// MM_Test_FireNotice).
 typedef int32_t (*MM_ValueCallback)(uint32_t value);
 typedef int32_t (*MM_NoticeCallback)();
 

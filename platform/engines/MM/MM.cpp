@@ -74,6 +74,7 @@ struct Engine {
 
     // Fixes.
     bool haveFix = false;
+    bool positionReported = false;   // Notice297 told of the run's first position
     mm::Fix lastFix{};
     std::deque<std::pair<uint32_t, mm::Fix>> fixes;
     uint32_t fixWanted = 0, fixDone = 0;
@@ -320,6 +321,12 @@ void TakeFix(Engine& e, const mm::Fix& fix, std::vector<Notice>& out) {
         }
         e.heading = e.matched.heading;
         e.havePosition = true;
+        if (!e.positionReported) {
+            e.positionReported = true;
+            out.push_back([] {
+                if (MM_NoticeCallback cb = Cb().Notice297.load()) cb();
+            });
+        }
         e.matchState = !e.matched.onRoad          ? MM_MATCH_OFF_ROAD
                        : e.matched.headingChecked ? MM_MATCH_ON_ROAD_HEADING
                                                   : MM_MATCH_ON_ROAD;
@@ -451,8 +458,24 @@ int32_t MM_Initialize(int32_t mode) {
 }
 
 namespace {
+// Queues a fix for the engine thread; its number, 0 when the engine is not started. Caller
+// holds the lock.
+uint32_t QueueFix(Engine& e, int32_t x, int32_t y, uint16_t heading, uint16_t speed, uint32_t quality) {
+    if (!e.started) return 0;
+    const uint32_t number = ++e.fixWanted;
+    e.fixes.push_back({number, mm::Fix{x, y, static_cast<uint16_t>(heading % 360), speed,
+                                       std::min<uint32_t>(quality, MM_QUALITY_3D)}});
+    e.wake.notify_all();
+    return number;
+}
+
+// A fix of the GPS device (receiver or log playback): the device keeps its own time and
+// satellites, the engine takes the position.
 void OnGpsFix(const VKL_GpsFix* fix) {
-    if (fix) MM_Test_FeedFix(fix->longitude, fix->latitude, fix->heading, fix->speed, fix->quality);
+    if (!fix) return;
+    Engine& e = E();
+    std::lock_guard<std::mutex> lock(e.m);
+    QueueFix(e, fix->longitude, fix->latitude, fix->heading, fix->speed, fix->quality);
 }
 }  // namespace
 
@@ -468,6 +491,7 @@ int32_t MM_Start() {
     e.travelled = 0;
     e.trip = Engine::Trip();
     e.fixesReceived = e.fixesWithFix = e.fixesMatched = e.fixesUnmatched = 0;
+    e.positionReported = false;
     ResetPosition(e);
     TakeStartPosition(e);
     e.keptAt = Clock::time_point{};   // the first fix is kept at once
@@ -1068,13 +1092,11 @@ uint32_t MM_Test_FeedFix(int32_t x, int32_t y, uint16_t heading, uint16_t speed,
     VKL_GPS_Fix device = {x, y, static_cast<uint16_t>(heading % 360), speed, quality, {}};
     VKL_Fenrik_Time now = {};
     VKL_Fenrik_GetLocalTime(&now);
-    memcpy(device.time, &now, sizeof device.time);
+    const uint8_t time[8] = {static_cast<uint8_t>(now.year), static_cast<uint8_t>(now.year >> 8), now.month, now.day,
+                             now.hour, now.minute, now.second, 0};
+    memcpy(device.time, time, sizeof device.time);
     VKL_VDD_GPS_PutFix(&device);
-    const uint32_t number = ++e.fixWanted;
-    e.fixes.push_back({number, mm::Fix{x, y, static_cast<uint16_t>(heading % 360), speed,
-                                       std::min<uint32_t>(quality, MM_QUALITY_3D)}});
-    e.wake.notify_all();
-    return number;
+    return QueueFix(e, x, y, heading, speed, quality);
 }
 
 int32_t MM_Test_WaitFix(uint32_t fix, uint32_t timeoutMs) {

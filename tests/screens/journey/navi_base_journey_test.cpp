@@ -108,6 +108,10 @@ TEST_F(NaviJourney, TheStatusTimerWritesTheSatelliteCountAndTheClockTimerTheTime
     EXPECT_EQ(TextUtf8(kStatusButton), std::to_string(answer[0]));
 
     ASSERT_EQ(UILib_View::Instance().CreateViews(), 0);
+    // The clock as set here: with the fix's time the clock timer would take the GPS time.
+    UILib_Status& status = UILib_Status::Instance();
+    const uint8_t calibration = status.Block.TimeCalibration;
+    status.Block.TimeCalibration = 0;
     VKL_Fenrik_Time at = {};
     at.year = 2026, at.month = 6, at.day = 1, at.hour = 7, at.minute = 5;
     VKL_Test_SetLocalTime(&at);
@@ -127,6 +131,7 @@ TEST_F(NaviJourney, TheStatusTimerWritesTheSatelliteCountAndTheClockTimerTheTime
     EXPECT_NE(twelve.find(" 7:05"), std::string::npos) << twelve;
     Screen().ToggleClockFormat();
     EXPECT_EQ(TextUtf8(kClockButton), "07:05");
+    status.Block.TimeCalibration = calibration;
 }
 
 TEST_F(NaviJourney, ACalculationLeftOnTopStartsGuidance) {

@@ -320,5 +320,29 @@ TEST_P(MainMap, AHelpBubbleShowsItsTextOnOneCardAndClosesTheVolumePanelFirst) {
     EXPECT_EQ(frame, 0) << "no frame inside the card";
 }
 
+// A touch on the map brings the side buttons with the function panel, which covers the
+// status strip: each of them is still the control a finger meets at its centre, and
+// the GPS button opens the GPS information.
+TEST_P(MainMap, TheSideButtonsShownWithTheFunctionPanelAreTheControlsTappedAtTheirCentres) {
+    ToBareMap();
+    ASSERT_TRUE(Tap(FU_MAP_AREA));
+    ASSERT_TRUE(FormShown(FU_FUNC_FORM));
+    ASSERT_TRUE(Visible(FU_GPS_BUTTON));
+    ASSERT_TRUE(Visible(0x6000020)) << "the minimize button (FUNC_MINIMIZE is 1 by default)";
+    UIEventRecord move{0x42c01, 0, 0};
+    for (uint32_t id : {0x6000020u, 0x600001Bu, 0x600001Cu, static_cast<uint32_t>(FU_GPS_BUTTON), 0x600001Eu}) {
+        if (!Visible(id)) continue;
+        UIComponent* c = Control(id);
+        ASSERT_NE(c, nullptr);
+        int32_t target = -1;
+        const int x = c->GetLeft() + c->GetWidth() / 2, y = c->GetTop() + c->GetHeight() / 2;
+        EXPECT_EQ(FormHost::Get()->HitTest(x, y, move.id, move, &target), static_cast<int32_t>(id))
+            << std::hex << id << " at " << std::dec << x << "," << y;
+    }
+    UIComponent* gps = Control(FU_GPS_BUTTON);
+    TapAt(gps->GetLeft() + gps->GetWidth() / 2, gps->GetTop() + gps->GetHeight() / 2);
+    EXPECT_EQ(TopCell(), 60);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothSkins, MainMap, ::testing::Values(0, 1),
                          [](const ::testing::TestParamInfo<int>& i) { return i.param ? "Second" : "First"; });

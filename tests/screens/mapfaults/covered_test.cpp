@@ -7,8 +7,9 @@
 
 namespace {
 
-// A point of the map clear of the start menu, the zoom column and the side buttons.
-constexpr int kMapX = 40, kMapY = 40;
+// A point of the map clear of the start menu, the zoom column and the side buttons: the
+// left edge, beside the zoom column.
+constexpr int kMapX = 4, kMapY = 240;
 
 }  // namespace
 

@@ -37,14 +37,14 @@ TEST_P(MapSafety, NoTouchReachesTheMapBeforeItsFirstPictureIsDone) {
     map().CloseFuncPanel();
     map().CloseZoomPanel();
     // The pen as the shell hands it on, the clock standing: on the map it would open the panels.
-    UIFW_OnHDKeyEvent(0x2801, 40, 60);
-    UIFW_OnHDKeyEvent(0xa801, 40, 60);
+    UIFW_OnHDKeyEvent(0x2801, 4, 240);
+    UIFW_OnHDKeyEvent(0xa801, 4, 240);
     Pump();
     ASSERT_EQ(TopCell(), 2);
     EXPECT_FALSE(map().IsFuncPanelOpen()) << "a touch reached the locked map";
     Tick(300);   // the first picture is done within a few of the update timer's rounds
     EXPECT_TRUE(SawLine("main map first frame"));
-    TapAt(40, 60);
+    TapAt(4, 240);   // the map beside the zoom column, clear of the side buttons
     ASSERT_EQ(TopCell(), 2);
     EXPECT_TRUE(map().IsFuncPanelOpen());
 }
@@ -128,13 +128,13 @@ TEST_P(MapSafety, TheDrivingLockReturnsToTheMapAndLocksTheTouchWhileDriving) {
     EXPECT_TRUE(Visible(0x6000010)) << "the lock's sign";
     map().CloseFuncPanel();
     map().CloseZoomPanel();
-    UIFW_OnHDKeyEvent(0x2801, 40, 60);
-    UIFW_OnHDKeyEvent(0xa801, 40, 60);
+    UIFW_OnHDKeyEvent(0x2801, 4, 240);
+    UIFW_OnHDKeyEvent(0xa801, 4, 240);
     Pump();
     EXPECT_FALSE(map().IsFuncPanelOpen()) << "a touch reached the map while driving";
     Vehicle(false);
     EXPECT_FALSE(Visible(0x6000010));
-    TapAt(40, 60);
+    TapAt(4, 240);   // the map beside the zoom column, clear of the side buttons
     ASSERT_EQ(TopCell(), 2);
     EXPECT_TRUE(map().IsFuncPanelOpen());
 }

@@ -225,3 +225,24 @@ TEST_P(GpsInfoJourney, AFixShowsItsStateAndADeadReckoningNoticeHidesIt) {
     EXPECT_EQ(static_cast<ImageBox*>(Control(kFixPicture))->GetImage(), 1928);
     UILib_Status::Instance().DeadReckoning = 0;
 }
+
+// The receiver's time and date show once the service has a position from a fix: the page
+// reads the GPS time only after the service said so.
+TEST_P(GpsInfoJourney, TheFixOfTheReceiverGivesThePageItsDateAndTime) {
+    ASSERT_TRUE(Booted());
+    StandIns({2});
+    UILib_Status::Instance().PositionReady = 0;
+    ASSERT_TRUE(OpenCell(60));
+    EXPECT_NE(Text(0x0A000019).find("00:00:00"), std::string::npos) << "no time before a fix";
+    // Two fixes at the demo map's start, 17 May 2026 08:07 UTC.
+    for (const char* time : {"080700.00", "080701.00"}) {
+        const std::string t(time);
+        ASSERT_EQ(VKL_VDD_Receive_NMEA(Nmea("GPGGA," + t + ",3954.6184,N,11622.2277,E,1,07,1.0,50.0,M,0.0,M,,").c_str()), 0);
+        ASSERT_EQ(VKL_VDD_Receive_NMEA(Nmea("GPRMC," + t + ",A,3954.6184,N,11622.2277,E,4.3,0.0,170526,,,A").c_str()), 0);
+    }
+    ASSERT_TRUE(PumpUntil([] { return UILib_Status::Instance().PositionReady != 0; }))
+        << "the service tells of its first position";
+    Tick(1000);
+    EXPECT_NE(Text(0x0A000019).find("08:07:0"), std::string::npos) << TextUtf8(0x0A000019);
+    EXPECT_NE(Text(0x0A000017).find("2026-5-17"), std::string::npos) << TextUtf8(0x0A000017);
+}

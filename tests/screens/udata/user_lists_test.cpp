@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Cell/Base/CellFW.h"
 #include "Form/Components/Button.h"
@@ -18,6 +20,7 @@
 #include "platform/engines/RC.h"
 #include "tests/screens/harness/JourneyHarness.h"
 #include "tests/screens/navi/NaviScreens.h"
+#include "platform/gfx/GFX.h"
 
 namespace {
 
@@ -135,6 +138,61 @@ TEST_P(UserLists, AnEmptyListOffersNothingButAdd) {
     EXPECT_TRUE(Pressable(kAreaAdd));
     EXPECT_FALSE(Pressable(kAreaRow));
     EXPECT_EQ(Text(0x3800001C), "0");
+}
+
+// A button that cannot be pressed looks so at a glance: the delete button of an empty row,
+// the page arrow that leads nowhere and a history row's save-to-address-book button draw
+// their icons in another ink than the ones that can be pressed.
+TEST_P(UserLists, ButtonsThatCannotBePressedDrawTheirIconsInTheirOwnInk) {
+    AddEntries(7);
+    HistoryEntry dest;
+    std::memset(&dest, 0, sizeof dest);
+    dest.values[0] = dest.values[2] = 1000;
+    dest.values[1] = dest.values[3] = 2000;
+    std::strncpy(dest.name, "Office", sizeof dest.name - 1);
+    ASSERT_EQ(PIF_DestHist_Add(&dest), 0);
+    // The ink of an icon: the pixel farthest from the button's own background (the middle
+    // of its top edge).
+    auto ink = [this](uint32_t id) {
+        auto at = [](int x, int y) {
+            uint16_t p = 0;
+            GFX_ReadScreenPixel(x, y, &p);
+            return p;
+        };
+        auto lum = [](uint16_t p) { return ((p >> 11) & 31) * 2 + ((p >> 5) & 63) * 2 + (p & 31); };
+        UIComponent* c = Control(id);
+        if (!c) return uint16_t{0};
+        const int l = c->GetLeft(), t = c->GetTop(), w = c->GetWidth(), h = c->GetHeight();
+        const uint16_t back = at(l + w / 2, t + 3);
+        uint16_t far = back;
+        for (int y = t + h / 4; y < t + h * 3 / 4; ++y)
+            for (int x = l + w / 4; x < l + w * 3 / 4; ++x)
+                if (std::abs(lum(at(x, y)) - lum(back)) > std::abs(lum(far) - lum(back))) far = at(x, y);
+        return far;
+    };
+    struct Case {
+        const char* what;
+        uint32_t on, off;   // a button that can be pressed and its twin that cannot
+    };
+    auto compare = [&](const std::vector<Case>& cases) {
+        for (const Case& c : cases) {
+            ASSERT_TRUE(Pressable(c.on)) << c.what;
+            ASSERT_FALSE(Pressable(c.off)) << c.what;
+        }
+        // The screen is composed on its own thread: the frame may come a little later.
+        PumpUntil([&] {
+            Capture(Home() + "/list.png");
+            for (const Case& c : cases)
+                if (ink(c.on) == ink(c.off)) return false;
+            return true;
+        }, std::chrono::seconds(5));
+        for (const Case& c : cases) EXPECT_NE(ink(c.on), ink(c.off)) << c.what << ": the same ink " << std::hex << ink(c.on);
+    };
+    ASSERT_TRUE(OpenCell(43));
+    ASSERT_TRUE(Tap(kBookDown));   // page 2: one row
+    compare({{"address book delete", kBookDelete, kBookDelete + 1}, {"page arrows", kBookUp, kBookDown}});
+    ASSERT_TRUE(OpenCell(44));   // the destinations: one row
+    compare({{"history save to the address book", 0x39000012, 0x39000013}, {"history delete", 0x3900000D, 0x3900000E}});
 }
 
 TEST_P(UserLists, AddressBookPagesAndNumbersItsRows) {

@@ -69,8 +69,9 @@ TEST_F(CommonTest, DayOfYearCountsLeapYears) {
 TEST_F(CommonTest, GpsTimeOnlyOncePositionIsReadyAndAFixIsThere) {
     UILib_Common& common = UILib_Common::Instance();
     VKL_GPS_Fix fix = {116 * kDeg, 40 * kDeg, 0, 0, 3, {}};
-    const VKL_Fenrik_Time when = {2026, 12, 16, 0, 9, 45, 30};
-    memcpy(fix.time, &when, sizeof fix.time);
+    // The driver's order: year (two bytes), month, day, hour, minute, second.
+    const uint8_t when[8] = {2026 & 0xFF, 2026 >> 8, 12, 16, 9, 45, 30, 0};
+    memcpy(fix.time, when, sizeof fix.time);
     VKL_VDD_GPS_PutFix(&fix);
     VKL_Fenrik_Time out;
     memset(&out, 0x55, sizeof out);
@@ -81,7 +82,11 @@ TEST_F(CommonTest, GpsTimeOnlyOncePositionIsReadyAndAFixIsThere) {
     UILib_Status::Instance().PositionReady = 1;
     common.GetGpsTime(&out);
     EXPECT_EQ(out.year, 2026);
+    EXPECT_EQ(out.month, 12);
+    EXPECT_EQ(out.day, 16);
+    EXPECT_EQ(out.hour, 9);
     EXPECT_EQ(out.minute, 45);
+    EXPECT_EQ(out.second, 30);
     EXPECT_EQ(out.weekday, 3);   // a Wednesday
     EXPECT_EQ(common.GetGpsDriverState(), 1);
 
