@@ -90,7 +90,7 @@ TEST_P(MapSafety, AFixThatCameWhileTheWarningWasUpIsAnnouncedOnce) {
     Tick(300);
     size_t told = 0;
     for (size_t i = before; i < Lines().size(); ++i)
-        if (Lines()[i].find("[SND] play") != std::string::npos) ++told;
+        if (Lines()[i].find("[SND] play prompt") != std::string::npos) ++told;   // not the welcome sound
     EXPECT_EQ(told, 1u);
     EXPECT_EQ(UILib_Status::Instance().WarningShown, 0);
 }

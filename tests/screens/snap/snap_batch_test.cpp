@@ -388,7 +388,8 @@ TEST_P(SnapScreens, TheRouteScreenSavesOnePicturePerRouteAndTheFailedOneAsSuch) 
     RC_Test_HoldCalculations(1);
     StartRouteSnaps("001 " + home + " " + office + "\n" + "002 " + office + " " + middle + "\n" + "003 " + middle +
                     " " + home + "\n");
-    ASSERT_EQ(TopCell(), 53);
+    // The first pair goes through map browsing to the route screen as the batch takes it up.
+    ASSERT_TRUE(PumpUntil([&] { return TopCell() == 53; })) << TopCell();
     Tick(120000);   // the calculation's time-out
     EXPECT_EQ(CellFW::GetMessageTextId(MSG_CHANNEL_LASTING), 106u);
     RC_Test_HoldCalculations(0);

@@ -2,6 +2,8 @@
 // mode and kind, the system shown and the track button, in both skins.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -245,4 +247,20 @@ TEST_P(GpsInfoJourney, TheFixOfTheReceiverGivesThePageItsDateAndTime) {
     Tick(1000);
     EXPECT_NE(Text(0x0A000019).find("08:07:0"), std::string::npos) << TextUtf8(0x0A000019);
     EXPECT_NE(Text(0x0A000017).find("2026-5-17"), std::string::npos) << TextUtf8(0x0A000017);
+
+    // The clock set from it shows the time of the unit's zone, not UTC.
+    const char* zone = std::getenv("TZ");
+    const std::string was = zone ? zone : "";
+    setenv("TZ", "CST-8", 1);
+    tzset();
+    UILib_Status::Instance().Block.TimeCalibration = 1;
+    PostUI(0x10007);
+    VKL_Fenrik_Time clock = {};
+    ASSERT_EQ(VKL_Fenrik_GetLocalTime(&clock), 0);
+    if (zone) setenv("TZ", was.c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
+    EXPECT_EQ(clock.day, 17);
+    EXPECT_EQ(clock.hour, 16);
+    EXPECT_EQ(clock.minute, 7);
 }

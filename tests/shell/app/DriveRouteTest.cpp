@@ -238,8 +238,11 @@ TEST(DriveRoute, TwoRoadsAvoidedAreLeftOutAndCancellingTheAvoidanceBringsTheFirs
     ASSERT_TRUE(TapIn(navi, list, kAvoidedClearAll));
     ASSERT_TRUE(TapIn(navi, list, kAvoidedConfirm) && CalculationDone(navi)) << navi.Shown();
     EXPECT_EQ(navi.TextOf(kCalcLeg), firstLeg);
-    ASSERT_TRUE(CaptureCourse(navi, "avoid-back.png", &back));
-    EXPECT_LT(back.DifferentMapPixels(first), moved / 4) << moved;
+    // The view draws on its own thread: a busy one can show the course avoiding the roads a
+    // while longer, however still.
+    EXPECT_TRUE(navi.WaitFor([&] {
+        return navi.Capture("avoid-back.png", &back) && back.DifferentMapPixels(first) < moved / 4;
+    }, seconds(10))) << back.DifferentMapPixels(first) << " pixels apart, " << moved << " moved";
     ASSERT_TRUE(ReadRoads(navi, &around)) << navi.Shown();
     EXPECT_EQ(around, roads);
     EXPECT_EQ(navi.Close(), 0) << navi.Log();
