@@ -44,6 +44,9 @@ struct Fonts {
     FT_Face face = nullptr;
     iconv_t gbk = (iconv_t)-1;
     std::unordered_map<uint64_t, Glyph> cache;
+    // Measured extents: the screens measure the same texts on every draw (to fit or cut
+    // them). Keyed by what Layout reads: the face used, size, spacings and the text.
+    std::unordered_map<std::string, GFX_TextExtent> extents;
 };
 
 Fonts& F() {
@@ -284,6 +287,7 @@ void ReleaseFonts() {
     Guard guard(Lock());
     Fonts& f = F();
     f.cache.clear();
+    f.extents.clear();
     if (f.face) FT_Done_Face(f.face);
     f.face = nullptr;
     if (f.library) FT_Done_FreeType(f.library);
@@ -308,8 +312,20 @@ int GFX_MeasureText(const GFX_TextAttributes* attributes, const char* text, int 
                     GFX_TextExtent* extent) {
     if (!TextOk(attributes, text, length) || !extent) return -1;
     Guard guard(Lock());
+    Fonts& f = F();
+    const char head[4] = {(char)(attributes->face == GFX_FACE_BUILTIN), (char)attributes->fontSize,
+                          (char)attributes->charSpacing, (char)attributes->lineSpacing};
+    std::string key(head, sizeof head);
+    if (length) key.append(text, (size_t)length);
+    auto known = f.extents.find(key);
+    if (known != f.extents.end()) {
+        *extent = known->second;
+        return 0;
+    }
     Font font = Select(attributes);
     *extent = Layout(font, attributes, Decode(text, length), nullptr);
+    if (f.extents.size() >= kCacheLimit) f.extents.clear();
+    f.extents.emplace(std::move(key), *extent);
     return 0;
 }
 
