@@ -229,6 +229,10 @@ void ComposeArea(const std::vector<GFX_Surface*>& maps, const std::vector<GFX_Su
         FullScreen(ui[0], st.screenWidth, st.screenHeight)) {
         PutOver(st.screen, st.screenWidth, area, maps[0], ui[0]);
         firstUi = 1;
+    } else if (maps.empty() && !ui.empty() && FullScreen(ui[0], st.screenWidth, st.screenHeight)) {
+        // Nothing under the interface: its pixels are the screen's, 0 included.
+        Put(st.screen, st.screenWidth, area, ui[0], false);
+        firstUi = 1;
     } else {
         if (!covered)
             for (int y = area.top; y < area.bottom; ++y)

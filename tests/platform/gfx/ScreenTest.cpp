@@ -320,6 +320,14 @@ TEST_F(GfxTest, UpdateComposesWhatWasDrawnAsAWholeComposeWould) {
             GFX_HandlePaint(nullptr, nullptr);   // composes the whole screen
             EXPECT_TRUE(updated == Screen());
         }
+        if (!map) {   // nothing under the interface: its pixels are the screen's, the key 0 too
+            const std::vector<uint16_t> screen = Screen();
+            for (int x = 0; x < 800; ++x) {
+                SCOPED_TRACE(x);
+                EXPECT_EQ(screen[470 * 800 + x], Pixel(ui, x, 470));
+                EXPECT_EQ(screen[320 * 800 + x], Pixel(ui, x, 320));
+            }
+        }
         for (GFX_Surface* s : {pad, map, ui})
             if (s) {
                 GFX_DestroySurface(s);
