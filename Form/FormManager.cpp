@@ -225,6 +225,7 @@ int FormManager::ShowForm(int32_t formIndex, int32_t layer, int32_t effect) {
         return -1;
     }
     showOrder_.push_back(formIndex);
+    bool over = false;
     {
         UIMutexLock lock(mutex_);
         ResourceManager::GetInstance().PreloadForm(static_cast<uint32_t>(formIndex));
@@ -234,20 +235,28 @@ int FormManager::ShowForm(int32_t formIndex, int32_t layer, int32_t effect) {
             taken->second = Shown{form, 0};
         } else {
             shown_.emplace(layer, Shown{form, 0});
+            over = shown_.size() > 1;
         }
-        // Everything is drawn anew, from the lowest layer up, over a cleared surface:
-        // what earlier passes left waiting is drawn over anyway.
-        pending_.Restart(SurfaceRect());
-        for (auto it = shown_.rbegin(); it != shown_.rend(); ++it) {
-            it->second.form->Invalidate(2);
-            it->second.form->DrawPass();
-            it->second.drawn = 1;
+        if (over) {
+            // A form laid over the ones on screen: its area is drawn anew, the forms under
+            // it first, and nothing outside it changes.
+            form->Invalidate(2);
+            Expose(form->GetAbsoluteRect());
+        } else {
+            // Everything is drawn anew, from the lowest layer up, over a cleared surface:
+            // what earlier passes left waiting is drawn over anyway.
+            pending_.Restart(SurfaceRect());
+            for (auto it = shown_.rbegin(); it != shown_.rend(); ++it) {
+                it->second.form->Invalidate(2);
+                it->second.form->DrawPass();
+                it->second.drawn = 1;
+            }
         }
     }
     // Inside an event the update waits for the flush at its end, so that the forms a
     // screen shows together go up in one update of the screen.
     if (effect == 0 || EventManager::GetInstance().IsDispatching()) return 0;
-    return PresentWithEffect();
+    return over ? Compose() : PresentWithEffect();
 }
 
 void FormManager::Expose(const UIRect& area) {
@@ -358,29 +367,31 @@ int FormManager::Flush() {
 int FormManager::Compose() {
     {
         UIMutexLock lock(mutex_);
-        UIRectList w;
+        // The areas to draw again, none overlapping another: an area drawn twice would
+        // have its translucent parts laid over themselves. What another area covers already
+        // is left out of the next; past kMaxAreas pieces the whole surface is drawn.
+        constexpr size_t kMaxAreas = 48;
+        const UIRect whole = SurfaceRect();
+        UIRectList w, pieces, rest;
         for (auto& s : shown_) {
-            const UIRectList own = s.second.form->GetDirtyList();
-            if (w.empty()) {
-                w = own;
-                continue;
-            }
-            for (const UIRect& r : own) {
-                bool partly = false;
+            for (const UIRect& r : s.second.form->GetDirtyList()) {
+                pieces.assign(1, r);
                 for (const UIRect& known : w) {
-                    const UIRect both = known.Intersect(r);
-                    if (!both.Empty() && !(both == r)) partly = true;
+                    rest.clear();
+                    for (const UIRect& p : pieces) SubtractRect(p, known, rest);
+                    pieces.swap(rest);
+                    if (pieces.empty()) break;
                 }
-                if (partly) {
-                    w.assign(1, SurfaceRect());
-                    break;
-                }
-                w.push_back(r);
+                w.insert(w.end(), pieces.begin(), pieces.end());
+                if (w.size() > kMaxAreas) w.assign(1, whole);
+                if (w.size() == 1 && w[0] == whole) break;
             }
-            if (w.size() == 1 && w[0] == SurfaceRect()) break;
+            if (w.size() == 1 && w[0] == whole) break;
         }
         for (const UIRect& r : w) pending_.AddClear(r);
         for (auto it = shown_.rbegin(); it != shown_.rend(); ++it) {
+            // Exactly these areas, so that no form widens what it draws past what is cleared.
+            it->second.form->GetDirtyList().clear();
             for (const UIRect& r : w) it->second.form->AddDirtyRect(r, false);
             it->second.drawn = 1;
             it->second.form->DrawPass();

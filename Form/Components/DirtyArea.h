@@ -32,6 +32,20 @@ struct UIRect {
 };
 
 typedef std::vector<UIRect, UIAllocator<UIRect>> UIRectList;
+
+// Appends the parts of `r` that lie outside `k`: `r` itself when they do not overlap, at
+// most four rectangles that do not overlap one another when they do.
+inline void SubtractRect(const UIRect& r, const UIRect& k, UIRectList& out) {
+    const UIRect both = r.Intersect(k);
+    if (both.Empty()) {
+        out.push_back(r);
+        return;
+    }
+    if (r.top < both.top) out.push_back(UIRect{r.left, r.top, r.right, both.top});
+    if (both.bottom < r.bottom) out.push_back(UIRect{r.left, both.bottom, r.right, r.bottom});
+    if (r.left < both.left) out.push_back(UIRect{r.left, both.top, both.left, both.bottom});
+    if (both.right < r.right) out.push_back(UIRect{both.right, both.top, r.right, both.bottom});
+}
 typedef std::vector<UIComponent*, UIAllocator<UIComponent*>> ComponentList;
 
 // One control to draw with the rectangles it is clipped to.

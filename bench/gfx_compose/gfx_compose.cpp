@@ -33,7 +33,13 @@ void Compose(benchmark::State& state) {
     GFX_SetColor(c, 40, 40, 60, 255);
     GFX_FillPolygon(c, 4, left);
     GFX_FillPolygon(c, 4, bar);
-    for (auto _ : state) benchmark::DoNotOptimize(GFX_UpdateScreen(ui, nullptr, 0x400));
+    // Each update shows a new frame of the map (swapped in, as the map view hands over its
+    // frames), so that the whole screen is composed every time.
+    std::vector<uint16_t> frame((size_t)kWidth * kHeight, 0xCEF6);
+    for (auto _ : state) {
+        GFX_SwapPixels565(m, &frame, kWidth, kHeight);
+        benchmark::DoNotOptimize(GFX_UpdateScreen(ui, nullptr, 0x400));
+    }
     GFX_DestroySurface(ui);
     GFX_DestroySurface(map);
 }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/engines/IS_View.h"
 #include "platform/engines/MapData.h"
@@ -64,7 +65,14 @@ void Compose(benchmark::State& state) {
     const int16_t bar[] = {0, 420, kWidth - 1, 420, kWidth - 1, kHeight - 1, 0, kHeight - 1};
     GFX_SetColor(c, 40, 40, 60, 255);
     GFX_FillPolygon(c, 4, bar);
-    for (auto _ : state) benchmark::DoNotOptimize(GFX_UpdateScreen(ui, nullptr, 0x400));
+    // A new frame of the map for each update, as a redraw hands it over: the whole screen is
+    // composed every time.
+    std::vector<uint16_t> frame((size_t)kWidth * kHeight, 0xCEF6);
+    GFX_Context* m = GFX_GetContext(map);
+    for (auto _ : state) {
+        GFX_SwapPixels565(m, &frame, kWidth, kHeight);
+        benchmark::DoNotOptimize(GFX_UpdateScreen(ui, nullptr, 0x400));
+    }
     GFX_DestroySurface(ui);
     GFX_DestroySurface(map);
 }

@@ -74,8 +74,9 @@ void FullCompose(benchmark::State& state) {
         state.SkipWithError("skin not loaded");
         return;
     }
-    GFX_Surface* surface = FormManager::GetInstance().GetSurface();
-    for (auto _ : state) benchmark::DoNotOptimize(GFX_UpdateScreen(surface, nullptr, 0x400));
+    // The whole screen composed and presented, as a paint of the window does it (an update
+    // composes only what was drawn since the last one).
+    for (auto _ : state) GFX_HandlePaint(nullptr, nullptr);
 }
 
 BENCHMARK(Click)->Name("click_touch_up_to_screen_update")->Unit(benchmark::kMicrosecond);

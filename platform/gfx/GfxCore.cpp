@@ -18,8 +18,16 @@ namespace {
 constexpr int kLayerGroups = 5;   // groups 0-4
 constexpr int kLayerItems = 4;
 
+// A surface as the screen was last composed from it.
+struct ComposedFrom {
+    GFX_Surface* surface;
+    int x, y, width, height;
+    Kind kind;
+};
+
 struct State {
     std::vector<GFX_Surface*> surfaces;   // creation order
+    std::vector<ComposedFrom> composed;       // in the order of the last compose
     int screenWidth = kDefaultScreenWidth;
     int screenHeight = kDefaultScreenHeight;
     std::vector<uint16_t> screen;
@@ -79,11 +87,12 @@ void ResetClip(GFX_Context& c) {
     c.clip = RECT{0, 0, c.surface->width, c.surface->height};
 }
 
-// Copies a surface into the screen; keyed = pixel 0 leaves the screen as it is.
-void Put(std::vector<uint16_t>& screen, int sw, int sh, const GFX_Surface* s, bool keyed) {
-    int x0 = std::max(0, s->x), y0 = std::max(0, s->y);
-    int x1 = (int)std::min<int64_t>(sw, (int64_t)s->x + s->width);
-    int y1 = (int)std::min<int64_t>(sh, (int64_t)s->y + s->height);
+// Copies the part of a surface inside `area` (screen coordinates) into the screen;
+// keyed = pixel 0 leaves the screen as it is.
+void Put(std::vector<uint16_t>& screen, int sw, const RECT& area, const GFX_Surface* s, bool keyed) {
+    int x0 = std::max<int>(area.left, s->x), y0 = std::max<int>(area.top, s->y);
+    int x1 = (int)std::min<int64_t>(area.right, (int64_t)s->x + s->width);
+    int y1 = (int)std::min<int64_t>(area.bottom, (int64_t)s->y + s->height);
     if (x0 >= x1 || y0 >= y1) return;
     const int n = x1 - x0;
     for (int y = y0; y < y1; ++y) {
@@ -126,11 +135,7 @@ void Put(std::vector<uint16_t>& screen, int sw, int sh, const GFX_Surface* s, bo
 
 // One pass for the usual screen: a full-screen map under a full-screen interface.
 // Where the interface is opaque the map is not read; each screen pixel is written once.
-void PutOver(std::vector<uint16_t>& screen, const GFX_Surface* map, const GFX_Surface* ui) {
-    const size_t n = screen.size();
-    const uint16_t* m = map->pixels.data();
-    const uint16_t* u = ui->pixels.data();
-    uint16_t* dst = screen.data();
+void PutOverRun(uint16_t* dst, const uint16_t* m, const uint16_t* u, size_t n) {
     size_t i = 0;
 #ifdef __SSE2__
     const __m128i zero = _mm_setzero_si128();
@@ -149,6 +154,21 @@ void PutOver(std::vector<uint16_t>& screen, const GFX_Surface* map, const GFX_Su
     }
 #endif
     for (; i < n; ++i) dst[i] = u[i] ? u[i] : m[i];
+}
+
+void PutOver(std::vector<uint16_t>& screen, int sw, const RECT& area, const GFX_Surface* map,
+             const GFX_Surface* ui) {
+    if (area.left == 0 && area.right == sw) {
+        // Whole rows: one run.
+        const size_t at = (size_t)area.top * sw, n = (size_t)(area.bottom - area.top) * sw;
+        PutOverRun(screen.data() + at, map->pixels.data() + at, ui->pixels.data() + at, n);
+        return;
+    }
+    for (int y = area.top; y < area.bottom; ++y) {
+        const size_t at = (size_t)y * sw + area.left;
+        PutOverRun(screen.data() + at, map->pixels.data() + at, ui->pixels.data() + at,
+                   (size_t)(area.right - area.left));
+    }
 }
 
 bool FullScreen(const GFX_Surface* s, int sw, int sh) {
@@ -178,22 +198,13 @@ GFX_Surface* SurfaceOf(GFX_Context* context) {
     return context->surface;
 }
 
-uint16_t Blend565(uint16_t dst, uint16_t src, unsigned a) {
-    if (a >= 255) return src;
-    unsigned na = 255 - a;
-    unsigned r = ((src >> 11) * a + (dst >> 11) * na + 127) / 255;
-    unsigned g = (((src >> 5) & 63) * a + ((dst >> 5) & 63) * na + 127) / 255;
-    unsigned b = ((src & 31) * a + (dst & 31) * na + 127) / 255;
-    uint16_t v = (uint16_t)((r << 11) | (g << 5) | b);
-    return v ? v : 1;
-}
 
-void ComposeLocked() {
-    State& st = S();
-    const size_t n = (size_t)st.screenWidth * st.screenHeight;
-    if (st.screen.size() != n) st.screen.assign(n, 0);
-    std::vector<GFX_Surface*> maps, ui;
-    for (GFX_Surface* s : st.surfaces) {
+namespace {
+
+// The surfaces that go into the screen: the shown maps (far layers first), then the
+// interface surfaces in the order they were attached.
+void Layers(std::vector<GFX_Surface*>& maps, std::vector<GFX_Surface*>& ui) {
+    for (GFX_Surface* s : S().surfaces) {
         if (s->kind == Kind::Map && MapLayerShown(s->layer)) maps.push_back(s);
         if (s->kind == Kind::Interface) ui.push_back(s);
     }
@@ -202,6 +213,11 @@ void ComposeLocked() {
     std::stable_sort(ui.begin(), ui.end(), [](GFX_Surface* a, GFX_Surface* b) {
         return a->attachOrder < b->attachOrder;
     });
+}
+
+// Composes the part `area` of the screen from the surfaces, and keeps what it composed from.
+void ComposeArea(const std::vector<GFX_Surface*>& maps, const std::vector<GFX_Surface*>& ui, const RECT& area) {
+    State& st = S();
     // Nothing below a full-screen map: no need to clear.
     bool covered = false;
     for (GFX_Surface* s : maps)
@@ -211,13 +227,87 @@ void ComposeLocked() {
     size_t firstUi = 0;
     if (maps.size() == 1 && !ui.empty() && FullScreen(maps[0], st.screenWidth, st.screenHeight) &&
         FullScreen(ui[0], st.screenWidth, st.screenHeight)) {
-        PutOver(st.screen, maps[0], ui[0]);
+        PutOver(st.screen, st.screenWidth, area, maps[0], ui[0]);
+        firstUi = 1;
+    } else if (maps.empty() && !ui.empty() && FullScreen(ui[0], st.screenWidth, st.screenHeight)) {
+        // Nothing under the interface: its pixels are the screen's, 0 included.
+        Put(st.screen, st.screenWidth, area, ui[0], false);
         firstUi = 1;
     } else {
-        if (!covered) std::fill(st.screen.begin(), st.screen.end(), 0);
-        for (GFX_Surface* s : maps) Put(st.screen, st.screenWidth, st.screenHeight, s, false);
+        if (!covered)
+            for (int y = area.top; y < area.bottom; ++y)
+                std::fill_n(st.screen.begin() + (ptrdiff_t)y * st.screenWidth + area.left, area.right - area.left, 0);
+        for (GFX_Surface* s : maps) Put(st.screen, st.screenWidth, area, s, false);
     }
-    for (size_t k = firstUi; k < ui.size(); ++k) Put(st.screen, st.screenWidth, st.screenHeight, ui[k], true);
+    for (size_t k = firstUi; k < ui.size(); ++k) Put(st.screen, st.screenWidth, area, ui[k], true);
+}
+
+// The screen is composed from these surfaces as they are now.
+void Composed(const std::vector<GFX_Surface*>& maps, const std::vector<GFX_Surface*>& ui) {
+    State& st = S();
+    st.composed.clear();
+    for (const auto* list : {&maps, &ui})
+        for (GFX_Surface* s : *list) st.composed.push_back({s, s->x, s->y, s->width, s->height, s->kind});
+    for (GFX_Surface* s : st.surfaces) s->damageCount = 0;
+}
+
+bool SameLayers(const std::vector<GFX_Surface*>& maps, const std::vector<GFX_Surface*>& ui) {
+    const State& st = S();
+    if (st.composed.size() != maps.size() + ui.size()) return false;
+    size_t k = 0;
+    for (const auto* list : {&maps, &ui})
+        for (GFX_Surface* s : *list) {
+            const ComposedFrom& c = st.composed[k++];
+            if (c.surface != s || c.x != s->x || c.y != s->y || c.width != s->width || c.height != s->height ||
+                c.kind != s->kind)
+                return false;
+        }
+    return true;
+}
+
+}  // namespace
+
+void ComposeLocked() {
+    State& st = S();
+    const size_t n = (size_t)st.screenWidth * st.screenHeight;
+    if (st.screen.size() != n) st.screen.assign(n, 0);
+    std::vector<GFX_Surface*> maps, ui;
+    Layers(maps, ui);
+    ComposeArea(maps, ui, RECT{0, 0, st.screenWidth, st.screenHeight});
+    Composed(maps, ui);
+}
+
+void ComposeChangedLocked() {
+    State& st = S();
+    std::vector<GFX_Surface*> maps, ui;
+    Layers(maps, ui);
+    if (st.screen.size() != (size_t)st.screenWidth * st.screenHeight || !SameLayers(maps, ui)) {
+        ComposeLocked();
+        return;
+    }
+    // The same surfaces in the same places: only what was drawn on them changes. An area
+    // composed twice comes out the same, so overlaps only cost time.
+    RECT areas[2 * GFX_Surface::kDamageRects];
+    int count = 0;
+    bool whole = false;
+    for (const auto* list : {&maps, &ui})
+        for (GFX_Surface* s : *list)
+            for (int k = 0; k < s->damageCount && !whole; ++k) {
+                const RECT& d = s->damage[k];
+                const RECT r{(LONG)std::max<int64_t>(0, (int64_t)s->x + d.left),
+                             (LONG)std::max<int64_t>(0, (int64_t)s->y + d.top),
+                             (LONG)std::min<int64_t>(st.screenWidth, (int64_t)s->x + d.right),
+                             (LONG)std::min<int64_t>(st.screenHeight, (int64_t)s->y + d.bottom)};
+                if (r.left >= r.right || r.top >= r.bottom) continue;
+                if (count == (int)(sizeof areas / sizeof areas[0])) whole = true;
+                else areas[count++] = r;
+            }
+    if (whole) {
+        ComposeArea(maps, ui, RECT{0, 0, st.screenWidth, st.screenHeight});
+    } else {
+        for (int k = 0; k < count; ++k) ComposeArea(maps, ui, areas[k]);
+    }
+    Composed(maps, ui);
 }
 
 const std::vector<uint16_t>& ScreenPixels(int* width, int* height) {
@@ -511,7 +601,7 @@ int GFX_UpdateScreen(GFX_Surface* surface, const GFX_UpdateRecord* record, uint3
         --t_updateDepth;
     }
     std::lock_guard<std::recursive_mutex> guard(Lock());
-    ComposeLocked();
+    ComposeChangedLocked();
     PresentLocked();
     g_lastEffect = effect;
     g_updateDone = 1;

@@ -40,6 +40,7 @@ int Blit(GFX_Context* context, const void* pixels, int x, int y, int width, int 
     if (!s || !pixels || !SizeOk(width, height)) return -1;
     RECT box;
     if (!ClipBox(context->clip, x, y, width, height, &box)) return 0;
+    Touch(s, box);
     for (int row = box.top; row < box.bottom; ++row) {
         size_t srcRow = (size_t)(row - y) * width;
         uint16_t* dst = &s->pixels[(size_t)row * s->width];
@@ -96,6 +97,7 @@ struct Mask {
     }
     template <typename Paint>
     void Apply(GFX_Surface* s, Paint paint) const {
+        Touch(s, box);
         for (int y = box.top; y < box.bottom; ++y)
             for (int x = box.left; x < box.right; ++x)
                 if (bits[(size_t)(y - box.top) * W() + (x - box.left)])
@@ -237,6 +239,47 @@ bool PaletteOk(const GFX_PaletteDescriptor* p) {
 // ---------------------------------------------------------------------------
 int GFX_Blit16(GFX_Context* context, const void* pixels, int x, int y, int width, int height) {
     const auto* p = static_cast<const uint16_t*>(pixels);
+#if defined(__SSE2__)
+    {
+        // Opaque: eight pixels at a time, converted as From1555 does, 0 keeping the surface.
+        Guard guard(Lock());
+        GFX_Surface* s = SurfaceOf(context);
+        if (!s || !pixels || !SizeOk(width, height)) return -1;
+        if (context->color.a >= 255) {
+            RECT box;
+            if (!ClipBox(context->clip, x, y, width, height, &box)) return 0;
+            Touch(s, box);
+            const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1);
+            const __m128i red = _mm_set1_epi16((short)0xF800), green = _mm_set1_epi16(0x07C0);
+            const __m128i greenLow = _mm_set1_epi16(0x0020), blue = _mm_set1_epi16(0x001F);
+            for (int row = box.top; row < box.bottom; ++row) {
+                const uint16_t* src = p + (size_t)(row - y) * width + (box.left - x);
+                uint16_t* dst = &s->pixels[(size_t)row * s->width + box.left];
+                const int n = box.right - box.left;
+                int i = 0;
+                for (; i + 8 <= n; i += 8) {
+                    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+                    const __m128i keep = _mm_cmpeq_epi16(v, zero);
+                    if (_mm_movemask_epi8(keep) == 0xFFFF) continue;
+                    const __m128i up = _mm_slli_epi16(v, 1);
+                    __m128i c = _mm_or_si128(_mm_and_si128(up, red), _mm_and_si128(up, green));
+                    c = _mm_or_si128(c, _mm_and_si128(_mm_srli_epi16(v, 4), greenLow));
+                    c = _mm_or_si128(c, _mm_and_si128(v, blue));
+                    c = _mm_or_si128(c, _mm_and_si128(_mm_cmpeq_epi16(c, zero), one));   // black is not the key
+                    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                                     _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, c)));
+                }
+                for (; i < n; ++i) {
+                    uint16_t v;
+                    std::memcpy(&v, src + i, 2);
+                    if (v) dst[i] = From1555(v);
+                }
+            }
+            return 0;
+        }
+    }
+#endif
     return Blit(context, pixels, x, y, width, height, [&](size_t i, unsigned alpha, unsigned* a) {
         uint16_t v;
         std::memcpy(&v, p + i, 2);
@@ -306,6 +349,7 @@ int GFX_Blit565(GFX_Context* context, const uint16_t* pixels, int x, int y, int 
     if (!s || !pixels || !SizeOk(width, height)) return -1;
     RECT box;
     if (!ClipBox(context->clip, x, y, width, height, &box)) return 0;
+    Touch(s, box);
     for (int row = box.top; row < box.bottom; ++row)
         CopyRow(&s->pixels[(size_t)row * s->width + box.left], pixels + (size_t)(row - y) * width + (box.left - x),
                 (size_t)(box.right - box.left));
@@ -322,6 +366,7 @@ int GFX_SwapPixels565(GFX_Context* context, std::vector<uint16_t>* pixels, int w
     const RECT& c = context->clip;
     if (c.left > 0 || c.top > 0 || c.right < s->width || c.bottom < s->height) return -1;
     s->pixels.swap(*pixels);
+    TouchAll(s);
     return 0;
 }
 
@@ -347,6 +392,19 @@ int GFX_FillPolygon(GFX_Context* context, int count, const int16_t* points) {
     return 0;
 }
 
+namespace {
+
+void FillRow(uint16_t* row, size_t n, uint16_t value) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i v = _mm_set1_epi16((short)value);
+    for (; i + 8 <= n; i += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), v);
+#endif
+    for (; i < n; ++i) row[i] = value;
+}
+
+}  // namespace
+
 int GFX_FillPattern(GFX_Context* context, const int16_t* points, int count, int colorA,
                     int colorB, int flag, int param, int, int) {
     Guard guard(Lock());
@@ -368,10 +426,11 @@ int GFX_FillPattern(GFX_Context* context, const int16_t* points, int count, int 
     if (UprightRectangle(points, count, context->clip, &box)) {
         // The screens' backgrounds and clears: filled row by row, without a coverage mask.
         if (box.left >= box.right || box.top >= box.bottom) return 0;
+        Touch(s, box);
         for (int y = box.top; y < box.bottom; ++y) {
             uint16_t* row = &s->pixels[(size_t)y * s->width];
-            if (flag != 1) {
-                std::fill(row + box.left, row + box.right, a);
+            if (flag != 1 || a == b) {   // one colour either way
+                FillRow(row + box.left, (size_t)(box.right - box.left), a);
                 continue;
             }
             for (int x = box.left; x < box.right; ++x) row[x] = paint(x, y);
@@ -412,6 +471,7 @@ int GFX_DrawObject(GFX_Context* context, uint32_t handle, int x, int y, int, int
     const uint16_t frame = Pack565(h >> 24 & 0x7F, h >> 16 & 0x7F, h >> 8 & 0x7F);
     const uint16_t fill = Pack565(128 + (h >> 24 & 0x7F), 128 + (h >> 16 & 0x7F),
                                   128 + (h >> 8 & 0x7F));
+    Touch(s, box);
     for (int row = box.top; row < box.bottom; ++row)
         for (int col = box.left; col < box.right; ++col) {
             bool edge = row == y || col == x || row == y + kSide - 1 || col == x + kSide - 1;

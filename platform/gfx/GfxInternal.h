@@ -1,6 +1,7 @@
 // Inside of the graphics library: shared by its source files and its tests.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -41,6 +42,11 @@ struct GFX_Surface {
     uint64_t attachOrder = 0;
     const GFX_UpdateRecord* record = nullptr;
     GFX_PaletteDescriptor* palette = nullptr;
+    // What was drawn since the screen was last composed (surface coordinates, exclusive):
+    // the next update composes only those parts of the screen again.
+    static constexpr int kDamageRects = 16;
+    RECT damage[kDamageRects];
+    int damageCount = 0;
 };
 
 namespace gfx {
@@ -69,7 +75,43 @@ inline void Unpack565(uint16_t v, uint8_t* r, uint8_t* g, uint8_t* b) {
     *b = (uint8_t)((b5 << 3) | (b5 >> 2));
 }
 // dst blended towards src with opacity a (0-255).
-uint16_t Blend565(uint16_t dst, uint16_t src, unsigned a);
+inline uint16_t Blend565(uint16_t dst, uint16_t src, unsigned a) {
+    if (a >= 255) return src;
+    unsigned na = 255 - a;
+    unsigned r = ((src >> 11) * a + (dst >> 11) * na + 127) / 255;
+    unsigned g = (((src >> 5) & 63) * a + ((dst >> 5) & 63) * na + 127) / 255;
+    unsigned b = ((src & 31) * a + (dst & 31) * na + 127) / 255;
+    uint16_t v = (uint16_t)((r << 11) | (g << 5) | b);
+    return v ? v : 1;
+}
+
+
+// Notes that `box` (surface coordinates, exclusive) of the surface is drawn on. A box that
+// finds no free entry widens the entry that grows least by it.
+inline void Touch(GFX_Surface* s, const RECT& box) {
+    if (box.left >= box.right || box.top >= box.bottom) return;
+    int best = 0;
+    int64_t bestGrowth = INT64_MAX;
+    for (int k = 0; k < s->damageCount; ++k) {
+        const RECT& d = s->damage[k];
+        if (box.left >= d.left && box.top >= d.top && box.right <= d.right && box.bottom <= d.bottom) return;
+        const int64_t grown = (int64_t)(std::max(d.right, box.right) - std::min(d.left, box.left)) *
+                              (std::max(d.bottom, box.bottom) - std::min(d.top, box.top));
+        const int64_t growth = grown - (int64_t)(d.right - d.left) * (d.bottom - d.top);
+        if (growth < bestGrowth) {
+            bestGrowth = growth;
+            best = k;
+        }
+    }
+    if (s->damageCount < GFX_Surface::kDamageRects) {
+        s->damage[s->damageCount++] = box;
+        return;
+    }
+    RECT& d = s->damage[best];
+    d = RECT{std::min(d.left, box.left), std::min(d.top, box.top), std::max(d.right, box.right),
+             std::max(d.bottom, box.bottom)};
+}
+inline void TouchAll(GFX_Surface* s) { Touch(s, RECT{0, 0, s->width, s->height}); }
 
 // Writes one pixel with opacity, inside the context's clip (and `box`, when given).
 inline void Plot(GFX_Surface* s, const RECT& clip, int x, int y, uint16_t color, unsigned a) {
@@ -80,6 +122,9 @@ inline void Plot(GFX_Surface* s, const RECT& clip, int x, int y, uint16_t color,
 
 // Composes the visible surfaces into the screen buffer (caller holds the lock).
 void ComposeLocked();
+// The same, for a screen update: when the screen was last composed from the same surfaces in
+// the same places, only the part drawn on since then is composed again.
+void ComposeChangedLocked();
 // The composed screen (RGB565) and its size; caller holds the lock.
 const std::vector<uint16_t>& ScreenPixels(int* width, int* height);
 

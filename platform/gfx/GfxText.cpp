@@ -48,6 +48,9 @@ struct Fonts {
     FT_Face face = nullptr;
     iconv_t gbk = (iconv_t)-1;
     std::unordered_map<uint64_t, Glyph> cache;
+    // Measured extents: the screens measure the same texts on every draw (to fit or cut
+    // them). Keyed by what Layout reads: the face used, size, spacings and the text.
+    std::unordered_map<std::string, GFX_TextExtent> extents;
 };
 
 Fonts& F() {
@@ -251,13 +254,51 @@ GFX_TextExtent Layout(const Font& font, const GFX_TextAttributes* a, const std::
     return e;
 }
 
+// The glyph's rows and columns inside `box` only, so that no pixel is tested against it.
 void Paint(GFX_Surface* s, const RECT& box, int px, int py, const Glyph& g, uint16_t color,
            unsigned alpha) {
-    for (int gy = 0; gy < g.height; ++gy)
-        for (int gx = 0; gx < g.width; ++gx) {
-            unsigned cov = g.coverage[(size_t)gy * g.width + gx];
-            if (cov) Plot(s, box, px + g.left + gx, py + g.top + gy, color, cov * alpha / 255);
+    const int ox = px + g.left, oy = py + g.top;
+    const int gx0 = std::max(0, (int)box.left - ox), gx1 = std::min(g.width, (int)box.right - ox);
+    const int gy0 = std::max(0, (int)box.top - oy), gy1 = std::min(g.height, (int)box.bottom - oy);
+    if (gx0 >= gx1 || gy0 >= gy1 || alpha == 0) return;
+#if defined(__SSE2__)
+    // Eight pixels at a time, as Blend565 does each: every term stays below 65536, where
+    // (v + 1 + (v >> 8)) >> 8 is v / 255.
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), full = _mm_set1_epi16(255);
+    const __m128i m6 = _mm_set1_epi16(63), m5 = _mm_set1_epi16(31), half = _mm_set1_epi16(127);
+    const __m128i sr = _mm_set1_epi16((short)(color >> 11)), sg = _mm_set1_epi16((short)((color >> 5) & 63));
+    const __m128i sb = _mm_set1_epi16((short)(color & 31)), opacity = _mm_set1_epi16((short)alpha);
+    auto div255 = [&](__m128i v) { return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, one), _mm_srli_epi16(v, 8)), 8); };
+#endif
+    for (int gy = gy0; gy < gy1; ++gy) {
+        const uint8_t* cov = &g.coverage[(size_t)gy * g.width];
+        uint16_t* row = &s->pixels[(size_t)(oy + gy) * s->width + ox];
+        int gx = gx0;
+#if defined(__SSE2__)
+        for (; gx + 8 <= gx1; gx += 8) {
+            __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cov + gx)), zero);
+            const __m128i none = _mm_cmpeq_epi16(a, zero);
+            if (_mm_movemask_epi8(none) == 0xFFFF) continue;
+            if (alpha < 255) a = div255(_mm_mullo_epi16(a, opacity));
+            const __m128i keep = _mm_cmpeq_epi16(a, zero), na = _mm_sub_epi16(full, a);
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + gx));
+            __m128i r = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(sr, a), _mm_mullo_epi16(_mm_srli_epi16(d, 11), na)), half);
+            __m128i gg = _mm_add_epi16(
+                _mm_add_epi16(_mm_mullo_epi16(sg, a), _mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(d, 5), m6), na)), half);
+            __m128i b = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(sb, a), _mm_mullo_epi16(_mm_and_si128(d, m5), na)), half);
+            r = div255(r), gg = div255(gg), b = div255(b);
+            __m128i o = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(r, 11), _mm_slli_epi16(gg, 5)), b);
+            o = _mm_or_si128(o, _mm_and_si128(_mm_cmpeq_epi16(o, zero), one));   // 0 is the key
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + gx), _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, o)));
         }
+#endif
+        for (; gx < gx1; ++gx) {
+            const unsigned c = cov[gx];
+            if (!c) continue;
+            const unsigned a = alpha >= 255 ? c : c * alpha / 255;
+            if (a) row[gx] = a >= 255 ? color : Blend565(row[gx], color, a);
+        }
+    }
 }
 
 bool TextOk(const GFX_TextAttributes* a, const char* text, int length) {
@@ -285,6 +326,7 @@ void ReleaseFonts() {
     Guard guard(Lock());
     Fonts& f = F();
     f.cache.clear();
+    f.extents.clear();
     if (f.face) FT_Done_Face(f.face);
     f.face = nullptr;
     if (f.library) FT_Done_FreeType(f.library);
@@ -309,8 +351,20 @@ int GFX_MeasureText(const GFX_TextAttributes* attributes, const char* text, int 
                     GFX_TextExtent* extent) {
     if (!TextOk(attributes, text, length) || !extent) return -1;
     Guard guard(Lock());
+    Fonts& f = F();
+    const char head[4] = {(char)(attributes->face == GFX_FACE_BUILTIN), (char)attributes->fontSize,
+                          (char)attributes->charSpacing, (char)attributes->lineSpacing};
+    std::string key(head, sizeof head);
+    if (length) key.append(text, (size_t)length);
+    auto known = f.extents.find(key);
+    if (known != f.extents.end()) {
+        *extent = known->second;
+        return 0;
+    }
     Font font = Select(attributes);
     *extent = Layout(font, attributes, Decode(text, length), nullptr);
+    if (f.extents.size() >= kCacheLimit) f.extents.clear();
+    f.extents.emplace(std::move(key), *extent);
     return 0;
 }
 
@@ -328,6 +382,7 @@ int GFX_DrawText(GFX_Context* context, const GFX_TextAttributes* attributes, con
              (LONG)std::min<int64_t>(context->clip.right, (int64_t)x + e.width),
              (LONG)std::min<int64_t>(context->clip.bottom, (int64_t)y + e.height)};
     if (box.left >= box.right || box.top >= box.bottom) return 0;
+    Touch(s, box);
     const uint16_t color = From1555(attributes->color);
     const uint32_t ec = attributes->effectColor;
     const uint16_t effect = Pack565(ec >> 16 & 255, ec >> 8 & 255, ec & 255);

@@ -119,6 +119,7 @@ typedef void (*FARPROC)(void);
 #define WAIT_OBJECT_0 0x00000000u
 #define WAIT_TIMEOUT 0x00000102u
 #define WAIT_FAILED 0xFFFFFFFFu
+#define QS_ALLINPUT 0x04FFu
 #define EVENT_ALL_ACCESS 0x001F0003u
 #define PROCESS_ALL_ACCESS 0x001F0FFFu
 
@@ -292,6 +293,10 @@ LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
 BOOL GetMessageW(MSG* msg, HWND window, UINT filterMin, UINT filterMax);   // 0 on WM_QUIT, -1 error
 BOOL PeekMessageW(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags);
+// Waits until a message is posted to this thread's queue after it last looked at it with
+// PeekMessageW (or the quit is asked for), at most `milliseconds`. Only `count` 0 (no
+// handles) is supported. WAIT_OBJECT_0 + count when a message came, WAIT_TIMEOUT when not.
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds, DWORD wakeMask);
 LRESULT DispatchMessageW(const MSG* msg);
 BOOL TranslateMessage(const MSG* msg);
 // When the message this thread handles was posted (GetTickCount's clock): the one taken

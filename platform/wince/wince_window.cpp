@@ -67,8 +67,13 @@ struct Queue {
     bool quit = false;
     int quitCode = 0;
     DWORD threadId = 0;
-    // Set while the owner sleeps in GetMessageW; a post wakes it only then.
+    // Set while the owner sleeps in GetMessageW or MsgWaitForMultipleObjects; a post
+    // wakes it only then.
     bool waiting = false;
+    // Posts so far (under `lock`), and as many as the owner had when it last looked at
+    // the queue: MsgWaitForMultipleObjects waits for a post newer than that look.
+    std::atomic<uint64_t> posts{0};
+    std::atomic<uint64_t> seen{0};
 };
 
 struct Window {
@@ -222,6 +227,7 @@ bool PostTo(Queue* q, const MSG& m, const WindowSlot* slot = nullptr) {
             return false;
         }
         q->posted.push_back(m);
+        q->posts.fetch_add(1, std::memory_order_relaxed);
         wake = q->waiting;
     }
     if (wake) {
@@ -932,11 +938,38 @@ BOOL GetMessageW(MSG* msg, HWND window, UINT filterMin, UINT filterMax) {
     }
 }
 
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* /*handles*/, BOOL /*waitAll*/, DWORD milliseconds,
+                                DWORD /*wakeMask*/) {
+    if (count != 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return WAIT_FAILED;
+    }
+    Queue* q = ThisQueue();
+    const bool forever = milliseconds == INFINITE;
+    const Clock::time_point until = forever ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(milliseconds);
+    std::unique_lock<std::mutex> g(q->lock);
+    auto arrived = [q] {
+        return q->quit || q->posts.load(std::memory_order_relaxed) != q->seen.load(std::memory_order_relaxed);
+    };
+    q->waiting = true;
+    bool got = true;
+    if (forever) {
+        q->wake.wait(g, arrived);
+    } else {
+        got = q->wake.wait_until(g, until, arrived);
+    }
+    q->waiting = false;
+    q->seen.store(q->posts.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    return got ? WAIT_OBJECT_0 + count : WAIT_TIMEOUT;
+}
+
 BOOL PeekMessageW(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags) {
     if (!msg) {
         return FALSE;
     }
     Queue* q = ThisQueue();
+    // What is posted from now on is news to MsgWaitForMultipleObjects.
+    q->seen.store(q->posts.load(std::memory_order_relaxed), std::memory_order_relaxed);
     const bool remove = (removeFlags & PM_REMOVE) != 0;
     for (;;) {
         std::unique_lock<std::mutex> t(q->takenLock);

@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 using namespace mapdata;
@@ -99,7 +100,16 @@ void ReportDamage(const char* what, uint64_t id) {
 struct Connection {
     sqlite3* db = nullptr;
     uint64_t generation = 0;   // of the data it was opened for
-    ~Connection() { sqlite3_close(db); }
+    // Statements prepared on it, by their text: a search reads its places one query each,
+    // thousands of queries with a handful of texts, and preparing one costs more than running it.
+    std::unordered_map<std::string, sqlite3_stmt*> statements;
+    void Close() {
+        for (auto& s : statements) sqlite3_finalize(s.second);
+        statements.clear();
+        sqlite3_close(db);
+        db = nullptr;
+    }
+    ~Connection() { Close(); }
 };
 
 void CopyText(char* dst, size_t size, const void* src, size_t n) {
@@ -247,7 +257,7 @@ Data* Current() { return g_data.get(); }
 // Per-thread connection for the tables that stay in the file
 // ---------------------------------------------------------------------------
 
-sqlite3* ThreadDb() {
+Connection* ThreadConnection() {
     thread_local Connection conn;
     std::string path;
     uint64_t generation;
@@ -257,16 +267,35 @@ sqlite3* ThreadDb() {
         path = g_data->path;
         generation = g_generation;
     }
-    if (conn.db && conn.generation == generation) return conn.db;
-    sqlite3_close(conn.db);
-    conn.db = nullptr;
+    if (conn.db && conn.generation == generation) return &conn;
+    conn.Close();
     if (sqlite3_open_v2(path.c_str(), &conn.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close(conn.db);
-        conn.db = nullptr;
+        conn.Close();
         return nullptr;
     }
     conn.generation = generation;
-    return conn.db;
+    return &conn;
+}
+
+sqlite3* ThreadDb() {
+    Connection* c = ThreadConnection();
+    return c ? c->db : nullptr;
+}
+
+// The statement of `sql` on this thread's connection, ready to bind (reset and unbound);
+// null when there is no connection or the text does not prepare.
+sqlite3_stmt* ThreadStatement(const std::string& sql) {
+    Connection* c = ThreadConnection();
+    if (!c) return nullptr;
+    auto it = c->statements.find(sql);
+    if (it != c->statements.end()) return it->second;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(c->db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return nullptr;
+    }
+    c->statements.emplace(sql, st);
+    return st;
 }
 
 std::string GbkToUtf8(const char* gbk) {
@@ -774,8 +803,6 @@ void ReadPoiTexts(sqlite3_stmt* st, MapDataPoi& p) {
 
 int MapData_QueryPois(const MapDataPoiQuery* query, MapDataPoi* out, int max) {
     if (!query || max < 0 || (max > 0 && !out)) return -1;
-    sqlite3* db = ThreadDb();
-    if (!db) return -1;
     const uint32_t fl = query->filters;
     const bool radius = fl & MAPDATA_POI_RADIUS;
 
@@ -813,8 +840,8 @@ int MapData_QueryPois(const MapDataPoiQuery* query, MapDataPoi* out, int max) {
     sql += " ORDER BY p.id";
     if (!radius) where(" LIMIT ?", {max});
 
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return -1;
+    sqlite3_stmt* st = ThreadStatement(sql);
+    if (!st) return -1;
     for (size_t k = 0; k < binds.size(); ++k) sqlite3_bind_int64(st, static_cast<int>(k + 1), binds[k]);
     std::vector<MapDataPoi> found;
     int rc;
@@ -829,7 +856,8 @@ int MapData_QueryPois(const MapDataPoiQuery* query, MapDataPoi* out, int max) {
         ReadPoiTexts(st, p);
         found.push_back(p);
     }
-    sqlite3_finalize(st);
+    sqlite3_reset(st);   // kept for the next query of the same text
+    sqlite3_clear_bindings(st);
     if (rc != SQLITE_DONE) return -1;
     if (radius)
         std::stable_sort(found.begin(), found.end(),

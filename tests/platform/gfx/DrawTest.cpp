@@ -1,6 +1,7 @@
 #include "GfxTestSupport.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -68,6 +69,24 @@ TEST_F(GfxTest, KeyedBlitsClipAtEveryEdge) {
             surfaces_.pop_back();
         }
     }
+}
+
+// An opaque 1-5-5-5 blit, eight pixels at a time and the rest one by one, converts each
+// pixel as one alone would: 0 keeps the surface, black is not the key, the alpha bit is not
+// colour.
+TEST_F(GfxTest, OpaqueBlitConvertsEveryPixelAsOneAloneIs) {
+    const std::vector<uint16_t> row = {0,      0x7FFF, 0x8000, 0x0001, 0x0021, 0x0200, 0x03E0, 0x7C00, 0x4210, 0,
+                                       0xFFFF, 0x1234, 0x0000, 0x8421, 0x7BDE, 0x0010, 0x4000, 0x2000, 0x5555};
+    GFX_Surface* s = Make(0, 0, 32, 1);
+    Fill(s, 0, 0, 255);
+    GFX_Context* c = GFX_GetContext(s);
+    ASSERT_EQ(GFX_Blit16(c, row.data(), 3, 0, static_cast<int>(row.size()), 1), 0);
+    for (size_t i = 0; i < row.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Pixel(s, static_cast<int>(3 + i), 0), row[i] ? gfx::From1555(row[i]) : 0x001F);
+    }
+    EXPECT_EQ(Pixel(s, 2, 0), 0x001F);
+    EXPECT_EQ(Pixel(s, 22, 0), 0x001F);
 }
 
 TEST_F(GfxTest, GlobalAlphaAndPerPixelAlpha) {

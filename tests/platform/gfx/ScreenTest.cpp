@@ -4,12 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -226,4 +230,108 @@ TEST_F(GfxTest, CaptureWritesThroughNoPlantedLink) {
     std::ifstream in(outside);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "keep");
+}
+
+namespace {
+
+std::vector<uint16_t> Screen() {
+    std::lock_guard<std::recursive_mutex> guard(gfx::Lock());
+    int w = 0, h = 0;
+    return gfx::ScreenPixels(&w, &h);
+}
+
+}  // namespace
+
+// An update composes again only what was drawn since the last one: after each drawing call
+// (clipped, partly off its surface, on a surface placed off the origin, a whole frame
+// swapped in) the screen is the one a compose of everything gives; with a full-screen map
+// under the interface and without one.
+TEST_F(GfxTest, UpdateComposesWhatWasDrawnAsAWholeComposeWould) {
+    static GFX_PaletteEntry entries[256];
+    GFX_PaletteDescriptor desc{256, 0, 0, entries};
+    GFX_PaletteDescriptor* pal = GFX_OpenPalette(&desc);
+    ASSERT_EQ(GFX_SetPaletteEntry(pal, 0, 0, GFX_PALETTE_TRANSPARENT, 0), 0);
+    ASSERT_EQ(GFX_SetPaletteEntry(pal, 1, 0x00FF00, GFX_PALETTE_ORDINARY, 0), 0);
+    for (const bool withMap : {false, true}) {
+        SCOPED_TRACE(withMap ? "over a map" : "no map");
+        GFX_Surface* ui = Make(0, 0, 800, 480);
+        ASSERT_EQ(GFX_AttachSurface(ui, nullptr, pal), 0);
+        GFX_Surface* map = withMap ? Make(0, 0, 800, 480) : nullptr;
+        if (map) Fill(map, 255, 0, 0);
+        GFX_Surface* pad = Make(100, 50, 200, 100);
+        ASSERT_EQ(GFX_AttachSurface(pad, nullptr, pal), 0);
+        Fill(ui, 0, 0, 255);
+        ASSERT_EQ(GFX_UpdateScreen(ui, nullptr, 0), 0);
+        GFX_Context* c = GFX_GetContext(ui);
+        GFX_Context* p = GFX_GetContext(pad);
+        std::vector<uint16_t> image(100 * 100);
+        for (size_t i = 0; i < image.size(); ++i) image[i] = i % 3 ? 0xFFFF : 0;   // keyed holes
+        std::vector<uint8_t> rgba(40 * 40 * 4, 200);
+        std::vector<uint16_t> frame(800 * 480, kGreen);
+        const int16_t triangle[] = {400, 100, 500, 300, 300, 250};
+        const int16_t line[] = {0, 470, 799, 479, 790, 0};
+        const int16_t clear[] = {-1, -1, 0x3FFF, -1, 0x3FFF, 0x3FFF, -1, 0x3FFF};
+        GFX_TextAttributes text{};
+        text.flags = GFX_TEXT_FLAGS_DRAW;
+        text.color = 0x7FFF;
+        text.fontSize = 24;
+        text.effects = GFX_TEXT_EFFECT_SHADOW;
+        text.effectColor = 0x80000000u;
+        const std::vector<std::pair<const char*, std::function<void()>>> draws = {
+            {"clipped blit", [&] {
+                 GFX_SetClipRect(c, 30, 30, 60, 60);
+                 GFX_Blit16(c, image.data(), 0, 0, 100, 100);
+                 GFX_SetClipRect(c, 0, 0, -1, -1);
+             }},
+            {"blit past the edge", [&] { GFX_Blit16(c, image.data(), 750, 430, 100, 100); }},
+            {"translucent blit", [&] {
+                 GFX_SetColor(c, 0, 0, 0, 128);
+                 GFX_Blit16(c, image.data(), 200, 200, 100, 100);
+                 GFX_SetColor(c, 0, 0, 0, 255);
+             }},
+            {"blit 32", [&] { GFX_Blit32(c, rgba.data(), 600, 20, 40, 40, 1); }},
+            {"polygon", [&] { GFX_FillPolygon(c, 3, triangle); }},
+            {"wide line", [&] {
+                 GFX_SetPenWidth(c, 5);
+                 GFX_DrawPolyline(c, 3, line);
+             }},
+            {"clear of an area", [&] {
+                 GFX_SetClipRect(c, 10, 300, 90, 380);
+                 GFX_FillPattern(c, clear, 4, 0, 0, 0, 0, 0, 0);
+                 GFX_SetClipRect(c, 0, 0, -1, -1);
+             }},
+            {"text", [&] { GFX_DrawText(c, &text, "AB 12", 5, 650, 400, 0); }},
+            {"object", [&] { GFX_DrawObject(c, 7, 790, 470, 0, nullptr, nullptr); }},
+            {"on the placed surface", [&] { GFX_Blit565(p, frame.data(), -10, -10, 50, 50); }},
+            {"frame swapped into the map", [&] {
+                 if (map) GFX_SwapPixels565(GFX_GetContext(map), &frame, 800, 480);
+             }},
+            {"several at once", [&] {
+                 GFX_FillPattern(p, clear, 4, 1, 1, 0, 0, 0, 0);
+                 GFX_Blit16(c, image.data(), 20, 380, 100, 100);
+                 GFX_DrawText(c, &text, "C", 1, 400, 10, 0);
+             }},
+        };
+        for (const auto& d : draws) {
+            SCOPED_TRACE(d.first);
+            d.second();
+            ASSERT_EQ(GFX_UpdateScreen(ui, nullptr, 0), 0);
+            const std::vector<uint16_t> updated = Screen();
+            GFX_HandlePaint(nullptr, nullptr);   // composes the whole screen
+            EXPECT_TRUE(updated == Screen());
+        }
+        if (!map) {   // nothing under the interface: its pixels are the screen's, the key 0 too
+            const std::vector<uint16_t> screen = Screen();
+            for (int x = 0; x < 800; ++x) {
+                SCOPED_TRACE(x);
+                EXPECT_EQ(screen[470 * 800 + x], Pixel(ui, x, 470));
+                EXPECT_EQ(screen[320 * 800 + x], Pixel(ui, x, 320));
+            }
+        }
+        for (GFX_Surface* s : {pad, map, ui})
+            if (s) {
+                GFX_DestroySurface(s);
+                surfaces_.erase(std::find(surfaces_.begin(), surfaces_.end(), s));
+            }
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/vkl/VKL.h"
 
@@ -94,6 +95,41 @@ TEST_F(GfxTest, GlyphPixelsStayInsideTheMeasuredBox) {
             surfaces_.pop_back();
         }
     }
+}
+
+// Text drawn whole blends each pixel exactly as text drawn one column at a time, whatever
+// the colours under it: over the text's own opaque pixels, a shadow opaque, half and all
+// but wholly transparent.
+TEST_F(GfxTest, TextDrawnWholeIsTextDrawnColumnByColumn) {
+    constexpr int kW = 240, kH = 48;
+    std::vector<uint16_t> under((size_t)kW * kH);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) under[(size_t)y * kW + x] = (uint16_t)((x * 37 + y * 1031) * 7 + 1);
+    for (uint32_t face : {(uint32_t)GFX_FACE_DEFAULT, (uint32_t)GFX_FACE_BUILTIN})
+        for (uint32_t effect : {0xFF00FF00u, 0x80FF0000u, 0x01FFFFFFu}) {
+            SCOPED_TRACE(testing::Message() << "face " << face << " effect colour " << std::hex << effect);
+            GFX_TextAttributes a = Attributes(face, 28);
+            a.color = 0x7C1F;
+            a.effects = GFX_TEXT_EFFECT_SHADOW;
+            a.effectColor = effect;
+            GFX_Surface* whole = Make(0, 0, kW, kH);
+            GFX_Surface* columns = Make(0, 0, kW, kH);
+            for (GFX_Surface* s : {whole, columns}) ASSERT_EQ(GFX_Blit565(GFX_GetContext(s), under.data(), 0, 0, kW, kH), 0);
+            ASSERT_EQ(GFX_DrawText(GFX_GetContext(whole), &a, kNavi, (int)sizeof kNavi - 1, 3, 4, 0), 0);
+            GFX_Context* c = GFX_GetContext(columns);
+            for (int x = 0; x < kW; ++x) {
+                ASSERT_EQ(GFX_SetClipRect(c, x, 0, x, kH - 1), 0);
+                ASSERT_EQ(GFX_DrawText(c, &a, kNavi, (int)sizeof kNavi - 1, 3, 4, 0), 0);
+            }
+            int changed = 0;
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x) {
+                    const uint16_t v = Pixel(whole, x, y);
+                    ASSERT_EQ(v, Pixel(columns, x, y)) << x << "," << y;
+                    changed += v != under[(size_t)y * kW + x];
+                }
+            EXPECT_GT(changed, 100);
+        }
 }
 
 TEST_F(GfxTest, CjkFontFileIsUsedWhenPresent) {

@@ -190,6 +190,41 @@ TEST_F(WinCEQueue, SleepingLoopWakesForEachPostFromAnotherThread) {
     poster.join();
 }
 
+// The wait for a message: a post from another thread ends it at once; what was already in
+// the queue when the loop last looked does not, it times out; a post made after the last
+// look and before the wait is not missed.
+TEST_F(WinCEQueue, MessageWaitEndsWithThePostNewSinceTheLastLook) {
+    HWND w = NewWindow();
+    Drain();
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT), (DWORD)WAIT_TIMEOUT);
+
+    ASSERT_TRUE(PostMessageW(w, WM_USER + 1, 0, 1));
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 5000, QS_ALLINPUT), (DWORD)WAIT_OBJECT_0);
+
+    MSG m;
+    EXPECT_FALSE(PeekMessageW(&m, nullptr, WM_USER + 2, WM_USER + 2, PM_NOREMOVE));   // a look
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT), (DWORD)WAIT_TIMEOUT);
+
+    for (int i = 0; i < 20; ++i) {
+        SCOPED_TRACE(i);
+        Drain();
+        std::atomic<bool> started{false};
+        std::thread poster([&] {
+            started = true;
+            if (i % 2) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            EXPECT_TRUE(PostMessageW(w, WM_USER + 3, 0, i));
+        });
+        while (!started) std::this_thread::yield();
+        const auto begun = std::chrono::steady_clock::now();
+        EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 20000, QS_ALLINPUT), (DWORD)WAIT_OBJECT_0);
+        EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(10));
+        poster.join();
+        ASSERT_TRUE(PeekMessageW(&m, nullptr, WM_USER + 3, WM_USER + 3, PM_REMOVE));
+        EXPECT_EQ(m.lParam, (LPARAM)i);
+    }
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, nullptr, FALSE, 0, QS_ALLINPUT), (DWORD)WAIT_FAILED);
+}
+
 TEST_F(WinCEQueue, DispatchReachesTheProcedureUntilTheWindowGoes) {
     static std::atomic<int> calls{0};
     struct Counting {

@@ -132,8 +132,9 @@ bool JourneyHarness::PumpUntil(const std::function<bool()>& done, std::chrono::m
         if (done()) return true;
         if (std::chrono::steady_clock::now() > deadline) return false;
         if (tickMs) Tick(tickMs);
-        // The engines' threads post from their own clocks: give them the processor.
-        std::this_thread::sleep_for(1ms);
+        // The engines' threads post from their own clocks: give them the processor until
+        // they post, or 1 ms for what comes without a post.
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
     }
 }
 
