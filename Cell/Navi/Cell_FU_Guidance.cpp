@@ -375,9 +375,11 @@ void Cell_FU::OnArrival() {
         SetVisibleOn(FU_FUNC_FORM, 0x7000002, false);
         UpdateLayout();
         Route().ClearStartPoint();
-        // Nothing lies ahead any more: no camera or sign warning stays up.
+        // Nothing lies ahead any more: no camera or sign warning stays up, whatever panel
+        // is open over the map.
         CameraWarningActive = SignWarningActive = 0;
         UpdateCameraAndSign();
+        CloseCameraPanel();
         if (ParkingOffered) {
             // The offer stays up for five minutes after the arrival.
             ParkingAfterArrival = 1;

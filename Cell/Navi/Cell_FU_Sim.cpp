@@ -153,6 +153,8 @@ void Cell_FU::OnSimulationEnded() {
     Route().StartGuide(1);
     HideSideButtons();
     HideLanes();
+    // The simulated road's warnings end with it: the guidance taken up again starts none.
+    CameraWarningActive = SignWarningActive = 0;
     CloseCameraPanel();
     CloseSimPanel();
     CloseFuncPanel();

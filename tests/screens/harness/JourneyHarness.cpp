@@ -1,5 +1,7 @@
 #include "tests/screens/harness/JourneyHarness.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -11,6 +13,9 @@
 #include "Source/Proxy/SF_Common.h"
 #include "Source/Proxy/SF_SysDirector.h"
 #include "Source/Proxy/TravelPlan_Result.h"
+#include "Source/Proxy/UserAsisit.h"
+#include "Source/Proxy/UserGuide.h"
+#include "Source/TGProxy/UGProxy/RGProxy.h"
 #include "Source/ServerMain.h"
 #include "platform/vkl/VKL.h"
 
@@ -156,6 +161,57 @@ bool JourneyHarness::Drive(uint32_t ticks) {
     const bool driven = MM_Test_Step(ticks, 5000) == 0;
     Pump();
     return driven;
+}
+
+bool JourneyHarness::ArriveByFixes(const std::function<void(bool looping)>& shown) {
+    UILib_Route& route = UILib_Route::Instance();
+    if (route.SetSimulatorFlag(1) != 0) return false;
+    shown(true);
+    size_t from = ModelEventCount();
+    auto seen = [&](uint32_t event) {
+        const std::vector<uint32_t> ids = ModelEvents();
+        for (size_t k = from; k < ids.size(); ++k)
+            if (ids[k] == event) return true;
+        return false;
+    };
+    std::vector<e2e::Spot> trail;
+    bool repeated = false;   // the loop took the vehicle back to the start
+    for (int i = 0; i < 4000 && !seen(ME_SF_DEST_ARRIVED); ++i) {
+        if (!Drive(5)) return false;
+        e2e::Spot at{};
+        if (repeated || !Position(&at)) continue;
+        if (!trail.empty() && std::abs(at.x - trail.back().x) + std::abs(at.y - trail.back().y) > 20000)
+            repeated = true;
+        else if (trail.empty() || at.x != trail.back().x || at.y != trail.back().y)
+            trail.push_back(at);
+    }
+    if (!seen(ME_SF_DEST_ARRIVED) || trail.size() < 3) return false;
+    from = ModelEventCount();
+    if (route.StopDrivingSimulator() != 0 || WaitModel(ME_SF_DS_STOPPED, from) < 0) return false;
+    if (route.SetSimulatorFlag(0) != 0) return false;
+    shown(false);
+
+    auto feed = [&](size_t k) {
+        const e2e::Spot a = trail[k - 1], b = trail[k];
+        const double east = (double(b.x) - a.x) * std::cos(a.y / 2560.0 / 3600.0 * M_PI / 180.0);
+        const double heading = std::fmod(std::atan2(east, double(b.y) - a.y) * 180.0 / M_PI + 360.0, 360.0);
+        return FeedGps(b, static_cast<uint16_t>(std::lround(heading)) % 360, 30);
+    };
+    // The guidance counts the roads passed from its second located fix on, and takes up the
+    // guided course again on its own thread: it has the vehicle before the way goes on.
+    from = ModelEventCount();
+    bool located = false;
+    for (int attempt = 0; attempt < 10 && !located; ++attempt) {
+        const size_t mark = ModelEventCount();
+        if (!feed(1)) return false;
+        located = WaitModel(ME_SF_LIST_PROGRESS, mark, std::chrono::seconds(2)) >= 0;
+    }
+    if (!located) return false;
+    for (size_t k = 4; k + 3 < trail.size(); k += 3)
+        if (!feed(k)) return false;
+    for (size_t k = trail.size() - 3; k < trail.size(); ++k)
+        if (!feed(k)) return false;
+    return WaitModel(ME_SF_DEST_ARRIVED, from) >= 0;
 }
 
 bool JourneyHarness::Position(e2e::Spot* at) { return MM_GetCurrentPosition(&at->x, &at->y) == 0; }

@@ -53,6 +53,15 @@ protected:
     // The driving simulator on the guided route; its clock then moves only by Drive.
     bool StartSimulator(uint32_t speedLevel = 6);
     bool Drive(uint32_t ticks);   // simulator ticks of 100 ms, then pumps
+    // The guided route, with the simulator started on it, driven to its destination by fixes
+    // of the vehicle's own. A simulated
+    // arrival is decided on the simulator's copy of the course, whose end gives the guided
+    // course back at a moment of the service's own; so the simulator, in loop mode, first
+    // drives the route to learn its way, is stopped, and the way is then fed as fixes about
+    // every 25 m. `shown` runs after each change of the loop mode, which the map reads on
+    // show (true: looping), the second time just before the fixes. True once the arrival
+    // notice of the fixes has been handed to the screens.
+    bool ArriveByFixes(const std::function<void(bool looping)>& shown);
     static bool Position(e2e::Spot* at);
     // Start and destination set through the route facade (not yet calculated).
     bool SetTrip(e2e::Spot from, e2e::Spot to);

@@ -3,14 +3,9 @@
 // expressway took over; both skins.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <vector>
-
 #include "Lib/UILib_Route.h"
 #include "Lib/UILib_Status.h"
-#include "Source/Proxy/UserAsisit.h"
 #include "Source/Proxy/UserGuide.h"
-#include "Source/TGProxy/UGProxy/RGProxy.h"
 #include "tests/screens/guidance/MainMapFixture.h"
 
 namespace {
@@ -96,64 +91,18 @@ TEST_P(GuidanceEnd, TheEndOfASimulatedDriveOnTheExpresswayGivesBackTheLayoutItTo
 
 TEST_P(GuidanceEnd, TheArrivalLeavesTheSubView) {
     ASSERT_TRUE(GuideTrip());
-    // The simulator, in loop mode as the route screens start it, shows where the route
-    // ends; the map leaves a simulated arrival alone. The arrival tested is the one the
-    // vehicle's own positions reach there afterwards, with the guided course.
-    ASSERT_EQ(UILib_Route::Instance().SetSimulatorFlag(1), 0);
-    map().OnShow(0);
     ASSERT_TRUE(StartSimulator(2));
-    size_t from = ModelEventCount();
-    auto seen = [&](uint32_t event) {
-        for (size_t k = from; k < ModelEvents().size(); ++k)
-            if (ModelEvents()[k] == event) return true;
-        return false;
-    };
-    std::vector<e2e::Spot> trail;
-    bool repeated = false;   // the loop took the vehicle back to the start
-    for (int i = 0; i < 4000 && !seen(ME_SF_DEST_ARRIVED); ++i) {
-        ASSERT_TRUE(Drive(5));
-        e2e::Spot at{};
-        if (repeated || !Position(&at)) continue;
-        if (!trail.empty() && std::abs(at.x - trail.back().x) + std::abs(at.y - trail.back().y) > 20000)
-            repeated = true;
-        else if (trail.empty() || at.x != trail.back().x || at.y != trail.back().y)
-            trail.push_back(at);
-    }
-    ASSERT_TRUE(seen(ME_SF_DEST_ARRIVED));
-    ASSERT_GE(trail.size(), 3u);
-    from = ModelEventCount();
-    ASSERT_EQ(UILib_Route::Instance().StopDrivingSimulator(), 0);
-    ASSERT_GE(WaitModel(ME_SF_DS_STOPPED, from), 0);
-    ASSERT_EQ(UILib_Route::Instance().SetSimulatorFlag(0), 0);
-    map().OnShow(0);   // as after the route screens return
-    ASSERT_TRUE(UILib_Route::Instance().IsGuiding());
-    ASSERT_FALSE(UILib_Route::Instance().IsCourseState126());
-
-    // The guidance service ends the junction view on its own clock: the arrival must not
-    // rely on it coming first.
-    map().EnterGuideView();
-    ASSERT_TRUE(map().IsInGuideView());
-    UILib_Status::Instance().RouteReady = 1;   // as the route screens leave it
-    from = ModelEventCount();
-    // The drive again as the receiver gives it, a fix about every 25 m to the end. The
-    // guidance counts the roads passed from its second located fix on, and takes up the
-    // guided course on its own thread: it has the vehicle before the drive goes on.
-    auto feed = [&](size_t k) {
-        const e2e::Spot a = trail[k - 1], b = trail[k];
-        const double east = (double(b.x) - a.x) * std::cos(a.y / 2560.0 / 3600.0 * M_PI / 180.0);
-        const double heading = std::fmod(std::atan2(east, double(b.y) - a.y) * 180.0 / M_PI + 360.0, 360.0);
-        return FeedGps(b, static_cast<uint16_t>(std::lround(heading)) % 360, 30);
-    };
-    bool located = false;
-    for (int attempt = 0; attempt < 10 && !located; ++attempt) {
-        const size_t mark = ModelEventCount();
-        ASSERT_TRUE(feed(1));
-        located = WaitModel(ME_SF_LIST_PROGRESS, mark, std::chrono::seconds(2)) >= 0;
-    }
-    ASSERT_TRUE(located);
-    for (size_t k = 4; k + 3 < trail.size(); k += 3) ASSERT_TRUE(feed(k));
-    for (size_t k = trail.size() - 3; k < trail.size(); ++k) ASSERT_TRUE(feed(k));
-    ASSERT_GE(WaitModel(ME_SF_DEST_ARRIVED, from), 0);
+    ASSERT_TRUE(ArriveByFixes([&](bool looping) {
+        map().OnShow(0);   // as after the route screens return
+        if (looping) return;
+        ASSERT_TRUE(UILib_Route::Instance().IsGuiding());
+        ASSERT_FALSE(UILib_Route::Instance().IsCourseState126());
+        // The guidance service ends the junction view on its own clock: the arrival must
+        // not rely on it coming first.
+        map().EnterGuideView();
+        ASSERT_TRUE(map().IsInGuideView());
+        UILib_Status::Instance().RouteReady = 1;   // as the route screens leave it
+    }));
     Pump();
     // Taken as the final arrival (the course's state is not read here: the map's own
     // handling of it edits the route points at once).

@@ -3,6 +3,7 @@
 // the vehicle; both skins.
 #include <gtest/gtest.h>
 
+#include "Cell/Base/CellFW.h"
 #include "Lib/UILib_AddrBook.h"
 #include "Lib/UILib_Common.h"
 #include "Lib/UILib_Route.h"
@@ -38,7 +39,9 @@ TEST_P(MapHandOffs, HomeAndCompanyOfAnExpresswayKindGoToTheRouteWithFlag40) {
                 ASSERT_EQ(book().SetQuickPoint(0, Place("Company", e2e::kOffice, c.kind)), 0);
             }
             Click(home ? 0x6000004 : 0x6000005);
-            ASSERT_EQ(TopCell(), 53) << std::hex << c.kind;
+            ASSERT_TRUE(PumpUntil([&] { return TopCell() == 53; }))
+                << std::hex << c.kind << " on cell " << std::dec << TopCell() << ", notice "
+                << CellFW::GetMessageTextId(MSG_CHANNEL_NOTICE);
             DEPointRec dest = {};
             UILib_Route::Instance().GetCachedPoint(5, &dest);
             EXPECT_EQ(dest.flags, c.flags) << std::hex << c.kind << (home ? " home" : " company");

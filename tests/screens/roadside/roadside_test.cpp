@@ -438,8 +438,11 @@ TEST_P(Roadside, TheRouteStripDrawsTheCourseAndTheVehicleInsideItsArea) {
 TEST_P(Roadside, TheArrivalIsFollowedByTheTripStatisticsForThirtySeconds) {
     Guide();
     EXPECT_TRUE(map().IsStatsRunning());
-    const size_t from = ModelEventCount();
-    ASSERT_TRUE(DriveUntil(ME_SF_DEST_ARRIVED, from));
+    // A drive of the vehicle's own: the statistics follow only an arrival not simulated.
+    ASSERT_TRUE(ArriveByFixes([&](bool) {
+        map().OnShow(0);
+        map().RestoreNormalButtons();
+    }));
     ASSERT_TRUE(PumpUntil([&] { return CellFW::GetMessageTextId(MSG_CHANNEL_NOTICE) != 0; }));
     EXPECT_FALSE(map().IsTripStatsShown());
     PumpUntil([&] { return map().IsTripStatsShown() != 0; }, std::chrono::seconds(5), 100);

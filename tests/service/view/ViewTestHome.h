@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "Source/ISProxy/ViewProxy/ViewMark.h"
 #include "Source/ISProxy/ViewProxy/ViewProperty.h"
 #include "Source/Proxy/SF_Common.h"
 #include "platform/edbs/EDBS.h"
@@ -38,6 +39,34 @@ protected:
     void WriteIni(const std::string& text) {
         WriteFile(home_ + "/navi.ini", text);
         VKL_Config_Reload();
+    }
+    // The mark slots and the colour override outlive the property store's start (the
+    // services place marks before it): a test that needs them empty says so.
+    static void EmptyEverySlot() {
+        const ViewMarkPoint p[1] = {{1, 1}};
+        const uint32_t v[1] = {2000};
+        for (int32_t view = 0; view < VIEW_COUNT; ++view) {
+            ViewProp_StoreMark1(view, 0, p, v);
+            ViewProp_StoreMark2(view, 0, p, "");
+            ViewProp_StoreMark40(view, 0, p);
+            ViewProp_StoreMark80(view, 0, p, v);
+            ViewProp_StoreMark100(view, 0, p);
+            ViewProp_StoreMark200(view, 0, p);
+            ViewProp_StoreMark400(view, 0, p);
+            ViewProp_StoreMark800(view, 0, p);
+            ViewProp_StoreMark1000(view, 0, p);
+            ViewProp_StoreMark2000(view, 0, p);
+            ViewProp_StoreMark4000(view, 0, p, v);
+            ViewProp_StoreMark8000(view, 0, p);
+            ViewProp_StoreMark10000(view, 0, p, v);
+            ViewProp_StoreMark20000(view, 0, p, v, nullptr);
+            ViewProp_StoreMark40000(view, 0, p);
+            ViewProp_StoreMark100000(view, 0, p);
+            ViewProp_StoreMarkPoints(view, 0, p, nullptr);
+        }
+    }
+    static void ClearColorOverrides() {
+        for (int32_t view = 0; view < VIEW_COUNT; ++view) ViewProp_SetColorOverride(view, 0, 0);
     }
     void ReopenDatabase() {
         ASSERT_EQ(EDBS_Stop(), 0);

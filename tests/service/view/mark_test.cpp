@@ -26,31 +26,6 @@ protected:
         ViewProp_Initialize();
         EmptyEverySlot();
     }
-    // The mark slots outlive the property store's start (the services place marks before
-    // it): each test begins with them empty, whatever the one before left.
-    static void EmptyEverySlot() {
-        const ViewMarkPoint p[1] = {{1, 1}};
-        const uint32_t v[1] = {2000};
-        for (int32_t view = 0; view < VIEW_COUNT; ++view) {
-            ViewProp_StoreMark1(view, 0, p, v);
-            ViewProp_StoreMark2(view, 0, p, "");
-            ViewProp_StoreMark40(view, 0, p);
-            ViewProp_StoreMark80(view, 0, p, v);
-            ViewProp_StoreMark100(view, 0, p);
-            ViewProp_StoreMark200(view, 0, p);
-            ViewProp_StoreMark400(view, 0, p);
-            ViewProp_StoreMark800(view, 0, p);
-            ViewProp_StoreMark1000(view, 0, p);
-            ViewProp_StoreMark2000(view, 0, p);
-            ViewProp_StoreMark4000(view, 0, p, v);
-            ViewProp_StoreMark8000(view, 0, p);
-            ViewProp_StoreMark10000(view, 0, p, v);
-            ViewProp_StoreMark20000(view, 0, p, v, nullptr);
-            ViewProp_StoreMark40000(view, 0, p);
-            ViewProp_StoreMark100000(view, 0, p);
-            ViewProp_StoreMarkPoints(view, 0, p, nullptr);
-        }
-    }
     static uint32_t Groups(int32_t view) {
         uint32_t mask = 0xDEAD;
         EXPECT_EQ(ViewProp_GetPOIMarkMask(view, &mask), 0);

@@ -133,8 +133,12 @@ TEST_P(DriveMap, ZoomTapsAndAHeldZoomChangeTheScaleAndOnTheBrowsedMapATapCentres
     const int tapX = 560, tapY = 300;
     ASSERT_TRUE(navi.Tap(tapX, tapY));
     EXPECT_TRUE(navi.WaitFor([&] { return navi.TextOf(kBrowseDistance) != browsed; }, seconds(5))) << browsed;
-    ASSERT_TRUE(CaptureMap(navi, "browse-centred.png", &centred));
-    const double moved = RoadsKept(before, centred, 400 - tapX, 240 - tapY);
+    // The view draws on its own thread, after the texts: the map centred is waited for.
+    double moved = 0;
+    navi.WaitFor([&] {
+        return CaptureMap(navi, "browse-centred.png", &centred) &&
+               (moved = RoadsKept(before, centred, 400 - tapX, 240 - tapY)) > 0.8;
+    }, seconds(10));
     EXPECT_GT(moved, 0.8);
     EXPECT_GT(moved, RoadsKept(before, centred, 0, 0) + 0.2);
     const double tapped = Metres(navi.TextOf(kBrowseDistance));

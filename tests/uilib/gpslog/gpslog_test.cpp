@@ -13,6 +13,7 @@
 
 #include "Cell/UIFW.h"
 #include "Lib/GpsLog.h"
+#include "Lib/UILib_Singleton.h"
 #include "Lib/UILib_CallBack.h"
 #include "platform/engines/MM.h"
 #include "platform/engines/MapData.h"
@@ -63,6 +64,7 @@ protected:
     }
     void TearDown() override {
         VKL_VDD_Stop_Playing_LogFile();
+        UILib_DestroySingletons();   // the next test's log is named in its own folder
         UILibCallBack_Unregister();
         UIFW_SetDispatcher(nullptr);
         Shell_SetMainWindow(nullptr);

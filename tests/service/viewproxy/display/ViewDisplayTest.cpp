@@ -30,6 +30,8 @@ protected:
         UseProjectConfig();
         VKL_Fenrik_UIFW_Stubs_Set(nullptr, nullptr, IgnoreModel);
         ASSERT_EQ(ISP_VIEW_Initialize(1), ISP_VIEW_OK);
+        EmptyEverySlot();
+        ClearColorOverrides();
         ASSERT_EQ(ISP_VIEW_Start(), ISP_VIEW_OK);
         surface_ = GFX_CreateSurface(0, 0, 320, 240, 0);
         ASSERT_EQ(ISP_VIEW_CreateView(0, surface_), 0);
