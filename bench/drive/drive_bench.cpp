@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchMemory.h"
 #include "bench/BenchRoot.h"
 #include "Source/Proxy/SF_Common.h"
 #include "Source/Proxy/SF_SysDirector.h"
@@ -60,26 +61,7 @@ long PeakKb() {
 
 // Resident kB by mapping (file name, or the kind of anonymous memory), largest first.
 std::vector<std::pair<long, std::string>> ResidentByMapping() {
-    std::ifstream in("/proc/self/smaps");
-    std::map<std::string, long> kb;
-    std::string line, name;
-    while (std::getline(in, line)) {
-        std::istringstream words(line);
-        std::string first;
-        words >> first;
-        if (first.find('-') != std::string::npos && first.back() != ':') {
-            std::string perms, offset, dev, inode;
-            words >> perms >> offset >> dev >> inode;
-            std::getline(words, name);
-            name.erase(0, name.find_first_not_of(' '));
-            if (name.empty()) name = "[anonymous]";
-            else if (name[0] == '/') name = std::filesystem::path(name).filename().string();
-        } else if (first == "Rss:") {
-            long v = 0;
-            words >> v;
-            kb[name] += v;
-        }
-    }
+    const std::map<std::string, long> kb = ResidentByMappingOf("/proc/self/smaps");
     std::vector<std::pair<long, std::string>> out;
     for (const auto& [n, v] : kb) out.push_back({v, n});
     std::sort(out.rbegin(), out.rend());

@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchMemory.h"
 #include "bench/BenchRoot.h"
 #include "Source/ServerMain.h"
 #include "platform/edbs/EDBS.h"
@@ -59,27 +60,7 @@ struct Control {
 
 // Resident kB by mapping of a process: the file's name, or the kind of anonymous memory.
 std::map<std::string, long> ResidentByMapping(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/smaps");
-    std::map<std::string, long> kb;
-    std::string line, name;
-    while (std::getline(in, line)) {
-        std::istringstream words(line);
-        std::string first;
-        words >> first;
-        if (first.find('-') != std::string::npos && first.back() != ':') {
-            std::string perms, offset, dev, inode;
-            words >> perms >> offset >> dev >> inode;
-            std::getline(words, name);
-            name.erase(0, name.find_first_not_of(' '));
-            if (name.empty()) name = "[anonymous]";
-            else if (name[0] == '/') name = fs::path(name).filename().string();
-        } else if (first == "Rss:") {
-            long v = 0;
-            words >> v;
-            kb[name] += v;
-        }
-    }
-    return kb;
+    return ResidentByMappingOf("/proc/" + std::to_string(pid) + "/smaps");
 }
 
 long StatusKb(pid_t pid, const char* key) {

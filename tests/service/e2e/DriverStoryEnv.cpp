@@ -157,15 +157,18 @@ void DriverStory::Exit() {
     EXPECT_EQ(SF_SysDirector_Finalize(), 0);
 }
 
-void DriverStory::PlanTrip(Spot from, Spot to) {
-    ASSERT_EQ(PIF_DE_StartEdit(), 0);
-    ASSERT_EQ(PIF_DE_ClearAllPoints(), 0);
+int DriverStory::CommitTrip(Spot from, Spot to, uint32_t startHistory, uint32_t destHistory) {
     RoutePoint start = Point(0, from, "Home");
     RoutePoint dest = Point(5, to, "Office");
-    ASSERT_EQ(PIF_DE_AddDestPoint(&start), 0);
-    ASSERT_EQ(PIF_DE_AddDestPoint(&dest), 0);
-    ASSERT_EQ(PIF_DE_DecideEdit_Locked(0, 0), 0);
+    if (PIF_DE_StartEdit() != 0 || PIF_DE_ClearAllPoints() != 0 || PIF_DE_AddDestPoint(&start) != 0 ||
+        PIF_DE_AddDestPoint(&dest) != 0) {
+        ADD_FAILURE() << "the trip could not be edited";
+        return -1;
+    }
+    return PIF_DE_DecideEdit_Locked(startHistory, destHistory);
 }
+
+void DriverStory::PlanTrip(Spot from, Spot to) { ASSERT_EQ(CommitTrip(from, to, 0, 0), 0); }
 
 CourseID DriverStory::PlanAndGuide(uint32_t courseType) {
     PlanTrip(kHome, kOffice);

@@ -45,6 +45,9 @@ protected:
 
     // The driver sets the trip up: start point and destination, committed.
     void PlanTrip(Spot from, Spot to);
+    // The trip from `from` to `to` edited and committed with the start and destination
+    // histories asked for or not; the commit's result.
+    static int CommitTrip(Spot from, Spot to, uint32_t startHistory, uint32_t destHistory);
     // The road of a route request up to guidance on the alternative of `courseType`;
     // returns the guided course.
     CourseID PlanAndGuide(uint32_t courseType);

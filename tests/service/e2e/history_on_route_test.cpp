@@ -22,21 +22,7 @@ class HistoryOnRoute : public DriverStory {
 protected:
     // The trip committed with both histories asked for, then calculated as alternatives.
     void CommitAndCalculate(Spot to) {
-        ASSERT_EQ(PIF_DE_StartEdit(), 0);
-        ASSERT_EQ(PIF_DE_ClearAllPoints(), 0);
-        RoutePoint start, dest;
-        std::memset(&start, 0, sizeof start);
-        std::memset(&dest, 0, sizeof dest);
-        start.kind = dest.kind = 1;
-        dest.slotIndex = 5;
-        start.x = start.roadX = kHome.x;
-        start.y = start.roadY = kHome.y;
-        dest.x = dest.roadX = to.x;
-        dest.y = dest.roadY = to.y;
-        std::strncpy(dest.name, "There", sizeof dest.name - 1);
-        ASSERT_EQ(PIF_DE_AddDestPoint(&start), 0);
-        ASSERT_EQ(PIF_DE_AddDestPoint(&dest), 0);
-        ASSERT_EQ(PIF_DE_DecideEdit_Locked(1, 1), 0);
+        ASSERT_EQ(CommitTrip(kHome, to, 1, 1), 0);
         EXPECT_EQ(Count(EDBS_LIST_DEST_HIST), 0u) << "written before the route was calculated";
         const size_t from = EventCount();
         ASSERT_EQ(PIF_MultiRouteCalculate(), 0);
@@ -63,7 +49,7 @@ TEST_F(HistoryOnRoute, OnlyATripWhoseRouteIsCalculatedGoesIntoTheHistories) {
     std::memcpy(&stamped, route.opaque4, sizeof stamped);
     EXPECT_EQ(stamped.year, now.year);
     EXPECT_GE(stamped.month, 1);
-    EXPECT_STREQ(route.points[5].name, "There");
+    EXPECT_STREQ(route.points[5].name, "Office");
     Exit();
 }
 

@@ -120,20 +120,7 @@ TEST_F(ManySessions, ACourseThatCannotBeMadeFailsTheEditAndIsNoHistory) {
     }
     uint32_t before = 0, after = 0;
     ASSERT_EQ(EDBS_UserData_GetCount(EDBS_LIST_DEST_HIST, &before), 0);
-    ASSERT_EQ(PIF_DE_StartEdit(), 0);
-    ASSERT_EQ(PIF_DE_ClearAllPoints(), 0);
-    RoutePoint start, dest;
-    std::memset(&start, 0, sizeof start);
-    std::memset(&dest, 0, sizeof dest);
-    start.kind = dest.kind = 1;
-    dest.slotIndex = 5;
-    start.x = start.roadX = kHome.x;
-    start.y = start.roadY = kHome.y;
-    dest.x = dest.roadX = kOffice.x;
-    dest.y = dest.roadY = kOffice.y;
-    ASSERT_EQ(PIF_DE_AddDestPoint(&start), 0);
-    ASSERT_EQ(PIF_DE_AddDestPoint(&dest), 0);
-    EXPECT_NE(PIF_DE_DecideEdit_Locked(1, 1), 0) << "no course, yet the edit succeeded";
+    EXPECT_NE(CommitTrip(kHome, kOffice, 1, 1), 0) << "no course, yet the edit succeeded";
     ASSERT_EQ(EDBS_UserData_GetCount(EDBS_LIST_DEST_HIST, &after), 0);
     EXPECT_EQ(after, before) << "a destination no route was set to went into the history";
     Exit();
