@@ -97,6 +97,9 @@ void ReportDamage(const char* what, uint64_t id) {
     VKL_Error_Report_Write_SrcFile(__FILE__, __LINE__, 0, 2, "map data %s: %s", d->path.c_str(), text.c_str());
 }
 
+// Closed with sqlite3_close_v2: a statement a thread keeps prepared may still be alive on
+// it (the name query of MapData_SearchNames, finalized on that query's next run), and a
+// plain close would then fail and leave the connection open for good.
 struct Connection {
     sqlite3* db = nullptr;
     uint64_t generation = 0;   // of the data it was opened for
@@ -106,7 +109,7 @@ struct Connection {
     void Close() {
         for (auto& s : statements) sqlite3_finalize(s.second);
         statements.clear();
-        sqlite3_close(db);
+        sqlite3_close_v2(db);
         db = nullptr;
     }
     ~Connection() { Close(); }
@@ -896,9 +899,10 @@ int MapData_SearchNames(const char* keyword, int field, uint32_t kindMask, uint3
         (field != MAPDATA_FIELD_TEXT && field != MAPDATA_FIELD_INITIALS))
         return -1;
     // Each thread keeps the name query prepared on its connection and only resets and
-    // rebinds it. It is finalized before the connection is reopened for changed data (a
-    // connection does not close while a statement of it is alive) and at thread exit, where
-    // its guard, made after the connection, goes first.
+    // rebinds it. It is finalized on its first run after the data changed and at thread
+    // exit, where its guard, made after the connection, goes first. When another query of
+    // the thread reopens the connection for changed data first, the old connection is closed
+    // with sqlite3_close_v2 and is freed with this statement.
     thread_local sqlite3_stmt* t_names = nullptr;
     thread_local sqlite3* t_namesDb = nullptr;
     thread_local uint64_t t_namesGeneration = 0;
