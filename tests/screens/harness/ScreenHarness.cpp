@@ -162,11 +162,15 @@ void ScreenHarness::SetUp() {
 }
 
 void ScreenHarness::CloseScreens() {
+    CellController& cells = CellController::GetInstance();
     // The base screen too, when a test went back to it.
-    if (CellController::GetInstance().GetStackSize() > 0) {
+    if (cells.GetStackSize() > 0) {
         EventManager::GetInstance().DispatchEvent(UIEvent(kCloseEvent, 0, 0, UIEVENT_KIND_INPUT, -1));
     }
     Pump();
+    // A jump without a base takes the base screen away with the rest, and the screens left
+    // then do not go by its close: they go as at the program's stop.
+    if (cells.GetStackSize() > 0) cells.CloseAll();
     for (int32_t index : Forms().GetShownForms()) Forms().HideForm(index, 0);
     Forms().Flush();
 }

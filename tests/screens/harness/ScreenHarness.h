@@ -31,7 +31,8 @@ public:
 protected:
     void SetUp() override;
     void TearDown() override;
-    // Closes every screen the harness opened and hides their forms.
+    // Closes every screen on the stack, the harness's and those the program opened, and hides
+    // their forms.
     void CloseScreens();
     // Cleared before SetUp by a fixture whose boot starts the engine database.
     bool startDatabase_ = true;
