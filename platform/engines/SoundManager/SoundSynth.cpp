@@ -2,9 +2,13 @@
 
 #include <dlfcn.h>
 #include <espeak-ng/speak_lib.h>
+#include <link.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <mutex>
+#include <string>
 
 namespace sound {
 
@@ -39,10 +43,13 @@ int OnSamples(short* samples, int count, espeak_EVENT* events) {
 }
 }  // namespace
 
-// The library is loaded for each opening: once shut down it cannot be started again in the
-// same image, and shutting it down ends its own thread. The image shut down last stays
-// loaded until the next opening or the end of the process, so that what it still holds
-// is not reported as a leak of ours at a clean stop.
+// The library is loaded afresh for each opening: once shut down it does not start again
+// reliably in the same image (a later shutdown waits for ever on its own thread), and
+// shutting it down ends that thread. No image is unloaded before the process ends: what
+// one still holds after its shutdown would lose its module name with it, and the leak
+// checker could neither tell it from a leak of ours nor take it for the library's (the
+// sanitizers' suppressions name the library's modules). The first opening loads the
+// installed library; each later one a copy of it, which loads as an image of its own.
 struct Speech::Library {
     void* handle = nullptr;
     decltype(&espeak_Initialize) initialize = nullptr;
@@ -56,27 +63,42 @@ Speech::Speech() = default;
 Speech::~Speech() { Close(); }
 
 namespace {
-std::mutex g_spentLock;
-void* g_spent = nullptr;   // the image shut down last, still loaded
+constexpr const char* kLibrary = "libespeak-ng.so.1";
 
-void UnloadSpent() {
-    std::lock_guard<std::mutex> guard(g_spentLock);
-    if (g_spent) dlclose(g_spent);
-    g_spent = nullptr;
-}
+std::mutex g_imagesLock;
+std::string g_installed;   // the installed library's path, once it has been loaded
+bool g_installedUsed = false;
 
-void KeepSpent(void* handle) {
-    std::lock_guard<std::mutex> guard(g_spentLock);
-    if (g_spent) dlclose(g_spent);
-    g_spent = handle;
+// An image of the library not started yet, kept until the end; null when none can be had.
+void* FreshImage() {
+    std::lock_guard<std::mutex> guard(g_imagesLock);
+    if (!g_installedUsed) {
+        void* handle = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
+        if (!handle) return nullptr;
+        link_map* map = nullptr;
+        if (dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name) g_installed = map->l_name;
+        g_installedUsed = true;
+        return handle;
+    }
+    if (g_installed.empty()) return nullptr;
+    // The copy goes once it is mapped; its file name stays the library's, and so does the
+    // module name its frames are reported under.
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/navi-speech-XXXXXX";
+    if (!mkdtemp(pattern.data())) return nullptr;
+    const std::string copy = pattern + "/" + kLibrary;
+    std::error_code ec;
+    void* handle = nullptr;
+    if (std::filesystem::copy_file(g_installed, copy, ec)) handle = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
+    std::filesystem::remove_all(pattern, ec);
+    return handle;
 }
 }  // namespace
 
 bool Speech::Open() {
     if (lib_) return true;
-    UnloadSpent();
     auto lib = std::make_unique<Library>();
-    lib->handle = dlopen("libespeak-ng.so.1", RTLD_NOW | RTLD_LOCAL);
+    lib->handle = FreshImage();
     if (!lib->handle) return false;
     lib->initialize = reinterpret_cast<decltype(lib->initialize)>(dlsym(lib->handle, "espeak_Initialize"));
     lib->setCallback = reinterpret_cast<decltype(lib->setCallback)>(dlsym(lib->handle, "espeak_SetSynthCallback"));
@@ -87,7 +109,6 @@ bool Speech::Open() {
     if (!lib->initialize || !lib->setCallback || !lib->setVoice || !lib->synth || !lib->terminate ||
         lib->initialize(AUDIO_OUTPUT_SYNCHRONOUS, 40, nullptr, espeakINITIALIZE_DONT_EXIT) != kSoundRate) {
         if (lib->terminate) lib->terminate();
-        dlclose(lib->handle);
         return false;
     }
     lib_ = std::move(lib);
@@ -98,8 +119,7 @@ bool Speech::Open() {
 void Speech::Close() {
     if (!lib_) return;
     lib_->terminate();
-    KeepSpent(lib_->handle);
-    lib_.reset();
+    lib_.reset();   // its image stays loaded (see above)
 }
 
 bool Speech::SetVoice(const std::string& name) {

@@ -372,4 +372,18 @@ TEST_F(Sound, BadRequestsAndLifecycle) {
     EXPECT_FALSE(HearAlone("#12,").samples.empty());
 }
 
+// Every start after a stop speaks again, and each stop ends (the speech library, once shut
+// down, is not started again in the same image).
+TEST_F(Sound, SpeechHoldsOverRepeatedRestarts) {
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_FALSE(HearAlone(Gbk(u"前方300米，左转")).samples.empty());
+        ASSERT_EQ(SoundManager_Stop(), 0);
+        ASSERT_EQ(SoundManager_Term(), 0);
+        ASSERT_EQ(SoundManager_Init(1), 0);
+        ASSERT_EQ(SoundManager_Start(), 0);
+    }
+    EXPECT_FALSE(HearAlone(Gbk(u"前方300米，左转")).samples.empty());
+}
+
 }  // namespace
