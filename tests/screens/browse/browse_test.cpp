@@ -366,9 +366,11 @@ TEST_P(MainRoad, ATapMovesTheCentreAndItsDistanceAndPointTextFollow) {
         VKL_MapPos before{}, after{};
         ASSERT_EQ(UILib_View::Instance().GetCenter(&before), 0);
         TapAt(cx + 60, cy + 40);
-        // Where the tap went, and how far that is from the vehicle.
+        // Where the tap went, once the view has come to rest there, and how far that is from
+        // the vehicle.
         ASSERT_TRUE(PumpUntil([&] {
-            return UILib_View::Instance().GetCenter(&after) == 0 &&
+            return !UILib_View::Instance().IsScrolling() && IS_View_Test_WaitDrawn(1, 100) == 0 &&
+                   UILib_View::Instance().GetCenter(&after) == 0 &&
                    (after.longitude != before.longitude || after.latitude != before.latitude);
         })) << "level " << level;
         // The vehicle where the route facade has it (the harness's fix is matched to no road).

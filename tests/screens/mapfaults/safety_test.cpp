@@ -88,10 +88,16 @@ TEST_P(MapSafety, AFixThatCameWhileTheWarningWasUpIsAnnouncedOnce) {
     ASSERT_TRUE(Tap(WARNING_ACCEPT_ONCE));
     ASSERT_TRUE(Reached(2));
     Tick(300);
-    size_t told = 0;
-    for (size_t i = before; i < Lines().size(); ++i)
-        if (Lines()[i].find("[SND] play prompt") != std::string::npos) ++told;   // not the welcome sound
-    EXPECT_EQ(told, 1u);
+    // The sound engine writes its line on its own thread; prompts only, not the welcome sound.
+    auto told = [&] {
+        size_t n = 0;
+        for (size_t i = before; i < Lines().size(); ++i)
+            if (Lines()[i].find("[SND] play prompt") != std::string::npos) ++n;
+        return n;
+    };
+    EXPECT_TRUE(PumpUntil([&] { return told() > 0; }));
+    Tick(300);
+    EXPECT_EQ(told(), 1u);
     EXPECT_EQ(UILib_Status::Instance().WarningShown, 0);
 }
 
