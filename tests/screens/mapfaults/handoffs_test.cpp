@@ -9,6 +9,7 @@
 #include "Lib/UILib_Route.h"
 #include "Lib/UILib_SearchMgr.h"
 #include "Lib/UILib_View.h"
+#include "platform/engines/RC.h"
 #include "tests/screens/mapfaults/MapFixture.h"
 
 class MapHandOffs : public MapFixture {
@@ -26,6 +27,12 @@ protected:
 
 TEST_P(MapHandOffs, HomeAndCompanyOfAnExpresswayKindGoToTheRouteWithFlag40) {
     ToMap(false);
+    // The calculations are held: a result of one cancelled a moment before would meet the
+    // next one's courses (the points' flags are what is tested here).
+    RC_Test_HoldCalculations(1);
+    struct Release {
+        ~Release() { RC_Test_HoldCalculations(0); }
+    } release;
     struct Case {
         uint16_t kind;
         uint32_t flags;
