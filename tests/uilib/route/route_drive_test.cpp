@@ -73,19 +73,19 @@ void ExpectReadsAgree(UILib_Route& route, CourseID guided, const EDBS_ConditionE
     const int32_t sections = route.GetCourseData92();
     ASSERT_EQ(sections, 5);
     uint32_t seconds = 0, metres = 0, lastSeconds = 0, lastMetres = 0;
-    // Both read one state of the guidance engine, which may still take a late fix of the drive:
-    // the pair is read again while the course's remaining way changes between them.
+    // All read one state of the guidance engine, which may still take a late fix of the drive:
+    // they are read again while the course's remaining way changes between them.
     for (int attempt = 0; attempt < 100; ++attempt) {
         uint32_t after = 0;
         ASSERT_EQ(UG_GetCourseData(guided, &length, &remaining, &points), 0);
         ASSERT_EQ(route.GetRoutePointGuidance(sections - 1, &seconds, &metres), 0);
+        ASSERT_EQ(route.GetLastPointGuidance(&lastSeconds, &lastMetres), 0);
         ASSERT_EQ(UG_GetCourseData(guided, &length, &after, &points), 0);
         if (after == remaining) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_LE(remaining, length);
     EXPECT_NEAR(metres, remaining, 2);
-    ASSERT_EQ(route.GetLastPointGuidance(&lastSeconds, &lastMetres), 0);
     EXPECT_EQ(lastSeconds, seconds);
     EXPECT_EQ(lastMetres, metres);
     // At the start the whole course as calculated is ahead; later only a part of its time.
