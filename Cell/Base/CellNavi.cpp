@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -313,38 +312,13 @@ int CellNavi::FatigueCheck() {
     return 0;
 }
 
-namespace {
-
-// The receiver's time is UTC; the clock shows the time of the zone the unit is set to.
-bool UtcToLocal(VKL_Fenrik_Time* t) {
-    tm utc{};
-    utc.tm_year = t->year - 1900;
-    utc.tm_mon = t->month - 1;
-    utc.tm_mday = t->day;
-    utc.tm_hour = t->hour;
-    utc.tm_min = t->minute;
-    utc.tm_sec = t->second;
-    const time_t at = timegm(&utc);
-    tm local{};
-    if (at == static_cast<time_t>(-1) || !localtime_r(&at, &local)) return false;
-    t->year = static_cast<uint16_t>(local.tm_year + 1900);
-    t->month = static_cast<uint8_t>(local.tm_mon + 1);
-    t->day = static_cast<uint8_t>(local.tm_mday);
-    t->weekday = static_cast<uint8_t>(local.tm_wday);
-    t->hour = static_cast<uint8_t>(local.tm_hour);
-    t->minute = static_cast<uint8_t>(local.tm_min);
-    t->second = static_cast<uint8_t>(local.tm_sec);
-    return true;
-}
-
-}  // namespace
-
 int CellNavi::OnClockTimer() {
     if (UILib_Status::Instance().Block.TimeCalibration && UILib_Common::Instance().GetGpsState() != NaviWatch::GPS_NO_FIX) {
-        // The program's own clock follows the GPS time; the machine's clock is never set.
+        // The program's own clock follows the GPS time (UTC, shown in the machine's zone); the
+        // machine's clock is never set.
         VKL_Fenrik_Time gps = {};
         UILib_Common::Instance().GetGpsTime(&gps);
-        if (VKL_Fenrik_CheckDate(&gps) == 0 && UtcToLocal(&gps)) VKL_Fenrik_SetLocalTime(&gps);
+        if (VKL_Fenrik_CheckDate(&gps) == 0 && VKL_Fenrik_UtcToLocal(&gps) == 0) VKL_Fenrik_SetLocalTime(&gps);
     }
     RefreshClock();
     UILib_View::Instance().ApplyAutoDayNight();

@@ -329,6 +329,8 @@ static_assert(sizeof(VKL_Fenrik_Time) == 8, "8-byte time record");
 uint32_t VKL_Fenrik_GetTickCount();
 int VKL_Fenrik_GetLocalTime(VKL_Fenrik_Time* time);
 int VKL_Fenrik_SetLocalTime(const VKL_Fenrik_Time* time);
+// A UTC time (a GPS receiver's) as the local time of the machine's zone; 0, or -1.
+int VKL_Fenrik_UtcToLocal(VKL_Fenrik_Time* time);
 int VKL_Fenrik_CheckDate(const VKL_Fenrik_Time* date);   // 0 valid, -1 invalid
 int32_t VKL_Fenrik_DayOfWeek(int32_t year, int32_t month, int32_t day);   // 0 = Sunday
 void VKL_Test_SetTickCount(uint32_t ms);

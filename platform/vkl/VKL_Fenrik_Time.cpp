@@ -19,6 +19,28 @@ int DaysInMonth(int y, int m) {
     static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     return m == 2 && IsLeap(y) ? 29 : days[m - 1];
 }
+tm ToTm(const VKL_Fenrik_Time& t) {
+    tm out{};
+    out.tm_year = t.year - 1900;
+    out.tm_mon = t.month - 1;
+    out.tm_mday = t.day;
+    out.tm_hour = t.hour;
+    out.tm_min = t.minute;
+    out.tm_sec = t.second;
+    return out;
+}
+
+VKL_Fenrik_Time FromTm(const tm& t) {
+    VKL_Fenrik_Time out{};
+    out.year = static_cast<uint16_t>(t.tm_year + 1900);
+    out.month = static_cast<uint8_t>(t.tm_mon + 1);
+    out.day = static_cast<uint8_t>(t.tm_mday);
+    out.weekday = static_cast<uint8_t>(t.tm_wday);
+    out.hour = static_cast<uint8_t>(t.tm_hour);
+    out.minute = static_cast<uint8_t>(t.tm_min);
+    out.second = static_cast<uint8_t>(t.tm_sec);
+    return out;
+}
 }  // namespace
 
 uint32_t VKL_Fenrik_GetTickCount() {
@@ -46,13 +68,7 @@ int VKL_Fenrik_GetLocalTime(VKL_Fenrik_Time* out) {
     time_t now = time(nullptr) + offset;
     tm t{};
     if (!localtime_r(&now, &t)) return -1;
-    out->year = static_cast<uint16_t>(t.tm_year + 1900);
-    out->month = static_cast<uint8_t>(t.tm_mon + 1);
-    out->day = static_cast<uint8_t>(t.tm_mday);
-    out->weekday = static_cast<uint8_t>(t.tm_wday);
-    out->hour = static_cast<uint8_t>(t.tm_hour);
-    out->minute = static_cast<uint8_t>(t.tm_min);
-    out->second = static_cast<uint8_t>(t.tm_sec);
+    *out = FromTm(t);
     return 0;
 }
 
@@ -60,13 +76,7 @@ int VKL_Fenrik_GetLocalTime(VKL_Fenrik_Time* out) {
 int VKL_Fenrik_SetLocalTime(const VKL_Fenrik_Time* time_) {
     if (VKL_Fenrik_CheckDate(time_) != 0 || time_->hour > 23 || time_->minute > 59 || time_->second > 59)
         return -1;
-    tm t{};
-    t.tm_year = time_->year - 1900;
-    t.tm_mon = time_->month - 1;
-    t.tm_mday = time_->day;
-    t.tm_hour = time_->hour;
-    t.tm_min = time_->minute;
-    t.tm_sec = time_->second;
+    tm t = ToTm(*time_);
     t.tm_isdst = -1;
     time_t wanted = mktime(&t);
     if (wanted == static_cast<time_t>(-1)) return -1;
@@ -77,6 +87,16 @@ int VKL_Fenrik_SetLocalTime(const VKL_Fenrik_Time* time_) {
     } else {
         g_clockOffset = wanted - ::time(nullptr);
     }
+    return 0;
+}
+
+int VKL_Fenrik_UtcToLocal(VKL_Fenrik_Time* time_) {
+    if (!time_) return -1;
+    tm utc = ToTm(*time_);
+    const time_t at = timegm(&utc);
+    tm local{};
+    if (at == static_cast<time_t>(-1) || !localtime_r(&at, &local)) return -1;
+    *time_ = FromTm(local);
     return 0;
 }
 
