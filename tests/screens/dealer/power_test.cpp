@@ -78,7 +78,9 @@ TEST_P(PowerLists, TheStationsOfTheAreaAreListedFiveAPage) {
                                              "速充莲花池充电站", "国能充电顺义充电站", "速充平谷充电站"}));
     // Text 2 the station's address, text 3 its first telephone or "no telephone"; no distance.
     for (uint32_t page : {0u, 1u}) {
-        if (page == 1) ASSERT_TRUE(Tap(P::PAGE_UP));
+        if (page == 1) {
+            ASSERT_TRUE(Tap(P::PAGE_UP));
+        }
         for (uint32_t i = 0; i < 5; ++i) {
             MultiTextButton* r = Row(P::ROW_0 + i);
             ASSERT_NE(r, nullptr);
@@ -90,7 +92,9 @@ TEST_P(PowerLists, TheStationsOfTheAreaAreListedFiveAPage) {
                 EXPECT_EQ(Utf8(r->GetText2().c_str()), "北京市东城区建国路1号");
                 EXPECT_EQ(Utf8(r->GetText3().c_str()), "010-65002001");
             }
-            if (!name.empty()) EXPECT_TRUE(r->GetText4().empty());
+            if (!name.empty()) {
+                EXPECT_TRUE(r->GetText4().empty());
+            }
         }
     }
 }
