@@ -306,8 +306,19 @@ TEST_P(CategoryList, ListsTheCategoryFiveAPageAndGuidesToARow) {
 TEST_P(CategoryList, SearchesAgainOnlyForAnotherCategoryOrAfterAnotherList) {
     UseCell(3, [] { return static_cast<Cell*>(new KeyboardStandIn); });
     UILib_Common::Instance().SearchCategory = kFilling;
+    const size_t opened = ModelEventCount();
     ASSERT_TRUE(OpenCell(28));
     ASSERT_TRUE(Answered(6));
+    // The search service's own notices since `from`; the route and guidance services post
+    // theirs beside them at any time.
+    const auto searchNotices = [this](size_t from) {
+        const std::vector<uint32_t> ids = ModelEvents();
+        return std::count_if(ids.begin() + static_cast<std::ptrdiff_t>(std::min(from, ids.size())), ids.end(),
+                             [](uint32_t id) { return id >= ME_SF_SEARCH_DONE && id <= ME_SF_PICKUP_SEARCH_DONE; });
+    };
+    // The list takes its rows before the search has posted its last notice: counting starts
+    // after the opening search is done.
+    ASSERT_GE(WaitModel(ME_SF_SEARCH_DONE, opened), 0);
     // The same category chosen again: no search.
     size_t from = ModelEventCount();
     ASSERT_TRUE(Tap(0x4200000A));
@@ -316,7 +327,7 @@ TEST_P(CategoryList, SearchesAgainOnlyForAnotherCategoryOrAfterAnotherList) {
     ASSERT_EQ(TopCell(), 28);
     Pump();
     EXPECT_FALSE(Lib(6)->IsDeferredPending());
-    EXPECT_EQ(ModelEventCount(), from);
+    EXPECT_EQ(searchNotices(from), 0);
     // Another one: a new search.
     ASSERT_TRUE(Tap(0x4200000A));
     ASSERT_TRUE(Tap(0x20020006));   // rated hotels
@@ -332,7 +343,7 @@ TEST_P(CategoryList, SearchesAgainOnlyForAnotherCategoryOrAfterAnotherList) {
     PostUI(KeyboardStandIn::GO_BACK);
     ASSERT_EQ(TopCell(), 28);
     Pump();
-    EXPECT_EQ(ModelEventCount(), from);
+    EXPECT_EQ(searchNotices(from), 0);
     ASSERT_TRUE(Tap(0x4200000B));
     UILib_SearchMgr::Instance().SetCurrentLibraryId(7);
     PostUI(KeyboardStandIn::GO_BACK);
