@@ -183,6 +183,8 @@ void MarkAvoidedRoads(const MapDataGraph& g, rc::LinkMods& mods) {
 
 void MarkConditions(const MapDataGraph& g, uint16_t condition, rc::LinkMods& mods) {
     // Read from the packed classes: going through the link records would make them all resident.
+    // Without a condition there is nothing to mark, and the classes are not read at all.
+    if (!(condition & (RC_AVOID_HIGHWAYS | RC_AVOID_FERRIES | RC_AVOID_CLOSED_HOURS))) return;
     const MapDataLinkClass* classes = MapData_GetLinkClasses();
     for (uint32_t l = 0; l < g.linkCount; ++l) {
         const MapDataLinkClass link = classes ? classes[l] : MapDataLinkClass{g.Link(l).roadClass, g.Link(l).flags};
