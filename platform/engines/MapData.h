@@ -321,8 +321,8 @@ int MapData_GetCamerasNear(int32_t x, int32_t y, uint32_t radius, MapDataCamera*
 double MapData_Distance(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 
 // ---- Guidance records: lanes, road signs and zones (MapDataGuide.cpp) ------------------------
-// Read from the open data set on first use and kept until it closes; a data set without them
-// simply has none. Calls return -1 when the data is absent or an argument is bad.
+// Made into the graph file with the map and read there, where they lie; a data set without
+// them simply has none. Calls return -1 when the data is absent or an argument is bad.
 
 // Lane bits, one byte per lane.
 enum {

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <type_traits>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -71,8 +72,8 @@ struct Data {
     Span<MapDataLinkClass> linkClasses;
     MapDataLinkGrid linkGrid{};
     int linkGridState = 0;   // 0 not checked yet, 1 good, -1 refused
-    MapDataRect nodeBounds{};
-    int nodeBoundsState = 0;   // 0 not read yet, 1 read, -1 no nodes or unreadable
+    Span<MapDataRect> nodeBounds;   // one, or none without nodes
+    GuideTables guide;
     std::atomic<bool> damaged{false};   // a damaged record was read and reported
     std::string damage;                 // what it was, under g_damageMutex
 };
@@ -196,7 +197,7 @@ Span<T> SectionOf(const mapfile::Reader& file, uint32_t id, bool required = true
 // grid's reads below), so that a start reads none of the records.
 void MapGraphFile(Data& d) {
     std::string error;
-    if (!d.graphFile.Open(mapfile::SiblingPath(d.path, kGraphSuffix), kGraphMagic, d.version, &error))
+    if (!d.graphFile.Open(mapfile::SiblingPath(d.path, kGraphSuffix), kGraphMagic, d.version, &error, kGraphFormat))
         throw LoadError{error};
     const mapfile::Reader& f = d.graphFile;
     d.nodes = SectionOf<MapDataPoint>(f, kNodes);
@@ -214,12 +215,25 @@ void MapGraphFile(Data& d) {
     d.linkLooks = SectionOf<MapDataLinkLook>(f, kLinkLooks);
     d.linkNames = SectionOf<uint32_t>(f, kLinkNames);
     d.linkClasses = SectionOf<MapDataLinkClass>(f, kLinkClasses);
+    d.nodeBounds = SectionOf<MapDataRect>(f, kNodeBounds);
+    bool fenced = true;
+    auto sorted = [&](auto& out, uint32_t records, uint32_t fence) {
+        using T = std::remove_const_t<std::remove_pointer_t<decltype(out.records)>>;
+        const Span<T> r = SectionOf<T>(f, records);
+        const Span<uint64_t> k = SectionOf<uint64_t>(f, fence);
+        out = {r.data(), r.size(), k.data(), k.size()};
+        fenced = fenced && k.size() == (r.size() + kFenceStride - 1) / kFenceStride;
+    };
+    sorted(d.guide.lanes, kLanes, kLaneFence);
+    sorted(d.guide.signs, kSigns, kSignFence);
+    sorted(d.guide.zoneLinks, kZoneLinks, kZoneLinkFence);
+    sorted(d.guide.zones, kZones, kZoneFence);
     const uint64_t n = d.nodes.size(), links = d.links.size();
     // The empty records a damaged read gives name node 0 and link 0: a graph with edges has them.
     if (n >= UINT32_MAX || links >= UINT32_MAX || d.outEdges.size() >= UINT32_MAX || d.inEdges.size() >= UINT32_MAX ||
         d.shape.size() >= UINT32_MAX || d.outFirst.size() != n + 1 || d.inFirst.size() != n + 1 ||
         d.linkBounds.size() != links || d.linkLooks.size() != links || d.linkNames.size() != links ||
-        d.linkClasses.size() != links || (links > 0 && n == 0) ||
+        d.linkClasses.size() != links || (links > 0 && n == 0) || d.nodeBounds.size() != (n > 0 ? 1u : 0u) || !fenced ||
         ((!d.outEdges.empty() || !d.inEdges.empty()) && links == 0))
         throw LoadError{"graph file: bad counts"};
     // Pages of the file cached by an earlier start would be mapped with their neighbours at a
@@ -520,24 +534,15 @@ const MapDataGraph* MapData_GetGraph() {
 }
 
 int MapData_GetNodeBounds(MapDataRect* out) {
-    if (!out) return -1;
-    std::lock_guard<std::mutex> lock(g_mutex);
-    Data* d = g_data.get();
-    if (!d) return -1;
-    if (d->nodeBoundsState == 0) {
-        // Read past the mapping: every node page would otherwise stay resident for one rectangle.
-        MapDataRect c{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-        const bool read = d->graphFile.Scan<MapDataPoint>(kNodes, [&c](const MapDataPoint& p, uint64_t) {
-            c.minX = std::min(c.minX, p.x), c.minY = std::min(c.minY, p.y);
-            c.maxX = std::max(c.maxX, p.x), c.maxY = std::max(c.maxY, p.y);
-            return true;
-        });
-        d->nodeBounds = c;
-        d->nodeBoundsState = read && !d->nodes.empty() ? 1 : -1;
-    }
-    if (d->nodeBoundsState != 1) return -1;
-    *out = d->nodeBounds;
+    const Data* d = Current();
+    if (!out || !d || d->nodeBounds.empty()) return -1;
+    *out = d->nodeBounds[0];
     return 0;
+}
+
+const GuideTables* mapdata::CurrentGuide() {
+    const Data* d = Current();
+    return d ? &d->guide : nullptr;
 }
 
 const MapDataPoint& MapData_BadNode(uint32_t node) {

@@ -98,6 +98,76 @@ void LoadGraph(sqlite3* db, Graph& d) {
     }
 }
 
+bool HasTable(sqlite3* db, const char* name) {
+    Query q(db, "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?");
+    sqlite3_bind_text(q.get(), 1, name, -1, SQLITE_STATIC);
+    return q.Next();
+}
+
+struct GuideRecords {
+    std::vector<MapDataLanes> lanes;
+    std::vector<MapDataSign> signs;
+    std::vector<ZoneLink> zoneLinks;
+    std::vector<MapDataZone> zones;
+};
+
+// The lanes, signs and zones of the database, sorted as they are looked up; a database
+// without their tables has none.
+void LoadGuide(sqlite3* db, GuideRecords& g) {
+    auto u32 = [](Query& q, int k) { return static_cast<uint32_t>(q.Int(k)); };
+    if (HasTable(db, "lane")) {
+        Query q(db, "SELECT node, from_link, lanes FROM lane");
+        while (q.Next()) {
+            const std::string bits = q.Bytes(2);
+            if (bits.empty()) continue;
+            MapDataLanes l{};
+            l.node = u32(q, 0);
+            l.fromLink = u32(q, 1);
+            l.count = static_cast<uint32_t>(std::min<size_t>(bits.size(), MAPDATA_MAX_LANES));
+            memcpy(l.lanes, bits.data(), l.count);
+            g.lanes.push_back(l);
+        }
+        std::sort(g.lanes.begin(), g.lanes.end(),
+                  [](const MapDataLanes& a, const MapDataLanes& b) { return LaneKey(a) < LaneKey(b); });
+    }
+    if (HasTable(db, "sign")) {
+        Query q(db, "SELECT id, link_id, reverse, offset, code, x, y FROM sign");
+        while (q.Next()) {
+            MapDataSign s{};
+            s.id = u32(q, 0);
+            s.link = u32(q, 1);
+            s.reverse = q.Int(2) ? 1 : 0;
+            s.offset = u32(q, 3);
+            s.code = u32(q, 4);
+            s.position = {static_cast<int32_t>(q.Int(5)), static_cast<int32_t>(q.Int(6))};
+            g.signs.push_back(s);
+        }
+        std::sort(g.signs.begin(), g.signs.end(), [](const MapDataSign& a, const MapDataSign& b) {
+            return a.link != b.link ? a.link < b.link : a.id < b.id;
+        });
+    }
+    if (HasTable(db, "zone") && HasTable(db, "zone_link")) {
+        Query z(db, "SELECT id, kind, picture, speed_limit, x, y FROM zone ORDER BY id");
+        while (z.Next()) {
+            MapDataZone r{};
+            r.id = u32(z, 0);
+            r.kind = u32(z, 1);
+            r.picture = u32(z, 2);
+            r.speedLimit = u32(z, 3);
+            r.position = {static_cast<int32_t>(z.Int(4)), static_cast<int32_t>(z.Int(5))};
+            g.zones.push_back(r);
+        }
+        Query q(db, "SELECT link_id, zone_id FROM zone_link");
+        while (q.Next()) g.zoneLinks.push_back({u32(q, 0), u32(q, 1)});
+        std::sort(g.zoneLinks.begin(), g.zoneLinks.end());
+        for (const ZoneLink& zl : g.zoneLinks) {
+            auto it = std::lower_bound(g.zones.begin(), g.zones.end(), zl.zone,
+                                       [](const MapDataZone& r, uint32_t id) { return r.id < id; });
+            if (it != g.zones.end() && it->id == zl.zone) ++it->linkCount;
+        }
+    }
+}
+
 // Adjacency lists in both directions and the spatial grid of the links.
 void BuildIndexes(Graph& d) {
     const uint32_t n = static_cast<uint32_t>(d.nodes.size());
@@ -156,6 +226,7 @@ void BuildIndexes(Graph& d) {
 
 int MapData_BuildFiles(const std::string& dbPath, std::string* error) {
     Graph d;
+    GuideRecords guide;
     MapDataVersion version{};
     Db db;
     try {
@@ -164,6 +235,7 @@ int MapData_BuildFiles(const std::string& dbPath, std::string* error) {
             throw LoadError{std::string("cannot open: ") + (db.db ? sqlite3_errmsg(db.db) : "out of memory")};
         version = ReadVersion(db.db);
         LoadGraph(db.db, d);
+        LoadGuide(db.db, guide);
     } catch (const LoadError& e) {
         *error = dbPath + ": " + e.text;
         return -1;
@@ -197,7 +269,25 @@ int MapData_BuildFiles(const std::string& dbPath, std::string* error) {
     w.Add(kLinkLooks, looks);
     w.Add(kLinkNames, names);
     w.Add(kLinkClasses, classes);
-    if (!w.Write(mapfile::SiblingPath(dbPath, kGraphSuffix), kGraphMagic, version, error)) return -1;
+    std::vector<MapDataRect> nodeBounds;
+    if (!d.nodes.empty()) {
+        MapDataRect c{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+        for (const MapDataPoint& p : d.nodes) {
+            c.minX = std::min(c.minX, p.x), c.minY = std::min(c.minY, p.y);
+            c.maxX = std::max(c.maxX, p.x), c.maxY = std::max(c.maxY, p.y);
+        }
+        nodeBounds.push_back(c);
+    }
+    w.Add(kNodeBounds, nodeBounds);
+    w.Add(kLanes, guide.lanes);
+    w.Add(kLaneFence, MakeFence(guide.lanes, LaneKey));
+    w.Add(kSigns, guide.signs);
+    w.Add(kSignFence, MakeFence(guide.signs, SignKey));
+    w.Add(kZoneLinks, guide.zoneLinks);
+    w.Add(kZoneLinkFence, MakeFence(guide.zoneLinks, ZoneLinkKey));
+    w.Add(kZones, guide.zones);
+    w.Add(kZoneFence, MakeFence(guide.zones, ZoneKey));
+    if (!w.Write(mapfile::SiblingPath(dbPath, kGraphSuffix), kGraphMagic, version, error, kGraphFormat)) return -1;
     const uint32_t n = static_cast<uint32_t>(d.nodes.size());
     const MapDataGraph graph{n, static_cast<uint32_t>(d.links.size()), d.nodes.data(), d.links.data(),
                              d.shape.data(), d.outFirst.data(), d.outEdges.data(), d.inFirst.data(),

@@ -5,10 +5,12 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/engines/MapData.h"
 
@@ -20,6 +22,8 @@ constexpr int64_t kMaxLinkCells = MAPDATA_GRID_MAX_CELLS;   // longer links are 
 
 constexpr char kGraphMagic[8] = {'N', 'A', 'V', 'G', 'R', 'A', 'P', 'H'};
 constexpr const char* kGraphSuffix = ".graph";
+// 3: the node bounds and the guidance records in the graph file.
+constexpr uint32_t kGraphFormat = 3;
 
 // Sections of the graph file.
 enum GraphSection : uint32_t {
@@ -38,7 +42,59 @@ enum GraphSection : uint32_t {
     kLinkLooks = 13,   // MapDataLinkLook by link
     kLinkNames = 14,   // uint32_t by link: its name id
     kLinkClasses = 15, // MapDataLinkClass by link
+    kNodeBounds = 16,  // MapDataRect: one, or none without nodes
+    kLanes = 17,       // MapDataLanes, sorted by (node, from link)
+    kLaneFence = 18,   // uint64_t: the key of every kFenceStride-th lane record
+    kSigns = 19,       // MapDataSign, sorted by (link, id)
+    kSignFence = 20,
+    kZoneLinks = 21,   // ZoneLink, sorted
+    kZoneLinkFence = 22,
+    kZones = 23,       // MapDataZone, sorted by id, with their link counts
+    kZoneFence = 24,
 };
+
+// The sorted guidance records are looked up through a fence, the keys of every
+// kFenceStride-th record: a lookup then reads the fence, which is small, and one or two pages
+// of the records, where a search of the records alone would read a page at each of its steps.
+constexpr uint32_t kFenceStride = 64;
+
+struct ZoneLink {
+    uint32_t link, zone;
+    bool operator<(const ZoneLink& o) const { return link != o.link ? link < o.link : zone < o.zone; }
+};
+static_assert(sizeof(ZoneLink) == 8, "zone link record layout");
+static_assert(sizeof(MapDataLanes) == 12 + MAPDATA_MAX_LANES && sizeof(MapDataSign) == 28 && sizeof(MapDataZone) == 28,
+              "guidance record layouts");
+
+inline uint64_t LaneKey(const MapDataLanes& l) { return (static_cast<uint64_t>(l.node) << 32) | l.fromLink; }
+inline uint64_t SignKey(const MapDataSign& s) { return s.link; }
+inline uint64_t ZoneLinkKey(const ZoneLink& z) { return z.link; }
+inline uint64_t ZoneKey(const MapDataZone& z) { return z.id; }
+
+// The fence of records sorted by `key`.
+template <class T, class Key>
+std::vector<uint64_t> MakeFence(const std::vector<T>& records, Key key) {
+    std::vector<uint64_t> fence;
+    for (size_t k = 0; k < records.size(); k += kFenceStride) fence.push_back(key(records[k]));
+    return fence;
+}
+
+// The first of `n` records sorted by `key` whose key is not below `wanted`, found through their
+// fence (`fenceCount` keys); the index, n when there is none. A fence that does not match its
+// records gives a wrong index, never one outside them.
+template <class T, class Key>
+size_t LowerBound(const T* records, size_t n, const uint64_t* fence, size_t fenceCount, uint64_t wanted, Key key) {
+    // The records before fence j - 1's all lie below it, and the one at fence j is not below.
+    const size_t j = static_cast<size_t>(std::lower_bound(fence, fence + fenceCount, wanted) - fence);
+    size_t lo = j > 0 ? std::min(n, (j - 1) * kFenceStride) : 0;
+    size_t hi = std::min(n, j * kFenceStride);
+    while (lo < hi) {
+        const size_t mid = lo + (hi - lo) / 2;
+        if (key(records[mid]) < wanted) lo = mid + 1;
+        else hi = mid;
+    }
+    return lo;
+}
 
 struct Turn {
     uint32_t from, via, to;
@@ -58,6 +114,28 @@ inline uint64_t CellKey(int32_t cx, int32_t cy) {
     return (static_cast<uint64_t>(static_cast<uint32_t>(cx)) << 32) | static_cast<uint32_t>(cy);
 }
 inline int32_t CellOf(int32_t v) { return v >> kCellShift; }
+
+// Records of the mapped graph file sorted by a key, with their fence.
+template <class T>
+struct Sorted {
+    const T* records = nullptr;
+    size_t count = 0;
+    const uint64_t* fence = nullptr;
+    size_t fenceCount = 0;
+    template <class Key>
+    size_t LowerBound(uint64_t wanted, Key key) const {
+        return mapdata::LowerBound(records, count, fence, fenceCount, wanted, key);
+    }
+};
+
+// The guidance records of the open map data; null when none is open. Valid until it is closed.
+struct GuideTables {
+    Sorted<MapDataLanes> lanes;
+    Sorted<MapDataSign> signs;
+    Sorted<ZoneLink> zoneLinks;
+    Sorted<MapDataZone> zones;
+};
+const GuideTables* CurrentGuide();
 
 struct LoadError {
     std::string text;

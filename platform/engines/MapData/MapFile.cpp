@@ -36,10 +36,10 @@ void Writer::Add(uint32_t id, const void* data, size_t elemSize, size_t count) {
 }
 
 bool Writer::Write(const std::string& path, const char magic[8], const MapDataVersion& version,
-                   std::string* error) const {
+                   std::string* error, uint32_t format) const {
     Header h{};
     memcpy(h.magic, magic, sizeof h.magic);
-    h.format = kFormat;
+    h.format = format;
     h.mapNumber = version.number;
     memcpy(h.mapText, version.text, sizeof h.mapText);
     h.mapText[sizeof h.mapText - 1] = '\0';
@@ -89,7 +89,8 @@ void Reader::Close() {
     sectionCount_ = 0;
 }
 
-bool Reader::Open(const std::string& path, const char magic[8], const MapDataVersion& version, std::string* error) {
+bool Reader::Open(const std::string& path, const char magic[8], const MapDataVersion& version, std::string* error,
+                  uint32_t format) {
     Close();
     const std::string name = std::filesystem::path(path).filename().string();
     auto fail = [&](const std::string& why) {
@@ -106,7 +107,9 @@ bool Reader::Open(const std::string& path, const char magic[8], const MapDataVer
     if (st.st_size < static_cast<off_t>(sizeof h) || pread(fd_, &h, sizeof h, 0) != static_cast<ssize_t>(sizeof h))
         return fail("truncated");
     if (memcmp(h.magic, magic, sizeof h.magic) != 0) return fail("not a file of this kind");
-    if (h.format != kFormat) return fail("unknown format " + std::to_string(h.format));
+    if (h.format != format)
+        return fail("format " + std::to_string(h.format) + ", this program reads format " + std::to_string(format) +
+                    ": make the map's files again");
     if (h.mapNumber != version.number || strncmp(h.mapText, version.text, sizeof h.mapText) != 0)
         return fail("made for another map version");
     if (h.fileSize != static_cast<uint64_t>(st.st_size)) return fail("truncated");

@@ -15,11 +15,12 @@
 
 namespace mapfile {
 
+// The layout of a kind's sections; a kind whose sections change takes a format of its own.
 constexpr uint32_t kFormat = 2;
 
 struct Header {
     char magic[8];         // the kind of file, e.g. "NAVGRAPH"
-    uint32_t format;       // kFormat
+    uint32_t format;       // kFormat, or the kind's own
     uint32_t mapNumber;    // MapDataVersion::number of the map it was made from
     char mapText[32];      // MapDataVersion::text
     uint64_t fileSize;
@@ -47,7 +48,8 @@ public:
     }
     void Add(uint32_t id, const void* data, size_t elemSize, size_t count);
     // Writes "<path>.part" and renames it into place; false with a reason.
-    bool Write(const std::string& path, const char magic[8], const MapDataVersion& version, std::string* error) const;
+    bool Write(const std::string& path, const char magic[8], const MapDataVersion& version, std::string* error,
+               uint32_t format = kFormat) const;
 
 private:
     struct Part {
@@ -67,7 +69,8 @@ public:
 
     // Maps the file; false with a reason when it is missing, not a regular file, cut short,
     // of another kind, format or map version, or its section table is out of bounds.
-    bool Open(const std::string& path, const char magic[8], const MapDataVersion& version, std::string* error);
+    bool Open(const std::string& path, const char magic[8], const MapDataVersion& version, std::string* error,
+              uint32_t format = kFormat);
     void Close();
 
     // The section's elements, or null (count 0) when it is absent or its element size differs.

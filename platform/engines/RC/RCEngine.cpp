@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/edbs/EDBS.h"
@@ -183,6 +184,8 @@ void MarkAvoidedRoads(const MapDataGraph& g, rc::LinkMods& mods) {
 
 void MarkConditions(const MapDataGraph& g, uint16_t condition, rc::LinkMods& mods) {
     // Read from the packed classes: going through the link records would make them all resident.
+    // Without a condition there is nothing to mark, and the classes are not read at all.
+    if (!(condition & (RC_AVOID_HIGHWAYS | RC_AVOID_FERRIES | RC_AVOID_CLOSED_HOURS))) return;
     const MapDataLinkClass* classes = MapData_GetLinkClasses();
     for (uint32_t l = 0; l < g.linkCount; ++l) {
         const MapDataLinkClass link = classes ? classes[l] : MapDataLinkClass{g.Link(l).roadClass, g.Link(l).flags};
@@ -385,9 +388,18 @@ void Calculation::MultiRoute(int point) {
     rc::RoadPoint from{}, to{};
     const bool snapped = SnapPoint(start_, &from) && SnapPoint(point, &to);
     bool anyFound = false, anyAvoided = false;
-    rc::LinkMods mods = mods_;
+    // The links taken by an earlier alternative, with the penalty the request gave them: they
+    // are made dearer in the request's own modifiers and given it back at the end (a copy of
+    // the modifiers would hold two bytes more of every link of the map).
+    std::unordered_map<uint32_t, uint8_t> used;
+    struct Restore {
+        rc::LinkMods& mods;
+        const std::unordered_map<uint32_t, uint8_t>& used;
+        ~Restore() {
+            for (const auto& [link, penalty] : used) mods.penalty[link] = penalty;
+        }
+    } restore{mods_, used};
     rcw::SectionTotals first{};
-    std::vector<uint32_t> used;
     std::vector<std::vector<uint32_t>> earlier;
     for (int k = 0; k < rc::kRouteTypeCount; ++k) {
         if (Cancelled()) return;
@@ -395,8 +407,8 @@ void Calculation::MultiRoute(int point) {
         bool avoided = false, found = false;
         // Same route as an earlier alternative: make the earlier links dearer and try again.
         for (uint8_t penalty : kAlternativePenalties) {
-            for (uint32_t l : used) mods.penalty[l] = std::max(mods_.penalty[l], penalty);
-            found = snapped && Leg(from, to, k, mods, route, avoided);
+            for (const auto& [link, own] : used) mods_.penalty[link] = std::max(own, penalty);
+            found = snapped && Leg(from, to, k, mods_, route, avoided);
             if (!found || Cancelled() || std::find(earlier.begin(), earlier.end(), route.edges) == earlier.end()) break;
         }
         if (Cancelled()) return;
@@ -408,7 +420,10 @@ void Calculation::MultiRoute(int point) {
             if (k == 0) first = totals;
             EDBS_ConditionEntry& entry = block_.entries[k];
             FillEntry(&entry, totals.distance, totals.time, static_cast<uint32_t>(k), totals.toll);
-            for (uint32_t edge : route.edges) used.push_back(router_.Graph().OutEdge(edge).link);
+            for (uint32_t edge : route.edges) {
+                const uint32_t link = router_.Graph().OutEdge(edge).link;
+                used.emplace(link, mods_.penalty[link]);   // the first time only: the request's own
+            }
             earlier.push_back(route.edges);
         }
         Progress(k + 1, rc::kRouteTypeCount);

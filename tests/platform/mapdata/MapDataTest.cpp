@@ -1,4 +1,5 @@
 #include "platform/engines/MapData.h"
+#include "platform/engines/MapData/MapDataTables.h"
 #include "tools/mapgen/MapGen.h"
 
 #include <gtest/gtest.h>
@@ -445,6 +446,38 @@ TEST_F(MapDataSmall, NodeBoundsHoldEveryNodeAndTouchTheOuterOnes) {
         EXPECT_EQ(got.maxY, expected.maxY);
     }
     EXPECT_EQ(MapData_GetNodeBounds(nullptr), -1);
+}
+
+// The fenced lookup of the guidance records finds what a search of the records alone finds:
+// keys before, between and after the records, and runs of one key longer than a fence's stride
+// that begin and end inside a stretch or at its edges.
+TEST(MapDataFence, LowerBoundAsTheRecordsAlone) {
+    const uint32_t stride = mapdata::kFenceStride;
+    struct Case {
+        const char* name;
+        std::vector<std::pair<uint64_t, uint32_t>> runs;   // key, how many
+    } cases[] = {
+        {"none", {}},
+        {"one", {{5, 1}}},
+        {"a stretch exactly", {{2, stride}}},
+        {"a long run inside", {{1, 3}, {7, 2 * stride + 5}, {9, 1}}},
+        {"a run from a stretch's start", {{1, stride}, {4, stride + 1}, {6, stride - 1}}},
+        {"gaps", {{0, 10}, {100, stride - 10}, {200, 1}, {300, stride}, {UINT64_MAX, 2}}},
+    };
+    auto key = [](uint64_t v) { return v; };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint64_t> records;
+        for (const auto& [k, n] : c.runs) records.insert(records.end(), n, k);
+        const std::vector<uint64_t> fence = mapdata::MakeFence(records, key);
+        std::set<uint64_t> wanted = {0, 1, UINT64_MAX};
+        for (uint64_t k : records) wanted.insert({k - 1, k, k + 1});
+        for (uint64_t w : wanted) {
+            const size_t expected = std::lower_bound(records.begin(), records.end(), w) - records.begin();
+            EXPECT_EQ(mapdata::LowerBound(records.data(), records.size(), fence.data(), fence.size(), w, key), expected)
+                << w;
+        }
+    }
 }
 
 TEST(MapDataOpen, NoNodeBoundsWithoutData) {

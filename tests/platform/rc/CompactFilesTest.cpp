@@ -161,6 +161,20 @@ TEST_F(CompactFiles, MissingCutOrForeignFilesAreRefusedWithAReason) {
     memcpy(&number, &graph_[12], 4);    // the map version number of the header
     Patch32(otherVersion, 12, number + 1);
     Patch32(outside, 64 + 8, 0x7FFFFFC0);   // the first section's offset
+    std::string olderGraph = graph_, unfenced = graph_;
+    Patch32(olderGraph, 8, 2);   // the format of the header: before the guidance records
+    uint32_t sections;
+    memcpy(&sections, &graph_[56], 4);
+    uint64_t count = 0;
+    const uint64_t nodesAt = SectionAt(graph_, 1, &count);
+    for (uint32_t k = 0; k < sections; ++k) {   // the lanes' fence given a key that no record has
+        uint32_t id;
+        memcpy(&id, &graph_[64 + 24 * k], 4);
+        if (id != 18) continue;
+        SectionAt(graph_, 17, &count);
+        Patch32(unfenced, 64 + 24 * k + 8, static_cast<uint32_t>(nodesAt));   // inside the file
+        Patch32(unfenced, 64 + 24 * k + 16, static_cast<uint32_t>((count + 63) / 64 + 1));
+    }
     struct Case {
         const char* name;
         std::string file;   // ".graph" or ".route"
@@ -172,6 +186,7 @@ TEST_F(CompactFiles, MissingCutOrForeignFilesAreRefusedWithAReason) {
         {"graph cut", ".graph", [&] { Put(dir_ + "/town.graph", graph_.substr(0, graph_.size() - 64)); }, "truncated"},
         {"route header cut", ".route", [&] { Put(dir_ + "/town.route", route_.substr(0, 40)); }, "truncated"},
         {"graph of another map", ".graph", [&] { Put(dir_ + "/town.graph", otherVersion); }, "another map version"},
+        {"graph of the older format", ".graph", [&] { Put(dir_ + "/town.graph", olderGraph); }, "format 2"},
         {"route file as graph", ".graph", [&] { Put(dir_ + "/town.graph", route_); }, "not a file of this kind"},
         {"section outside", ".route", [&] { Put(dir_ + "/town.route", outside); }, "outside the file"},
         {"graph is a folder", ".graph",
@@ -192,6 +207,10 @@ TEST_F(CompactFiles, MissingCutOrForeignFilesAreRefusedWithAReason) {
         Put(dir_ + "/town.route", route_);
         ASSERT_EQ(Open(), "");
     }
+    Put(dir_ + "/town.graph", unfenced);
+    EXPECT_EQ(Open(), "graph file: bad counts");
+    Put(dir_ + "/town.graph", graph_);
+    EXPECT_EQ(Open(), "");
 }
 
 // The records are not read at start: an id out of range inside one is found where it is read,

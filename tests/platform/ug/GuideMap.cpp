@@ -9,6 +9,7 @@
 
 #include "platform/edbs/EDBS.h"
 #include "platform/engines/MapData.h"
+#include "platform/engines/MapData/MapDataBuild.h"
 #include "platform/engines/RC.h"
 
 namespace {
@@ -127,6 +128,7 @@ void GuideMap::Start() {
         sqlite3_free(msg);
     }
     sqlite3_close(db);
+    ASSERT_EQ(MapData_BuildFiles(path, &error), 0) << error;   // the guidance records go into the graph file
     ASSERT_EQ(MapData_Open(path.c_str()), 0);
     started_ = true;
     ASSERT_EQ(RC_Initialize(0), 0);
