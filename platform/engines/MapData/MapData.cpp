@@ -272,7 +272,9 @@ Connection* ThreadConnection() {
     }
     if (conn.db && conn.generation == generation) return &conn;
     conn.Close();
-    if (sqlite3_open_v2(path.c_str(), &conn.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    // The connection and its statements are this thread's alone: the library need not lock
+    // them on every call.
+    if (sqlite3_open_v2(path.c_str(), &conn.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         conn.Close();
         return nullptr;
     }
