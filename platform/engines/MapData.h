@@ -303,6 +303,11 @@ int MapData_GetBrands(const MapDataBrand** list, uint32_t* count);
 // Points of interest; returns the number written (at most `max`), ascending ids unless nearest first.
 int MapData_QueryPois(const MapDataPoiQuery* query, MapDataPoi* out, int max);
 
+// The places of `count` ids in one pass, each as MapData_QueryPois gives it: out[k] is the
+// place of ids[k] and found[k] 1, or found[k] 0 when there is no place of that id (out[k] then
+// zeroed). Returns the number found, -1 when the data is absent or an argument is bad.
+int MapData_GetPois(const uint32_t* ids, int count, MapDataPoi* out, uint8_t* found);
+
 // Every point of interest a query can find, ascending ids, handed to `visit` one at a time
 // (the record lives only during the call), for a caller that keeps them in memory; a nonzero
 // return of `visit` stops. Returns the number visited.

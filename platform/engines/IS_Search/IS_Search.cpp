@@ -230,12 +230,13 @@ bool DivisionOf(uint32_t code, MapDataArea* out) {
     return false;
 }
 
+// The index record of a place whose area has the given search code.
 template <typename P>
-IS_SearchIndexRecord PoiIndex(const P& p, uint32_t distance, uint32_t kind) {
-    IS_SearchIndexRecord r{};
+void PoiIndex(const P& p, uint32_t distance, uint32_t kind, uint32_t searchArea, IS_SearchIndexRecord& r) {
+    r = IS_SearchIndexRecord{};
     r.objectKind = IS_SEARCH_OBJ_POI;
     r.objectId = p.id;
-    r.areaCode = SearchArea(p.areaCode);
+    r.areaCode = searchArea;
     r.distance = distance;
     r.groupKey = static_cast<int8_t>(p.category >> 12);
     r.classCode = p.category;
@@ -244,6 +245,12 @@ IS_SearchIndexRecord PoiIndex(const P& p, uint32_t distance, uint32_t kind) {
     r.y = p.position.y;
     r.nameId = p.nameId;
     r.searchKind = kind;
+}
+
+template <typename P>
+IS_SearchIndexRecord PoiIndex(const P& p, uint32_t distance, uint32_t kind) {
+    IS_SearchIndexRecord r;
+    PoiIndex(p, distance, kind, SearchArea(p.areaCode), r);
     return r;
 }
 
@@ -514,6 +521,32 @@ bool ObjectRecord(const IS_SearchIndexRecord& r, IS_SearchDataRecord& d) {
     }
 }
 
+// The records of handed index records, in their order (an empty record where the object is
+// gone). The places among them are read from the map data together.
+void DataRecords(const IS_SearchIndexRecord* index, uint32_t count, IS_SearchDataRecord* out) {
+    std::vector<uint32_t> ids, at;
+    for (uint32_t k = 0; k < count; ++k) {
+        if (index[k].objectKind == IS_SEARCH_OBJ_POI) {
+            ids.push_back(index[k].objectId);
+            at.push_back(k);
+        } else if (!ObjectRecord(index[k], out[k])) {
+            out[k] = IS_SearchDataRecord{};
+        }
+    }
+    if (ids.empty()) return;
+    std::vector<MapDataPoi> pois(ids.size());
+    std::vector<uint8_t> found(ids.size());
+    if (MapData_GetPois(ids.data(), static_cast<int>(ids.size()), pois.data(), found.data()) < 0)
+        std::fill(found.begin(), found.end(), 0);
+    for (size_t j = 0; j < ids.size(); ++j) {
+        const IS_SearchIndexRecord& r = index[at[j]];
+        if (found[j])
+            PoiRecord(pois[j], r.distance, r.searchKind, out[at[j]]);
+        else
+            out[at[j]] = IS_SearchDataRecord{};
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Searches
 // ---------------------------------------------------------------------------
@@ -525,14 +558,17 @@ void PoisByName(const std::string& keyword, uint32_t area, uint32_t kind, Answer
     a.data.resize(static_cast<size_t>(kMaxResults) * sizeof(IS_SearchIndexRecord));
     IS_SearchIndexRecord* out = reinterpret_cast<IS_SearchIndexRecord*>(a.data.data());
     const uint32_t most = static_cast<uint32_t>(kMaxResults), mask = SearchAreaMask(area);
-    uint32_t n = 0;
+    uint32_t n = 0, lastDivision = 0, lastArea = SearchArea(0);
     for (uint32_t nameId : FindNames(keyword, MAPDATA_NAME_POI)) {
         if (static_cast<uint64_t>(nameId) + 1 >= g_nameFirst.size()) continue;
         const searchfile::Place* named = g_places.p + g_nameFirst[nameId];
         const uint32_t places = g_nameFirst[nameId + 1] - g_nameFirst[nameId];
         for (uint32_t k = 0; k < places && n < most; ++k) {
-            const IS_SearchIndexRecord r = PoiIndex(named[k], 0, kind);
-            if (area == 0 || (r.areaCode & mask) == area) out[n++] = r;
+            // neighbouring places mostly lie in one district: its search code is kept
+            const searchfile::Place& place = named[k];
+            if (place.areaCode != lastDivision) lastDivision = place.areaCode, lastArea = SearchArea(place.areaCode);
+            if (area != 0 && (lastArea & mask) != area) continue;
+            PoiIndex(place, 0, kind, lastArea, out[n++]);
         }
         if (n >= most) break;
     }
@@ -1140,8 +1176,7 @@ void Execute(const Request& r, std::vector<Answer>& answers) {
         a.list = list;   // data fetch: one record per handed index record, same order
         a.data.resize(static_cast<size_t>(indexCount) * sizeof(IS_SearchDataRecord));
         IS_SearchDataRecord* out = reinterpret_cast<IS_SearchDataRecord*>(a.data.data());
-        for (uint32_t k = 0; k < indexCount; ++k)
-            if (!ObjectRecord(index[k], out[k])) out[k] = IS_SearchDataRecord{};
+        DataRecords(index, indexCount, out);
         a.count = indexCount;
         answers.push_back(std::move(a));
         return;

@@ -286,7 +286,9 @@ Connection* ThreadConnection() {
     }
     if (conn.db && conn.generation == generation) return &conn;
     conn.Close();
-    if (sqlite3_open_v2(path.c_str(), &conn.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    // The connection and its statements are this thread's alone: the library need not lock
+    // them on every call.
+    if (sqlite3_open_v2(path.c_str(), &conn.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         conn.Close();
         return nullptr;
     }
@@ -873,6 +875,67 @@ int MapData_QueryPois(const MapDataPoiQuery* query, MapDataPoi* out, int max) {
     size_t n = std::min(found.size(), static_cast<size_t>(max));
     std::copy(found.begin(), found.begin() + n, out);
     return static_cast<int>(n);
+}
+
+int MapData_GetPois(const uint32_t* ids, int count, MapDataPoi* out, uint8_t* found) {
+    if (count < 0 || (count > 0 && (!ids || !out || !found))) return -1;
+    const Data* d = Current();
+    if (!d) return -1;
+    if (count == 0) return 0;
+    // A batch of ids at a time in one statement, and so in one read of the file. A batch is
+    // bound to a statement of the next power of two of places (at most 64), the places left
+    // over bound to nothing, which matches no row. The names come from the name table in
+    // memory; a place whose name the table lacks is not found, as with the query's join.
+    // Each row goes to every position that asked for its id.
+    constexpr size_t kWidest = 64;
+    auto sqlOf = [](size_t width) {
+        std::string text = "SELECT id, category, brand, name_id, area_code, x, y, address, telephone FROM poi WHERE id IN (?";
+        for (size_t k = 1; k < width; ++k) text += ",?";
+        return text + ")";
+    };
+    static const std::string kStatements[] = {sqlOf(1), sqlOf(2), sqlOf(4), sqlOf(8), sqlOf(16), sqlOf(32), sqlOf(64)};
+    std::vector<std::pair<uint32_t, int>> order(static_cast<size_t>(count));
+    for (int k = 0; k < count; ++k) order[k] = {ids[k], k};
+    std::sort(order.begin(), order.end());
+    std::memset(found, 0, static_cast<size_t>(count));
+    int hits = 0;
+    for (size_t first = 0; first < order.size();) {
+        const size_t last = std::min(order.size(), first + kWidest);
+        size_t width = 1, shape = 0;
+        while (width < last - first) width *= 2, ++shape;
+        sqlite3_stmt* st = ThreadStatement(kStatements[shape]);
+        if (!st) return -1;
+        for (size_t k = first; k < last; ++k) sqlite3_bind_int64(st, static_cast<int>(k - first + 1), order[k].first);
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            MapDataPoi p{};
+            p.id = static_cast<uint32_t>(sqlite3_column_int64(st, 0));
+            p.category = static_cast<uint16_t>(sqlite3_column_int64(st, 1));
+            p.brand = static_cast<uint16_t>(sqlite3_column_int64(st, 2));
+            p.nameId = static_cast<uint32_t>(sqlite3_column_int64(st, 3));
+            p.areaCode = static_cast<uint32_t>(sqlite3_column_int64(st, 4));
+            p.position = {static_cast<int32_t>(sqlite3_column_int64(st, 5)), static_cast<int32_t>(sqlite3_column_int64(st, 6))};
+            if (p.nameId == 0 || p.nameId >= d->nameText.size()) continue;
+            const std::string& name = d->nameText[p.nameId];
+            CopyText(p.name, sizeof p.name, name.data(), name.size());
+            CopyText(p.address, sizeof p.address, sqlite3_column_blob(st, 7), sqlite3_column_bytes(st, 7));
+            CopyText(p.telephone, sizeof p.telephone, sqlite3_column_text(st, 8), sqlite3_column_bytes(st, 8));
+            auto at = std::lower_bound(order.begin() + first, order.begin() + last, std::make_pair(p.id, 0));
+            for (; at != order.begin() + last && at->first == p.id; ++at) {
+                if (found[at->second]) continue;
+                out[at->second] = p;
+                found[at->second] = 1;
+                ++hits;
+            }
+        }
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        if (rc != SQLITE_DONE) return -1;
+        first = last;
+    }
+    for (int k = 0; k < count; ++k)
+        if (!found[k]) out[k] = MapDataPoi{};
+    return hits;
 }
 
 int MapData_ForEachPoi(int (*visit)(const MapDataPoi* poi, void* context), void* context) {

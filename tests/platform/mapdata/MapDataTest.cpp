@@ -342,6 +342,43 @@ TEST_F(MapDataSmall, PoiFiltersByCategoryBrandAndArea) {
     }
 }
 
+// Places read together come as the query by id gives each, in the order asked, past the
+// size of one batch, with an id asked twice and ids of no place.
+TEST_F(MapDataSmall, PlacesByIdAreThoseOfTheQueryInTheOrderAsked) {
+    MapDataPoiQuery q{};
+    q.filters = MAPDATA_POI_CATEGORY;
+    q.category = 0x1000;
+    q.categoryMask = 0xF000;
+    std::vector<MapDataPoi> some(150);
+    some.resize(static_cast<size_t>(MapData_QueryPois(&q, some.data(), static_cast<int>(some.size()))));
+    ASSERT_GT(some.size(), 130u);
+    std::vector<uint32_t> ids;
+    for (auto it = some.rbegin(); it != some.rend(); ++it) ids.push_back(it->id);
+    ids.insert(ids.begin() + 70, ids[3]);
+    ids.insert(ids.begin() + 10, 0u);
+    ids.push_back(0xFFFFFFF0u);
+    std::vector<MapDataPoi> got(ids.size());
+    std::vector<uint8_t> found(ids.size(), 7);
+    ASSERT_EQ(MapData_GetPois(ids.data(), static_cast<int>(ids.size()), got.data(), found.data()),
+              static_cast<int>(ids.size()) - 2);
+    for (size_t k = 0; k < ids.size(); ++k) {
+        SCOPED_TRACE(k);
+        MapDataPoiQuery one{};
+        one.filters = MAPDATA_POI_ID;
+        one.id = ids[k];
+        MapDataPoi expected{};
+        const int n = MapData_QueryPois(&one, &expected, 1);
+        ASSERT_EQ(found[k], n == 1 ? 1 : 0);
+        EXPECT_EQ(std::memcmp(&got[k], &expected, sizeof expected), 0);
+    }
+
+    EXPECT_EQ(MapData_GetPois(ids.data(), 0, nullptr, nullptr), 0);
+    EXPECT_EQ(MapData_GetPois(nullptr, 1, got.data(), found.data()), -1);
+    EXPECT_EQ(MapData_GetPois(ids.data(), -1, got.data(), found.data()), -1);
+    MapData_Close();
+    EXPECT_EQ(MapData_GetPois(ids.data(), 1, got.data(), found.data()), -1);
+}
+
 TEST_F(MapDataSmall, LandmarksAreFoundByName) {
     uint32_t ids[8];
     ASSERT_EQ(MapData_SearchNames(Gbk("体育场").c_str(), MAPDATA_FIELD_TEXT, 1u << MAPDATA_NAME_POI, ids, 8), 2);

@@ -192,6 +192,7 @@ TEST_F(SearchEngine, DataRecordsCarryTheTextsOfTheMapData) {
     std::vector<MapDataPoi> want = PoisNamed(ToGbk("饭店"), 0);
     ASSERT_FALSE(want.empty());
     want.resize(std::min<size_t>(want.size(), 30));
+    std::reverse(want.begin(), want.end());   // the records come in the order handed, not by id
     std::vector<IS_SearchIndexRecord> index(want.size() + 1);
     for (size_t k = 0; k < want.size(); ++k) {
         index[k].objectKind = IS_SEARCH_OBJ_POI;
