@@ -334,9 +334,21 @@ std::string ScreenHarness::TextUtf8(uint32_t controlId) { return ScreenQuery_Utf
 
 std::string ScreenHarness::DrawnText(uint32_t controlId) {
     UIComponent* c = Control(controlId);
+    ResourceManager& rm = ResourceManager::GetInstance();
+    if (MultiTextButton* row = c ? c->AsMultiTextButton() : nullptr) {
+        ValueListResource* list = rm.GetRecord72(row->GetTextStyles(0));
+        TextStyleResource* found = list ? rm.GetTextStyle(static_cast<int32_t>(list->GetAt(0))) : nullptr;
+        TextAlignResource* place = row->GetTextAlign(0) < 0 ? nullptr : rm.GetTextAlign(row->GetTextAlign(0));
+        if (!found || !place) return "(no style)";
+        TextStyleResource style;
+        style.Select(found->GetRecord());
+        const RssAlign& a = *place->GetRecord();
+        const UIPlainText shown = TextLayout::Layout(style, row->GetText1().text(), row->GetWidth() - a.leftMargin - a.rightMargin,
+                                                     false, TextLayout::kKeepTaken);
+        return shown.c_str();
+    }
     Button* b = c ? c->AsButton() : nullptr;
     if (!b) return "(no button)";
-    ResourceManager& rm = ResourceManager::GetInstance();
     ValueListResource* list = rm.GetRecord72(b->GetTextStyles());
     TextStyleResource* found = list ? rm.GetTextStyle(static_cast<int32_t>(list->GetAt(0))) : nullptr;
     TextAlignResource* place = rm.GetTextAlign(b->GetTextAlign());
