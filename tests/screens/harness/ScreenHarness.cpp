@@ -1,5 +1,6 @@
 #include "tests/screens/harness/ScreenHarness.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -345,6 +346,18 @@ std::string ScreenHarness::DrawnText(uint32_t controlId) {
         const RssAlign& a = *place->GetRecord();
         const UIPlainText shown = TextLayout::Layout(style, row->GetText1().text(), row->GetWidth() - a.leftMargin - a.rightMargin,
                                                      false, TextLayout::kKeepTaken);
+        return shown.c_str();
+    }
+    if (Label* label = c ? c->AsLabel() : nullptr) {
+        TextStyleResource* found = rm.GetTextStyle(label->GetTextStyle());
+        TextAlignResource* place = label->GetAlign() < 0 ? nullptr : rm.GetTextAlign(label->GetAlign());
+        if (!found || !place) return "(no style)";
+        TextStyleResource style;
+        style.Select(found->GetRecord());
+        const RssAlign& a = *place->GetRecord();
+        const UIPlainText shown = TextLayout::Layout(style, label->GetText().text(),
+                                                     std::max(0, label->GetWidth() - a.leftMargin - a.rightMargin),
+                                                     label->GetWrap() != 0, TextLayout::kDropLastTaken);
         return shown.c_str();
     }
     Button* b = c ? c->AsButton() : nullptr;
