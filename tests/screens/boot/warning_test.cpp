@@ -6,6 +6,7 @@
 
 #include "Cell/Base/CellNavi.h"
 #include "Cell/Navi/Cell_Warning.h"
+#include "Form/Components/UIComponent.h"
 #include "Lib/UILib_Singleton.h"
 #include "Lib/UILib_Status.h"
 #include "Lib/UIText.h"
@@ -98,10 +99,12 @@ TEST_F(Warning, TheWatermarkStaysOverTheScreensThatFollowUnlessSwitchedOff) {
 // The watermark lies behind the interface: over a screen it changes none of the pixels the
 // screen draws, and where nothing is drawn (the map shows through) it is seen.
 TEST_F(Warning, TheWatermarkMarksTheMapAndCoversNothingDrawn) {
-    auto area = [] {
+    UIComponent* mark = Control(0x34FE0000);
+    ASSERT_NE(mark, nullptr);
+    auto area = [mark] {
         std::vector<uint16_t> px;
-        for (int y = 380; y < 408; ++y)
-            for (int x = 300; x < 500; ++x) {
+        for (int y = mark->GetTop(); y < mark->GetTop() + mark->GetHeight(); ++y)
+            for (int x = mark->GetLeft(); x < mark->GetLeft() + mark->GetWidth(); ++x) {
                 uint16_t v = 0;
                 EXPECT_EQ(GFX_ReadScreenPixel(x, y, &v), 0);
                 px.push_back(v);
