@@ -30,6 +30,8 @@ public:
     int SetBackground(int32_t image, int redrawMode) { return Change(background_, image, redrawMode); }
     int32_t GetBackground() const { return background_; }
     void SetClip(uint8_t clip) { clip_ = clip ? 1 : 0; }
+    int32_t GetAlign() const { return align_; }
+    uint8_t GetWrap() const { return wrap_; }
 
 private:
     VKL_Thread_Mutex lock_;

@@ -30,8 +30,13 @@ bool ClipBox(const RECT& clip, int x, int y, int width, int height, RECT* out) {
     return true;
 }
 
+bool Behind(const GFX_Context* context) {
+    return !context->modes.empty() && context->modes.back() == kModeBehind;
+}
+
 // Keyed blit; `read` turns the source pixel at an index and the context's alpha
-// into (colour, opacity), opacity 0 leaving the destination as it is.
+// into (colour, opacity), opacity 0 leaving the destination as it is. Behind, only
+// pixels that are still the key take the picture.
 template <typename Read>
 int Blit(GFX_Context* context, const void* pixels, int x, int y, int width, int height,
          Read read) {
@@ -41,10 +46,12 @@ int Blit(GFX_Context* context, const void* pixels, int x, int y, int width, int 
     RECT box;
     if (!ClipBox(context->clip, x, y, width, height, &box)) return 0;
     Touch(s, box);
+    const bool behind = Behind(context);
     for (int row = box.top; row < box.bottom; ++row) {
         size_t srcRow = (size_t)(row - y) * width;
         uint16_t* dst = &s->pixels[(size_t)row * s->width];
         for (int col = box.left; col < box.right; ++col) {
+            if (behind && dst[col] != 0) continue;
             unsigned a;
             uint16_t c = read(srcRow + (col - x), context->color.a, &a);
             if (a) dst[col] = a >= 255 ? c : Blend565(dst[col], c, a);
@@ -245,7 +252,7 @@ int GFX_Blit16(GFX_Context* context, const void* pixels, int x, int y, int width
         Guard guard(Lock());
         GFX_Surface* s = SurfaceOf(context);
         if (!s || !pixels || !SizeOk(width, height)) return -1;
-        if (context->color.a >= 255) {
+        if (context->color.a >= 255 && !Behind(context)) {
             RECT box;
             if (!ClipBox(context->clip, x, y, width, height, &box)) return 0;
             Touch(s, box);

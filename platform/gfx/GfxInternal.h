@@ -15,6 +15,10 @@ constexpr int kMaxImageSide = 8192;
 constexpr int kDefaultScreenWidth = 800;
 constexpr int kDefaultScreenHeight = 480;
 constexpr uint32_t kContextMagic = 0x47434f4eu;
+// The drawing mode (GFX_BeginMode) "behind": a picture fills only the pixels nothing has
+// been drawn on yet (still the key, where the map shows through), so that it lies under
+// what is already there. A skin names it by its value in a control's draw mode.
+constexpr uint32_t kModeBehind = 0x100;
 
 enum class Kind { Map, Interface, Detached };
 

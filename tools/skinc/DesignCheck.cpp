@@ -100,6 +100,37 @@ std::vector<std::pair<size_t, uint32_t>> TextStyles(const CompiledSkin& skin, co
     return out;
 }
 
+// Texts of one multi-text control that are placed from the same corner with
+// overlapping margins: whenever both are filled, one is drawn over the other.
+void CheckTextsApart(const CompiledSkin& skin, const ControlInfo& c, const std::string& where,
+                     std::vector<std::string>* errors) {
+    if (c.type != 9) return;
+    struct Slot {
+        int n;
+        const AlignInfo* a;
+    };
+    std::vector<Slot> slots;
+    const char* const styleNames[] = {"textstyles", "textstyles2", "textstyles3", "textstyles4"};
+    const char* const alignNames[] = {"textalign", "textalign2", "textalign3", "textalign4"};
+    for (int i = 0; i < 4; ++i) {
+        const uint32_t st = Ref(c, styleNames[i]), al = Ref(c, alignNames[i]);
+        if (st == NONE || al == NONE || al >= skin.design.aligns.size()) continue;
+        slots.push_back({i + 1, &skin.design.aligns[al]});
+    }
+    const int w = c.rect[2], h = c.rect[3];
+    for (size_t i = 0; i < slots.size(); ++i)
+        for (size_t k = i + 1; k < slots.size(); ++k) {
+            const AlignInfo& p = *slots[i].a;
+            const AlignInfo& q = *slots[k].a;
+            if (p.horizontal != q.horizontal || p.vertical != q.vertical) continue;
+            const bool across = std::max(p.left, q.left) < std::min(w - p.right, w - q.right);
+            const bool down = std::max(p.top, q.top) < std::min(h - p.bottom, h - q.bottom);
+            if (across && down)
+                errors->push_back(where + ": texts " + std::to_string(slots[i].n) + " and " + std::to_string(slots[k].n) +
+                                  " are placed from one corner and overlap");
+        }
+}
+
 }  // namespace
 
 double ContrastRatio(uint32_t a, uint32_t b) {
@@ -140,6 +171,7 @@ void CheckDesign(const CompiledSkin& skin, const Manifest& manifest, std::vector
         for (const ControlInfo& c : f.controls) {
             const std::string where = "form " + std::to_string(m.index) + " (" + m.name + ") control " + c.name + " " + Hex(c.id);
             if (c.order == 0xFFFF) continue;
+            CheckTextsApart(skin, c, where, errors);
             if ((c.type == 0 || c.type == 9) && c.state == 2 && (c.rect[2] < minTarget || c.rect[3] < minTarget))
                 errors->push_back(where + ": a touch target of " + std::to_string(c.rect[2]) + " x " + std::to_string(c.rect[3]) +
                                   " px, less than " + std::to_string(minTarget) + " each way");

@@ -31,7 +31,8 @@ double ContrastRatio(uint32_t a, uint32_t b);
 void CheckManifest(const CompiledSkin& skin, const Manifest& manifest, std::vector<std::string>* errors);
 
 // On the authored forms of the manifest: touch targets, text sizes, contrast
-// of every text against what lies behind it, and map screens' road ahead.
+// of every text against what lies behind it, map screens' road ahead, and the
+// texts of one multi-text control placed apart.
 void CheckDesign(const CompiledSkin& skin, const Manifest& manifest, std::vector<std::string>* errors);
 
 }  // namespace skinc

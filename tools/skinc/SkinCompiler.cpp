@@ -400,6 +400,13 @@ struct Compiler {
                 a.rightMargin = static_cast<int32_t>(IntAttr(e, "right", 0, -2048, 2048));
                 a.topMargin = static_cast<int32_t>(IntAttr(e, "top", 0, -2048, 2048));
                 a.bottomMargin = static_cast<int32_t>(IntAttr(e, "bottom", 0, -2048, 2048));
+                AlignInfo& ai = Slot(out->design.aligns, at);
+                ai.horizontal = static_cast<int>(a.horizontal);
+                ai.vertical = static_cast<int>(a.vertical);
+                ai.left = a.leftMargin;
+                ai.top = a.topMargin;
+                ai.right = a.rightMargin;
+                ai.bottom = a.bottomMargin;
                 Symbol("SKIN_AL_" + Attr(e, "name"), at);
             } else if (tag == "valuelist") {
                 const uint32_t at = lists.Define(e, Attr(e, "name"));

@@ -30,9 +30,14 @@ struct TextStyleInfo {
     bool outline = false;
     uint32_t outlineRgb = 0;
 };
+struct AlignInfo {
+    int horizontal = 0, vertical = 0;   // 0 left/top, 1 centre, 2 right/bottom
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
 struct DesignInfo {
     std::map<uint32_t, FormInfo> forms;
     std::vector<TextStyleInfo> styles;
+    std::vector<AlignInfo> aligns;
     std::vector<std::vector<uint32_t>> lists;     // value lists (0xFFFFFFFF none)
     // Per image index: the opaque colours a text may lie on; empty when the
     // image is not an opaque backdrop (icons, run-time bitmaps).

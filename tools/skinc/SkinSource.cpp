@@ -151,6 +151,30 @@ bool ExpandSource(TiXmlDocument* doc, const std::string& path, std::string* erro
             for (TiXmlElement* c = f->FirstChildElement("control"); c; c = c->NextSiblingElement("control"))
                 ApplyStyle(c, styles, 0);
         for (TiXmlElement* e : styleElements) root->RemoveChild(e);
+        // A style of the skin may place one control of the shared layout its own way:
+        // <adjust form="F" control="C" attr="value" .../> sets those attributes over the
+        // control's own and its style's.
+        std::vector<TiXmlElement*> adjusts;
+        for (TiXmlElement* a = root->FirstChildElement("adjust"); a; a = a->NextSiblingElement("adjust")) {
+            const char* form = a->Attribute("form");
+            const char* control = a->Attribute("control");
+            TiXmlElement* target = nullptr;
+            for (TiXmlElement* f = root->FirstChildElement("form"); f && form && !target; f = f->NextSiblingElement("form")) {
+                if (!f->Attribute("name") || std::string(f->Attribute("name")) != form) continue;
+                for (TiXmlElement* c = f->FirstChildElement("control"); c && control; c = c->NextSiblingElement("control"))
+                    if (c->Attribute("name") && std::string(c->Attribute("name")) == control) target = c;
+            }
+            if (!target) throw SourceError{Where(a, SourceOf(a)) + "no control to adjust (form and control name one)"};
+            for (const TiXmlAttribute* at = a->FirstAttribute(); at; at = at->Next()) {
+                const std::string n = at->Name();
+                if (n == "form" || n == "control" || n == "_src") continue;
+                if (n == "name" || n == "id" || n == "type" || n == "style")
+                    throw SourceError{Where(a, SourceOf(a)) + "an adjustment keeps the control's " + n};
+                target->SetAttribute(at->Name(), at->Value());
+            }
+            adjusts.push_back(a);
+        }
+        for (TiXmlElement* a : adjusts) root->RemoveChild(a);
     } catch (const SourceError& e) {
         *error = e.text;
         return false;

@@ -1,6 +1,7 @@
 // The skin source as the compiler reads it: a style's skin.xml pulls in its
 // theme and the shared layout with <include file="..."/>, and a control takes
-// the attributes of the <style> it names before its own.
+// the attributes of the <style> it names before its own; an <adjust> of a
+// style's theme sets attributes of one named control over both.
 #pragma once
 
 #include <string>
@@ -13,7 +14,7 @@ namespace skinc {
 // Replaces every <include> by the elements of the file it names (relative to
 // the including file, nested at most 8 deep), marks each included top-level
 // element with the file it came from ("_src"), then applies the <style>s to
-// the controls and removes them. False with one line in `error` on failure.
+// the controls, then the <adjust>ments, and removes both. False with one line in `error` on failure.
 bool ExpandSource(TiXmlDocument* doc, const std::string& path, std::string* error);
 
 // The source file an element came from, for messages ("" for the top file).

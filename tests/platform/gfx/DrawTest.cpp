@@ -71,6 +71,30 @@ TEST_F(GfxTest, KeyedBlitsClipAtEveryEdge) {
     }
 }
 
+// Behind what is drawn: each format fills only the pixels that are still the key, and the
+// mode ends with its pop.
+TEST_F(GfxTest, ABlitBehindFillsOnlyWhatIsStillTheKey) {
+    for (int bpp : {16, 24, 32}) {
+        SCOPED_TRACE(bpp);
+        GFX_Surface* s = Make(0, 0, 3, 3);   // a new surface is all key
+        ASSERT_EQ(Pixel(s, 0, 0), 0);
+        GFX_Context* c = GFX_GetContext(s);
+        const uint16_t blueRow[] = {0x801F, 0x801F, 0x801F};   // a drawn middle row
+        ASSERT_EQ(GFX_Blit16(c, blueRow, 0, 1, 3, 1), 0);
+        GFX_SetColor(c, 0, 0, 0, 255);
+        auto pic = Picture(bpp);
+        ASSERT_EQ(GFX_BeginMode(c, gfx::kModeBehind), 0);
+        ASSERT_EQ(Blit(bpp, c, pic.data(), 0, 0, 3, 3), 0);
+        ASSERT_EQ(GFX_EndMode(c, gfx::kModeBehind), 0);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 3; ++x) EXPECT_EQ(Pixel(s, x, y), y == 1 ? kBlue : kRed) << x << "," << y;
+        ASSERT_EQ(Blit(bpp, c, pic.data(), 0, 0, 3, 3), 0);
+        EXPECT_EQ(Pixel(s, 0, 1), kRed) << "over what is drawn once the mode ended";
+        GFX_DestroySurface(s);
+        surfaces_.pop_back();
+    }
+}
+
 // An opaque 1-5-5-5 blit, eight pixels at a time and the rest one by one, converts each
 // pixel as one alone would: 0 keeps the surface, black is not the key, the alpha bit is not
 // colour.

@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <vector>
 
 #include "Cell/Base/CellNavi.h"
 #include "Cell/Navi/Cell_Warning.h"
+#include "Form/Components/UIComponent.h"
 #include "Lib/UILib_Singleton.h"
 #include "Lib/UILib_Status.h"
 #include "Lib/UIText.h"
+#include "platform/gfx/GFX.h"
 #include "platform/vkl/VKL.h"
 #include "tests/screens/harness/ScreenHarness.h"
 
@@ -91,6 +94,40 @@ TEST_F(Warning, TheWatermarkStaysOverTheScreensThatFollowUnlessSwitchedOff) {
     Top()->HideForm(WATERMARK_FORM, 0);
     ASSERT_TRUE(Tap(WARNING_ACCEPT_ONCE));
     EXPECT_FALSE(FormShown(WATERMARK_FORM));
+}
+
+// The watermark lies behind the interface: over a screen it changes none of the pixels the
+// screen draws, and where nothing is drawn (the map shows through) it is seen.
+TEST_F(Warning, TheWatermarkMarksTheMapAndCoversNothingDrawn) {
+    UIComponent* mark = Control(0x34FE0000);
+    ASSERT_NE(mark, nullptr);
+    auto area = [mark] {
+        std::vector<uint16_t> px;
+        for (int y = mark->GetTop(); y < mark->GetTop() + mark->GetHeight(); ++y)
+            for (int x = mark->GetLeft(); x < mark->GetLeft() + mark->GetWidth(); ++x) {
+                uint16_t v = 0;
+                EXPECT_EQ(GFX_ReadScreenPixel(x, y, &v), 0);
+                px.push_back(v);
+            }
+        return px;
+    };
+    auto drawn = [](const std::vector<uint16_t>& px) {
+        size_t n = 0;
+        for (uint16_t v : px) n += v != 0;
+        return n;
+    };
+    ASSERT_TRUE(OpenCell(1));
+    const std::vector<uint16_t> declaration = area();
+    ASSERT_EQ(drawn(declaration), declaration.size()) << "the declaration leaves none of the place to the map";
+    ASSERT_EQ(Top()->ShowForm(WATERMARK_FORM, 311, 1), 0);
+    Pump();
+    EXPECT_EQ(area(), declaration);
+    ASSERT_EQ(Top()->HideForm(WATERMARK_FORM, 1), 0);
+    Pump();
+    ASSERT_TRUE(Tap(WARNING_ACCEPT_ONCE));
+    ASSERT_TRUE(FormShown(WATERMARK_FORM));
+    // The stand-in map screen draws nothing there.
+    EXPECT_GT(drawn(area()), 100u);
 }
 
 TEST_F(Warning, DrivingAndActivationEventsLeaveTheWarningUp) {

@@ -77,6 +77,29 @@ TEST_P(GuidancePanel, ADrivenRouteShowsTheNextManoeuvreCountingDownAndTheRemaini
     }
 }
 
+// The remaining field while guiding: the first style's picture and figure, the second
+// style's four texts (condition, distance, time, speed), each apart from the others at
+// their longest and with no picture under them.
+TEST_P(GuidancePanel, TheRemainingFieldsTextsLieApartAtTheirLongest) {
+    Guide();
+    MultiTextButton* field = Multi(kRemaining);
+    ASSERT_TRUE(PumpUntil([&] { return !(FirstSkin() ? field->GetText1() : field->GetText2()).empty(); }));
+    if (FirstSkin()) {
+        field->SetText1("128.5 km", 1);
+        EXPECT_EQ(TextsApart(kRemaining), 1);
+        EXPECT_NE(PictureOf(kRemaining), -1);
+        return;
+    }
+    EXPECT_EQ(PictureOf(kRemaining), -1);
+    field->SetText1(TextOf(103).c_str(), 1);
+    field->SetText2("128.5 km", 1);
+    field->SetText3("12:34", 1);
+    for (const std::string& fourth : {std::string("120 km/h"), TextOf(70)}) {
+        field->SetText4(fourth.c_str(), 1);
+        EXPECT_EQ(TextsApart(kRemaining), 4) << fourth;
+    }
+}
+
 TEST_P(GuidancePanel, ANameOfTheRoadOpensTheRoadListAndTheCurrentRoadThePlaceDetails) {
     Guide();
     Click(kCurrentRoad);

@@ -112,3 +112,25 @@ TEST_P(RestoreLastRoute, UnansweredTheQuestionConfirmsItselfAfterSixSeconds) {
     ASSERT_GE(WaitModel(ME_SF_RESTORE_DONE, from), 0);
     EXPECT_TRUE(PumpUntil([] { return UILib_Route::Instance().IsGuiding(); }));
 }
+
+// The answer is a tap like any other: its pen-down and pen-up end on the question's
+// button, and neither reaches the map under it (a tap on the map opens the function
+// panel and the side buttons for browsing).
+class RestoreAnswerTapped : public RestoreLastRoute {
+protected:
+    void Answer(uint32_t button) {
+        StoppedMidDrive();
+        ASSERT_TRUE(Tap(button));
+        Tick(1000);
+        EXPECT_EQ(CellFW::GetMessageTextId(MSG_CHANNEL_QUESTION), 0u);
+        EXPECT_EQ(TopCell(), 2);
+        EXPECT_EQ(Depth(), 1u);
+        EXPECT_FALSE(FormShown(7)) << "the function panel opened";
+        EXPECT_FALSE(FormShown(16)) << "the zoom panel opened";
+    }
+};
+
+TEST_P(RestoreAnswerTapped, DeclinedTheMapBelowStaysAsItWas) { Answer(0x13000002); }
+TEST_P(RestoreAnswerTapped, ConfirmedTheMapBelowStaysAsItWas) { Answer(0x13000001); }
+
+NAVI_BOTH_SKINS(RestoreAnswerTapped);

@@ -1,5 +1,6 @@
 #include "tests/screens/harness/ScreenHarness.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -334,9 +335,33 @@ std::string ScreenHarness::TextUtf8(uint32_t controlId) { return ScreenQuery_Utf
 
 std::string ScreenHarness::DrawnText(uint32_t controlId) {
     UIComponent* c = Control(controlId);
+    ResourceManager& rm = ResourceManager::GetInstance();
+    if (MultiTextButton* row = c ? c->AsMultiTextButton() : nullptr) {
+        ValueListResource* list = rm.GetRecord72(row->GetTextStyles(0));
+        TextStyleResource* found = list ? rm.GetTextStyle(static_cast<int32_t>(list->GetAt(0))) : nullptr;
+        TextAlignResource* place = row->GetTextAlign(0) < 0 ? nullptr : rm.GetTextAlign(row->GetTextAlign(0));
+        if (!found || !place) return "(no style)";
+        TextStyleResource style;
+        style.Select(found->GetRecord());
+        const RssAlign& a = *place->GetRecord();
+        const UIPlainText shown = TextLayout::Layout(style, row->GetText1().text(), row->GetWidth() - a.leftMargin - a.rightMargin,
+                                                     false, TextLayout::kKeepTaken);
+        return shown.c_str();
+    }
+    if (Label* label = c ? c->AsLabel() : nullptr) {
+        TextStyleResource* found = rm.GetTextStyle(label->GetTextStyle());
+        TextAlignResource* place = label->GetAlign() < 0 ? nullptr : rm.GetTextAlign(label->GetAlign());
+        if (!found || !place) return "(no style)";
+        TextStyleResource style;
+        style.Select(found->GetRecord());
+        const RssAlign& a = *place->GetRecord();
+        const UIPlainText shown = TextLayout::Layout(style, label->GetText().text(),
+                                                     std::max(0, label->GetWidth() - a.leftMargin - a.rightMargin),
+                                                     label->GetWrap() != 0, TextLayout::kDropLastTaken);
+        return shown.c_str();
+    }
     Button* b = c ? c->AsButton() : nullptr;
     if (!b) return "(no button)";
-    ResourceManager& rm = ResourceManager::GetInstance();
     ValueListResource* list = rm.GetRecord72(b->GetTextStyles());
     TextStyleResource* found = list ? rm.GetTextStyle(static_cast<int32_t>(list->GetAt(0))) : nullptr;
     TextAlignResource* place = rm.GetTextAlign(b->GetTextAlign());

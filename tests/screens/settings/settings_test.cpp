@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "Cell/Tools/Cell_SettingMain.h"
 #include "Form/Components/Button.h"
@@ -133,6 +134,30 @@ TEST_P(Settings, OpensOnTheMapDisplayPageOfTheSystemGroup) {
         ASSERT_TRUE(Tap(p[0]));
         EXPECT_TRUE(FormShown(p[1])) << p[1];
         EXPECT_TRUE(Selected(Control(p[0])));
+    }
+}
+
+// The captions beside the choices are words of up to six characters: each is drawn on
+// one line, never broken inside the word.
+TEST_P(Settings, EveryCaptionOfAChoiceIsDrawnOnOneLine) {
+    OpenFromMenu();
+    const struct {
+        uint32_t tab;
+        std::vector<uint32_t> captions;
+    } pages[] = {{kSubTab, {0x24000007, 0x2400000B, 0x24000004, 0x2400000F}},
+                 {kSubTab + 4, {0x28000005, 0x28000009, 0x28000000, 0x28000002}}};
+    for (const auto& page : pages) {
+        ASSERT_TRUE(Tap(page.tab));
+        for (uint32_t id : page.captions) {
+            ASSERT_FALSE(Text(id).empty()) << std::hex << id;
+            EXPECT_EQ(DrawnText(id), Text(id)) << std::hex << id;
+        }
+    }
+    ASSERT_TRUE(Tap(kNaviTab));
+    ASSERT_TRUE(Tap(kSubTab + 1));
+    for (uint32_t id : {0x25000008u, 0x25000000u}) {
+        ASSERT_FALSE(Text(id).empty()) << std::hex << id;
+        EXPECT_EQ(DrawnText(id), Text(id)) << std::hex << id;
     }
 }
 

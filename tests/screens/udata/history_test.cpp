@@ -148,6 +148,17 @@ TEST_P(History, RouteRowsAreLabelledAndRenamedOnTheKeyboard) {
     EXPECT_EQ(Rows(), "B-2024/03/05/08:07");
 }
 
+// A route of the history under the name it is stored with, and its time, read whole.
+TEST_P(History, ARouteRowShowsItsNameAndTimeWhole) {
+    RouteHistEntry r = StoredRoute(Gbk(273).c_str(), 2026, 12, 17, 10, 39);
+    SetPoint(r.points[5], e2e::kOffice, "Office");
+    ASSERT_EQ(PIF_RouteHist_Add(&r), 0);
+    ASSERT_TRUE(OpenCell(44));
+    ASSERT_TRUE(Tap(kTabRoute));
+    EXPECT_EQ(Text(kRow), Gbk(273) + "-2026/12/17/10:39");
+    EXPECT_EQ(DrawnText(kRow), Text(kRow));
+}
+
 class Recalculation : public History {
 protected:
     // A stored route whose only destination is point 5 (points 1 to 4 empty).

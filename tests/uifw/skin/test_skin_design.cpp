@@ -195,7 +195,9 @@ protected:
               "<skin surface=\"0 0 800 480\"><color name=\"T\" value=\"#000000\"/><color name=\"White\" value=\"#FFFFFF\"/>"
               "<textstyle name=\"Ok\" size=\"20\" color=\"#767676\"/><textstyle name=\"Grey\" size=\"20\" color=\"#777777\"/>"
               "<textstyle name=\"Tiny\" size=\"16\" color=\"#000000\"/><textstyle name=\"Halo\" size=\"20\" color=\"#FFFFFF\" outline=\"#000000\"/>"
-              "<align name=\"C\" h=\"center\" v=\"center\"/><pattern name=\"Card\" color=\"White\"/>"
+              "<align name=\"C\" h=\"center\" v=\"center\"/><align name=\"TL\" h=\"left\" v=\"top\"/>"
+              "<align name=\"TLShort\" h=\"left\" v=\"top\" right=\"100\"/><align name=\"TR\" h=\"right\" v=\"top\" left=\"100\"/>"
+              "<pattern name=\"Card\" color=\"White\"/>"
               "<valuelist name=\"Bg\" values=\"img:Card*7\"/><valuelist name=\"Txt\" values=\"ts:Ok*7\"/>"
               "<valuelist name=\"GreyTxt\" values=\"ts:Grey*7\"/>"
               "<form name=\"F\" index=\"6\" rect=\"0 0 800 480\">" + controls + "</form></skin>");
@@ -246,6 +248,12 @@ TEST_F(SmallSkin, RefusesWhatTheManifestAndTheRulesForbid) {
          "0x06000001 Label", "map", nullptr},
         {"an opaque panel over the road ahead", "<control name=\"A\" id=\"0x06000001\" type=\"ImageBox\" rect=\"300 200 200 100\" image=\"Card\"/>",
          "0x06000001 ImageBox", "map", "over the road ahead"},
+        {"two texts of a row placed from one corner",
+         "<control name=\"A\" id=\"0x06000001\" type=\"MultiTextButton\" rect=\"0 0 200 64\" backgrounds=\"Bg\" textstyles=\"Txt\" textalign=\"TL\" textstyles2=\"Txt\" textalign2=\"TL\"/>",
+         "0x06000001 MultiTextButton", "map", "texts 1 and 2 are placed from one corner"},
+        {"two texts from one corner, each kept to its half",
+         "<control name=\"A\" id=\"0x06000001\" type=\"MultiTextButton\" rect=\"0 0 200 64\" backgrounds=\"Bg\" textstyles=\"Txt\" textalign=\"TLShort\" textstyles4=\"Txt\" textalign4=\"TR\"/>",
+         "0x06000001 MultiTextButton", "map", nullptr},
         {"the same panel on a list screen", "<control name=\"A\" id=\"0x06000001\" type=\"ImageBox\" rect=\"300 200 200 100\" image=\"Card\"/>",
          "0x06000001 ImageBox", "screen", nullptr},
     };
@@ -298,7 +306,9 @@ TEST_F(SmallSkin, ManifestErrorsNameTheirLine) {
 // The source format: includes, styles, pictures of the icon font, pages in
 // cache order.
 TEST_F(SmallSkin, SourceIncludesStylesAndIcons) {
-    Write("theme.xml", "<theme><color name=\"T\" value=\"#000000\"/><color name=\"Ink\" value=\"#102030\"/></theme>");
+    // The theme adjusts one control of the layout.
+    Write("theme.xml", "<theme><color name=\"T\" value=\"#000000\"/><color name=\"Ink\" value=\"#102030\"/>"
+                       "<adjust form=\"F\" control=\"A\" rect=\"0 0 72 64\"/></theme>");
     Write("layout.xml",
           "<layout><page name=\"P\" key=\"1\"><icons prefix=\"I_\" size=\"24\" color=\"Ink\" names=\"turn_left ~turn_left\"/></page>"
           "<style name=\"Big\" type=\"Button\" rect=\"0 0 64 64\" pressable=\"0\"/>"
@@ -310,7 +320,7 @@ TEST_F(SmallSkin, SourceIncludesStylesAndIcons) {
     const skinc::ControlInfo* a = Find(skin, 3, 0x03000000);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->type, 0u);         // from the style
-    EXPECT_EQ(a->rect[2], 64);      // from the style
+    EXPECT_EQ(a->rect[2], 72);      // the theme's adjustment over the style
     EXPECT_TRUE(a->pressable);      // its own attribute wins
     EXPECT_NE(skinc::GenerateHeader(skin).find("SKIN_IMG_I_m_turn_left = 1"), std::string::npos);
 
@@ -324,8 +334,11 @@ TEST_F(SmallSkin, SourceIncludesStylesAndIcons) {
          "<page name=\"Q\" key=\"1\"><bitmap name=\"Y\" shape=\"rect\" width=\"2\" height=\"2\" fill=\"Ink\"/></page>"
          "<form name=\"F\" index=\"3\" rect=\"0 0 8 8\" pages=\"P Q\"/></layout>", "ascending key"},
         {"<layout><include file=\"/etc/passwd\"/></layout>", "include needs a relative file"},
+        {"<layout><form name=\"F\" index=\"3\" rect=\"0 0 8 8\"><control name=\"A\" type=\"ImageBox\" rect=\"0 0 8 8\"/></form>"
+         "<adjust form=\"F\" control=\"B\" rect=\"0 0 4 4\"/></layout>", "no control to adjust"},
         {"<layout><include file=\"missing.xml\"/></layout>", "missing.xml"},
     };
+    Write("theme.xml", "<theme><color name=\"T\" value=\"#000000\"/><color name=\"Ink\" value=\"#102030\"/></theme>");
     for (const auto& b : bad) {
         Write("layout.xml", b.layout);
         EXPECT_FALSE(skinc::CompileSkin(dir_, 2457600, &skin, &error)) << b.layout;
