@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <mutex>
 
 #include "Source/Library/SF_Assert.h"
 #include "Source/Library/SF_Library.h"
@@ -117,13 +118,20 @@ bool SpeakResult(bool success) {
 
 namespace {
 
-std::atomic<uint32_t> g_calcSerial{0}, g_calcAnswered{0};
-std::atomic<CourseID> g_calcCourse{EDBA_INVALID_COURSEID};
+// The serials of the interface's calculations and the course of the result posted last,
+// written by the interface and the route engine's notice on their threads.
+std::mutex g_serialMutex;
+uint32_t g_calcSerial = 0;
+std::atomic<uint32_t> g_calcAnswered{0};
+CourseID g_calcCourse = EDBA_INVALID_COURSEID;
 // The latest calculation's serial once the route engine has reported a result of it: a result
 // update requested by an earlier calculation may be handled after a new one has started.
-std::atomic<uint32_t> g_resultPosted{0};
-// Set by the result update for its result event (proxy thread, under the common lock).
+uint32_t g_resultPosted = 0;
+// The course the result reported last lies in, until the update takes it.
+CourseID g_resultCourse = EDBA_INVALID_COURSEID;
+// Taken by the result update for its work (proxy thread, under the common lock).
 uint32_t g_updateAnswers = 0;
+CourseID g_updateCourse = EDBA_INVALID_COURSEID;
 
 void FireCalcResult() {
     g_calcAnswered = g_updateAnswers;
@@ -132,20 +140,23 @@ void FireCalcResult() {
 
 }  // namespace
 
-void proxy_TP_NoteCalcResultPosted(CourseID course) {
-    if (course == g_calcCourse.load()) g_resultPosted = g_calcSerial.load();
+void proxy_TP_NoteCalcResultPosted(CourseID notified, CourseID kept) {
+    std::lock_guard<std::mutex> lock(g_serialMutex);
+    if (notified == g_calcCourse) g_resultPosted = g_calcSerial;
+    g_resultCourse = kept;
 }
 
 void proxy_TP_NoteCalcStarted(CourseID course) {
+    std::lock_guard<std::mutex> lock(g_serialMutex);
     g_calcAnswered = 0;
     g_resultPosted = 0;
     g_calcCourse = course;
-    uint32_t next = g_calcSerial.load() + 1;
-    g_calcSerial = next ? next : 1;
+    g_calcSerial = g_calcSerial + 1 ? g_calcSerial + 1 : 1;
 }
 
 int PIF_GetCalcSerials(uint32_t* latest, uint32_t* answered) {
-    if (latest) *latest = g_calcSerial.load();
+    std::lock_guard<std::mutex> lock(g_serialMutex);
+    if (latest) *latest = g_calcSerial;
     if (answered) *answered = g_calcAnswered.load();
     return 0;
 }
@@ -156,12 +167,25 @@ int proxy_TP_CalcResultUpdate(void) {
     SF_PifTrace trace(kTraceBase, 1);
     VKL_Fenrik_DebugPrintf("[UG]-[SF]: proxy_TP_CalcResultUpdate() : Start\n");
     SF_CommonScope lock;
-    g_updateAnswers = g_resultPosted.load();
+    {
+        std::lock_guard<std::mutex> serials(g_serialMutex);
+        g_updateAnswers = g_resultPosted;
+        g_updateCourse = g_resultCourse;
+        g_resultCourse = EDBA_INVALID_COURSEID;
+    }
+    // A request whose result the update before it has taken already (that request waited for
+    // the lock while the engine reported the next result): the two collapse into one update,
+    // as two requests still queued do.
+    if (g_updateCourse == EDBA_INVALID_COURSEID) {
+        VKL_Fenrik_DebugPrintf("[UG]-[SF]:路线计算结果已更新，无新的结果\n");
+        return 0;
+    }
     if (proxy_TP_CalcResultUpdateByType() != 0) {
         ReportFailure("proxy_TP_CalcResultUpdate");
         proxy_TP_RecoverFromFailure();
         FireCalcResult();
     }
+    g_updateCourse = EDBA_INVALID_COURSEID;
     return 0;
 }
 
@@ -171,6 +195,15 @@ int proxy_TP_CalcResultUpdateByType(void) {
     VKL_Fenrik_DebugPrintf(
         "[UG]-[SF]:路线计算结果更新取得两个CourseID：RCP_GetCourseID[%d] RCP_GetCourseIDTemp[%d]\n", current,
         temporary);
+    // The result of a calculation stopped or replaced since: its course is neither the temporary
+    // course nor, without one, the current course. Nothing is updated and nothing is fired: the
+    // interface reads the answered serial when it handles the event, by when the next
+    // calculation may have answered, and would take this event for a second answer.
+    const CourseID own = temporary != EDBA_INVALID_COURSEID ? temporary : current;
+    if (g_updateCourse != EDBA_INVALID_COURSEID && g_updateCourse != own) {
+        VKL_Fenrik_DebugPrintf("[UG]-[SF]:计算结果属于CourseID[%d]，该计算已停止，不更新\n", g_updateCourse);
+        return 0;
+    }
     uint32_t type = 0;
     if (temporary != EDBA_INVALID_COURSEID) {
         if (RCP_GetCourseCalcType(temporary, &type) != 0) return -1;

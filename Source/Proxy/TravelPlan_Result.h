@@ -19,9 +19,9 @@ enum {
 int proxy_TP_CalcResultUpdate(void);
 // A calculation asked for by the interface has started on `course`: it gets the next serial.
 void proxy_TP_NoteCalcStarted(CourseID course);
-// The route engine has reported a result for `course` (its thread), just before it asks for the
-// result update.
-void proxy_TP_NoteCalcResultPosted(CourseID course);
+// The route engine has reported a result for `notified` (its thread), which now lies in `kept`,
+// just before it asks for the result update.
+void proxy_TP_NoteCalcResultPosted(CourseID notified, CourseID kept);
 int proxy_TP_CalcResultUpdateByType(void);
 int proxy_TP_UserCalcUpdate(CourseID current, CourseID temporary, uint32_t type);
 int proxy_TP_RestoreCalcUpdate(CourseID current, CourseID temporary);

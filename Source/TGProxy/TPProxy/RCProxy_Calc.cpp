@@ -4,6 +4,7 @@
 
 #include "Source/Library/SF_Assert.h"
 #include "Source/Library/SF_Library.h"
+#include "Source/Proxy/SF_PifScope.h"
 #include "Source/Proxy/SF_ProxyThread.h"
 #include "Source/Proxy/TravelPlan_Result.h"
 #include "Source/TGProxy/MMProxy/DSProxy.h"
@@ -56,7 +57,9 @@ int32_t FirstSection(uint32_t destination) { return destination > 0 ? static_cas
 // 0..3). The engine keeps the alternatives' results in the result slots 0..3 of
 // the notified course. On failure the courses made are removed again: the
 // notified course keeps alternative 0 and is filed as the only alternative.
-int SplitMultiRoute(CourseID notified, const CoursePointList& list, int32_t section, const CoursePoint& info) {
+int SplitMultiRoute(CourseID notified, const CoursePointList& list, int32_t section, const CoursePoint& info,
+                    CourseID* kept) {
+    *kept = notified;
     uint32_t type = 0;
     SF_LIB_CalcTypeFromEngine(list.calcType, &type);
     uint32_t state = info.calcState, result = info.calcResult;
@@ -86,7 +89,28 @@ int SplitMultiRoute(CourseID notified, const CoursePointList& list, int32_t sect
     CourseID old = notified;
     RCP_DeleteCourseID(&old);
     TPD_PutCourseIDTemp(made[TPD_MULTI_ROUTE_COUNT - 1]);
+    *kept = made[TPD_MULTI_ROUTE_COUNT - 1];
     return 0;
+}
+
+// The notified course is the calculation held now (the temporary or the current course).
+bool IsHeldCourse(CourseID course) {
+    CourseID current = EDBA_INVALID_COURSEID, temporary = EDBA_INVALID_COURSEID;
+    TPD_GetCourseID(&current);
+    TPD_GetCourseIDTemp(&temporary);
+    if (course == temporary || course == current) return true;
+    VKL_Fenrik_DebugPrintf(
+        "[UG]-[SF]:RC通知的路线计算结果与当前RCP的TempCourse不一致:stTPDCourseID[%d],stCourseIDTemp[%d],"
+        "stCourseID[%d]\n",
+        current, temporary, course);
+    return false;
+}
+
+// Request 1 for the result of `notified`, which now lies in `kept` (the same course, or the
+// last alternative of a split).
+void PostResult(CourseID notified, CourseID kept) {
+    proxy_TP_NoteCalcResultPosted(notified, kept);
+    SF_PT_PostRequest(kRequestCalcResult);
 }
 
 }  // namespace
@@ -255,16 +279,7 @@ int32_t rcp_NotifyCalcFinished(CourseID course, uint32_t pointIndex) {
         SF_ASSERT_FAIL();
         return -1;
     }
-    CourseID current = EDBA_INVALID_COURSEID, temporary = EDBA_INVALID_COURSEID;
-    TPD_GetCourseID(&current);
-    TPD_GetCourseIDTemp(&temporary);
-    if (course != temporary && course != current) {
-        VKL_Fenrik_DebugPrintf(
-            "[UG]-[SF]:RC通知的路线计算结果与当前RCP的TempCourse不一致:stTPDCourseID[%d],stCourseIDTemp[%d],"
-            "stCourseID[%d]\n",
-            current, temporary, course);
-        return 0;
-    }
+    if (!IsHeldCourse(course)) return 0;
     CoursePointList list;
     if (EDBS_GetCoursePoints(course, &list) != EDBS_OK) {
         SF_ASSERT_FAIL();
@@ -274,11 +289,15 @@ int32_t rcp_NotifyCalcFinished(CourseID course, uint32_t pointIndex) {
     VKL_Fenrik_DebugPrintf("[UG]-[SF]:RC通知路线计算完成，CourseID[%d],ulPointNo[%d],enCalcResult:[%d]\n", course,
                            pointIndex, point.calcResult);
     if (point.calcState != 2) return 0;
-    proxy_TP_NoteCalcResultPosted(course);
     if (list.calcType != kEngineMultiRoute || point.calcResult == 2) {
-        SF_PT_PostRequest(kRequestCalcResult);
+        PostResult(course, course);
         return 0;
     }
+    // The split deletes the notified course and makes another one temporary: a stop or the
+    // start of the next calculation (under "C_SF_COMMON") must not come in between, nor find
+    // its temporary course replaced afterwards. A course stopped meanwhile is split no more.
+    SF_CommonScope common;
+    if (!IsHeldCourse(course)) return 0;
     uint32_t destinations = 0;
     int32_t section = 0;
     CoursePoint info;
@@ -287,16 +306,17 @@ int32_t rcp_NotifyCalcFinished(CourseID course, uint32_t pointIndex) {
         EDBS_GetSectionCalcInfo(course, FirstSection(pointIndex), &section, &info) != EDBS_OK) {
         SF_ASSERT_FAIL();
         // The route-calculation screen waits for the result all the same.
-        SF_PT_PostRequest(kRequestCalcResult);
+        PostResult(course, course);
         return -1;
     }
     if (destinations > 1 || (point.conditionFlags & kAvoidHighways)) {
         TPD_PutMultiRouteCourseID(&course, list.routeCondition);
-        SF_PT_PostRequest(kRequestCalcResult);
+        PostResult(course, course);
         return 0;
     }
-    const int ret = SplitMultiRoute(course, list, section, info);
-    SF_PT_PostRequest(kRequestCalcResult);
+    CourseID kept = course;
+    const int ret = SplitMultiRoute(course, list, section, info, &kept);
+    PostResult(course, kept);
     return ret;
 }
 

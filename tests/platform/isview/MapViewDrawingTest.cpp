@@ -122,12 +122,12 @@ TEST_F(MapViewDrawing, EveryRoadOnScreenIsDrawnWhereItLies) {
         ViewStateBlock st{};
         st.viewMode = 1, st.scaleValue = scale, st.tilt = 13835;
         ASSERT_EQ(IS_View_SetViewState(1, &st), 0);
-        // The zoom runs over a few frames: once it is done, one more at the scale itself.
+        // The zoom runs over a few frames (the wait for frames waits until it is over), then one
+        // more at the scale itself.
         for (int round = 0; round < 2; ++round) {
             const uint32_t frames = IS_View_Test_GetFrames(1);
             ASSERT_EQ(IS_View_Redraw(1, 2, &centre, 1), 0);
             ASSERT_EQ(IS_View_Test_WaitFrames(1, frames, 5000), 0);
-            if (round == 0) std::this_thread::sleep_for(std::chrono::milliseconds(300));
         }
         int checked = 0;
         for (uint32_t id = 0; id < g->linkCount; ++id) {
@@ -162,11 +162,10 @@ TEST_F(MapViewDrawing, BandsMakeUpTheWholeFrame) {
     MapDataPoint centre = g->nodes[g->links[0].fromNode];
     auto capture = [&](int bands, std::vector<uint16_t>* px) {
         IS_View_Test_SetFrameBands(bands);
-        for (int round = 0; round < 2; ++round) {   // the zoom runs over a few frames first
+        for (int round = 0; round < 2; ++round) {   // the zoom's frames first, waited for until over
             const uint32_t frames = IS_View_Test_GetFrames(1);
             ASSERT_EQ(IS_View_Redraw(1, 2, &centre, 1), 0);
             ASSERT_EQ(IS_View_Test_WaitFrames(1, frames, 5000), 0);
-            if (round == 0) std::this_thread::sleep_for(std::chrono::milliseconds(300));
         }
         px->assign((size_t)kW * kH, 0);
         for (int y = 0; y < kH; ++y)

@@ -44,8 +44,7 @@ protected:
         ViewStateBlock s{};
         s.viewMode = 1, s.scaleValue = 10000, s.tilt = 13835;
         ASSERT_EQ(IS_View_SetViewState(1, &s), 0);
-        Draw();
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));   // the zoom's frames
+        Draw();   // waits until the zoom's frames are over
         Draw();
     }
     void TearDown() override {

@@ -159,6 +159,16 @@ int32_t OnRoadData(uint32_t flag) {
     return 0;
 }
 
+// A listener of its own for a later query: the service gives its notices in turn, so once
+// this one is called every notice asked for before it has been given.
+int g_marks = 0;
+int32_t OnMark(uint32_t) {
+    std::lock_guard<std::mutex> lock(g_noticeMutex);
+    ++g_marks;
+    g_noticeCv.notify_all();
+    return 0;
+}
+
 TEST_F(RoadData, CourseQueryPreparesTheAreaAndNotifiesOnItsOwnThread) {
     {
         std::lock_guard<std::mutex> lock(g_noticeMutex);
@@ -189,9 +199,19 @@ TEST_F(RoadData, CourseQueryPreparesTheAreaAndNotifiesOnItsOwnThread) {
     EXPECT_EQ(RoadDataService_QueryArea(-1, 0, 4, 0, pairs, &count), -1);
     ASSERT_EQ(RoadDataService_UnregisterRoadData(), 0);
     ASSERT_EQ(RoadDataService_CourseQuery(course_, 4, 0, 1), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    std::lock_guard<std::mutex> lock(g_noticeMutex);
-    EXPECT_EQ(g_notices.size(), 1u);
+    {
+        std::lock_guard<std::mutex> lock(g_noticeMutex);
+        g_marks = 0;
+    }
+    ASSERT_EQ(RoadDataService_RegisterRoadData(OnMark), 0);
+    ASSERT_EQ(RoadDataService_CourseQuery(course_, 4, 0, 1), 0);
+    {
+        std::unique_lock<std::mutex> lock(g_noticeMutex);
+        ASSERT_TRUE(g_noticeCv.wait_for(lock, std::chrono::seconds(5), [] { return g_marks > 0; }));
+        EXPECT_EQ(g_notices.size(), 1u);
+    }
+    ASSERT_EQ(RoadDataService_UnregisterRoadData(), 0);
+    ASSERT_EQ(RoadDataService_Reset(0), 0);   // a marker notice still to come is not given
 }
 
 std::string ReadFile(const std::string& path) {

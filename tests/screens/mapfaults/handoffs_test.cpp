@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "Cell/Base/CellFW.h"
+#include "Cell/Navi/Cell_RouteCalc.h"
 #include "Lib/UILib_AddrBook.h"
 #include "Lib/UILib_Common.h"
 #include "Lib/UILib_Route.h"
 #include "Lib/UILib_SearchMgr.h"
 #include "Lib/UILib_View.h"
-#include "platform/engines/RC.h"
 #include "tests/screens/mapfaults/MapFixture.h"
 
 class MapHandOffs : public MapFixture {
@@ -27,12 +27,6 @@ protected:
 
 TEST_P(MapHandOffs, HomeAndCompanyOfAnExpresswayKindGoToTheRouteWithFlag40) {
     ToMap(false);
-    // The calculations are held: a result of one cancelled a moment before would meet the
-    // next one's courses (the points' flags are what is tested here).
-    RC_Test_HoldCalculations(1);
-    struct Release {
-        ~Release() { RC_Test_HoldCalculations(0); }
-    } release;
     struct Case {
         uint16_t kind;
         uint32_t flags;
@@ -79,3 +73,39 @@ TEST_P(MapHandOffs, ChargingAndNearbyOpenAroundTheVehicle) {
 }
 
 MAP_BOTH_SKINS(MapHandOffs);
+
+// The same with the route calculation screen itself.
+class MapHandOffsToTheRoute : public MapHandOffs {
+protected:
+    bool Own(int32_t id) const override { return id == 53; }
+};
+
+// Home's route cancelled on the calculation screen and asked for again at once, while the
+// engine may still be telling the end of the cancelled calculation: the new one answers with
+// its own route, never with a failure.
+TEST_P(MapHandOffsToTheRoute, HomeAskedForAgainRightAfterACancelGetsItsRoute) {
+    ToMap(false);
+    book().DeleteHome();
+    ASSERT_EQ(book().AddHome(Place("Home", e2e::kOffice, 0)), 0);
+    UILib_Status& status = UILib_Status::Instance();
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        Click(0x6000004);
+        ASSERT_TRUE(PumpUntil([&] { return TopCell() == 53; }));
+        ASSERT_TRUE(Tap(RC_CANCEL));
+        ASSERT_TRUE(Reached(2));
+        status.RouteReady = 0;
+        Click(0x6000004);
+        ASSERT_TRUE(PumpUntil([&] { return TopCell() == 53; }))
+            << "on cell " << TopCell() << ", notice " << CellFW::GetMessageTextId(MSG_CHANNEL_NOTICE);
+        ASSERT_TRUE(PumpUntil([&] {
+            return status.RouteReady == 1 || CellFW::GetMessageTextId(MSG_CHANNEL_LASTING) == 106u;
+        }));
+        EXPECT_EQ(status.RouteReady, 1);
+        EXPECT_NE(CellFW::GetMessageTextId(MSG_CHANNEL_LASTING), 106u) << "the new calculation failed";
+        ASSERT_TRUE(Tap(RC_CANCEL));
+        ASSERT_TRUE(Reached(2));
+    }
+}
+
+MAP_BOTH_SKINS(MapHandOffsToTheRoute);

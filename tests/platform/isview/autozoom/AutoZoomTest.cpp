@@ -95,6 +95,20 @@ protected:
         }
         return false;
     }
+    // Waits until view 0, following the vehicle by itself, is at the last fix: the engine has
+    // then taken what lies ahead of that position, for the view's notifications to report.
+    bool AtVehicle() {
+        int32_t x = 0, y = 0;
+        if (MM_GetCurrentPosition(&x, &y) != 0) return false;
+        const uint32_t ev = ISP_VIEW_FindRecord(0)->engineView;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < end) {
+            IS_ViewPoint centre{};
+            if (IS_View_GetCenter(ev, &centre) == 0 && centre.x == x && centre.y == y) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
     static size_t ScaleEvents() {
         std::lock_guard<std::mutex> g(g_eventsLock);
         const size_t n = (size_t)std::count(g_events.begin(), g_events.end(), 342u);
@@ -116,7 +130,7 @@ TEST_F(AutoZoom, FollowsTheRoadKindAndTheCrossingsAhead) {
     EXPECT_GT(ScaleEvents(), 0u);
     DriveTo(-60);
     DriveTo(30);     // through it, not clear of it yet
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(AtVehicle());
     EXPECT_TRUE(SettlesAt(7));
     EXPECT_EQ(ScaleEvents(), 0u);
     DriveTo(100);    // clear of it: back on the road
@@ -127,7 +141,7 @@ TEST_F(AutoZoom, TheSwitchOffKeepsTheScale) {
     ViewProp_Record(0)->saved.autoZoom = 0;
     DriveTo(-140);
     ASSERT_EQ(ISP_VIEW_ResetToCarPosition(0, 0), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    ASSERT_TRUE(AtVehicle());
     EXPECT_TRUE(SettlesAt(4));
     EXPECT_EQ(ScaleEvents(), 0u);
 }

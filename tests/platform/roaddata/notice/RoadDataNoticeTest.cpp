@@ -39,6 +39,10 @@ protected:
         setenv("NAVI_CARD", root_.c_str(), 1);
         ASSERT_EQ(EDBS_Prepare(1), 0);
         ASSERT_EQ(EDBS_StartService(), 0);
+        {
+            std::lock_guard<std::mutex> lock(g_mutex);
+            g_events.clear();
+        }
         VKL_Fenrik_UIFW_Stubs_Set(nullptr, nullptr, ModelStub);
         // A course with one stored link, off any map.
         ASSERT_EQ(EDBS_CreateCourse(&course_), 0);
@@ -78,9 +82,28 @@ TEST_F(RoadDataNotice, ReachesEvent323ThroughTheRegisteredHandler) {
     }
     ASSERT_EQ(GCP_Finalize(), 0);
     ASSERT_EQ(RoadDataService_CourseQuery(course_, -1, 0, 0), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    std::lock_guard<std::mutex> lock(g_mutex);
-    EXPECT_EQ(g_events.size(), 1u);
+    // A listener of the test's own for a later query: the service gives its notices in turn,
+    // so once it is called the notice of the query above has been given.
+    static bool marked;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        marked = false;
+    }
+    ASSERT_EQ(RoadDataService_RegisterRoadData([](uint32_t) {
+                  std::lock_guard<std::mutex> lock(g_mutex);
+                  marked = true;
+                  g_cv.notify_all();
+                  return int32_t{0};
+              }),
+              0);
+    ASSERT_EQ(RoadDataService_CourseQuery(course_, -1, 0, 0), 0);
+    {
+        std::unique_lock<std::mutex> lock(g_mutex);
+        ASSERT_TRUE(g_cv.wait_for(lock, std::chrono::seconds(5), [] { return marked; }));
+        EXPECT_EQ(g_events.size(), 1u);
+    }
+    ASSERT_EQ(RoadDataService_UnregisterRoadData(), 0);
+    ASSERT_EQ(RoadDataService_Reset(0), 0);   // a marker notice still to come is not given
 }
 
 }  // namespace
