@@ -53,7 +53,21 @@ int trs_Read(int (*get)(int32_t*), int32_t* value) {
 }  // namespace
 
 int TRS_SetTravelSettingA(int32_t value) { return EDBS_SetTravelSettingA(value) == EDBS_OK ? 0 : -1; }
-int TRS_GetTravelSettingA(int32_t* value) { return trs_Read(EDBS_GetTravelSettingA, value); }
+// The default route type. A fresh record holds 0, recommended (the value restore-defaults
+// writes, and the type the route engine calculates by until one is stored): a card where no
+// type was ever chosen reads that, not a failure, so that the screens name the type in use.
+int TRS_GetTravelSettingA(int32_t* value) {
+    if (!value) {
+        SF_ASSERT_FAIL();
+        return -1;
+    }
+    int32_t stored = 0;
+    const int ret = EDBS_GetTravelSettingA(&stored);
+    if (ret == EDBS_NOT_STORED) stored = 0;
+    else if (ret != EDBS_OK) return -1;
+    *value = stored;
+    return 0;
+}
 int TRS_SetTravelSettingB(int32_t value) { return EDBS_SetTravelSettingB(value) == EDBS_OK ? 0 : -1; }
 int TRS_GetTravelSettingB(int32_t* value) { return trs_Read(EDBS_GetTravelSettingB, value); }
 

@@ -299,12 +299,16 @@ TEST_F(SearchEngine, GuidedCourseLeadsTheStationsAndTheDetailSearch) {
     EXPECT_NEAR(thereById[a.objectId].detail[0], ab, slack);
     for (size_t k = 0; k < there.size(); ++k) {
         SCOPED_TRACE(there[k].name);
-        if (k > 0) EXPECT_GE(there[k].detail[0], there[k - 1].detail[0]);   // in the order passed
+        if (k > 0) {
+            EXPECT_GE(there[k].detail[0], there[k - 1].detail[0]);   // in the order passed
+        }
         ASSERT_EQ(byId.count(there[k].objectId), 1u);
         const IS_SearchDataRecord& r = byId[there[k].objectId];
         EXPECT_NEAR(there[k].detail[0] + r.detail[0], ab, slack);
         // The other way round a place off the course changes sides.
-        if (there[k].detail[1] != 0) EXPECT_EQ(there[k].detail[1] + r.detail[1], 3u);
+        if (there[k].detail[1] != 0) {
+            EXPECT_EQ(there[k].detail[1] + r.detail[1], 3u);
+        }
     }
     EXPECT_TRUE(alongCourse(-1).empty());   // no course: nothing along it
     EDBS_Finalize();

@@ -34,7 +34,7 @@ const IntSetting kSystemSettings[] = {
     {"ParallelRoadChoice", SYS_SetParallelRoadChoice, SYS_GetParallelRoadChoice, 1, 1, -1, 0},
     {"SystemSettingA", SYS_SetSystemSettingA, SYS_GetSystemSettingA, 7, 7, -1, 0},
     {"SystemSettingB", SYS_SetSystemSettingB, SYS_GetSystemSettingB, 3, 3, -1, 0},
-    {"TravelSettingA", TRS_SetTravelSettingA, TRS_GetTravelSettingA, 2, 2, -1, 0},
+    {"TravelSettingA", TRS_SetTravelSettingA, TRS_GetTravelSettingA, 2, 2, 0, 0},
     {"TravelSettingB", TRS_SetTravelSettingB, TRS_GetTravelSettingB, 9, 9, -1, 0},
     {"GuideSwitchF", GDS_SetGuideSwitchF, GDS_GetGuideSwitchF, 5, 5, -1, 0},
     {"GuideSwitchG", GDS_SetGuideSwitchG, GDS_GetGuideSwitchG, 1, 1, -1, 0},

@@ -71,7 +71,7 @@ bool TapIn(const DrivenNavi& navi, const std::vector<NaviControl>& shown, uint32
                    leg->text[0] != '-';
         }, seconds(30)))
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "no calculation\n" << navi.Shown();
+    return ::testing::AssertionFailure() << "no calculation\n" << navi.Shown() << "\nLOG:\n" << navi.Log();
 }
 
 // The browsed map centred on (x, y), then the point action tapped and its calculation waited for.
