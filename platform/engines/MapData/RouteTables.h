@@ -18,6 +18,10 @@ constexpr const char* kSuffix = ".route";
 constexpr int kRouteTypes = 4;      // recommended, highways first, economical, shortest
 constexpr int kLandmarks = 8;       // per part of the network
 constexpr uint32_t kNone = UINT32_MAX;
+// The format of the file's header, for the layout of the sections below; a file of another
+// one is refused. 3: landmark distances in 16 bits, in units by part of the network.
+constexpr uint32_t kFormat = 3;
+constexpr uint16_t kNoDistance = UINT16_MAX;   // a landmark that does not reach the node, or is not reached
 
 enum Section : uint32_t {
     kEdgeHead = 1,       // uint32_t by out edge: the node it leads to
@@ -28,7 +32,9 @@ enum Section : uint32_t {
     kBannedTurns = 6,    // BannedTurn, sorted
     kLandmarkCount = 7,  // uint32_t by route type
     kEdgeCost = 10,      // + type: uint32_t by out edge
-    kLandmarkDist = 20,  // + type: uint32_t, node * 2K + k: landmark k -> node, + K: node -> landmark k
+    kLandmarkDist = 20,  // + type: uint16_t, node * 2K + k: landmark k -> node, + K: node -> landmark k,
+                         // rounded down to the unit of the node's part, or kNoDistance
+    kLandmarkUnit = 30,  // + type: uint32_t by part of the network (kComponent), at least 1
 };
 
 struct BannedTurn {

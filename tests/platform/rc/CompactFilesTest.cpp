@@ -156,7 +156,7 @@ protected:
 
 TEST_F(CompactFiles, MissingCutOrForeignFilesAreRefusedWithAReason) {
     ASSERT_EQ(Open(), "");
-    std::string otherVersion = graph_, outside = route_;
+    std::string otherVersion = graph_, outside = route_, olderRoute = route_;
     uint32_t number;
     memcpy(&number, &graph_[12], 4);    // the map version number of the header
     Patch32(otherVersion, 12, number + 1);
@@ -175,6 +175,7 @@ TEST_F(CompactFiles, MissingCutOrForeignFilesAreRefusedWithAReason) {
         Patch32(unfenced, 64 + 24 * k + 8, static_cast<uint32_t>(nodesAt));   // inside the file
         Patch32(unfenced, 64 + 24 * k + 16, static_cast<uint32_t>((count + 63) / 64 + 1));
     }
+    Patch32(olderRoute, 8, 2);   // the format of the header: before the 16-bit tables
     struct Case {
         const char* name;
         std::string file;   // ".graph" or ".route"
@@ -189,6 +190,8 @@ TEST_F(CompactFiles, MissingCutOrForeignFilesAreRefusedWithAReason) {
         {"graph of the older format", ".graph", [&] { Put(dir_ + "/town.graph", olderGraph); }, "format 2"},
         {"route file as graph", ".graph", [&] { Put(dir_ + "/town.graph", route_); }, "not a file of this kind"},
         {"section outside", ".route", [&] { Put(dir_ + "/town.route", outside); }, "outside the file"},
+        {"route tables of the older format", ".route", [&] { Put(dir_ + "/town.route", olderRoute); },
+         "format 2, this program reads format 3"},
         {"graph is a folder", ".graph",
          [&] {
              fs::remove(dir_ + "/town.graph");
