@@ -226,13 +226,20 @@ bool Write(const std::string& path, const MapDataGraph& g, const std::vector<map
     w.Add(kComponent, t.component);
     w.Add(kRestricted, restricted);
     w.Add(kBannedTurns, banned);
-    std::vector<uint32_t> counts(kRouteTypes), cost(edges), dist, unit;
-    std::vector<uint16_t> narrow;
+    std::vector<uint32_t> counts(kRouteTypes), dist, unit;
+    std::vector<uint16_t> narrow, cost(edges);
+    std::vector<LongCost> longCosts;
     for (int type = 0; type < kRouteTypes; ++type) {
         t.base.resize(g.linkCount);
         for (uint32_t l = 0; l < g.linkCount; ++l) t.base[l] = TypeCost(type, g.links[l]);
-        for (uint32_t e = 0; e < edges; ++e) cost[e] = t.base[link[e]];
+        longCosts.clear();
+        for (uint32_t e = 0; e < edges; ++e) {
+            const uint32_t c = t.base[link[e]];
+            cost[e] = static_cast<uint16_t>(std::min<uint32_t>(c, kLongCost));
+            if (c >= kLongCost) longCosts.push_back({e, c});   // in edge order
+        }
         w.Add(kEdgeCost + type, cost);
+        w.Add(kLongCosts + type, longCosts);
         counts[type] = BuildLandmarks(t, dist);
         Narrow(t, dist, narrow, unit);
         w.Add(kLandmarkDist + type, narrow);

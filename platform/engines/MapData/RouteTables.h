@@ -19,9 +19,10 @@ constexpr int kRouteTypes = 4;      // recommended, highways first, economical, 
 constexpr int kLandmarks = 8;       // per part of the network
 constexpr uint32_t kNone = UINT32_MAX;
 // The format of the file's header, for the layout of the sections below; a file of another
-// one is refused. 3: landmark distances in 16 bits, in units by part of the network.
+// one is refused. 3: edge costs and landmark distances in 16 bits.
 constexpr uint32_t kFormat = 3;
 constexpr uint16_t kNoDistance = UINT16_MAX;   // a landmark that does not reach the node, or is not reached
+constexpr uint16_t kLongCost = UINT16_MAX;     // an edge cost that is kept among the long ones
 
 enum Section : uint32_t {
     kEdgeHead = 1,       // uint32_t by out edge: the node it leads to
@@ -31,7 +32,8 @@ enum Section : uint32_t {
     kRestricted = 5,     // uint8_t by node: 1 when some turn there is banned
     kBannedTurns = 6,    // BannedTurn, sorted
     kLandmarkCount = 7,  // uint32_t by route type
-    kEdgeCost = 10,      // + type: uint32_t by out edge
+    kEdgeCost = 10,      // + type: uint16_t by out edge, or kLongCost
+    kLongCosts = 40,     // + type: LongCost, sorted by edge: the costs of kLongCost and above
     kLandmarkDist = 20,  // + type: uint16_t, node * 2K + k: landmark k -> node, + K: node -> landmark k,
                          // rounded down to the unit of the node's part, or kNoDistance
     kLandmarkUnit = 30,  // + type: uint32_t by part of the network (kComponent), at least 1
@@ -43,6 +45,12 @@ struct BannedTurn {
     bool operator==(const BannedTurn& o) const { return in == o.in && out == o.out; }
 };
 static_assert(sizeof(BannedTurn) == 8, "banned turn layout");
+
+struct LongCost {
+    uint32_t edge, cost;
+    bool operator<(const LongCost& o) const { return edge < o.edge; }
+};
+static_assert(sizeof(LongCost) == 8, "long cost layout");
 
 // Cost of driving a whole link under a route type.
 uint32_t TypeCost(int type, const MapDataLink& link);

@@ -94,7 +94,8 @@ bool Router::MapTables() {
     for (int t = 0; t < kRouteTypeCount; ++t) {
         Landmarks& lm = landmarks_[t];
         lm.unit = file_.Get<uint32_t>(routefile::kLandmarkUnit + t, &lm.parts);
-        if (!section(routefile::kEdgeCost + t, edges, edgeCost_[t]) ||
+        longCosts_[t] = file_.Get<routefile::LongCost>(routefile::kLongCosts + t, &longCostCount_[t]);
+        if (!section(routefile::kEdgeCost + t, edges, edgeCost_[t]) || !longCosts_[t] ||
             !section(routefile::kLandmarkDist + t, n * 2 * kLandmarkCount, lm.dist) || !lm.unit ||
             counts[t] > static_cast<uint32_t>(kLandmarkCount))
             return fail("costs or landmarks");
@@ -139,7 +140,18 @@ int64_t Router::EdgeOf(uint32_t link, bool reverse) const {
 
 uint32_t Router::BaseCost(int type, uint32_t link) const {
     const int64_t e = EdgeOf(link, false);
-    return e < 0 || type < 0 || type >= kRouteTypeCount ? 0 : edgeCost_[type][e];
+    if (e < 0 || type < 0 || type >= kRouteTypeCount) return 0;
+    const uint64_t c = Cost(type, static_cast<uint32_t>(e));
+    return c == kInfinity ? 0 : static_cast<uint32_t>(c);
+}
+
+uint64_t Router::LongCostOf(int type, uint32_t edge) const {
+    const routefile::LongCost* first = longCosts_[type];
+    const routefile::LongCost* last = first + longCostCount_[type];
+    const routefile::LongCost* it = std::lower_bound(first, last, routefile::LongCost{edge, 0});
+    if (it != last && it->edge == edge && it->cost >= routefile::kLongCost) return it->cost;
+    Damaged("long cost of edge", edge);
+    return kInfinity;
 }
 
 uint32_t Router::Head(uint32_t edge) const {
@@ -156,7 +168,8 @@ uint64_t Router::EdgeCost(int type, uint32_t edge, const LinkMods* mods) const {
         Damaged("edge link", edge);
         return kInfinity;
     }
-    return ModifiedCost(edgeCost_[type][edge], link, mods);
+    const uint64_t c = Cost(type, edge);
+    return c == kInfinity ? kInfinity : ModifiedCost(c, link, mods);
 }
 
 uint64_t Router::Partial(uint64_t cost, double frac) const {
@@ -392,7 +405,7 @@ RouteResult Router::Search(const RoadPoint& from, const RoadPoint& to, int type,
         reach(e, c, kNoEdge);
     }
 
-    const uint32_t* cost = edgeCost_[type];
+    const uint16_t* cost = edgeCost_[type];
     const uint32_t nodes = graph_->nodeCount, links = graph_->linkCount;
     uint32_t pops = 0;
     while (!heap_.empty()) {
@@ -418,7 +431,8 @@ RouteResult Router::Search(const RoadPoint& from, const RoadPoint& to, int type,
                 break;
             }
             if (link == inLink && last - first > 1) continue;   // no turning back, except at a dead end
-            const uint64_t c = mods ? ModifiedCost(cost[j], link, mods) : cost[j];
+            uint64_t c = cost[j] != routefile::kLongCost ? cost[j] : LongCostOf(type, j);
+            if (mods && c != kInfinity) c = ModifiedCost(c, link, mods);
             if (c == kInfinity || (restricted && !TurnAllowed(e, v, j))) continue;
             const uint64_t rest = TargetRest(j);
             if (rest != kInfinity && g + rest < best) {

@@ -154,6 +154,12 @@ private:
     uint32_t Bound(uint32_t node);
     // The node an edge leads to; node 0 for a damaged record.
     uint32_t Head(uint32_t edge) const;
+    // The base cost of an edge; kInfinity for a damaged record.
+    uint64_t Cost(int type, uint32_t edge) const {
+        const uint16_t c = edgeCost_[type][edge];
+        return c != routefile::kLongCost ? c : LongCostOf(type, edge);
+    }
+    uint64_t LongCostOf(int type, uint32_t edge) const;
     void Damaged(const char* what, uint64_t id) const;
     bool MapTables();
     void ChooseLandmarks(const Landmarks& lm, uint32_t from, const uint32_t* targets, int targetCount);
@@ -176,7 +182,10 @@ private:
     mutable std::string error_;
     mapfile::Reader file_;
     uint32_t edgeCount_ = 0;
-    const uint32_t* edgeCost_[kRouteTypeCount] = {};   // base cost by edge, read in the search
+    // Base cost by edge, read in the search; kLongCost: the cost is among the long ones.
+    const uint16_t* edgeCost_[kRouteTypeCount] = {};
+    const routefile::LongCost* longCosts_[kRouteTypeCount] = {};
+    uint64_t longCostCount_[kRouteTypeCount] = {};
     const uint32_t* edgeHead_ = nullptr;                // the node an edge leads to
     const uint32_t* edgeLink_ = nullptr;
     const uint32_t* edgeOfLink_ = nullptr;   // link * 2 + reverse -> out edge, or routefile::kNone

@@ -259,6 +259,18 @@ TEST_F(CompactFiles, DamagedRecordsAreReportedWhereTheyAreRead) {
     ASSERT_EQ(ReadDamage(&routes), "");
 }
 
+// An edge cost marked as a long one that the table of long ones lacks.
+TEST_F(CompactFiles, ALongCostMissingFromItsTableIsReported) {
+    std::string bytes = route_;
+    uint64_t count = 0;
+    const size_t at = SectionAt(bytes, 10, &count);   // the recommended route type's edge costs, 16 bits
+    for (uint64_t k = 0; k < count; ++k) bytes[at + 2 * k] = bytes[at + 2 * k + 1] = '\xFF';
+    Put(dir_ + "/town.route", bytes);
+    bool routes = true;
+    EXPECT_NE(ReadDamage(&routes).find("route file: bad long cost of edge"), std::string::npos);
+    EXPECT_FALSE(routes);
+}
+
 // Word changes, byte flips and cuts from a fixed seed, anywhere in either file.
 TEST_F(CompactFiles, DamagedFilesAreNeverReadPastTheirEnd) {
     std::mt19937 rng(40);

@@ -36,17 +36,29 @@ void DrawGrid(std::mt19937& rng, char first, int rows, int cols, int top, int wi
         }
 }
 
-// The largest unit of the shortest route type's landmark distances in a route file.
-uint32_t LargestShortestUnit(const std::string& dbPath) {
+// What of a route file's tables is kept coarse or apart: the largest unit of the landmark
+// distances of the shortest route type, and how many edge costs are long ones, of any type.
+struct Rounding {
+    uint32_t largestUnit = 0;
+    uint64_t longCosts = 0;
+};
+Rounding RoundingOf(const std::string& dbPath) {
     MapDataVersion version{};
     MapData_GetVersion(&version);
     mapfile::Reader file;
     std::string error;
+    Rounding r;
     const std::string route = mapfile::SiblingPath(dbPath, routefile::kSuffix);
-    if (!file.Open(route, routefile::kMagic, version, &error, routefile::kFormat)) return 0;
+    if (!file.Open(route, routefile::kMagic, version, &error, routefile::kFormat)) return r;
     uint64_t parts = 0;
     const uint32_t* unit = file.Get<uint32_t>(routefile::kLandmarkUnit + rc::kShortest, &parts);
-    return unit && parts ? *std::max_element(unit, unit + parts) : 0;
+    if (unit && parts) r.largestUnit = *std::max_element(unit, unit + parts);
+    for (int type = 0; type < rc::kRouteTypeCount; ++type) {
+        uint64_t count = 0;
+        file.Get<routefile::LongCost>(routefile::kLongCosts + type, &count);
+        r.longCosts += count;
+    }
+    return r;
 }
 
 rc::RoadPoint PointAt(const MapDataGraph& g, uint32_t node) {
@@ -91,7 +103,8 @@ uint64_t PlainCost(const rc::Router& router, int type, const rc::LinkMods* mods,
 }
 
 // Streets 4 columns apart, and roads 1,000 columns (42 km) apart, whose distances need a
-// landmark unit above 1 in the route file, so that the bounds are rounded.
+// landmark unit above 1 in the route file (the bounds are rounded) and some of whose costs are
+// too long for the table of short ones.
 TEST(RouterSearch, LandmarkSearchCostsMatchAPlainSearch) {
     const std::string path = (std::filesystem::path(testing::TempDir()) /
                               ("router_search_" + std::to_string(getpid()) + ".db"))
@@ -99,7 +112,7 @@ TEST(RouterSearch, LandmarkSearchCostsMatchAPlainSearch) {
     struct Case {
         int width;
         uint32_t seeds;
-        bool rounded;   // some landmark unit above 1
+        bool coarse;   // some landmark unit above 1, some long costs
     } cases[] = {{4, 12, false}, {1000, 4, true}};
     for (const Case& c : cases) {
         for (uint32_t seed = 1; seed <= c.seeds; ++seed) {
@@ -129,11 +142,19 @@ TEST(RouterSearch, LandmarkSearchCostsMatchAPlainSearch) {
             ASSERT_NE(g, nullptr);
             rc::Router router(g);
             ASSERT_TRUE(router.Ready()) << router.Error();
-            if (c.rounded) {
-                ASSERT_GT(LargestShortestUnit(path), 1u);
+            const Rounding rounding = RoundingOf(path);
+            if (c.coarse) {
+                ASSERT_GT(rounding.largestUnit, 1u);
+                ASSERT_GT(rounding.longCosts, 0u);
             } else {
-                ASSERT_EQ(LargestShortestUnit(path), 1u);
+                ASSERT_EQ(rounding.largestUnit, 1u);
+                ASSERT_EQ(rounding.longCosts, 0u);
             }
+            // The plain search takes the router's costs: they are the links' own, long or short.
+            for (int type = 0; type < rc::kRouteTypeCount; ++type)
+                for (uint32_t e = 0; e < g->outEdgeCount; ++e)
+                    ASSERT_EQ(router.EdgeCost(type, e, nullptr), routefile::TypeCost(type, g->links[g->outEdges[e].link]))
+                        << "type " << type << " edge " << e;
 
             rc::LinkMods mods[3];
             for (rc::LinkMods& m : mods) m.Reset(g->linkCount);
