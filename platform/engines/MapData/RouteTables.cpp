@@ -174,12 +174,21 @@ bool Write(const std::string& path, const MapDataGraph& g, const std::vector<map
            const MapDataVersion& version, std::string* error) {
     const uint32_t n = g.nodeCount, edges = g.outFirst[n];
     Tables t{g, {}, 0, {}};
-    std::vector<uint32_t> head(edges), link(edges), edgeOfLink(static_cast<size_t>(g.linkCount) * 2, kNone);
-    for (uint32_t e = 0; e < edges; ++e) {
-        head[e] = g.outEdges[e].node;
-        link[e] = g.outEdges[e].link;
-        edgeOfLink[static_cast<size_t>(g.outEdges[e].link) * 2 + g.outEdges[e].reverse] = e;
-    }
+    std::vector<uint32_t> link(edges), edgeOfLink(static_cast<size_t>(g.linkCount) * 2, kNone);
+    std::vector<int16_t> step(edges);
+    std::vector<FarHead> farHeads;
+    for (uint32_t v = 0; v < n; ++v)
+        for (uint32_t e = g.outFirst[v]; e < g.outFirst[v + 1]; ++e) {
+            const int64_t d = int64_t{g.outEdges[e].node} - v;
+            if (d > kFarStep && d <= INT16_MAX) {
+                step[e] = static_cast<int16_t>(d);
+            } else {
+                step[e] = kFarStep;
+                farHeads.push_back({e, g.outEdges[e].node});   // in edge order
+            }
+            link[e] = g.outEdges[e].link;
+            edgeOfLink[static_cast<size_t>(g.outEdges[e].link) * 2 + g.outEdges[e].reverse] = e;
+        }
     // Parts of the network, links taken either way: no route leaves its part.
     t.component.assign(n, kFar);
     {
@@ -220,7 +229,8 @@ bool Write(const std::string& path, const MapDataGraph& g, const std::vector<map
     std::sort(banned.begin(), banned.end());
 
     mapfile::Writer w;
-    w.Add(kEdgeHead, head);
+    w.Add(kEdgeStep, step);
+    w.Add(kFarHeads, farHeads);
     w.Add(kEdgeLink, link);
     w.Add(kEdgeOfLink, edgeOfLink);
     w.Add(kComponent, t.component);

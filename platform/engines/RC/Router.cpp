@@ -84,7 +84,8 @@ bool Router::MapTables() {
         return out != nullptr && count == expected;
     };
     edgeCount_ = static_cast<uint32_t>(edges);
-    if (!section(routefile::kEdgeHead, edges, edgeHead_) || !section(routefile::kEdgeLink, edges, edgeLink_) ||
+    farHeads_ = file_.Get<routefile::FarHead>(routefile::kFarHeads, &farHeadCount_);
+    if (!section(routefile::kEdgeStep, edges, edgeStep_) || !farHeads_ || !section(routefile::kEdgeLink, edges, edgeLink_) ||
         !section(routefile::kEdgeOfLink, links * 2, edgeOfLink_) || !section(routefile::kComponent, n, component_) ||
         !section(routefile::kRestricted, n, restrictedNode_))
         return fail("tables");
@@ -154,11 +155,10 @@ uint64_t Router::LongCostOf(int type, uint32_t edge) const {
     return kInfinity;
 }
 
-uint32_t Router::Head(uint32_t edge) const {
-    const uint32_t v = edgeHead_[edge];
-    if (v < graph_->nodeCount) return v;
-    Damaged("edge head", edge);
-    return 0;
+int64_t Router::FarHead(uint32_t edge) const {
+    const routefile::FarHead* last = farHeads_ + farHeadCount_;
+    const routefile::FarHead* it = std::lower_bound(farHeads_, last, routefile::FarHead{edge, 0});
+    return it != last && it->edge == edge ? int64_t{it->node} : -1;
 }
 
 uint64_t Router::EdgeCost(int type, uint32_t edge, const LinkMods* mods) const {
@@ -311,7 +311,11 @@ RouteResult Router::Search(const RoadPoint& from, const RoadPoint& to, int type,
         to.link >= graph_->linkCount)
         return result;
     lm_ = &landmarks_[type];
+    // The ends' links give the nodes the search starts from and bounds by: a damaged one (the
+    // map data reports it) gives no route.
+    const MapDataLink& start = graph_->Link(from.link);
     const MapDataLink& target = graph_->Link(to.link);
+    if (&start != &graph_->links[from.link] || &target != &graph_->links[to.link]) return result;
 
     label_.NewSearch();
     bound_.NewSearch();
@@ -350,7 +354,7 @@ RouteResult Router::Search(const RoadPoint& from, const RoadPoint& to, int type,
                    targets_.end());
     for (uint64_t& m : targetMask_) m = 0;
     for (const Target& t : targets_) targetMask_[(t.edge >> 6) & 3] |= uint64_t{1} << (t.edge & 63);
-    const uint32_t fromNode = graph_->Link(from.link).fromNode;
+    const uint32_t fromNode = start.fromNode;
     if (targetNodeCount == 0 || component_[fromNode] != component_[targetNodes[0]]) return result;
     if (component_[fromNode] >= lm_->parts) {
         Damaged("part of node", fromNode);
@@ -362,13 +366,15 @@ RouteResult Router::Search(const RoadPoint& from, const RoadPoint& to, int type,
     uint64_t best = kInfinity;
     uint32_t bestLast = kNoEdge, bestPrev = kNoEdge;
     // Labels an edge with a cost from the start; false when it has a cheaper one already.
-    auto reach = [&](uint32_t e, uint64_t g, uint32_t parent) {
+    auto reach = [&](uint32_t e, uint64_t g, uint32_t parent, uint32_t tail, uint32_t link) {
         Label& l = label_[e];
         if (g >= l.dist) return;
         const bool queued = l.heapPos != kNoEdge;   // else new, or settled before (only with a bound that is not consistent)
         l.dist = g;
         l.parent = parent;
-        const uint32_t h = Bound(Head(e));
+        l.head = Head(tail, e);
+        l.link = link;
+        const uint32_t h = Bound(l.head);
         if (queued) HeapDecrease({g + h, e, h});
         else HeapPush({g + h, e, h});
     };
@@ -386,7 +392,8 @@ RouteResult Router::Search(const RoadPoint& from, const RoadPoint& to, int type,
                 result.sameLink = true;
             }
         }
-        reach(static_cast<uint32_t>(e), Partial(c, d == 0 ? 1.0 - from.frac : from.frac), kNoEdge);
+        reach(static_cast<uint32_t>(e), Partial(c, d == 0 ? 1.0 - from.frac : from.frac), kNoEdge,
+              d == 0 ? start.fromNode : start.toNode, from.link);
     }
     // A start right on a node may leave it by any link.
     const int startNode = AtNode(from);
@@ -402,11 +409,11 @@ RouteResult Router::Search(const RoadPoint& from, const RoadPoint& to, int type,
             bestPrev = kNoEdge;
             result.sameLink = false;
         }
-        reach(e, c, kNoEdge);
+        reach(e, c, kNoEdge, static_cast<uint32_t>(startNode), edgeLink_[e]);
     }
 
     const uint16_t* cost = edgeCost_[type];
-    const uint32_t nodes = graph_->nodeCount, links = graph_->linkCount;
+    const uint32_t links = graph_->linkCount;
     uint32_t pops = 0;
     while (!heap_.empty()) {
         if (heap_[0].key >= best) break;
@@ -415,12 +422,10 @@ RouteResult Router::Search(const RoadPoint& from, const RoadPoint& to, int type,
             result.status = SearchStatus::kCancelled;
             return result;
         }
-        const uint64_t g = label_[e].dist;
-        const uint32_t v = edgeHead_[e], inLink = edgeLink_[e];
-        if (v >= nodes) {
-            Damaged("edge head", e);
-            break;
-        }
+        const Label& settled = label_[e];
+        const uint64_t g = settled.dist;
+        const uint32_t v = settled.head, inLink = settled.link;
+        if (damaged_) break;
         uint32_t first, last;
         graph_->OutRange(v, &first, &last);
         const bool restricted = restrictedNode_[v] != 0;
@@ -441,7 +446,7 @@ RouteResult Router::Search(const RoadPoint& from, const RoadPoint& to, int type,
                 bestPrev = e;
                 result.sameLink = false;
             }
-            reach(j, g + c, e);
+            reach(j, g + c, e, v, link);
         }
     }
     if (best == kInfinity || damaged_) return RouteResult{};

@@ -136,6 +136,8 @@ private:
         uint64_t dist;      // kInfinity: not reached
         uint32_t parent;    // edge, or kNoEdge
         uint32_t heapPos;   // where it sits in heap_, kNoEdge when not there
+        uint32_t head;      // the node the edge leads to
+        uint32_t link;      // the edge's link
     };
     static constexpr uint32_t kNoBound = UINT32_MAX;
     struct HeapEntry {
@@ -152,8 +154,15 @@ private:
     // The node a road point lies on, or -1 when it lies inside its link.
     int AtNode(const RoadPoint& p) const;
     uint32_t Bound(uint32_t node);
-    // The node an edge leads to; node 0 for a damaged record.
-    uint32_t Head(uint32_t edge) const;
+    // The node an edge out of `tail` leads to; node 0 for a damaged record.
+    uint32_t Head(uint32_t tail, uint32_t edge) const {
+        const int16_t step = edgeStep_[edge];
+        const int64_t v = step != routefile::kFarStep ? int64_t{tail} + step : FarHead(edge);
+        if (v >= 0 && v < graph_->nodeCount) return static_cast<uint32_t>(v);
+        Damaged("edge head", edge);
+        return 0;
+    }
+    int64_t FarHead(uint32_t edge) const;   // -1 when the far heads lack it
     // The base cost of an edge; kInfinity for a damaged record.
     uint64_t Cost(int type, uint32_t edge) const {
         const uint16_t c = edgeCost_[type][edge];
@@ -186,13 +195,15 @@ private:
     const uint16_t* edgeCost_[kRouteTypeCount] = {};
     const routefile::LongCost* longCosts_[kRouteTypeCount] = {};
     uint64_t longCostCount_[kRouteTypeCount] = {};
-    const uint32_t* edgeHead_ = nullptr;                // the node an edge leads to
+    const int16_t* edgeStep_ = nullptr;                 // the node an edge leads to, from the one it leaves
+    const routefile::FarHead* farHeads_ = nullptr;
+    uint64_t farHeadCount_ = 0;
     const uint32_t* edgeLink_ = nullptr;
     const uint32_t* edgeOfLink_ = nullptr;   // link * 2 + reverse -> out edge, or routefile::kNone
     Landmarks landmarks_[kRouteTypeCount];
 
     // Search labels by edge and bounds by node, of the current search.
-    SearchBlocks<Label> label_{Label{kInfinity, kNoEdge, kNoEdge}};
+    SearchBlocks<Label> label_{Label{kInfinity, kNoEdge, kNoEdge, 0, 0}};
     SearchBlocks<uint32_t> bound_{kNoBound};
     std::vector<HeapEntry> heap_;      // 4-ary min-heap by key
     struct Target {

@@ -238,7 +238,7 @@ TEST_F(CompactFiles, DamagedRecordsAreReportedWhereTheyAreRead) {
         {"an edge's node", true, 7, 12, 4, 0xFFFFFFFFu, "graph file: bad edge", false},
         {"the edges of a node", true, 4, 4, 0, 0x7FFFFFFFu, "graph file: bad edges of node", false},
         {"a grid cell's links", true, 9, 16, 12, 0xFFFFFFFFu, "graph file: bad grid cell", false},
-        {"an edge's head", false, 1, 4, 0, 0xFFFFFFFFu, "route file: bad edge head", true},
+        {"an edge's head", false, 1, 2, 0, 0x7FFF, "route file: bad edge head", true},
         {"an edge's link", false, 2, 4, 0, 0x10000u, "route file: bad edge link", true},
         {"a link's edge", false, 3, 4, 0, 0x7FFFFFFFu, "route file: bad edge of link", true},
     };
@@ -248,7 +248,10 @@ TEST_F(CompactFiles, DamagedRecordsAreReportedWhereTheyAreRead) {
         uint64_t count = 0;
         const size_t at = SectionAt(bytes, c.section, &count);
         // Every record of the section, so that whatever reads any of them meets one.
-        for (uint64_t k = 0; k < count; ++k) Patch32(bytes, at + k * c.record + c.field, c.value);
+        for (uint64_t k = 0; k < count; ++k) {
+            if (c.record == 2) memcpy(&bytes[at + k * 2], &c.value, 2);   // 16-bit records, little-endian
+            else Patch32(bytes, at + k * c.record + c.field, c.value);
+        }
         Put(dir_ + (c.graph ? "/town.graph" : "/town.route"), bytes);
         EXPECT_NE(ReadDamage(&routes).find(c.reason), std::string::npos) << ReadDamage(&routes);
         if (c.noRoutes) {
