@@ -360,8 +360,10 @@ double EngineLength(const MapDataGraph& g, const std::vector<std::pair<double, d
     return metres;
 }
 
-// Both engines, each in its own process, on the same queries.
-int CompareWithRoutino(const Fixture& f, const std::vector<Query>& queries, const char* title) {
+// Both engines, each in its own process, on the same queries. This process lets go of its
+// own map data and route tables meanwhile: pages it maps stay cached, and the engine's child
+// would map them with every neighbour of a page it reads (and its start could not drop them).
+int CompareWithRoutino(Fixture& f, const std::vector<Query>& queries, const char* title) {
     char file[] = "/tmp/navi-rc-bench-XXXXXX";
     const int fd = mkstemp(file);
     if (fd < 0) return 1;
@@ -374,8 +376,12 @@ int CompareWithRoutino(const Fixture& f, const std::vector<Query>& queries, cons
             out << q.from << ' ' << q.to << ' ' << f.g->nodes[q.from].y * perUnit << ' ' << f.g->nodes[q.from].x * perUnit
                 << ' ' << f.g->nodes[q.to].y * perUnit << ' ' << f.g->nodes[q.to].x * perUnit << '\n';
     }
+    f.router.reset();
+    MapData_Close();
     const ChildRun idle = RunChild("idle", file), ours = RunChild("engine", file), theirs = RunChild("routino", file);
     std::remove(file);
+    if (MapData_Open(MapPath().c_str()) != 0) return 1;
+    f.g = MapData_GetGraph();
     if (!ours.ok || !theirs.ok) {
         fprintf(stderr, "a child failed: engine %s, routino %s\n", ours.ok ? "ok" : "FAILED", theirs.ok ? "ok" : "FAILED");
         return 1;

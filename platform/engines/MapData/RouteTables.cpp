@@ -14,7 +14,7 @@ namespace routefile {
 
 namespace {
 
-constexpr uint32_t kNoDistance = UINT32_MAX;
+constexpr uint32_t kFar = UINT32_MAX;   // not reached
 constexpr uint32_t kMaxLandmarkThreads = 4;
 constexpr uint32_t kMinLandmarkPart = 4;   // nodes; smaller parts are searched without bounds
 
@@ -27,6 +27,7 @@ uint32_t DriveTime(const MapDataLink& l) {
 struct Tables {
     const MapDataGraph& g;
     std::vector<uint32_t> component;
+    uint32_t parts = 0;
     std::vector<uint32_t> base;   // of the route type being made, by link
 };
 
@@ -52,9 +53,9 @@ void NodeDijkstra(const Tables& t, uint32_t source, bool backward, std::vector<u
         for (uint32_t k = first[v]; k < first[v + 1]; ++k) {
             const uint32_t w = edges[k].node;
             const uint32_t nd =
-                static_cast<uint32_t>(std::min<uint64_t>(uint64_t{d} + cost[edges[k].link], kNoDistance - 1));
+                static_cast<uint32_t>(std::min<uint64_t>(uint64_t{d} + cost[edges[k].link], kFar - 1));
             if (nd < dist[w]) {
-                if (dist[w] == kNoDistance) reached.push_back(w);
+                if (dist[w] == kFar) reached.push_back(w);
                 dist[w] = nd;
                 heap.push_back(uint64_t{nd} << 32 | w);
                 std::push_heap(heap.begin(), heap.end(), later);
@@ -66,12 +67,10 @@ void NodeDijkstra(const Tables& t, uint32_t source, bool backward, std::vector<u
 // Each part of the network gets its own landmarks, farthest-first: each new one is the node
 // of the part farthest from those chosen. A node's row holds the landmarks of its part.
 uint32_t BuildLandmarks(const Tables& t, std::vector<uint32_t>& dist) {
-    const uint32_t n = t.g.nodeCount;
+    const uint32_t n = t.g.nodeCount, parts = t.parts;
     constexpr size_t K = kLandmarks;
-    dist.assign(static_cast<size_t>(n) * 2 * K, kNoDistance);
+    dist.assign(static_cast<size_t>(n) * 2 * K, kFar);
     // Nodes grouped by part.
-    uint32_t parts = 0;
-    for (uint32_t v = 0; v < n; ++v) parts = std::max(parts, t.component[v] + 1);
     std::vector<uint32_t> partFirst(parts + 1, 0), order(n);
     for (uint32_t v = 0; v < n; ++v) ++partFirst[t.component[v] + 1];
     for (uint32_t c = 0; c < parts; ++c) partFirst[c + 1] += partFirst[c];
@@ -82,14 +81,14 @@ uint32_t BuildLandmarks(const Tables& t, std::vector<uint32_t>& dist) {
     // Parts are independent: a few threads take them in turn, each with its own work arrays.
     std::atomic<uint32_t> nextPart{0};
     auto work = [&](int* count) {
-        std::vector<uint32_t> nearest(n, kNoDistance), fwd(n, kNoDistance), bwd(n, kNoDistance), reachedF, reachedB;
+        std::vector<uint32_t> nearest(n, kFar), fwd(n, kFar), bwd(n, kFar), reachedF, reachedB;
         auto both = [&](uint32_t node) {
             NodeDijkstra(t, node, false, fwd, reachedF);
             NodeDijkstra(t, node, true, bwd, reachedB);
         };
         auto clear = [&] {
-            for (uint32_t v : reachedF) fwd[v] = kNoDistance;
-            for (uint32_t v : reachedB) bwd[v] = kNoDistance;
+            for (uint32_t v : reachedF) fwd[v] = kFar;
+            for (uint32_t v : reachedB) bwd[v] = kFar;
         };
         for (uint32_t c = nextPart++; c < parts; c = nextPart++) {
             const uint32_t* nodes = &order[partFirst[c]];
@@ -102,7 +101,7 @@ uint32_t BuildLandmarks(const Tables& t, std::vector<uint32_t>& dist) {
             for (size_t k = 0; k < K; ++k) {
                 uint32_t pick = nodes[0], far = 0;
                 for (uint32_t i = 0; i < size; ++i)
-                    if (nearest[nodes[i]] != kNoDistance && nearest[nodes[i]] >= far) {
+                    if (nearest[nodes[i]] != kFar && nearest[nodes[i]] >= far) {
                         far = nearest[nodes[i]];
                         pick = nodes[i];
                     }
@@ -131,6 +130,27 @@ uint32_t BuildLandmarks(const Tables& t, std::vector<uint32_t>& dist) {
     return static_cast<uint32_t>(*std::max_element(counts.begin(), counts.end()));
 }
 
+// The distances in 16 bits: each part's in a unit of its own, the smallest that holds its
+// longest, rounded down (the search widens them back into bounds that stay below the truth).
+void Narrow(const Tables& t, const std::vector<uint32_t>& dist, std::vector<uint16_t>& out, std::vector<uint32_t>& unit) {
+    constexpr size_t K = kLandmarks;
+    const uint32_t n = t.g.nodeCount;
+    std::vector<uint32_t> longest(t.parts, 0);
+    for (uint32_t v = 0; v < n; ++v)
+        for (size_t k = 0; k < 2 * K; ++k) {
+            const uint32_t d = dist[v * 2 * K + k];
+            if (d != kFar) longest[t.component[v]] = std::max(longest[t.component[v]], d);
+        }
+    unit.resize(t.parts);
+    for (uint32_t c = 0; c < t.parts; ++c) unit[c] = longest[c] / kNoDistance + 1;   // longest / unit < kNoDistance
+    out.resize(dist.size());
+    for (uint32_t v = 0; v < n; ++v)
+        for (size_t k = 0; k < 2 * K; ++k) {
+            const uint32_t d = dist[v * 2 * K + k];
+            out[v * 2 * K + k] = d == kFar ? kNoDistance : static_cast<uint16_t>(d / unit[t.component[v]]);
+        }
+}
+
 }  // namespace
 
 uint32_t TypeCost(int type, const MapDataLink& l) {
@@ -153,20 +173,29 @@ uint32_t TypeCost(int type, const MapDataLink& l) {
 bool Write(const std::string& path, const MapDataGraph& g, const std::vector<mapdata::Turn>& turns,
            const MapDataVersion& version, std::string* error) {
     const uint32_t n = g.nodeCount, edges = g.outFirst[n];
-    Tables t{g, {}, {}};
-    std::vector<uint32_t> head(edges), link(edges), edgeOfLink(static_cast<size_t>(g.linkCount) * 2, kNone);
-    for (uint32_t e = 0; e < edges; ++e) {
-        head[e] = g.outEdges[e].node;
-        link[e] = g.outEdges[e].link;
-        edgeOfLink[static_cast<size_t>(g.outEdges[e].link) * 2 + g.outEdges[e].reverse] = e;
-    }
+    Tables t{g, {}, 0, {}};
+    std::vector<uint32_t> link(edges), edgeOfLink(static_cast<size_t>(g.linkCount) * 2, kNone);
+    std::vector<int16_t> step(edges);
+    std::vector<FarHead> farHeads;
+    for (uint32_t v = 0; v < n; ++v)
+        for (uint32_t e = g.outFirst[v]; e < g.outFirst[v + 1]; ++e) {
+            const int64_t d = int64_t{g.outEdges[e].node} - v;
+            if (d > kFarStep && d <= INT16_MAX) {
+                step[e] = static_cast<int16_t>(d);
+            } else {
+                step[e] = kFarStep;
+                farHeads.push_back({e, g.outEdges[e].node});   // in edge order
+            }
+            link[e] = g.outEdges[e].link;
+            edgeOfLink[static_cast<size_t>(g.outEdges[e].link) * 2 + g.outEdges[e].reverse] = e;
+        }
     // Parts of the network, links taken either way: no route leaves its part.
-    t.component.assign(n, kNoDistance);
+    t.component.assign(n, kFar);
     {
-        uint32_t parts = 0;
+        uint32_t& parts = t.parts;
         std::vector<uint32_t> stack;
         for (uint32_t s = 0; s < n; ++s) {
-            if (t.component[s] != kNoDistance) continue;
+            if (t.component[s] != kFar) continue;
             t.component[s] = parts;
             stack.push_back(s);
             while (!stack.empty()) {
@@ -176,7 +205,7 @@ bool Write(const std::string& path, const MapDataGraph& g, const std::vector<map
                     const uint32_t* first = side ? g.inFirst : g.outFirst;
                     const MapDataEdge* e = side ? g.inEdges : g.outEdges;
                     for (uint32_t k = first[v]; k < first[v + 1]; ++k)
-                        if (t.component[e[k].node] == kNoDistance) {
+                        if (t.component[e[k].node] == kFar) {
                             t.component[e[k].node] = parts;
                             stack.push_back(e[k].node);
                         }
@@ -200,23 +229,34 @@ bool Write(const std::string& path, const MapDataGraph& g, const std::vector<map
     std::sort(banned.begin(), banned.end());
 
     mapfile::Writer w;
-    w.Add(kEdgeHead, head);
+    w.Add(kEdgeStep, step);
+    w.Add(kFarHeads, farHeads);
     w.Add(kEdgeLink, link);
     w.Add(kEdgeOfLink, edgeOfLink);
     w.Add(kComponent, t.component);
     w.Add(kRestricted, restricted);
     w.Add(kBannedTurns, banned);
-    std::vector<uint32_t> counts(kRouteTypes), cost(edges), dist;
+    std::vector<uint32_t> counts(kRouteTypes), dist, unit;
+    std::vector<uint16_t> narrow, cost(edges);
+    std::vector<LongCost> longCosts;
     for (int type = 0; type < kRouteTypes; ++type) {
         t.base.resize(g.linkCount);
         for (uint32_t l = 0; l < g.linkCount; ++l) t.base[l] = TypeCost(type, g.links[l]);
-        for (uint32_t e = 0; e < edges; ++e) cost[e] = t.base[link[e]];
+        longCosts.clear();
+        for (uint32_t e = 0; e < edges; ++e) {
+            const uint32_t c = t.base[link[e]];
+            cost[e] = static_cast<uint16_t>(std::min<uint32_t>(c, kLongCost));
+            if (c >= kLongCost) longCosts.push_back({e, c});   // in edge order
+        }
         w.Add(kEdgeCost + type, cost);
+        w.Add(kLongCosts + type, longCosts);
         counts[type] = BuildLandmarks(t, dist);
-        w.Add(kLandmarkDist + type, dist);
+        Narrow(t, dist, narrow, unit);
+        w.Add(kLandmarkDist + type, narrow);
+        w.Add(kLandmarkUnit + type, unit);
     }
     w.Add(kLandmarkCount, counts);
-    return w.Write(path, kMagic, version, error);
+    return w.Write(path, kMagic, version, error, kFormat);
 }
 
 }  // namespace routefile

@@ -1,7 +1,5 @@
 #include "platform/engines/RC/Router.h"
 
-#include <sys/mman.h>
-
 #include "platform/vkl/VKL.h"
 
 #include <algorithm>
@@ -13,7 +11,7 @@ namespace rc {
 
 namespace {
 
-constexpr uint32_t kNoDistance = UINT32_MAX;
+constexpr uint16_t kNoDistance = routefile::kNoDistance;
 constexpr int kLandmarkCount = routefile::kLandmarks;
 constexpr uint64_t kAvoidedFactor = 20;   // an avoided link driven anyway costs this much more
 static_assert(routefile::kRouteTypes == kRouteTypeCount, "route types of the route file");
@@ -34,26 +32,28 @@ inline uint64_t ModifiedCost(uint64_t c, uint32_t link, const LinkMods* mods) {
 }  // namespace
 
 template <class T>
-bool ZeroArray<T>::Reset(size_t count) {
-    Release();
-    if (count == 0) return true;
-    void* p = mmap(nullptr, count * sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (p == MAP_FAILED) return false;
-    p_ = static_cast<T*>(p);
-    bytes_ = count * sizeof(T);
-    return true;
+void SearchBlocks<T>::Reset(size_t count) {
+    slots_.assign((count + kSize - 1) >> kShift, Slot{});
+    pool_.clear();
+    used_ = 0;
+    generation_ = 1;
 }
 
 template <class T>
-void ZeroArray<T>::Zero() {
-    if (p_) madvise(p_, bytes_, MADV_DONTNEED);   // private anonymous pages read as zero again
+void SearchBlocks<T>::NewSearch() {
+    used_ = 0;
+    if (++generation_ == 0) {   // stamps would repeat: none is of this search
+        for (Slot& s : slots_) s.stamp = 0;
+        generation_ = 1;
+    }
 }
 
 template <class T>
-void ZeroArray<T>::Release() {
-    if (p_) munmap(p_, bytes_);
-    p_ = nullptr;
-    bytes_ = 0;
+void SearchBlocks<T>::Take(Slot& s) {
+    if (used_ == pool_.size()) pool_.push_back(std::make_unique<T[]>(kSize));
+    s.block = pool_[used_++].get();
+    s.stamp = generation_;
+    std::fill(s.block, s.block + kSize, initial_);
 }
 
 Router::Router(const MapDataGraph* graph) : graph_(graph) {
@@ -70,7 +70,8 @@ bool Router::MapTables() {
         error_ = "no map data";
         return false;
     }
-    if (!file_.Open(mapfile::SiblingPath(path, routefile::kSuffix), routefile::kMagic, version, &error_)) return false;
+    const std::string file = mapfile::SiblingPath(path, routefile::kSuffix);
+    if (!file_.Open(file, routefile::kMagic, version, &error_, routefile::kFormat)) return false;
     const uint64_t n = graph_->nodeCount, links = graph_->linkCount, edges = graph_->outEdgeCount;
     auto fail = [&](const std::string& what) {
         error_ = "route file: bad " + what;
@@ -83,7 +84,8 @@ bool Router::MapTables() {
         return out != nullptr && count == expected;
     };
     edgeCount_ = static_cast<uint32_t>(edges);
-    if (!section(routefile::kEdgeHead, edges, edgeHead_) || !section(routefile::kEdgeLink, edges, edgeLink_) ||
+    farHeads_ = file_.Get<routefile::FarHead>(routefile::kFarHeads, &farHeadCount_);
+    if (!section(routefile::kEdgeStep, edges, edgeStep_) || !farHeads_ || !section(routefile::kEdgeLink, edges, edgeLink_) ||
         !section(routefile::kEdgeOfLink, links * 2, edgeOfLink_) || !section(routefile::kComponent, n, component_) ||
         !section(routefile::kRestricted, n, restrictedNode_))
         return fail("tables");
@@ -91,20 +93,20 @@ bool Router::MapTables() {
     const uint32_t* counts = nullptr;
     if (!bannedTurns_ || !section(routefile::kLandmarkCount, kRouteTypeCount, counts)) return fail("tables");
     for (int t = 0; t < kRouteTypeCount; ++t) {
-        if (!section(routefile::kEdgeCost + t, edges, edgeCost_[t]) ||
-            !section(routefile::kLandmarkDist + t, n * 2 * kLandmarkCount, landmarks_[t].dist) ||
+        Landmarks& lm = landmarks_[t];
+        lm.unit = file_.Get<uint32_t>(routefile::kLandmarkUnit + t, &lm.parts);
+        longCosts_[t] = file_.Get<routefile::LongCost>(routefile::kLongCosts + t, &longCostCount_[t]);
+        if (!section(routefile::kEdgeCost + t, edges, edgeCost_[t]) || !longCosts_[t] ||
+            !section(routefile::kLandmarkDist + t, n * 2 * kLandmarkCount, lm.dist) || !lm.unit ||
             counts[t] > static_cast<uint32_t>(kLandmarkCount))
             return fail("costs or landmarks");
-        landmarks_[t].count = static_cast<int>(counts[t]);
+        lm.count = static_cast<int>(counts[t]);
     }
     // Pages of the file cached by an earlier start would be mapped with their neighbours at a
     // query's first read of them.
     file_.DropCache();
-    if (!label_.Reset(edges) || !heapPos_.Reset(edges) || !targetRest_.Reset(edges) || !targetStamp_.Reset(edges) ||
-        !mark_.Reset(n)) {
-        error_ = "out of memory";
-        return false;
-    }
+    label_.Reset(edges);
+    bound_.Reset(n);
     return true;
 }
 
@@ -139,14 +141,24 @@ int64_t Router::EdgeOf(uint32_t link, bool reverse) const {
 
 uint32_t Router::BaseCost(int type, uint32_t link) const {
     const int64_t e = EdgeOf(link, false);
-    return e < 0 || type < 0 || type >= kRouteTypeCount ? 0 : edgeCost_[type][e];
+    if (e < 0 || type < 0 || type >= kRouteTypeCount) return 0;
+    const uint64_t c = Cost(type, static_cast<uint32_t>(e));
+    return c == kInfinity ? 0 : static_cast<uint32_t>(c);
 }
 
-uint32_t Router::Head(uint32_t edge) const {
-    const uint32_t v = edgeHead_[edge];
-    if (v < graph_->nodeCount) return v;
-    Damaged("edge head", edge);
-    return 0;
+uint64_t Router::LongCostOf(int type, uint32_t edge) const {
+    const routefile::LongCost* first = longCosts_[type];
+    const routefile::LongCost* last = first + longCostCount_[type];
+    const routefile::LongCost* it = std::lower_bound(first, last, routefile::LongCost{edge, 0});
+    if (it != last && it->edge == edge && it->cost >= routefile::kLongCost) return it->cost;
+    Damaged("long cost of edge", edge);
+    return kInfinity;
+}
+
+int64_t Router::FarHead(uint32_t edge) const {
+    const routefile::FarHead* last = farHeads_ + farHeadCount_;
+    const routefile::FarHead* it = std::lower_bound(farHeads_, last, routefile::FarHead{edge, 0});
+    return it != last && it->edge == edge ? int64_t{it->node} : -1;
 }
 
 uint64_t Router::EdgeCost(int type, uint32_t edge, const LinkMods* mods) const {
@@ -156,7 +168,8 @@ uint64_t Router::EdgeCost(int type, uint32_t edge, const LinkMods* mods) const {
         Damaged("edge link", edge);
         return kInfinity;
     }
-    return ModifiedCost(edgeCost_[type][edge], link, mods);
+    const uint64_t c = Cost(type, edge);
+    return c == kInfinity ? kInfinity : ModifiedCost(c, link, mods);
 }
 
 uint64_t Router::Partial(uint64_t cost, double frac) const {
@@ -183,38 +196,41 @@ bool Router::Snap(int32_t x, int32_t y, RoadPoint* out) const {
 // Lower bound of the cost from `node` to the nearest end node, from the landmarks chosen for
 // this search; a landmark that does not reach a node, or is not reached from it, says nothing.
 uint32_t Router::Bound(uint32_t node) {
-    Mark& m = mark_[node];
-    if (m.stamp == generation_) return m.h;
+    uint32_t& h = bound_[node];
+    if (h != kNoBound) return h;
     constexpr size_t K = kLandmarkCount;
-    const uint32_t* row = &lm_->dist[static_cast<size_t>(node) * 2 * K];
+    const uint16_t* row = &lm_->dist[static_cast<size_t>(node) * 2 * K];
+    const int64_t unit = static_cast<int64_t>(unit_);
     int64_t best = INT64_MAX;
     for (int t = 0; t < targetNodeCount_; ++t) {
         int64_t b = 0;
         for (int a = 0; a < activeCount_; ++a) {
-            const uint32_t f = row[active_[a]], r = row[K + active_[a]];
-            if (f != kNoDistance) b = std::max<int64_t>(b, toEnd_[t][a] - f);
-            if (r != kNoDistance) b = std::max<int64_t>(b, int64_t{r} - fromEnd_[t][a]);
+            const uint16_t f = row[active_[a]], r = row[K + active_[a]];
+            if (f != kNoDistance) b = std::max<int64_t>(b, toEnd_[t][a] - f * unit);
+            if (r != kNoDistance) b = std::max<int64_t>(b, r * unit - fromEnd_[t][a]);
         }
         best = std::min(best, b);
     }
-    m.stamp = generation_;
-    m.h = static_cast<uint32_t>(best);
-    return m.h;
+    h = static_cast<uint32_t>(std::min<int64_t>(best, kNoBound - 1));
+    return h;
 }
 
-// The landmarks that bound the distance between the start and the end best.
+// The landmarks that bound the distance between the start and the end best. A distance d
+// stored as q in unit u lies in [q u, q u + u - 1]: differences are taken between the ends of
+// those ranges that keep them below the truth.
 void Router::ChooseLandmarks(const Landmarks& lm, uint32_t from, const uint32_t* targets, int targetCount) {
     constexpr size_t K = kLandmarkCount;
+    const int64_t u = static_cast<int64_t>(unit_), slack = u - 1;
     std::pair<int64_t, int> score[K];
-    const uint32_t* rf = &lm.dist[static_cast<size_t>(from) * 2 * K];
+    const uint16_t* rf = &lm.dist[static_cast<size_t>(from) * 2 * K];
     for (int k = 0; k < lm.count; ++k) {
         int64_t worst = INT64_MAX;
         for (int t = 0; t < targetCount; ++t) {
-            const uint32_t* rt = &lm.dist[static_cast<size_t>(targets[t]) * 2 * K];
+            const uint16_t* rt = &lm.dist[static_cast<size_t>(targets[t]) * 2 * K];
             int64_t b = 0;
-            if (rt[k] != kNoDistance && rf[k] != kNoDistance) b = std::max<int64_t>(b, int64_t{rt[k]} - rf[k]);
+            if (rt[k] != kNoDistance && rf[k] != kNoDistance) b = std::max<int64_t>(b, (int64_t{rt[k]} - rf[k]) * u - slack);
             if (rf[K + k] != kNoDistance && rt[K + k] != kNoDistance)
-                b = std::max<int64_t>(b, int64_t{rf[K + k]} - rt[K + k]);
+                b = std::max<int64_t>(b, (int64_t{rf[K + k]} - rt[K + k]) * u - slack);
             worst = std::min(worst, b);
         }
         score[k] = {worst, k};
@@ -227,9 +243,11 @@ void Router::ChooseLandmarks(const Landmarks& lm, uint32_t from, const uint32_t*
     for (int a = 0; a < activeCount_; ++a) {
         const int k = active_[a] = score[a].second;
         for (int t = 0; t < targetCount; ++t) {
-            const uint32_t* rt = &lm.dist[static_cast<size_t>(targets[t]) * 2 * K];
-            toEnd_[t][a] = rt[k] == kNoDistance ? -1 : int64_t{rt[k]};
-            fromEnd_[t][a] = rt[K + k] == kNoDistance ? INT64_MAX / 4 : int64_t{rt[K + k]};
+            const uint16_t* rt = &lm.dist[static_cast<size_t>(targets[t]) * 2 * K];
+            // landmark -> node: the end's lowest, less the node's rounding
+            toEnd_[t][a] = rt[k] == kNoDistance ? -1 : int64_t{rt[k]} * u - slack;
+            // node -> landmark: against the end's highest
+            fromEnd_[t][a] = rt[K + k] == kNoDistance ? INT64_MAX / 4 : int64_t{rt[K + k]} * u + slack;
         }
     }
 }
@@ -239,17 +257,18 @@ bool Router::TurnAllowed(uint32_t fromEdge, uint32_t node, uint32_t toEdge) cons
     return !std::binary_search(bannedTurns_, bannedTurns_ + bannedTurnCount_, routefile::BannedTurn{fromEdge, toEdge});
 }
 
-// 4-ary heap of edges by key; heapPos_ follows every move so that keys can be lowered.
+// 4-ary heap of edges by key; each label's heap position follows every move, so that keys can be
+// lowered.
 void Router::SiftUp(uint32_t i, HeapEntry e) {
     while (i > 0) {
         const uint32_t p = (i - 1) / 4;
         if (!(e < heap_[p])) break;
         heap_[i] = heap_[p];
-        heapPos_[heap_[i].item] = i;
+        label_[heap_[i].item].heapPos = i;
         i = p;
     }
     heap_[i] = e;
-    heapPos_[e.item] = i;
+    label_[e.item].heapPos = i;
 }
 
 void Router::HeapPush(HeapEntry e) {
@@ -257,11 +276,11 @@ void Router::HeapPush(HeapEntry e) {
     SiftUp(static_cast<uint32_t>(heap_.size() - 1), e);
 }
 
-void Router::HeapDecrease(HeapEntry e) { SiftUp(heapPos_[e.item], e); }
+void Router::HeapDecrease(HeapEntry e) { SiftUp(label_[e.item].heapPos, e); }
 
 Router::HeapEntry Router::HeapPop() {
     const HeapEntry top = heap_[0];
-    heapPos_[top.item] = kNoEdge;
+    label_[top.item].heapPos = kNoEdge;
     const HeapEntry last = heap_.back();
     heap_.pop_back();
     const uint32_t size = static_cast<uint32_t>(heap_.size());
@@ -276,11 +295,11 @@ Router::HeapEntry Router::HeapPop() {
                 if (heap_[k] < heap_[m]) m = k;
             if (!(heap_[m] < last)) break;
             heap_[i] = heap_[m];
-            heapPos_[heap_[i].item] = i;
+            label_[heap_[i].item].heapPos = i;
             i = m;
         }
         heap_[i] = last;
-        heapPos_[last.item] = i;
+        label_[last.item].heapPos = i;
     }
     return top;
 }
@@ -292,14 +311,14 @@ RouteResult Router::Search(const RoadPoint& from, const RoadPoint& to, int type,
         to.link >= graph_->linkCount)
         return result;
     lm_ = &landmarks_[type];
+    // The ends' links give the nodes the search starts from and bounds by: a damaged one (the
+    // map data reports it) gives no route.
+    const MapDataLink& start = graph_->Link(from.link);
     const MapDataLink& target = graph_->Link(to.link);
+    if (&start != &graph_->links[from.link] || &target != &graph_->links[to.link]) return result;
 
-    if (++generation_ == 0) {
-        label_.Zero();
-        targetStamp_.Zero();
-        mark_.Zero();
-        generation_ = 1;
-    }
+    label_.NewSearch();
+    bound_.NewSearch();
     heap_.clear();
 
     // Ways onto the end: the end link entered at either node, or, for an end right on a node,
@@ -326,34 +345,38 @@ RouteResult Router::Search(const RoadPoint& from, const RoadPoint& to, int type,
         targets_.push_back({static_cast<uint32_t>(e), Partial(c, d == 0 ? to.frac : 1.0 - to.frac)});
         if (endNode < 0) targetNodes[targetNodeCount++] = d == 0 ? target.fromNode : target.toNode;
     }
-    for (const Target& t : targets_) {
-        if (t.rest == kInfinity) continue;
-        if (targetStamp_[t.edge] != generation_ || t.rest < targetRest_[t.edge]) targetRest_[t.edge] = t.rest;
-        targetStamp_[t.edge] = generation_;
-    }
-    const uint32_t fromNode = graph_->Link(from.link).fromNode;
+    // Each target edge once, with the least of its ways onto the end.
+    std::sort(targets_.begin(), targets_.end(),
+              [](const Target& a, const Target& b) { return a.edge != b.edge ? a.edge < b.edge : a.rest < b.rest; });
+    targets_.erase(std::unique(targets_.begin(), targets_.end(), [](const Target& a, const Target& b) { return a.edge == b.edge; }),
+                   targets_.end());
+    targets_.erase(std::remove_if(targets_.begin(), targets_.end(), [](const Target& t) { return t.rest == kInfinity; }),
+                   targets_.end());
+    for (uint64_t& m : targetMask_) m = 0;
+    for (const Target& t : targets_) targetMask_[(t.edge >> 6) & 3] |= uint64_t{1} << (t.edge & 63);
+    const uint32_t fromNode = start.fromNode;
     if (targetNodeCount == 0 || component_[fromNode] != component_[targetNodes[0]]) return result;
+    if (component_[fromNode] >= lm_->parts) {
+        Damaged("part of node", fromNode);
+        return result;
+    }
+    unit_ = std::max<uint32_t>(1, lm_->unit[component_[fromNode]]);
     ChooseLandmarks(*lm_, fromNode, targetNodes, targetNodeCount);
 
     uint64_t best = kInfinity;
     uint32_t bestLast = kNoEdge, bestPrev = kNoEdge;
     // Labels an edge with a cost from the start; false when it has a cheaper one already.
-    auto reach = [&](uint32_t e, uint64_t g, uint32_t parent) {
+    auto reach = [&](uint32_t e, uint64_t g, uint32_t parent, uint32_t tail, uint32_t link) {
         Label& l = label_[e];
-        if (l.stamp == generation_) {
-            if (g >= l.dist) return;
-            l.dist = g;
-            l.parent = parent;
-            const uint32_t h = Bound(Head(e));
-            if (heapPos_[e] == kNoEdge) HeapPush({g + h, e, h});   // settled before: only with a bound that is not consistent
-            else HeapDecrease({g + h, e, h});
-            return;
-        }
-        l.stamp = generation_;
+        if (g >= l.dist) return;
+        const bool queued = l.heapPos != kNoEdge;   // else new, or settled before (only with a bound that is not consistent)
         l.dist = g;
         l.parent = parent;
-        const uint32_t h = Bound(Head(e));
-        HeapPush({g + h, e, h});
+        l.head = Head(tail, e);
+        l.link = link;
+        const uint32_t h = Bound(l.head);
+        if (queued) HeapDecrease({g + h, e, h});
+        else HeapPush({g + h, e, h});
     };
     for (int d = 0; d < 2; ++d) {
         int64_t e = EdgeOf(from.link, d == 1);
@@ -369,7 +392,8 @@ RouteResult Router::Search(const RoadPoint& from, const RoadPoint& to, int type,
                 result.sameLink = true;
             }
         }
-        reach(static_cast<uint32_t>(e), Partial(c, d == 0 ? 1.0 - from.frac : from.frac), kNoEdge);
+        reach(static_cast<uint32_t>(e), Partial(c, d == 0 ? 1.0 - from.frac : from.frac), kNoEdge,
+              d == 0 ? start.fromNode : start.toNode, from.link);
     }
     // A start right on a node may leave it by any link.
     const int startNode = AtNode(from);
@@ -378,17 +402,18 @@ RouteResult Router::Search(const RoadPoint& from, const RoadPoint& to, int type,
     for (uint32_t e = startFirst; e < startLast; ++e) {
         uint64_t c = EdgeCost(type, e, mods);
         if (c == kInfinity) continue;
-        if (targetStamp_[e] == generation_ && targetRest_[e] < best) {   // the end lies on this link
-            best = targetRest_[e];
+        const uint64_t rest = TargetRest(e);
+        if (rest < best) {   // the end lies on this link
+            best = rest;
             bestLast = e;
             bestPrev = kNoEdge;
             result.sameLink = false;
         }
-        reach(e, c, kNoEdge);
+        reach(e, c, kNoEdge, static_cast<uint32_t>(startNode), edgeLink_[e]);
     }
 
-    const uint32_t* cost = edgeCost_[type];
-    const uint32_t nodes = graph_->nodeCount, links = graph_->linkCount;
+    const uint16_t* cost = edgeCost_[type];
+    const uint32_t links = graph_->linkCount;
     uint32_t pops = 0;
     while (!heap_.empty()) {
         if (heap_[0].key >= best) break;
@@ -397,12 +422,10 @@ RouteResult Router::Search(const RoadPoint& from, const RoadPoint& to, int type,
             result.status = SearchStatus::kCancelled;
             return result;
         }
-        const uint64_t g = label_[e].dist;
-        const uint32_t v = edgeHead_[e], inLink = edgeLink_[e];
-        if (v >= nodes) {
-            Damaged("edge head", e);
-            break;
-        }
+        const Label& settled = label_[e];
+        const uint64_t g = settled.dist;
+        const uint32_t v = settled.head, inLink = settled.link;
+        if (damaged_) break;
         uint32_t first, last;
         graph_->OutRange(v, &first, &last);
         const bool restricted = restrictedNode_[v] != 0;
@@ -413,15 +436,17 @@ RouteResult Router::Search(const RoadPoint& from, const RoadPoint& to, int type,
                 break;
             }
             if (link == inLink && last - first > 1) continue;   // no turning back, except at a dead end
-            const uint64_t c = mods ? ModifiedCost(cost[j], link, mods) : cost[j];
+            uint64_t c = cost[j] != routefile::kLongCost ? cost[j] : LongCostOf(type, j);
+            if (mods && c != kInfinity) c = ModifiedCost(c, link, mods);
             if (c == kInfinity || (restricted && !TurnAllowed(e, v, j))) continue;
-            if (targetStamp_[j] == generation_ && g + targetRest_[j] < best) {
-                best = g + targetRest_[j];
+            const uint64_t rest = TargetRest(j);
+            if (rest != kInfinity && g + rest < best) {
+                best = g + rest;
                 bestLast = j;
                 bestPrev = e;
                 result.sameLink = false;
             }
-            reach(j, g + c, e);
+            reach(j, g + c, e, v, link);
         }
     }
     if (best == kInfinity || damaged_) return RouteResult{};

@@ -6,7 +6,7 @@
 // landmarks of its own); avoided links and penalties only raise costs, so the bounds stay
 // valid for every request. The edge costs, banned turns and landmark distances are made with
 // the map (the ".route" file beside it) and mapped read-only; the search's own labels live
-// in zero pages that become resident only where a search goes.
+// in blocks taken where a search goes, the same blocks for every search.
 #pragma once
 
 #include <atomic>
@@ -59,23 +59,39 @@ struct RouteResult {
     bool sameLink = false;         // start and end on one link, driven between them directly
 };
 
-// An array of zeroed memory whose pages are only taken when written.
+// Per-search records by element (a link direction, a node), kept in blocks of consecutive
+// elements taken from a pool where a search first reaches them: a search's memory is that of
+// the blocks it reached, and a new search takes the same pool again from its start. Every
+// element of a block taken reads as T's initial value until written.
 template <class T>
-class ZeroArray {
+class SearchBlocks {
 public:
-    ZeroArray() = default;
-    ~ZeroArray() { Release(); }
-    ZeroArray(const ZeroArray&) = delete;
-    ZeroArray& operator=(const ZeroArray&) = delete;
-    bool Reset(size_t count);   // every element zero; false when the memory is not there
-    void Zero();                // every element back to zero, the pages given back
-    T& operator[](size_t k) { return p_[k]; }
-    const T& operator[](size_t k) const { return p_[k]; }
+    static constexpr uint32_t kShift = 6;
+    static constexpr uint32_t kSize = 1u << kShift;
+
+    explicit SearchBlocks(const T& initial) : initial_(initial) {}
+    void Reset(size_t count);   // for elements 0 .. count-1, none reached
+    void NewSearch();           // every element back to its initial value
+    // The element's record, taken for this search when `k` had none.
+    T& operator[](uint32_t k) {
+        Slot& s = slots_[k >> kShift];
+        if (s.stamp != generation_) Take(s);
+        return s.block[k & (kSize - 1)];
+    }
+    size_t Blocks() const { return pool_.size(); }
 
 private:
-    void Release();
-    T* p_ = nullptr;
-    size_t bytes_ = 0;
+    struct Slot {
+        T* block = nullptr;
+        uint32_t stamp = 0;   // the search that took it
+    };
+    void Take(Slot& s);
+
+    T initial_;
+    std::vector<Slot> slots_;
+    std::vector<std::unique_ptr<T[]>> pool_;
+    size_t used_ = 0;   // blocks of the pool taken by this search
+    uint32_t generation_ = 1;
 };
 
 class Router {
@@ -110,17 +126,20 @@ public:
 private:
     struct Landmarks {
         int count = 0;
-        const uint32_t* dist = nullptr;   // node * 2K + k: landmark k -> node; node * 2K + K + k: node -> landmark k
+        // node * 2K + k: landmark k -> node; node * 2K + K + k: node -> landmark k; in the
+        // units of the node's part of the network, rounded down
+        const uint16_t* dist = nullptr;
+        const uint32_t* unit = nullptr;   // by part
+        uint64_t parts = 0;
     };
     struct Label {
-        uint64_t dist;
-        uint32_t parent;   // edge, or kNoEdge
-        uint32_t stamp;    // generation that wrote the label
+        uint64_t dist;      // kInfinity: not reached
+        uint32_t parent;    // edge, or kNoEdge
+        uint32_t heapPos;   // where it sits in heap_, kNoEdge when not there
+        uint32_t head;      // the node the edge leads to
+        uint32_t link;      // the edge's link
     };
-    struct Mark {
-        uint32_t stamp;
-        uint32_t h;        // lower bound from the node to the end, this search
-    };
+    static constexpr uint32_t kNoBound = UINT32_MAX;
     struct HeapEntry {
         uint64_t key;
         uint32_t item;
@@ -135,12 +154,32 @@ private:
     // The node a road point lies on, or -1 when it lies inside its link.
     int AtNode(const RoadPoint& p) const;
     uint32_t Bound(uint32_t node);
-    // The node an edge leads to; node 0 for a damaged record.
-    uint32_t Head(uint32_t edge) const;
+    // The node an edge out of `tail` leads to; node 0 for a damaged record.
+    uint32_t Head(uint32_t tail, uint32_t edge) const {
+        const int16_t step = edgeStep_[edge];
+        const int64_t v = step != routefile::kFarStep ? int64_t{tail} + step : FarHead(edge);
+        if (v >= 0 && v < graph_->nodeCount) return static_cast<uint32_t>(v);
+        Damaged("edge head", edge);
+        return 0;
+    }
+    int64_t FarHead(uint32_t edge) const;   // -1 when the far heads lack it
+    // The base cost of an edge; kInfinity for a damaged record.
+    uint64_t Cost(int type, uint32_t edge) const {
+        const uint16_t c = edgeCost_[type][edge];
+        return c != routefile::kLongCost ? c : LongCostOf(type, edge);
+    }
+    uint64_t LongCostOf(int type, uint32_t edge) const;
     void Damaged(const char* what, uint64_t id) const;
     bool MapTables();
     void ChooseLandmarks(const Landmarks& lm, uint32_t from, const uint32_t* targets, int targetCount);
     bool TurnAllowed(uint32_t fromEdge, uint32_t node, uint32_t toEdge) const;
+    // The cost from an edge's start to the end point when the end lies on it, or kInfinity.
+    uint64_t TargetRest(uint32_t edge) const {
+        if (!((targetMask_[(edge >> 6) & 3] >> (edge & 63)) & 1)) return kInfinity;
+        for (const Target& t : targets_)
+            if (t.edge == edge) return t.rest;
+        return kInfinity;
+    }
     void HeapPush(HeapEntry e);
     void HeapDecrease(HeapEntry e);
     HeapEntry HeapPop();
@@ -152,32 +191,37 @@ private:
     mutable std::string error_;
     mapfile::Reader file_;
     uint32_t edgeCount_ = 0;
-    const uint32_t* edgeCost_[kRouteTypeCount] = {};   // base cost by edge, read in the search
-    const uint32_t* edgeHead_ = nullptr;                // the node an edge leads to
+    // Base cost by edge, read in the search; kLongCost: the cost is among the long ones.
+    const uint16_t* edgeCost_[kRouteTypeCount] = {};
+    const routefile::LongCost* longCosts_[kRouteTypeCount] = {};
+    uint64_t longCostCount_[kRouteTypeCount] = {};
+    const int16_t* edgeStep_ = nullptr;                 // the node an edge leads to, from the one it leaves
+    const routefile::FarHead* farHeads_ = nullptr;
+    uint64_t farHeadCount_ = 0;
     const uint32_t* edgeLink_ = nullptr;
     const uint32_t* edgeOfLink_ = nullptr;   // link * 2 + reverse -> out edge, or routefile::kNone
     Landmarks landmarks_[kRouteTypeCount];
 
-    // Search labels, reused between searches (stamped instead of cleared).
-    ZeroArray<Label> label_;
-    ZeroArray<uint32_t> heapPos_;    // where a labelled edge sits in heap_, kNoEdge once settled
+    // Search labels by edge and bounds by node, of the current search.
+    SearchBlocks<Label> label_{Label{kInfinity, kNoEdge, kNoEdge, 0, 0}};
+    SearchBlocks<uint32_t> bound_{kNoBound};
     std::vector<HeapEntry> heap_;      // 4-ary min-heap by key
     struct Target {
         uint32_t edge;
-        uint64_t rest;   // cost from the edge's start to the end point
+        uint64_t rest;   // cost from the edge's start to the end point, the least of its ways
     };
     std::vector<Target> targets_;
-    ZeroArray<uint64_t> targetRest_;
-    ZeroArray<uint32_t> targetStamp_;
-    uint32_t generation_ = 0;
-    ZeroArray<Mark> mark_;   // bound by node, for the current search
+    uint64_t targetMask_[4] = {};   // bit (edge mod 256): some target edge may be that edge
+    uint64_t unit_ = 1;             // of the landmark distances of this search's part
     // The landmarks of this search and their distances from and to each end node.
     const Landmarks* lm_ = nullptr;
     int active_[kActiveLandmarks] = {};
     int activeCount_ = 0;
     int targetNodeCount_ = 0;
-    int64_t toEnd_[kMaxTargetNodes][kActiveLandmarks] = {};     // landmark -> end node
-    int64_t fromEnd_[kMaxTargetNodes][kActiveLandmarks] = {};   // end node -> landmark
+    // In cost: landmark -> end node, made smaller by what rounding may have taken from the
+    // distance to a node; end node -> landmark, rounded up.
+    int64_t toEnd_[kMaxTargetNodes][kActiveLandmarks] = {};
+    int64_t fromEnd_[kMaxTargetNodes][kActiveLandmarks] = {};
     const uint32_t* component_ = nullptr;       // node -> its part of the network, links taken either way
     const uint8_t* restrictedNode_ = nullptr;
     const routefile::BannedTurn* bannedTurns_ = nullptr;   // sorted

@@ -156,7 +156,7 @@ protected:
 
 TEST_F(CompactFiles, MissingCutOrForeignFilesAreRefusedWithAReason) {
     ASSERT_EQ(Open(), "");
-    std::string otherVersion = graph_, outside = route_;
+    std::string otherVersion = graph_, outside = route_, olderRoute = route_;
     uint32_t number;
     memcpy(&number, &graph_[12], 4);    // the map version number of the header
     Patch32(otherVersion, 12, number + 1);
@@ -175,6 +175,7 @@ TEST_F(CompactFiles, MissingCutOrForeignFilesAreRefusedWithAReason) {
         Patch32(unfenced, 64 + 24 * k + 8, static_cast<uint32_t>(nodesAt));   // inside the file
         Patch32(unfenced, 64 + 24 * k + 16, static_cast<uint32_t>((count + 63) / 64 + 1));
     }
+    Patch32(olderRoute, 8, 2);   // the format of the header: before the 16-bit tables
     struct Case {
         const char* name;
         std::string file;   // ".graph" or ".route"
@@ -189,6 +190,8 @@ TEST_F(CompactFiles, MissingCutOrForeignFilesAreRefusedWithAReason) {
         {"graph of the older format", ".graph", [&] { Put(dir_ + "/town.graph", olderGraph); }, "format 2"},
         {"route file as graph", ".graph", [&] { Put(dir_ + "/town.graph", route_); }, "not a file of this kind"},
         {"section outside", ".route", [&] { Put(dir_ + "/town.route", outside); }, "outside the file"},
+        {"route tables of the older format", ".route", [&] { Put(dir_ + "/town.route", olderRoute); },
+         "format 2, this program reads format 3"},
         {"graph is a folder", ".graph",
          [&] {
              fs::remove(dir_ + "/town.graph");
@@ -235,7 +238,7 @@ TEST_F(CompactFiles, DamagedRecordsAreReportedWhereTheyAreRead) {
         {"an edge's node", true, 7, 12, 4, 0xFFFFFFFFu, "graph file: bad edge", false},
         {"the edges of a node", true, 4, 4, 0, 0x7FFFFFFFu, "graph file: bad edges of node", false},
         {"a grid cell's links", true, 9, 16, 12, 0xFFFFFFFFu, "graph file: bad grid cell", false},
-        {"an edge's head", false, 1, 4, 0, 0xFFFFFFFFu, "route file: bad edge head", true},
+        {"an edge's head", false, 1, 2, 0, 0x7FFF, "route file: bad edge head", true},
         {"an edge's link", false, 2, 4, 0, 0x10000u, "route file: bad edge link", true},
         {"a link's edge", false, 3, 4, 0, 0x7FFFFFFFu, "route file: bad edge of link", true},
     };
@@ -245,7 +248,10 @@ TEST_F(CompactFiles, DamagedRecordsAreReportedWhereTheyAreRead) {
         uint64_t count = 0;
         const size_t at = SectionAt(bytes, c.section, &count);
         // Every record of the section, so that whatever reads any of them meets one.
-        for (uint64_t k = 0; k < count; ++k) Patch32(bytes, at + k * c.record + c.field, c.value);
+        for (uint64_t k = 0; k < count; ++k) {
+            if (c.record == 2) memcpy(&bytes[at + k * 2], &c.value, 2);   // 16-bit records, little-endian
+            else Patch32(bytes, at + k * c.record + c.field, c.value);
+        }
         Put(dir_ + (c.graph ? "/town.graph" : "/town.route"), bytes);
         EXPECT_NE(ReadDamage(&routes).find(c.reason), std::string::npos) << ReadDamage(&routes);
         if (c.noRoutes) {
@@ -254,6 +260,18 @@ TEST_F(CompactFiles, DamagedRecordsAreReportedWhereTheyAreRead) {
         Put(dir_ + (c.graph ? "/town.graph" : "/town.route"), c.graph ? graph_ : route_);
     }
     ASSERT_EQ(ReadDamage(&routes), "");
+}
+
+// An edge cost marked as a long one that the table of long ones lacks.
+TEST_F(CompactFiles, ALongCostMissingFromItsTableIsReported) {
+    std::string bytes = route_;
+    uint64_t count = 0;
+    const size_t at = SectionAt(bytes, 10, &count);   // the recommended route type's edge costs, 16 bits
+    for (uint64_t k = 0; k < count; ++k) bytes[at + 2 * k] = bytes[at + 2 * k + 1] = '\xFF';
+    Put(dir_ + "/town.route", bytes);
+    bool routes = true;
+    EXPECT_NE(ReadDamage(&routes).find("route file: bad long cost of edge"), std::string::npos);
+    EXPECT_FALSE(routes);
 }
 
 // Word changes, byte flips and cuts from a fixed seed, anywhere in either file.
