@@ -468,18 +468,25 @@ public:
     uint32_t name(uint32_t id) const { return g_.names[id]; }
 
     // fn(id, info) for each link whose bounds meet the rectangle, ascending ids; `bits` is a
-    // set of the caller's to mark them in, left clear.
+    // set of the caller's to mark them in, left clear. It holds a bit per link, then a bit per
+    // word of those telling the words marked: only those are read and cleared, however far
+    // apart the ids of a window's links lie on a large map.
     template <typename Fn>
     void ForEach(const MapDataRect& r, std::vector<uint64_t>* bits, Fn fn) const {
         size_t lo = 0, hi = 0;
         Query(r, bits, &lo, &hi);
         uint64_t* const words = bits->data();
-        for (size_t k = lo; k < hi; ++k) {
-            for (uint64_t w = words[k]; w; w &= w - 1) {
-                const uint32_t id = (uint32_t)(k * 64 + (unsigned)__builtin_ctzll(w));
-                fn(id, g_.looks[id]);
+        uint64_t* const marked = words + Words();
+        for (size_t m = lo >> 6; m < (hi + 63) >> 6; ++m) {
+            for (uint64_t s = marked[m]; s; s &= s - 1) {
+                const size_t k = m * 64 + (unsigned)__builtin_ctzll(s);
+                for (uint64_t w = words[k]; w; w &= w - 1) {
+                    const uint32_t id = (uint32_t)(k * 64 + (unsigned)__builtin_ctzll(w));
+                    fn(id, g_.looks[id]);
+                }
+                words[k] = 0;
             }
-            words[k] = 0;
+            marked[m] = 0;
         }
     }
 
@@ -488,14 +495,20 @@ private:
     static int32_t Cell(int32_t v) { return v >> kShift; }
     static uint64_t Key(int32_t cx, int32_t cy) { return ((uint64_t)(uint32_t)cx << 32) | (uint32_t)cy; }
 
-    // Marks the links whose bounds meet the rectangle; the words touched lie in [*lo, *hi).
+    size_t Words() const { return (links_ + 63) / 64; }
+
+    // Marks the links whose bounds meet the rectangle, and their words; the words touched lie
+    // in [*lo, *hi).
     void Query(const MapDataRect& r, std::vector<uint64_t>* bits, size_t* lo, size_t* hi) const {
-        bits->resize((links_ + 63) / 64);
+        const size_t words = Words();
+        bits->resize(words + (words + 63) / 64);
         uint64_t* w = bits->data();
-        size_t a = bits->size(), b = 0;
+        uint64_t* const marked = w + words;
+        size_t a = words, b = 0;
         auto mark = [&](uint32_t id) {
             const size_t k = id >> 6;
             w[k] |= 1ull << (id & 63);
+            marked[k >> 6] |= 1ull << (k & 63);
             a = std::min(a, k), b = std::max(b, k + 1);
         };
         auto meets = [&](uint32_t id) {
