@@ -1,15 +1,22 @@
 // A full redraw of view 0 at a city scale on the full demo data set, against a full-screen
 // compose of the graphics layer measured in the same run. Goal: the redraw within 5 x the compose.
+// Measured twice: a refresh of the view where it stands, and the map moving by a pixel at each
+// frame (as it does under a followed vehicle), which finds and projects its roads and places
+// its labels afresh every time. cpu_us: the processor time of all the program's threads per
+// redraw, the frame helpers' included.
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchRoot.h"
 #include "bench/BenchTimes.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "platform/engines/IS_View.h"
 #include "platform/engines/MapData.h"
@@ -33,7 +40,13 @@ MapDataPoint CityCentre() {
     return best;
 }
 
-void Redraw(benchmark::State& state) {
+double CpuMicros() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e6 + u.ru_utime.tv_usec + u.ru_stime.tv_usec;
+}
+
+void Redraw(benchmark::State& state, bool moving) {
     GFX_Surface* map = GFX_CreateSurface(0, 0, kWidth, kHeight, 0);
     IS_View_Initialize(1, nullptr);
     IS_View_Start();
@@ -44,11 +57,20 @@ void Redraw(benchmark::State& state) {
     MapDataPoint c = CityCentre();
     IS_View_Redraw(1, 2, &c, 1);
     IS_View_Test_WaitFrames(1, 0, 10000);
+    // a pixel's worth of map units east, and back
+    IS_ViewPoint p0{}, p1{};
+    IS_View_ScreenToMap(1, kWidth / 2, kHeight / 2, &p0);
+    IS_View_ScreenToMap(1, kWidth / 2 + 1, kHeight / 2, &p1);
+    const MapDataPoint at[2] = {c, {c.x + p1.x - p0.x, c.y + p1.y - p0.y}};
+    const double cpu = CpuMicros();
+    uint64_t n = 0;
     for (auto _ : state) {
         const uint32_t frames = IS_View_Test_GetFrames(1);
-        IS_View_Redraw(1, 7, nullptr, 1);
+        if (moving) IS_View_Redraw(1, 2, &at[++n & 1], 1);
+        else IS_View_Redraw(1, 7, nullptr, 1);
         IS_View_Test_WaitFrames(1, frames, 10000);
     }
+    state.counters["cpu_us"] = (CpuMicros() - cpu) / (double)std::max<benchmark::IterationCount>(1, state.iterations());
     const uint32_t segments = IS_View_Test_LastSegments(1);
     state.counters["segments"] = segments;
     if (segments < 2000) state.SkipWithError("fewer than 2,000 road segments on screen: is the demo map data built?");
@@ -77,7 +99,11 @@ void Compose(benchmark::State& state) {
     GFX_DestroySurface(map);
 }
 
-BENCHMARK(Redraw)->Name("mapview_redraw_800x480_city")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Redraw, refresh, false)->Name("mapview_redraw_800x480_city")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Redraw, moving, true)
+    ->Name("mapview_redraw_800x480_city_moving")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(Compose)->Name("baseline_compose_800x480")->Unit(benchmark::kMillisecond);
 
 
@@ -90,8 +116,11 @@ int main(int argc, char** argv) {
     TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double redraw = reporter.Time("mapview_redraw_800x480_city/real_time");
+    const double moving = reporter.Time("mapview_redraw_800x480_city_moving/real_time");
     const double compose = reporter.Time("baseline_compose_800x480");
     if (redraw > 0 && compose > 0) std::printf("redraw/compose ratio: %.2f (goal: at most 5)\n", redraw / compose);
+    if (moving > 0 && compose > 0)
+        std::printf("moving map redraw/compose ratio: %.2f (goal: at most 5)\n", moving / compose);
     benchmark::Shutdown();
     return 0;
 }

@@ -468,18 +468,25 @@ public:
     uint32_t name(uint32_t id) const { return g_.names[id]; }
 
     // fn(id, info) for each link whose bounds meet the rectangle, ascending ids; `bits` is a
-    // set of the caller's to mark them in, left clear.
+    // set of the caller's to mark them in, left clear. It holds a bit per link, then a bit per
+    // word of those telling the words marked: only those are read and cleared, however far
+    // apart the ids of a window's links lie on a large map.
     template <typename Fn>
     void ForEach(const MapDataRect& r, std::vector<uint64_t>* bits, Fn fn) const {
         size_t lo = 0, hi = 0;
         Query(r, bits, &lo, &hi);
         uint64_t* const words = bits->data();
-        for (size_t k = lo; k < hi; ++k) {
-            for (uint64_t w = words[k]; w; w &= w - 1) {
-                const uint32_t id = (uint32_t)(k * 64 + (unsigned)__builtin_ctzll(w));
-                fn(id, g_.looks[id]);
+        uint64_t* const marked = words + Words();
+        for (size_t m = lo >> 6; m < (hi + 63) >> 6; ++m) {
+            for (uint64_t s = marked[m]; s; s &= s - 1) {
+                const size_t k = m * 64 + (unsigned)__builtin_ctzll(s);
+                for (uint64_t w = words[k]; w; w &= w - 1) {
+                    const uint32_t id = (uint32_t)(k * 64 + (unsigned)__builtin_ctzll(w));
+                    fn(id, g_.looks[id]);
+                }
+                words[k] = 0;
             }
-            words[k] = 0;
+            marked[m] = 0;
         }
     }
 
@@ -488,14 +495,20 @@ private:
     static int32_t Cell(int32_t v) { return v >> kShift; }
     static uint64_t Key(int32_t cx, int32_t cy) { return ((uint64_t)(uint32_t)cx << 32) | (uint32_t)cy; }
 
-    // Marks the links whose bounds meet the rectangle; the words touched lie in [*lo, *hi).
+    size_t Words() const { return (links_ + 63) / 64; }
+
+    // Marks the links whose bounds meet the rectangle, and their words; the words touched lie
+    // in [*lo, *hi).
     void Query(const MapDataRect& r, std::vector<uint64_t>* bits, size_t* lo, size_t* hi) const {
-        bits->resize((links_ + 63) / 64);
+        const size_t words = Words();
+        bits->resize(words + (words + 63) / 64);
         uint64_t* w = bits->data();
-        size_t a = bits->size(), b = 0;
+        uint64_t* const marked = w + words;
+        size_t a = words, b = 0;
         auto mark = [&](uint32_t id) {
             const size_t k = id >> 6;
             w[k] |= 1ull << (id & 63);
+            marked[k >> 6] |= 1ull << (k & 63);
             a = std::min(a, k), b = std::max(b, k + 1);
         };
         auto meets = [&](uint32_t id) {
@@ -540,6 +553,36 @@ private:
     MapDataLinkGrid g_;
 };
 
+struct Label {
+    int x, y, w, h;
+    const GFX_PreparedText* text;
+};
+
+// What a frame's links and labels were found for. A frame of the same camera on the same map
+// data finds the same links and projects them to the same points, and with the same names
+// shown and the same places places the same labels: those of the last frame are taken as they
+// are (a refresh, or a vehicle, course or mark moving over a map that stands still).
+struct LinksKey {
+    Camera camera;
+    uint64_t data = 0;   // the map data's fingerprint, 0 none
+    bool grid = false;
+    uint32_t roadBits = 0;
+    int bands = 0;
+    bool operator==(const LinksKey& o) const {
+        const Camera &a = camera, &b = o.camera;
+        return a.cx == b.cx && a.cy == b.cy && a.metresPerPixel == b.metresPerPixel && a.rotation == b.rotation &&
+               a.mode == b.mode && a.pitch == b.pitch && a.width == b.width && a.height == b.height &&
+               a.anchorX == b.anchorX && a.anchorY == b.anchorY && data == o.data && grid == o.grid &&
+               roadBits == o.roadBits && bands == o.bands;
+    }
+};
+struct LabelsKey {
+    LinksKey links;
+    uint32_t hide = 0;             // the names hidden
+    std::vector<int32_t> places;   // id, x, y of each point of interest named
+    bool operator==(const LabelsKey& o) const { return links == o.links && hide == o.hide && places == o.places; }
+};
+
 }  // namespace
 
 // ---- Per-view state ----------------------------------------------------------------------------
@@ -575,6 +618,11 @@ struct RenderCache::State {
     std::vector<RoadLabel> roadLabels;   // by name id (the map data's are dense)
     size_t roadLabelsMade = 0;
     std::unordered_map<std::string, GFX_PreparedText*> textLabels;
+    // The last frame's links in `bands` and its labels placed, and what they were found for;
+    // the labels are forgotten with the rasterised texts they show.
+    std::optional<LinksKey> linksKey;
+    std::optional<LabelsKey> labelsKey;
+    std::vector<Label> labelsPlaced;
 
     void DropLabels() {
         for (const RoadLabel& e : roadLabels) GFX_ReleasePreparedText(e.text);
@@ -582,6 +630,7 @@ struct RenderCache::State {
         roadLabels.clear();
         roadLabelsMade = 0;
         textLabels.clear();
+        labelsKey.reset();
     }
     ~State() { DropLabels(); }
 };
@@ -590,11 +639,6 @@ RenderCache::RenderCache() : state_(new State) {}
 RenderCache::~RenderCache() { delete state_; }
 
 namespace {
-
-struct Label {
-    int x, y, w, h;
-    const GFX_PreparedText* text;
-};
 
 class Labeller {
 public:
@@ -666,6 +710,9 @@ public:
         for (int r = my0; r <= my1; ++r) cells_[r] |= mark;
         return true;
     }
+    // The labels placed, to be taken up by a later frame that would place the same.
+    const std::vector<Label>& placed() const { return placed_; }
+    void Take(const std::vector<Label>& placed) { placed_ = placed; }
     void Draw(Frame& f) {
         for (const Label& l : placed_)
             if (l.y < f.bottom() && l.y + l.h > f.top()) f.Text(l.text, l.x, l.y);
@@ -1068,13 +1115,29 @@ FrameResult Render(GFX_Surface* surface, const Scene& scene, RenderCache* cache)
         areaRect = project(r, 5);
     }
 
-    Labeller labels(&st, col.text, col.textOutline, graph ? Fingerprint(graph) : 0);
+    const uint64_t data = graph ? Fingerprint(graph) : 0;
+    Labeller labels(&st, col.text, col.textOutline, data);
+    const int bands = g_bands.load(std::memory_order_relaxed);
+    LinksKey linksKey;
+    linksKey.camera = cam, linksKey.data = data, linksKey.grid = grid.has_value();
+    linksKey.roadBits = scene.roadBits, linksKey.bands = bands;
+    const bool linksKept = st.linksKey && *st.linksKey == linksKey;
+    LabelsKey labelsKey;
+    labelsKey.links = linksKey, labelsKey.hide = scene.hide & 0x3;
+    for (const MapDataPoi& p : pois)
+        labelsKey.places.insert(labelsKey.places.end(), {(int32_t)p.id, p.position.x, p.position.y});
+    const bool labelsKept = st.labelsKey && *st.labelsKey == labelsKey;
     std::atomic<bool> placed{false};
     std::atomic<uint32_t> segments{0};
 
     // Labels on top: road names (major classes first), then place names. Placed while the
     // bands draw what lies under them.
     auto placeLabels = [&] {
+        if (labelsKept) {
+            labels.Take(st.labelsPlaced);
+            placed.store(true, std::memory_order_release);
+            return;
+        }
         if (!(scene.hide & 0x2) && grid) {
             for (auto& v : st.named) v.clear();
             grid->ForEach(view, &st.labelBits, [&](uint32_t id, const LinkGrid::Info& l) {
@@ -1126,11 +1189,11 @@ FrameResult Render(GFX_Surface* surface, const Scene& scene, RenderCache* cache)
                 if (proj.ToScreen(p.position.x, p.position.y, &sx, &sy))
                     labels.Place(labels.Text(p.name), sx, sy - 14, cam.width, cam.height);
             }
+        st.labelsPlaced = labels.placed();
         placed.store(true, std::memory_order_release);
     };
 
     // One band: everything under the labels, then the labels once placed.
-    const int bands = g_bands.load(std::memory_order_relaxed);
     const int rows = (cam.height + bands - 1) / bands;
     auto drawBand = [&](int band) {
         const int top = std::min(cam.height, band * rows), bottom = std::min(cam.height, top + rows);
@@ -1147,13 +1210,13 @@ FrameResult Render(GFX_Surface* surface, const Scene& scene, RenderCache* cache)
         }
 
         // The links that reach the band (with room for the widest road) by road class, each
-        // projected once.
+        // projected once; the last frame's when it found them for this camera.
         RenderCache::State::Band& bs = st.bands[band];
-        for (auto& b : bs.batches) b.clear();
         const double margin = RoadWidth(0, cam.metresPerPixel) / 2 + 3;
         MapDataRect reach{};
         size_t used = 0;   // of bs.shapes
-        if (grid && proj.RowsRect(-margin, top - margin, cam.width + margin, bottom + margin, &reach)) {
+        if (!linksKept) for (auto& b : bs.batches) b.clear();
+        if (!linksKept && grid && proj.RowsRect(-margin, top - margin, cam.width + margin, bottom + margin, &reach)) {
             grid->ForEach(reach, &bs.linkBits, [&](uint32_t, const LinkGrid::Info& l) {
                 if (l.roadClass > 4 || !(scene.roadBits & (1u << l.roadClass))) return;
                 const MapDataPoint* p = graph->shapePoints + l.shapeFirst;
@@ -1234,6 +1297,8 @@ FrameResult Render(GFX_Surface* surface, const Scene& scene, RenderCache* cache)
         if (job == 0) placeLabels();
         else drawBand(job - 1);
     });
+    st.linksKey = linksKey;
+    st.labelsKey = std::move(labelsKey);
     // The finished frame into the surface at once, by handing it over where the two have one
     // size (the frame buffer takes the surface's old pixels, all drawn over next time), else in
     // one copy: whoever shows the surface sees either the last frame or this one.

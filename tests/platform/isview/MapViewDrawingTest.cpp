@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 #include <set>
 #include <vector>
@@ -190,6 +191,55 @@ TEST_F(MapViewDrawing, BandsMakeUpTheWholeFrame) {
                                        << " scale " << c.scale;
     }
     IS_View_Test_SetFrameBands(4);
+}
+
+// A frame of the camera of the frame before it takes that frame's roads and labels as they
+// were found: what changed beneath the camera shows all the same, as in a frame drawn afresh.
+TEST_F(MapViewDrawing, WhatChangesUnderAStillCameraShowsAsInAFreshFrame) {
+    const MapDataGraph* g = MapData_GetGraph();
+    ASSERT_NE(g, nullptr);
+    MapDataPoint centre = g->nodes[g->links[0].fromNode], away{centre.x + 400000, centre.y - 300000};
+    ViewStateBlock st{};
+    st.viewMode = 1, st.scaleValue = 20000, st.tilt = 13835;
+    ASSERT_EQ(IS_View_SetViewState(1, &st), 0);
+    auto draw = [&](const MapDataPoint& at, std::vector<uint16_t>* px) {
+        for (int round = 0; round < 2; ++round) {   // the zoom runs over a few frames first
+            const uint32_t frames = IS_View_Test_GetFrames(1);
+            ASSERT_EQ(IS_View_Redraw(1, 2, &at, 1), 0);
+            ASSERT_EQ(IS_View_Test_WaitFrames(1, frames, 5000), 0);
+        }
+        px->assign((size_t)kW * kH, 0);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) GFX_ReadPixel(surface_, x, y, &(*px)[(size_t)y * kW + x]);
+    };
+    auto set = [](uint32_t kind, uint32_t value) {
+        uint8_t block[4];
+        std::memcpy(block, &value, 4);
+        ASSERT_EQ(IS_View_SetDisplayProperty(1, kind, block), 0);
+    };
+    const uint8_t day[3] = {0, 1, 1}, night[3] = {0, 3, 1};
+    const struct {
+        const char* what;
+        uint32_t roadBits, hide;
+        const uint8_t* palette;
+    } steps[] = {{"every road", 0x1F, 0, day},   {"minor roads off", 0x07, 0, day},
+                 {"road names off", 0x07, 0x2, day}, {"night", 0x07, 0x2, night},
+                 {"names back", 0x07, 0, night},    {"every road back", 0x1F, 0, day}};
+    std::vector<uint16_t> before, still, fresh;
+    draw(centre, &before);
+    for (const auto& step : steps) {
+        set(128, step.roadBits);
+        set(1, step.hide);
+        ASSERT_EQ(IS_View_SetPalette(1, step.palette), 0);
+        draw(centre, &still);
+        draw(away, &fresh);
+        draw(centre, &fresh);
+        EXPECT_EQ(still, fresh) << step.what;
+        if (&step != &steps[0]) {
+            EXPECT_NE(still, before) << step.what << ": the change shows";
+        }
+        before = still;
+    }
 }
 
 TEST_F(MapViewDrawing, TheSameSceneGivesTheSamePixels) {
