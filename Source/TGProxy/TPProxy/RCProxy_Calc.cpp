@@ -279,6 +279,13 @@ int32_t rcp_NotifyCalcFinished(CourseID course, uint32_t pointIndex) {
         SF_ASSERT_FAIL();
         return -1;
     }
+    // The interface changes the current and the temporary course under "C_SF_COMMON", and some
+    // changes hold the course calculated in neither for a moment (showing a result clears both
+    // before it makes the chosen course current): the notice is checked and handled under the
+    // same lock, so it sees the courses before or after such a change, never amid it, and a stop
+    // or the start of the next calculation cannot come between the check and the multi-route
+    // split. The engine calls this without a lock of its own, and a stop does not wait for it.
+    SF_CommonScope common;
     if (!IsHeldCourse(course)) return 0;
     CoursePointList list;
     if (EDBS_GetCoursePoints(course, &list) != EDBS_OK) {
@@ -293,11 +300,6 @@ int32_t rcp_NotifyCalcFinished(CourseID course, uint32_t pointIndex) {
         PostResult(course, course);
         return 0;
     }
-    // The split deletes the notified course and makes another one temporary: a stop or the
-    // start of the next calculation (under "C_SF_COMMON") must not come in between, nor find
-    // its temporary course replaced afterwards. A course stopped meanwhile is split no more.
-    SF_CommonScope common;
-    if (!IsHeldCourse(course)) return 0;
     uint32_t destinations = 0;
     int32_t section = 0;
     CoursePoint info;

@@ -2,7 +2,9 @@
 // being started, or handled only after it: the next calculation keeps its course and answers
 // with its own result.
 #include <algorithm>
+#include <atomic>
 #include <set>
+#include <thread>
 
 #include "RouteTestEnv.h"
 #include "Source/Proxy/TravelPlan_Result.h"
@@ -28,9 +30,11 @@ public:
         std::lock_guard<std::mutex> lock(m());
         s() = State();
     }
-    static void HoldNext() {
+    // Holds the next notice back, or with `point` the next notice of that point.
+    static void HoldNext(int point = -1) {
         std::lock_guard<std::mutex> lock(m());
         s().holdNext = true;
+        s().holdPoint = point;
     }
     static void Release() {
         {
@@ -44,9 +48,10 @@ public:
         return s().begun;
     }
     // Waits until `begun` notices have begun (and, with `over`, ended as well).
-    static bool WaitFor(int begun, bool over) {
+    static bool WaitFor(int begun, bool over,
+                        std::chrono::milliseconds deadline = std::chrono::seconds(20)) {
         std::unique_lock<std::mutex> lock(m());
-        return cv().wait_for(lock, std::chrono::seconds(20),
+        return cv().wait_for(lock, deadline,
                              [&] { return s().begun >= begun && (!over || s().ended >= s().begun); });
     }
     // Waits until a notice is held back; its course.
@@ -60,6 +65,7 @@ private:
     struct State {
         int begun = 0, ended = 0;
         bool holdNext = false, released = false;
+        int holdPoint = -1;
         CourseID held = EDBA_INVALID_COURSEID;
     };
     static std::mutex& m() {
@@ -78,7 +84,7 @@ private:
         {
             std::unique_lock<std::mutex> lock(m());
             ++s().begun;
-            if (s().holdNext) {
+            if (s().holdNext && (s().holdPoint < 0 || s().holdPoint == static_cast<int>(point))) {
                 s().holdNext = false;
                 s().held = course;
                 cv().notify_all();
@@ -107,6 +113,7 @@ protected:
         VKL_Fenrik_UIFW_Stubs_Set(nullptr, nullptr, Record);
     }
     void TearDown() override {
+        VKL_Test_SetDebugSink(nullptr);
         NoticeRelay::Release();
         RouteTest::TearDown();
         VKL_Fenrik_UIFW_Stubs_Set(nullptr, nullptr, nullptr);
@@ -154,6 +161,27 @@ private:
 };
 
 using EventList = std::vector<uint32_t>;
+
+// The moment of a course selection on this thread between clearing the current course and making
+// the chosen one current: there the held notice is let go and given a second to finish (a notice
+// that waits for the selection to end cannot finish meanwhile).
+struct SelectionMoment {
+    static std::thread::id& Thread() {
+        static std::thread::id id;
+        return id;
+    }
+    static std::atomic<bool>& Reached() {
+        static std::atomic<bool> reached{false};
+        return reached;
+    }
+    static void Sink(const char* text) {
+        if (std::this_thread::get_id() != Thread() || Reached() || !std::strstr(text, "tpd_stCourseID[-1]")) return;
+        Reached() = true;
+        const int begun = NoticeRelay::Begun();
+        NoticeRelay::Release();
+        NoticeRelay::WaitFor(begun, true, std::chrono::seconds(1));
+    }
+};
 
 }  // namespace
 
@@ -279,4 +307,42 @@ TEST_F(LateResult, ALateUpdateAfterAStopFiresNothing) {
     EXPECT_EQ(Events(), EventList{});
     EXPECT_EQ(Current(), planned);
     EXPECT_EQ(Temporary(), EDBA_INVALID_COURSEID);
+}
+
+// A course with two waypoints: the engine tells the end of each point's section. The first result
+// is taken and its course shown while the destination's section is still being calculated, and
+// the destination's notice comes in the moment the shown course is made current: it is not lost
+// for a course that is momentarily neither current nor temporary, and its update answers again
+// (the route calculation screen closes its notice only on the result of the whole course).
+TEST_F(LateResult, TheDestinationsNoticeDuringTheSelectionOfTheFirstResultIsAnsweredToo) {
+    StartMap(kGrid);
+    NoticeRelay::Install();
+    Plan("AGCI");
+    NoticeRelay::HoldNext(5);
+    ASSERT_EQ(PIF_MultiRouteCalculate(), 0);
+    const CourseID course = Temporary();
+    ASSERT_EQ(NoticeRelay::WaitHeld(), course) << "no notice of the destination";
+    EXPECT_EQ(NoticeRelay::Begun(), 3) << "one notice per point";
+
+    ASSERT_EQ(proxy_TP_CalcResultUpdate(), 0);
+    EXPECT_EQ(Events(), (EventList{ME_SF_USER_CALC_OK, ME_SF_CALC_RESULT}));
+    EXPECT_TRUE(Answered());
+
+    // The screen shows the first result: the course calculated becomes current.
+    SelectionMoment::Thread() = std::this_thread::get_id();
+    SelectionMoment::Reached() = false;
+    VKL_Test_SetDebugSink(SelectionMoment::Sink);
+    ASSERT_EQ(PIF_SelectMultiRoute(0), 0);
+    VKL_Test_SetDebugSink(nullptr);
+    ASSERT_TRUE(SelectionMoment::Reached());
+    EXPECT_EQ(Current(), course);
+    EXPECT_EQ(Temporary(), EDBA_INVALID_COURSEID);
+
+    ASSERT_TRUE(NoticeRelay::WaitFor(3, true));
+    EXPECT_EQ(Status(course), 2);
+    ASSERT_EQ(proxy_TP_CalcResultUpdate(), 0);
+    EXPECT_EQ(Events(), (EventList{ME_SF_USER_CALC_OK, ME_SF_CALC_RESULT, ME_SF_CALC_RESULT}))
+        << "the destination's result was not told";
+    EXPECT_TRUE(Answered());
+    EXPECT_EQ(Current(), course);
 }

@@ -182,7 +182,8 @@ TEST(DriveRoute, TwoWaypointsPlannedAndTheSecondMovedUpGiveTheCourseInTheNewOrde
     }, seconds(5)));
     EXPECT_EQ(In(plan, kPlanRow + 2) ? In(plan, kPlanRow + 2)->text : "", a);
 
-    ASSERT_TRUE(TapIn(navi, plan, kPlanCalculate) && CalculationDone(navi)) << navi.Shown();
+    ASSERT_TRUE(TapIn(navi, plan, kPlanCalculate)) << navi.Shown();
+    ASSERT_TRUE(CalculationDone(navi));
     // B first is the shorter way round, and its roads come first on the course.
     const double second = Kilometres(navi.TextOf(kCalcLeg));
     EXPECT_GT(first, 0);
