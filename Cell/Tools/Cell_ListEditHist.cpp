@@ -247,12 +247,13 @@ void Cell_ListEditHist::FillPage() {
         SetText(kControls.pages, UILib_Common::FormatInt(t, page));
         SetEnabled(kControls.clearAll, TrackCount >= 1 && !(TrackRecording && TrackCount == 1));
     } else if (Library) {
-        SetEnabled(kControls.pageUp, Library->CanPageBack() != 0);
-        SetEnabled(kControls.pageDown, Library->CanPageForward() != 0);
-        SetText(kControls.page, UILib_Common::FormatInt(t, Library->GetPage()));
-        SetText(kControls.pages, UILib_Common::FormatInt(t, Library->GetPageCount()));
         uint32_t total = 0;
         if (Library->GetTotalCount(&total) != 0) total = 0;
+        SetEnabled(kControls.pageUp, Library->CanPageBack() != 0);
+        SetEnabled(kControls.pageDown, Library->CanPageForward() != 0);
+        // An empty list is page 0 of 0, as when it was loaded empty (the library's page starts at 1).
+        SetText(kControls.page, UILib_Common::FormatInt(t, total > 0 ? Library->GetPage() : 0));
+        SetText(kControls.pages, UILib_Common::FormatInt(t, Library->GetPageCount()));
         SetEnabled(kControls.clearAll, total > 0);
     }
     SetTexts();

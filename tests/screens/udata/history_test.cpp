@@ -126,6 +126,11 @@ TEST_P(History, OpensOnTheDestinationsAndSwitchesTabs) {
     EXPECT_TRUE(Selected(kTabRoute));
     EXPECT_FALSE(Selected(kTabDest));
     EXPECT_EQ(Text(kPage), "0");
+    // The notice of the destination added above may come only now: the empty list it fills
+    // again is still page 0 of 0.
+    PostUI(0x30127);
+    EXPECT_EQ(Text(kPage), "0");
+    EXPECT_EQ(Text(kPages), "0");
     ASSERT_TRUE(Tap(kTabDest));
     EXPECT_EQ(Rows(), "Office");
 }
