@@ -909,12 +909,7 @@ int MapData_GetPois(const uint32_t* ids, int count, MapDataPoi* out, uint8_t* fo
         int rc;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             MapDataPoi p{};
-            p.id = static_cast<uint32_t>(sqlite3_column_int64(st, 0));
-            p.category = static_cast<uint16_t>(sqlite3_column_int64(st, 1));
-            p.brand = static_cast<uint16_t>(sqlite3_column_int64(st, 2));
-            p.nameId = static_cast<uint32_t>(sqlite3_column_int64(st, 3));
-            p.areaCode = static_cast<uint32_t>(sqlite3_column_int64(st, 4));
-            p.position = {static_cast<int32_t>(sqlite3_column_int64(st, 5)), static_cast<int32_t>(sqlite3_column_int64(st, 6))};
+            ReadPoiKey(st, p);
             if (p.nameId == 0 || p.nameId >= d->nameText.size()) continue;
             const std::string& name = d->nameText[p.nameId];
             CopyText(p.name, sizeof p.name, name.data(), name.size());
