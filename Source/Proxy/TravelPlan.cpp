@@ -788,8 +788,12 @@ int PIF_GetSectionEndLinksB(int32_t section, void* a, void* b) {
     return proxy_TP_GetSectionEndLinks(section, a, b);
 }
 
+// The route points are read under "C_SF_COMMON": a result update or a course selection of
+// another thread sets the current course to none for a moment before it makes the new one
+// current, and a read in that moment found no points (an empty destination on the screen).
 int PIF_GetRoutePointRecord(int32_t point, RoutePoint* record) {
     SF_PifTrace trace(kTraceBase, 78);
+    SF_CommonScope lock;
     return RCP_GetRoutePointRecord(point, record);
 }
 
@@ -797,6 +801,7 @@ int PIF_GetRoutePointName(int32_t point, char name[SF_TEXT_SIZE]) {
     SF_PifTrace trace(kTraceBase, 79);
     if (!name) return Refuse();
     RoutePoint record;
+    SF_CommonScope lock;
     const int ret = RCP_GetRoutePointRecord(point, &record);
     if (ret != 0) return ret;
     std::memcpy(name, record.name, SF_TEXT_SIZE);
@@ -805,6 +810,7 @@ int PIF_GetRoutePointName(int32_t point, char name[SF_TEXT_SIZE]) {
 
 int PIF_GetAllRoutePoints(RoutePoint records[6]) {
     SF_PifTrace trace(kTraceBase, 80);
+    SF_CommonScope lock;
     return RCP_GetAllRoutePoints(records);
 }
 

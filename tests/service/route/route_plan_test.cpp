@@ -191,6 +191,51 @@ TEST_F(RouteTest, RequestWithoutDestinationFails) {
     EXPECT_EQ(Temporary(), -1);
 }
 
+// A result update or a course selection makes the current course none for a moment, under the
+// common lock, before it makes the next one current: a route point read then waits for the
+// change to end instead of finding no points.
+TEST_F(RouteTest, ARoutePointReadDuringACourseChangeGetsTheCourseAfterIt) {
+    StartMap(kGrid);
+    Plan("AI");
+    const CourseID planned = Current();
+    ASSERT_NE(planned, -1);
+    std::mutex m;
+    std::condition_variable cv;
+    bool cleared = false, read = false;
+    std::thread change([&] {
+        SF_Common_Lock();
+        TPD_PutCourseID(-1);
+        {
+            std::unique_lock<std::mutex> lock(m);
+            cleared = true;
+            cv.notify_all();
+            // Long enough for the read to be under way; it ends the wait early if it is not
+            // held back.
+            cv.wait_for(lock, std::chrono::milliseconds(200), [&] { return read; });
+        }
+        TPD_PutCourseID(planned);
+        SF_Common_Unlock();
+    });
+    {
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [&] { return cleared; });
+    }
+    RoutePoint destination;
+    std::memset(&destination, 0, sizeof destination);
+    const int ret = PIF_GetRoutePointRecord(5, &destination);
+    {
+        std::lock_guard<std::mutex> lock(m);
+        read = true;
+        cv.notify_all();
+    }
+    change.join();
+    EXPECT_EQ(ret, 0);
+    EXPECT_STREQ(destination.name, "I");
+    char name[SF_TEXT_SIZE] = {};
+    EXPECT_EQ(PIF_GetRoutePointName(5, name), 0);
+    EXPECT_STREQ(name, "I");
+}
+
 TEST_F(RouteTest, StopWithoutCoursesChangesNothing) {
     EXPECT_EQ(PIF_StopCalculate(), 0);
     EXPECT_EQ(Temporary(), -1);
