@@ -146,9 +146,11 @@ TEST_P(DriveMap, ZoomTapsAndAHeldZoomChangeTheScaleAndOnTheBrowsedMapATapCentres
     // A long press scrolls toward the pen while it is held, then the map stands.
     ASSERT_TRUE(navi.Press(600, 240, 1500));
     double scrolled = -1;
+    // Standing means moved from the tapped point first: on a busy machine the program may
+    // take the pen-down only after two equal readings of the point before it.
     EXPECT_TRUE(navi.WaitFor([&] {
         const double now = Metres(navi.TextOf(kBrowseDistance));
-        const bool standing = now == scrolled;
+        const bool standing = now == scrolled && now != tapped;
         scrolled = now;
         return standing;
     }, seconds(8)));
