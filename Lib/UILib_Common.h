@@ -45,6 +45,9 @@ public:
     // dst holds 4 * ceil(length / 3) + 1 bytes.
     static char* Base64Encode(const uint8_t* src, int32_t length, char* dst);
     static char* StrCopy(char* dst, const char* src, size_t max);   // null when either is null
+    // The whole GBK characters of src that fit into size - 1 bytes, terminated: a character is
+    // never cut in two. Null when either is null or size is 0.
+    static char* CopyWholeChars(char* dst, const char* src, size_t size);
     // Appends text to out character by character, single-byte ones in full-width form.
     static UIString& SplitChars(const char* text, UIString& out);
     // Appends the full-width form of text's first character when it is printable ASCII,

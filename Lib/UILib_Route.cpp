@@ -773,9 +773,14 @@ bool UILib_Route::UserData449() {
 
 int UILib_Route::UserDataOp413(int32_t value, int32_t kind) { ROUTE_CALL(PIF_GetUserDataA(value, kind)); }
 
+// For kind 2 the number of stored tracks; 0 when it cannot be read.
 int32_t UILib_Route::UserDataOp414(int32_t kind) {
-    int32_t flag = 0;
-    return PIF_GetUserDataB(&flag, kind) == 0 ? flag : 0;
+    int32_t count = 0;
+    if (PIF_GetUserDataB(&count, kind) != 0) {
+        UI_CHECK_FAILED();
+        return 0;
+    }
+    return count;
 }
 
 int UILib_Route::AddTrack() {

@@ -133,7 +133,7 @@ int NaviPrompt_Load(Cell* screen) {
         p.width = IntAttribute(item, "w");
         p.height = IntAttribute(item, "h");
         p.style = IntAttribute(item, "d");
-        if (const char* text = item->Attribute("s")) std::snprintf(p.text, sizeof p.text, "%s", text);
+        if (const char* text = item->Attribute("s")) UILib_Common::CopyWholeChars(p.text, text, sizeof p.text);
         s.table.emplace(id, p);   // a name given twice keeps its first record
     }
     size_t i = 0;

@@ -435,7 +435,6 @@ void Cell_FU::RouteToAddressBookPoint(bool home, bool fromStartMenu) {
     std::memset(&point, 0, sizeof point);
     UILib_Common::StrCopy(point.name, item.name.c_str(), 128);
     UILib_Common::StrCopy(point.name2, item.address.c_str(), 128);
-    point.kind = item.kindCode;
     point.x = item.x;
     point.y = item.y;
     point.roadX = item.x2 ? item.x2 : item.x;

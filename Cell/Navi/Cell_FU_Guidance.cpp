@@ -530,6 +530,7 @@ int Cell_FU::OnGuidanceEvent(uint32_t id, uint32_t p1, uint32_t p2) {
         const int r = Cell_ViewBase::OnEvent(id, p1, p2);
         UpdateRemaining();
         StartParkingSearch();
+        UpdatePetrolButton();
         return r;
     }
     case 0x30104: return OnArrival(), 0;
@@ -546,6 +547,7 @@ int Cell_FU::OnGuidanceEvent(uint32_t id, uint32_t p1, uint32_t p2) {
         if (Visible) UpdateRemaining();
         StartParkingSearch();
         DecideParkingOffer();
+        if (Visible) UpdatePetrolButton();
         return 0;
     case 0x30119:
         if (!Visible) return 0;

@@ -226,3 +226,7 @@ int GFX_IsMoving();
 int GFX_ScrollStarted();
 int GFX_ScrollStopped();
 int GFX_Call203(int on);
+// Whether the map is laid out as a single map (1) or otherwise (0), told when the start-up
+// warning goes; nothing here draws differently for it. GFX_GetCall190 gives what was told last.
+int GFX_Call190(int on);
+int GFX_GetCall190(void);

@@ -42,6 +42,7 @@ struct State {
     int motion = 0;
     bool scrolling = false;
     int call203 = 0;
+    int call190 = 0;
     uint32_t viewAreaChanges = 0;
 };
 
@@ -756,4 +757,15 @@ int GFX_Call203(int on) {
     std::lock_guard<std::recursive_mutex> guard(Lock());
     S().call203 = on;
     return 0;
+}
+
+int GFX_Call190(int on) {
+    std::lock_guard<std::recursive_mutex> guard(Lock());
+    S().call190 = on;
+    return 0;
+}
+
+int GFX_GetCall190(void) {
+    std::lock_guard<std::recursive_mutex> guard(Lock());
+    return S().call190;
 }

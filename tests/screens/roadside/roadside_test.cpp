@@ -281,6 +281,21 @@ TEST_P(Roadside, ThePetrolButtonStaysHiddenOnTheExpresswayAndWhileSimulating) {
     EXPECT_FALSE(Visible(kPetrol));
 }
 
+// A route result and a guidance update bring the petrol button up to date by themselves.
+TEST_P(Roadside, RouteResultsAndGuidanceUpdatesRefreshThePetrolButton) {
+    GuideWithAStationAhead();
+    ASSERT_TRUE(Visible(kPetrol));
+    UILib_Status& status = UILib_Status::Instance();
+    for (uint32_t event : {258u, 277u}) {
+        status.RouteReady = 0;
+        map().UpdatePetrolButton();
+        ASSERT_FALSE(Visible(kPetrol)) << event;
+        status.RouteReady = 1;
+        PostModel(event);
+        EXPECT_TRUE(Visible(kPetrol)) << event;
+    }
+}
+
 // The function panel takes the petrol button's place while it is open.
 TEST_P(Roadside, ThePetrolButtonGivesWayToTheFunctionPanelAndComesBackWithoutIt) {
     GuideWithAStationAhead();
