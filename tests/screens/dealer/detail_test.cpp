@@ -11,9 +11,11 @@ using namespace zbar;
 
 #include "Cell/Base/ScreenQuery.h"
 #include "Cell/Tools/Cell_Detail_Power.h"
+#include "Form/Components/UIComponent.h"
 #include "Lib/UILib_AddrBook.h"
 #include "Lib/UILib_View.h"
 #include "tests/screens/dealer/DealerScreens.h"
+#include "tests/screens/harness/ScreenQr.h"
 
 namespace {
 
@@ -108,9 +110,17 @@ TEST_P(PowerDetail, TheStationIsShownWithItsSharingCode) {
     UIString code;
     const VKL_MapPos at = {1072500000, 367820000};
     ASSERT_EQ(UILib_Common::Instance().EncodeLocationCode(code, &at), 0);
-    const std::string expected = std::string("当前信息分享:\n\r速充东单充电站\n\r图码:") + code.c_str() +
-                                 "\n\r地址:东单大街20号\n\r电话:010-65002002;010-65002003";
-    EXPECT_EQ(Utf8(Decode(pixels, w, h)), expected);
+    // In UTF-8 the whole text is longer than the code holds: the map code and both numbers
+    // stay whole, the name and the address give way by whole characters, the longer first.
+    const std::string expected = std::string("当前信息分享:\n\r速充东\n\r图码:") + code.c_str() +
+                                 "\n\r地址:东单大街\n\r电话:010-65002002;010-65002003";
+    EXPECT_EQ(Decode(pixels, w, h), expected);
+    // Off the screen as a phone reads it: UTF-8, with a light quiet zone in either skin.
+    ASSERT_TRUE(Capture(Home() + "/power.png"));
+    UIComponent* qr = Control(D::QR);
+    ASSERT_NE(qr, nullptr);
+    EXPECT_EQ(ScreenQr_Read(qr->GetLeft(), qr->GetTop(), qr->GetWidth(), qr->GetHeight()), expected);
+    EXPECT_GE(ScreenQr_QuietModules(qr->GetLeft(), qr->GetTop(), qr->GetWidth(), qr->GetHeight(), 37), 4);
     // Dark modules are drawn: pure black would be the blit's transparent colour.
     size_t dark = 0, clear = 0;
     for (size_t k = 0; k < static_cast<size_t>(w) * h; ++k) {

@@ -63,18 +63,6 @@ inline std::string DecodeQr(const uint8_t* pixels, int32_t width, int32_t height
     return text;
 }
 
-// The code as the screen shows it: the last composed frame over a control's place.
-inline std::string DecodeScreenQr(int left, int top, int width, int height) {
-    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4, 255);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            uint16_t c = 0xFFFF;
-            GFX_ReadScreenPixel(left + x, top + y, &c);
-            pixels[(static_cast<size_t>(y) * width + x) * 4] = (c & 0x1F) < 16 ? 0 : 255;
-        }
-    return DecodeQr(pixels.data(), width, height);
-}
-
 }  // namespace detail_test
 
 // The harness with the program folder's QR tables.
