@@ -1,9 +1,5 @@
 // The charging-station detail: its labels from the station record, its sharing code read
 // back by a real decoder, and the destination and address-book hand-offs.
-#include <zbar.h>
-
-using namespace zbar;
-
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -54,22 +50,7 @@ std::string Decode(const uint8_t* pixels, int32_t w, int32_t h) {
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x)
             grey[static_cast<size_t>(h - 1 - y + quiet) * W + x + quiet] = pixels[(static_cast<size_t>(y) * w + x) * 4];
-    zbar_image_scanner_t* scanner = zbar_image_scanner_create();
-    zbar_image_scanner_set_config(scanner, ZBAR_NONE, ZBAR_CFG_ENABLE, 0);
-    zbar_image_scanner_set_config(scanner, ZBAR_QRCODE, ZBAR_CFG_ENABLE, 1);
-    zbar_image_scanner_set_config(scanner, ZBAR_QRCODE, ZBAR_CFG_BINARY, 1);
-    zbar_image_t* image = zbar_image_create();
-    zbar_image_set_format(image, zbar_fourcc('Y', '8', '0', '0'));
-    zbar_image_set_size(image, static_cast<unsigned>(W), static_cast<unsigned>(H));
-    zbar_image_set_data(image, grey.data(), grey.size(), nullptr);
-    std::string text;
-    if (zbar_scan_image(scanner, image) > 0) {
-        const zbar_symbol_t* sym = zbar_image_first_symbol(image);
-        text.assign(zbar_symbol_get_data(sym), zbar_symbol_get_data_length(sym));
-    }
-    zbar_image_destroy(image);
-    zbar_image_scanner_destroy(scanner);
-    return text;
+    return ScreenQr_Decode(grey, W, H);
 }
 
 }  // namespace
