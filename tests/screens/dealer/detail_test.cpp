@@ -24,7 +24,7 @@ UIListItem Station() {
     UIListItem item;
     item.name = "\xcb\xd9\xb3\xe4\xb6\xab\xb5\xa5\xb3\xe4\xb5\xe7\xd5\xbe";   // 速充东单充电站
     item.address = "A";
-    item.telephone = "00:00-24:00";
+    item.telephone = "010-65002002;010-65002003";
     item.x = item.x2 = 1072500000;
     item.y = item.y2 = 367820000;
     item.kindCode = 0x4060;
@@ -130,6 +130,7 @@ TEST_P(PowerDetail, TheStationBecomesTheDestinationOrAnAddressBookEntry) {
     auto* book = static_cast<UILib_AddrBook*>(UILib_SearchMgr::Instance().GetLibrary(4));
     ASSERT_EQ(book->GetEditItem(&edit), 0);
     EXPECT_EQ(Utf8(edit.name.c_str()), "速充东单充电站");
+    EXPECT_EQ(std::string(edit.telephone.c_str()), "010-65002002;010-65002003");
     EXPECT_EQ(edit.x, 1072500000);
     status.EditMode = 0;
     status.DetailEditState = 0;

@@ -6,10 +6,12 @@
 #include "Cell/Base/ScreenQuery.h"
 #include "Cell/Search/Cell_ListSrchPower.h"
 #include "Cell/Search/Cell_ListSrchPowerNearby.h"
+#include "Cell/Tools/Cell_Detail_Power.h"
 #include "Form/Components/Button.h"
 #include "Form/Components/EditBox.h"
 #include "Form/Components/ImageBox.h"
 #include "Form/Components/MultiTextButton.h"
+#include "Lib/UILib_AddrBook.h"
 #include "Lib/UILib_KeyBoard.h"
 #include "Lib/UILib_View.h"
 #include "tests/screens/dealer/DealerScreens.h"
@@ -124,6 +126,26 @@ TEST_P(PowerLists, AStationsItemCarriesItsOwnTelephone) {
         }
     }
     EXPECT_EQ(found, 3);
+
+    // From a row through the station's detail to the address-book entry made from it.
+    UseCell(3, [] { return static_cast<Cell*>(new Opener); });
+    UseCell(50, [] { return static_cast<Cell*>(new StandIn); });
+    uint32_t row = 0;
+    while (row < 5 && Utf8(Text(Cell_ListSrchPower::ROW_0 + row)) != "速充东单充电站") ++row;
+    ASSERT_LT(row, 5u);
+    ASSERT_TRUE(Tap(Cell_ListSrchPower::ROW_0 + row));
+    ASSERT_EQ(TopCell(), 3);
+    PostUI(Opener::OPEN, 49);
+    Pump();
+    ASSERT_EQ(TopCell(), 49);
+    ASSERT_TRUE(Tap(Cell_Detail_Power::ADDRESS_BOOK));
+    ASSERT_EQ(TopCell(), 50);
+    UIListItem edit;
+    ASSERT_EQ(static_cast<UILib_AddrBook*>(UILib_SearchMgr::Instance().GetLibrary(4))->GetEditItem(&edit), 0);
+    EXPECT_EQ(Utf8(edit.name.c_str()), "速充东单充电站");
+    EXPECT_EQ(std::string(edit.telephone.c_str()), "010-65002002");
+    UILib_Status& status = UILib_Status::Instance();
+    status.EditMode = status.DetailEditState = status.DetailAction = 0;
 }
 
 TEST_P(PowerLists, AroundTheVehicleTheRadiusDecidesAndTwentyKilometresComeFirst) {
