@@ -24,6 +24,7 @@
 #include "Lib/UIListItem.h"
 #include "Source/Proxy/TravelPlan_Result.h"
 #include "Source/Proxy/UserData.h"
+#include "platform/edbs/EDBS.h"
 #include "platform/vkl/VKL.h"
 #include "tests/screens/harness/JourneyHarness.h"
 #include "tests/screens/navi/NaviScreens.h"
@@ -477,6 +478,38 @@ TEST_P(SettingsRestore, TheAddressBookChosenEmptiesItAndKeepsTheHistories) {
     EXPECT_FALSE(Checked(0x2d000001));
     ASSERT_TRUE(Tap(0x2d000005));
     EXPECT_FALSE(FormShown(45));
+}
+
+// The histories chosen while a track records: the stored tracks go, the recording one stays
+// and takes the drive's next positions.
+TEST_P(SettingsRestore, TheHistoriesChosenKeepTheTrackBeingRecorded) {
+    TrackKey key;
+    std::memset(&key, 0, sizeof key);
+    key.value0 = 1;
+    for (const char* name : {"monday", "tuesday", "now"}) {
+        std::strncpy(key.name, name, sizeof key.name - 1);
+        ASSERT_EQ(PIF_Track_Add(&key), 0);
+        if (std::strcmp(name, "now") != 0) {
+            ASSERT_EQ(PIF_Track_StopRecording(), 0);
+        }
+    }
+    ASSERT_EQ(EDBS_Track_AddPoint(1072541385, 367779521), 0);
+    OpenFromMenu();
+    ASSERT_TRUE(Tap(kInitTab));
+    ASSERT_TRUE(Tap(0x2d000001));
+    ASSERT_TRUE(Tap(0x2d000004));
+    int32_t tracks = -1;
+    ASSERT_EQ(PIF_GetUserDataB(&tracks, 2), 0);
+    EXPECT_EQ(tracks, 1);
+    EXPECT_NE(PIF_Track_IsRecording(), 0);
+    TrackRecord track;
+    ASSERT_EQ(PIF_Track_Get(0, &track), 0);
+    EXPECT_STREQ(track.name, "now");
+    ASSERT_EQ(EDBS_Track_AddPoint(1072541385 + 5000, 367779521), 0);
+    int32_t points[8];
+    uint32_t count = 0;
+    ASSERT_EQ(EDBS_Track_GetPoints(0, points, 4, &count), 0);
+    EXPECT_EQ(count, 2u);
 }
 
 TEST_P(SettingsRestore, NoChoiceRestoresEverySettingAndKeepsTheUserData) {
