@@ -55,7 +55,9 @@ int EDBS_RegisterSectionQuery(EDBS_SectionQueryCallback callback);
 int EDBS_UnregisterSectionQuery();
 
 // ---- Settings: one 32-bit field each --------------------------------------------
-// Never-written fields answer EDBS_NOT_STORED, so callers apply their defaults.
+// Never-written fields answer EDBS_NOT_STORED, so callers apply their defaults; the speed
+// limits of classes 1 to 3, ParallelRoadChoice and the route condition answer the values
+// restore defaults writes (120, 90, 60, 1, 1).
 #define EDBS_SETTING_NAMES(X) \
     X(Volume) X(Mute) X(SoundMode) X(VoiceType) X(VoiceLanguage) X(ClockFormat) X(DynamicVoice) \
     X(ParallelRoadChoice) X(SystemSettingA) X(SystemSettingB) X(TravelSettingA) X(TravelSettingB) \
@@ -141,6 +143,7 @@ int EDBS_UserData_Find(int32_t list, const void* record, uint32_t* found, uint32
 // not stored yet, up to the capacity; a bad file is refused whole.
 int EDBS_UserData_Export(int32_t list, const char* path);
 int EDBS_UserData_Import(int32_t list, const char* path);
+
 
 // Home entry (AddrBookEntry).
 int EDBS_Home_Add(const AddrBookEntry* entry);   // EDBS_ERR_FULL when one is stored
