@@ -417,7 +417,10 @@ TEST_P(Settings, VersionGesturesRevealOnTheFifthTapAndTheHoldOpensDiagnostics) {
     ASSERT_TRUE(FormShown(44));
     EXPECT_TRUE(Selected(Control(kVersionTab)));
     EXPECT_FALSE(Selected(Control(kSystemTab)));
-    EXPECT_EQ(Text(0x2c000003).rfind(Gbk(688), 0), 0u);
+    // Every field has its value after its heading: the demo map data's numbers and version.
+    EXPECT_EQ(Text(0x2c000003), Gbk(688) + "DEMO-2026-0001");
+    EXPECT_EQ(Text(0x2c000004), Gbk(689) + "DEMO-BOOK-2026-12");
+    EXPECT_EQ(Text(0x2c00000b), Gbk(691) + "2026.12");
     EXPECT_FALSE(Visible(0x2c00000a));
     for (int i = 0; i < 4; ++i) ASSERT_TRUE(Tap(0x2c000001));
     EXPECT_FALSE(Visible(0x2c00000a));
