@@ -335,7 +335,7 @@ TEST_F(EdbsRestore, KillsAtAnyMomentLeaveTheDataAllBeforeOrAllAfter) {
         ASSERT_EQ(EDBS_UserData_Restore(files.data(), static_cast<uint32_t>(files.size())), 0);
     }
     const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
-    int before = 0, after = 0;
+    int before = 0, after = 0, killed = 0;
     for (int k = 0; k < kills; ++k) {
         SCOPED_TRACE(k);
         // Back to the state before the restore.
@@ -349,13 +349,13 @@ TEST_F(EdbsRestore, KillsAtAnyMomentLeaveTheDataAllBeforeOrAllAfter) {
         std::memset(&c, 0, sizeof c);
         c.x = c.y = 1;
         ASSERT_EQ(EDBS_UserData_Add(EDBS_LIST_EEYE, &c, nullptr), 0);
-        KilledRestore({nullptr, 0}, took * (k % 13) / 10);
+        killed += KilledRestore({nullptr, 0}, took * (k % 13) / 10) ? 1 : 0;
         ASSERT_EQ(Integrity(), "ok");
         const std::vector<uint32_t> counts = Counts();
         ASSERT_TRUE(counts == kBefore || counts == kAfter)
             << counts[0] << " " << counts[1] << " " << counts[2] << " " << counts[3];
         (counts == kBefore ? before : after)++;
     }
-    std::printf("kills: %d, data as before: %d, restored: %d (a restore takes %lld us)\n", kills, before, after,
-                static_cast<long long>(took.count()));
+    std::printf("restores: %d, killed: %d, data as before: %d, restored: %d (a restore takes %lld us)\n", kills, killed,
+                before, after, static_cast<long long>(took.count()));
 }
