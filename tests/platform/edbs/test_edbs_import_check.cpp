@@ -189,7 +189,10 @@ protected:
         ASSERT_EQ(EDBS_UserData_Export(EDBS_LIST_DEST_HIST, CardFile("DestHist.tn").c_str()), 0);
         ASSERT_EQ(EDBS_UserData_Export(EDBS_LIST_EEYE, CardFile("Eeye.tn").c_str()), 0);
         ASSERT_EQ(EDBS_QuickPoint_Export(CardFile("QuickPoint.tn").c_str()), 0);
-        // What the card holds before the restore: one entry of each list, no quick point.
+        ASSERT_NO_FATAL_FAILURE(Before());
+    }
+    // What the card holds before the restore: one entry of each list, no quick point.
+    void Before() {
         for (int32_t list : kLists) ASSERT_EQ(EDBS_UserData_DeleteAll(list), 0);
         ASSERT_EQ(EDBS_QuickPoint_DeleteAll(), 0);
         AddrBookEntry e = Entry("before", 1, 1);
@@ -338,17 +341,7 @@ TEST_F(EdbsRestore, KillsAtAnyMomentLeaveTheDataAllBeforeOrAllAfter) {
     int before = 0, after = 0, killed = 0;
     for (int k = 0; k < kills; ++k) {
         SCOPED_TRACE(k);
-        // Back to the state before the restore.
-        for (int32_t list : kLists) ASSERT_EQ(EDBS_UserData_DeleteAll(list), 0);
-        ASSERT_EQ(EDBS_QuickPoint_DeleteAll(), 0);
-        AddrBookEntry e = Entry("before", 1, 1);
-        ASSERT_EQ(EDBS_UserData_Add(EDBS_LIST_ADDRBOOK, &e, nullptr), 0);
-        HistoryEntry h = History("before", 1, 1);
-        ASSERT_EQ(EDBS_UserData_Add(EDBS_LIST_DEST_HIST, &h, nullptr), 0);
-        EEyeEntry c;
-        std::memset(&c, 0, sizeof c);
-        c.x = c.y = 1;
-        ASSERT_EQ(EDBS_UserData_Add(EDBS_LIST_EEYE, &c, nullptr), 0);
+        ASSERT_NO_FATAL_FAILURE(Before());
         killed += KilledRestore({nullptr, 0}, took * (k % 13) / 10) ? 1 : 0;
         ASSERT_EQ(Integrity(), "ok");
         const std::vector<uint32_t> counts = Counts();
