@@ -15,6 +15,8 @@
 #include "Cell/UIString.h"
 #include "platform/vkl/VKL.h"
 
+struct EDBS_RestoreFile;
+
 class UILib_Common : public UIObject {
 public:
     // plain non-zero: FormatDistancePlain, else FormatDistanceRounded.
@@ -101,6 +103,9 @@ public:
     // Sound.
     int SpeakText(const char* text, int32_t interrupt);
     int PlayWave(const char* file, int32_t on);
+
+    // Backup files of several kinds restored together, all or none (PIF_UserData_Restore).
+    int RestoreBackups(EDBS_RestoreFile* files, uint32_t count);
 
     // Skin and files.
     int LoadSkin(int32_t skin);

@@ -24,6 +24,7 @@
 #include "Lib/UIListItem.h"
 #include "Source/Proxy/TravelPlan_Result.h"
 #include "Source/Proxy/UserData.h"
+#include "platform/edbs/EDBS.h"
 #include "platform/vkl/VKL.h"
 #include "tests/screens/harness/JourneyHarness.h"
 #include "tests/screens/navi/NaviScreens.h"
@@ -416,7 +417,10 @@ TEST_P(Settings, VersionGesturesRevealOnTheFifthTapAndTheHoldOpensDiagnostics) {
     ASSERT_TRUE(FormShown(44));
     EXPECT_TRUE(Selected(Control(kVersionTab)));
     EXPECT_FALSE(Selected(Control(kSystemTab)));
-    EXPECT_EQ(Text(0x2c000003).rfind(Gbk(688), 0), 0u);
+    // Every field has its value after its heading: the demo map data's numbers and version.
+    EXPECT_EQ(Text(0x2c000003), Gbk(688) + "DEMO-2026-0001");
+    EXPECT_EQ(Text(0x2c000004), Gbk(689) + "DEMO-BOOK-2026-12");
+    EXPECT_EQ(Text(0x2c00000b), Gbk(691) + "2026.12");
     EXPECT_FALSE(Visible(0x2c00000a));
     for (int i = 0; i < 4; ++i) ASSERT_TRUE(Tap(0x2c000001));
     EXPECT_FALSE(Visible(0x2c00000a));
@@ -477,6 +481,38 @@ TEST_P(SettingsRestore, TheAddressBookChosenEmptiesItAndKeepsTheHistories) {
     EXPECT_FALSE(Checked(0x2d000001));
     ASSERT_TRUE(Tap(0x2d000005));
     EXPECT_FALSE(FormShown(45));
+}
+
+// The histories chosen while a track records: the stored tracks go, the recording one stays
+// and takes the drive's next positions.
+TEST_P(SettingsRestore, TheHistoriesChosenKeepTheTrackBeingRecorded) {
+    TrackKey key;
+    std::memset(&key, 0, sizeof key);
+    key.value0 = 1;
+    for (const char* name : {"monday", "tuesday", "now"}) {
+        std::strncpy(key.name, name, sizeof key.name - 1);
+        ASSERT_EQ(PIF_Track_Add(&key), 0);
+        if (std::strcmp(name, "now") != 0) {
+            ASSERT_EQ(PIF_Track_StopRecording(), 0);
+        }
+    }
+    ASSERT_EQ(EDBS_Track_AddPoint(1072541385, 367779521), 0);
+    OpenFromMenu();
+    ASSERT_TRUE(Tap(kInitTab));
+    ASSERT_TRUE(Tap(0x2d000001));
+    ASSERT_TRUE(Tap(0x2d000004));
+    int32_t tracks = -1;
+    ASSERT_EQ(PIF_GetUserDataB(&tracks, 2), 0);
+    EXPECT_EQ(tracks, 1);
+    EXPECT_NE(PIF_Track_IsRecording(), 0);
+    TrackRecord track;
+    ASSERT_EQ(PIF_Track_Get(0, &track), 0);
+    EXPECT_STREQ(track.name, "now");
+    ASSERT_EQ(EDBS_Track_AddPoint(1072541385 + 5000, 367779521), 0);
+    int32_t points[8];
+    uint32_t count = 0;
+    ASSERT_EQ(EDBS_Track_GetPoints(0, points, 4, &count), 0);
+    EXPECT_EQ(count, 2u);
 }
 
 TEST_P(SettingsRestore, NoChoiceRestoresEverySettingAndKeepsTheUserData) {

@@ -365,7 +365,7 @@ TEST_F(Director, MapDataVersion) {
     memset(buffer, 'x', sizeof buffer);
     EXPECT_EQ(PIF_GetMapDataVersion(nullptr), -1);
     ASSERT_EQ(PIF_GetMapDataVersion(buffer), 0);
-    EXPECT_STREQ(buffer, "DEMO-2026.12");
+    EXPECT_STREQ(buffer, "DEMO[2026.12]");
     EXPECT_EQ(buffer[sizeof buffer - 1], '\0');
 
     MapDataAccess_Test_FailVersion(1);
@@ -381,7 +381,7 @@ TEST_F(Director, MapDataVersionEngineParametersAndFlagAreStored) {
     ASSERT_EQ(SF_StoreMapDataVersion(), 0);
     char stored[EDBS_MAPDATA_VERSION_SIZE] = {};
     ASSERT_EQ(EDBS_LoadMapDataVersion(stored, sizeof stored), EDBS_OK);
-    EXPECT_STREQ(stored, "DEMO-2026.12");
+    EXPECT_STREQ(stored, "DEMO[2026.12]");
     MapDataAccess_Test_FailVersion(1);
     EXPECT_EQ(SF_StoreMapDataVersion(), -1);
     MapDataAccess_Test_FailVersion(0);
