@@ -74,14 +74,13 @@ int Cell_List::OnPageDownKey() { return OnPageKey(true); }
 
 int Cell_List::OnSearchDone() {
     UILib_Status& status = UILib_Status::Instance();
-    // The answer to an earlier request of this list, or to another library's: not this page.
-    if (!status.ParkingSearchBusy && (!Library || !Library->AnswersOwnRequest())) return 0;
-    CloseMessage(MSG_CHANNEL_LASTING, kTextSearching);
-    if (status.ParkingSearchBusy) {
-        // The main map's parking search: the result is the map's, not this list's.
-        PostEvent(kParkingResults, 0, 0);
+    // Whose answer it is comes first: an earlier request of this list, another library's or
+    // the main map's parking search is not this page (the map's is handed on to the map).
+    if (!Library || !Library->AnswersOwnRequest()) {
+        if (status.ParkingSearchBusy) PostEvent(kParkingResults, 0, 0);
         return 0;
     }
+    CloseMessage(MSG_CHANNEL_LASTING, kTextSearching);
     uint32_t total = 0;
     if (!Library || Library->GetTotalCount(&total) != 0) {
         UICheckFailed(kSource, 198);
