@@ -29,7 +29,14 @@ void RouteCalc_KeepCourse() {
     g_kept.kept = true;
 }
 
+void RouteCalc_KeepCourseForNewPoint() {
+    RouteCalc_KeepCourse();
+    UILib_Status::Instance().CommitMode = UILib_Route::Instance().IsGuiding() ? 2 : 1;
+}
+
 bool RouteCalc_HasKeptCourse() { return g_kept.kept; }
+
+bool RouteCalc_KeptCourseGuided() { return g_kept.kept && g_kept.guided; }
 
 void RouteCalc_DropKeptCourse() { g_kept.kept = false; }
 
@@ -39,9 +46,9 @@ bool RouteCalc_PutKeptCourseBack() {
     UILib_Route& route = UILib_Route::Instance();
     UILib_Status& status = UILib_Status::Instance();
     route.StopCalculate();
-    // The kept start stands as it was: the commit must not take the vehicle's place for it.
+    // A planned course keeps its start; a guided one goes on from where the car is now.
     const int32_t mode = status.CommitMode;
-    status.CommitMode = 1;
+    status.CommitMode = g_kept.guided ? 2 : 1;
     route.LoadRoutePoints(1, g_kept.points);
     route.CommitRoutePoints(0, 0, 0);
     status.CommitMode = mode;
