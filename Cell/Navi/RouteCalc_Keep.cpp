@@ -46,9 +46,9 @@ bool RouteCalc_PutKeptCourseBack() {
     UILib_Route& route = UILib_Route::Instance();
     UILib_Status& status = UILib_Status::Instance();
     route.StopCalculate();
-    // A planned course keeps its start; a guided one goes on from where the car is now.
+    // The kept start stands as it was: the commit must not take the vehicle's place for it.
     const int32_t mode = status.CommitMode;
-    status.CommitMode = g_kept.guided ? 2 : 1;
+    status.CommitMode = 1;
     route.LoadRoutePoints(1, g_kept.points);
     route.CommitRoutePoints(0, 0, 0);
     status.CommitMode = mode;

@@ -12,7 +12,7 @@ void RouteCalc_KeepCourseForNewPoint();
 bool RouteCalc_KeptCourseGuided();
 bool RouteCalc_HasKeptCourse();
 void RouteCalc_DropKeptCourse();
-// Commits the kept points again and, when guidance ran on a course, calculates it anew from
-// the vehicle (the navigation base's in-place result then starts guidance again). False
-// when nothing was kept.
+// Commits the kept points again and, when guidance ran on a course, calculates it anew
+// (the navigation base's in-place result then starts guidance again). False when
+// nothing was kept.
 bool RouteCalc_PutKeptCourseBack();
