@@ -18,6 +18,14 @@ constexpr uint32_t kMenuRouteType = 0x1b000004, kListRouteType = 0x1d000007, kPo
 constexpr uint32_t kMenuGoToMap = 0x1b000000, kListGoToMap = 0x1d000009;
 constexpr int32_t kCover = 5;   // a stand-in screen
 
+// Where the route type is changed: the route menu, or the road list opened from it.
+struct Place {
+    const char* from;
+    int32_t cell;
+    uint32_t open, goToMap;
+};
+const Place kPlaces[] = {{"route menu", 52, kMenuRouteType, kMenuGoToMap}, {"road list", 57, kListRouteType, kListGoToMap}};
+
 // The real screen, which also opens screen n on a click of kPushClick + n (as a driver opens
 // another screen over it).
 template <class Real>
@@ -44,6 +52,16 @@ protected:
         MapFixture::TearDown();
     }
     bool Own(int32_t id) const override { return id == 52 || id == 57; }
+    // From the main map, the route-type popup of the place.
+    void OpenTypePopup(const Place& c) {
+        Click(0x7000002);   // the route menu
+        ASSERT_EQ(TopCell(), 52) << c.from;
+        if (c.cell == 57) {
+            Click(0x1b000003);   // its road list
+            ASSERT_EQ(TopCell(), 57) << c.from;
+        }
+        Click(c.open);
+    }
     // The popup's other route type, then the recalculation's result back on the main map.
     void ChangeType(const char* from) {
         const int32_t other = UILib_Status::Instance().GetCalcCondition() == 0 ? 2 : 0;
@@ -58,19 +76,9 @@ protected:
 TEST_P(RouteType, AChangeWhileGuidingStaysGuidedPastTheTimeOut) {
     ToMap(false);
     ASSERT_TRUE(GuideTrip());
-    struct Case {
-        const char* from;
-        int32_t cell;
-        uint32_t open;
-    } cases[] = {{"route menu", 52, kMenuRouteType}, {"road list", 57, kListRouteType}};
-    for (const Case& c : cases) {
-        Click(0x7000002);   // the route menu
-        ASSERT_EQ(TopCell(), 52) << c.from;
-        if (c.cell == 57) {
-            Click(0x1b000003);   // its road list
-            ASSERT_EQ(TopCell(), 57) << c.from;
-        }
-        Click(c.open);
+    for (const Place& c : kPlaces) {
+        OpenTypePopup(c);
+        if (HasFatalFailure()) return;
         ChangeType(c.from);
         Tick(121000);
         EXPECT_TRUE(UILib_Route::Instance().IsGuiding()) << c.from << ": the time-out ended guidance";
@@ -83,19 +91,9 @@ TEST_P(RouteType, AChangeWhileGuidingStaysGuidedPastTheTimeOut) {
 TEST_P(RouteType, AChangeCoveredBeforeItsAnswerStaysGuidedPastTheTimeOut) {
     ToMap(false);
     ASSERT_TRUE(GuideTrip());
-    struct Case {
-        const char* from;
-        int32_t cell;
-        uint32_t open, goToMap;
-    } cases[] = {{"route menu", 52, kMenuRouteType, kMenuGoToMap}, {"road list", 57, kListRouteType, kListGoToMap}};
-    for (const Case& c : cases) {
-        Click(0x7000002);   // the route menu
-        ASSERT_EQ(TopCell(), 52) << c.from;
-        if (c.cell == 57) {
-            Click(0x1b000003);   // its road list
-            ASSERT_EQ(TopCell(), 57) << c.from;
-        }
-        Click(c.open);
+    for (const Place& c : kPlaces) {
+        OpenTypePopup(c);
+        if (HasFatalFailure()) return;
         const int32_t other = UILib_Status::Instance().GetCalcCondition() == 0 ? 2 : 0;
         CourseID guidedBefore = EDBA_INVALID_COURSEID, temporary = EDBA_INVALID_COURSEID;
         UILib_Route::Instance().GetCourseIDPair(&guidedBefore, &temporary);
