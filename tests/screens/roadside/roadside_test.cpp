@@ -102,6 +102,7 @@ protected:
             ASSERT_TRUE(Drive(5));
         }
         ASSERT_LT(left, 2001u);
+        ASSERT_GT(left, 0u) << "the vehicle had arrived already";
     }
     // Drives until the service fired `event`; false when the drive ended first.
     bool DriveUntil(uint32_t event, size_t from) {
