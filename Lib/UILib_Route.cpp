@@ -97,6 +97,12 @@ bool UILib_Route::AnswersCalc(uint32_t serial) {
     return serial != 0 && answered == serial;
 }
 
+bool UILib_Route::IsCalcPending(uint32_t serial) {
+    uint32_t latest = 0, answered = 0;
+    PIF_GetCalcSerials(&latest, &answered);
+    return serial != 0 && latest == serial && answered != serial;
+}
+
 bool UILib_Route::IsOwnCalcResult() { return AnswersCalc(CalcSerial); }
 int UILib_Route::StopCalculate() { ROUTE_CALL(PIF_StopCalculate_Inner()); }
 int UILib_Route::SelectCourse(uint32_t type) { ROUTE_CALL(PIF_SelectCourse_Inner(type)); }

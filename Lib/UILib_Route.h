@@ -69,6 +69,8 @@ public:
     uint32_t GetCalcSerial() const { return CalcSerial; }
     // The calculation-result event being handled reports the calculation of `serial`.
     bool AnswersCalc(uint32_t serial);
+    // The calculation of `serial` is still the latest and has had no answer yet.
+    bool IsCalcPending(uint32_t serial);
     int SetTravelSetting45(int32_t value);
     int StopCalculate();
     int SelectCourse(uint32_t type);

@@ -522,6 +522,9 @@ int Cell_RouteCalc::CancelToMap() {
         UILib_Common::Instance().CloseRouteSnapFile();
     }
     DisplayCourse(1, false);
+    // A new destination given up while another route was guided: that route is guided on (the
+    // main map takes its calculation's result as the navigation base does).
+    if (RouteCalc_KeptCourseGuided()) RouteCalc_PutKeptCourseBack();
     return JumpCell(2, -1);
 }
 

@@ -103,6 +103,9 @@ int Cell_RouteRoadList::OnShow(int32_t) {
 }
 
 int Cell_RouteRoadList::OnHide(int32_t) {
+    // Covered or left, the list waits no more: its time-out would end guidance under another
+    // screen; the answer is then taken by the screen on top.
+    KillTimeout();
     if (!Visible) return 0;
     if (TypePopupShown) HideTypePopup(0);
     HideForm(RRL_FORM, 0);
@@ -189,6 +192,7 @@ int Cell_RouteRoadList::OnEvent(uint32_t id, uint32_t p1, uint32_t p2) {
     case kTimeoutTimer:
         if (!TimeoutTimer) break;
         TimeoutTimer = 0;
+        if (!IsOwnCalcPending()) return 0;   // answered or replaced meanwhile
         OnRouteCalcTimeout(id, p1, p2);
         return ReturnToMapWithNotice();
     default: break;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Cell/Base/CellNavi.h"
+#include "Cell/Navi/RouteCalc_Keep.h"
 #include "Lib/UILib_Common.h"
 #include "Lib/UILib_Route.h"
 #include "Lib/UILib_Status.h"
@@ -34,13 +35,15 @@ int SearchDest_RouteTo(CellNavi* screen, const char* name, const char* address, 
     point.roadY = roadY;
     point.flags = flags | (WantsFlag40(kind) ? 0x40 : 0);
     UILib_Route& route = UILib_Route::Instance();
-    UILib_Status::Instance().CommitMode = route.IsGuiding() ? 2 : 1;
+    RouteCalc_KeepCourseForNewPoint();   // put back when the new one is cancelled
     const int committed = route.SetDestination(&point, 0);
     if (committed == 0) {
+        RouteCalc_DropKeptCourse();
         screen->ShowMessage(MSG_CHANNEL_NOTICE, kTextTooClose, MSG_NO_TAG);
         return -1;
     }
     if (committed < 0 || route.MultiRouteCalculate() != 0) {
+        RouteCalc_DropKeptCourse();
         screen->OnRouteCalcNotStarted();
         return -1;
     }

@@ -331,13 +331,15 @@ int Cell_SettingMain::Leave(bool byBack) {
         else JumpCell(2, -1);
         return 0;
     }
+    // Decided while guidance still runs and before the commit, which then takes the vehicle's
+    // place as the start: a route rebuilt under way starts where the car is, not where the trip began.
+    UILib_Status::Instance().CommitMode = route.IsGuiding() ? 2 : 1;
     route.LoadRoutePoints(1, nullptr);
     const uint16_t condition = RouteCondition;
     route.SetPointConditions(static_cast<int32_t>(RouteType), &condition);
     route.CommitRoutePoints(1, 1, 0);
     route.StopGuide();
     route.StopCalculate();
-    UILib_Status::Instance().CommitMode = route.IsGuiding() ? 2 : 1;
     LeftByBack = byBack ? 1 : 0;
     if (route.MultiRouteCalculate() == 0) {
         PushCell(53);

@@ -587,6 +587,41 @@ TEST_P(SettingsJourney, ANewRouteTypeWithADestinationIsCalculatedAgain) {
     EXPECT_EQ(status.GetCalcCondition(), 3);
 }
 
+// A new route type while the car is under way on a guided route: the rebuilt route starts
+// at the vehicle, not where the trip began.
+TEST_P(SettingsJourney, ANewRouteTypeWhileDrivingStartsAtTheVehicle) {
+    ASSERT_TRUE(GuideTrip());
+    UILib_Status& status = UILib_Status::Instance();
+    status.SetCalcCondition(0);
+    ASSERT_TRUE(StartSimulator());
+    auto metres = [](e2e::Spot a, e2e::Spot b) {
+        const VKL_MapPos p = {a.x, a.y}, q = {b.x, b.y};
+        uint32_t m = 0;
+        VKL_Fenrik_Distance(&m, &p, &q);
+        return m;
+    };
+    e2e::Spot car = e2e::kHome;
+    ASSERT_TRUE(PumpUntil([&] { return Drive(10) && Position(&car) && metres(car, e2e::kHome) > 300; }))
+        << "the drive did not get under way";
+    OpenFromMenu();
+    ASSERT_TRUE(Tap(kNaviTab));
+    ASSERT_TRUE(Tap(kSubTab + 2));
+    ASSERT_TRUE(Tap(0x27000004));
+    ASSERT_TRUE(Position(&car));
+    const size_t from = ModelEventCount();
+    ASSERT_TRUE(Tap(kReturn));
+    ASSERT_EQ(TopCell(), 53);
+    ASSERT_GE(WaitModel(ME_SF_CALC_RESULT, from), 0);
+    UILib_Route& route = UILib_Route::Instance();
+    route.LoadRoutePoints(1, nullptr);
+    DEPointRec start;
+    route.GetCachedPoint(0, &start);
+    route.CancelEdit();
+    const e2e::Spot begin = {start.x, start.y};
+    EXPECT_LT(metres(begin, car), 100u) << "the route starts " << metres(begin, car) << " m from the car";
+    EXPECT_GT(metres(begin, e2e::kHome), 200u) << "the route starts where the trip began";
+}
+
 // With the whole clear configured, restore defaults also drops the route and puts the
 // vehicle back at the platform's start position; without one it stays where it is.
 TEST_P(SettingsJourney, TheWholeClearMovesTheVehicleToTheStartPosition) {
