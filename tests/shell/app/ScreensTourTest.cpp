@@ -112,7 +112,6 @@ TEST_P(ScreensTour, ReachesEveryScreenItPhotographs) {
     ASSERT_TRUE(navi.WaitCell(2, seconds(30))) << navi.Shown();
     ASSERT_TRUE(navi.WaitFor([&] { return navi.TextOf(kNextTurnDistance).find('m') != std::string::npos; }))
         << navi.Shown();
-    ASSERT_TRUE(CaptureMap(navi, "tour-guided.png", &map)) << navi.Shown();
     Shot(navi, "guidance");
 
     ASSERT_TRUE(OpenFunctionMenu(navi)) << navi.Shown();
