@@ -389,6 +389,8 @@ int FormManager::Compose() {
             if (w.size() == 1 && w[0] == whole) break;
         }
         for (const UIRect& r : w) pending_.AddClear(r);
+        ++updateCount_.updates;
+        for (const UIRect& r : w) updateCount_.pixels += static_cast<uint64_t>(r.right - r.left) * static_cast<uint64_t>(r.bottom - r.top);
         for (auto it = shown_.rbegin(); it != shown_.rend(); ++it) {
             // Exactly these areas, so that no form widens what it draws past what is cleared.
             it->second.form->GetDirtyList().clear();

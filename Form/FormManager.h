@@ -74,6 +74,12 @@ public:
     void SetUpdatesEnabled(uint8_t value) { updatesEnabled_ = value; }
     uint32_t EffectWord() const { return (flagA_ ? 0x400u : 0x480u) | (flagB_ ? 0x8000u : 0u); }
     int32_t GetCapturedControl() const { return capturedId_; }
+    // The screen updates composed so far and the pixels of the areas they drew again: what a
+    // step on the screens cost, for the benchmarks.
+    struct UpdateCount {
+        uint64_t updates = 0, pixels = 0;
+    };
+    UpdateCount GetUpdateCount() const { return updateCount_; }
 
     FormManager(const FormManager&) = delete;
     FormManager& operator=(const FormManager&) = delete;
@@ -115,4 +121,5 @@ private:
     VKL_Thread_Mutex screenMutex_;
     PendingDrawList pending_;
     uint8_t* image_ = nullptr;
+    UpdateCount updateCount_;
 };
