@@ -375,6 +375,9 @@ int FormManager::Compose() {
         UIRectList w, pieces, rest;
         for (auto& s : shown_) {
             for (const UIRect& r : s.second.form->GetDirtyList()) {
+                // Areas the new one covers are drawn as part of it: a control across their
+                // edges is drawn once rather than once a piece.
+                w.erase(std::remove_if(w.begin(), w.end(), [&](const UIRect& k) { return r.Contains(k); }), w.end());
                 pieces.assign(1, r);
                 for (const UIRect& known : w) {
                     rest.clear();
@@ -390,6 +393,7 @@ int FormManager::Compose() {
         }
         for (const UIRect& r : w) pending_.AddClear(r);
         ++updateCount_.updates;
+        updateCount_.areas += w.size();
         for (const UIRect& r : w) updateCount_.pixels += static_cast<uint64_t>(r.right - r.left) * static_cast<uint64_t>(r.bottom - r.top);
         for (auto it = shown_.rbegin(); it != shown_.rend(); ++it) {
             // Exactly these areas, so that no form widens what it draws past what is cleared.

@@ -74,10 +74,10 @@ public:
     void SetUpdatesEnabled(uint8_t value) { updatesEnabled_ = value; }
     uint32_t EffectWord() const { return (flagA_ ? 0x400u : 0x480u) | (flagB_ ? 0x8000u : 0u); }
     int32_t GetCapturedControl() const { return capturedId_; }
-    // The screen updates composed so far and the pixels of the areas they drew again: what a
-    // step on the screens cost, for the benchmarks.
+    // The screen updates composed so far, the areas they drew again (none overlapping another
+    // within an update) and the pixels of those areas: what a step on the screens cost.
     struct UpdateCount {
-        uint64_t updates = 0, pixels = 0;
+        uint64_t updates = 0, areas = 0, pixels = 0;
     };
     UpdateCount GetUpdateCount() const { return updateCount_; }
 

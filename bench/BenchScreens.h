@@ -24,18 +24,20 @@ public:
     void Stop() {
         const FormManager::UpdateCount now = FormManager::GetInstance().GetUpdateCount();
         updates_ += now.updates - at_.updates;
+        areas_ += now.areas - at_.areas;
         pixels_ += now.pixels - at_.pixels;
         ++steps_;
     }
     void Report(benchmark::State& state) const {
         if (!steps_) return;
         state.counters["updates"] = static_cast<double>(updates_) / static_cast<double>(steps_);
+        state.counters["areas/update"] = updates_ ? static_cast<double>(areas_) / static_cast<double>(updates_) : 0;
         state.counters["px/update"] = updates_ ? static_cast<double>(pixels_) / static_cast<double>(updates_) : 0;
     }
 
 private:
     FormManager::UpdateCount at_;
-    uint64_t updates_ = 0, pixels_ = 0, steps_ = 0;
+    uint64_t updates_ = 0, areas_ = 0, pixels_ = 0, steps_ = 0;
 };
 
 // The line a script reads the ratio from.
