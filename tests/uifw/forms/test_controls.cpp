@@ -89,6 +89,9 @@ TEST_F(FormsTest, TextCutAndWrapRules) {
         {"AB", 8, "..", "..", "A\nB"},                // not even ".." fits
         {"\xb5\xbc\xba\xbd" "A", 32, "..", "\xb5\xbc..", "\xb5\xbc\xba\xbd\nA"},   // two-byte characters stay whole
         {"AB\xb5", 64, "AB\xb5", "AB\xb5", "AB\xb5"},     // a lone lead byte at the end is one byte
+        {"ABCDEFGHIJKLM", 80, "ABCDEFG..", "ABCDEFGH..", "ABCDEFGHIJ\nKLM"},   // the longest prefix with ".."
+        {"ABCD", 20, "..", "..", "AB\nCD"},          // ".." fits, no character with it
+        {"", 8, "", "", ""},                          // nothing to cut, however narrow
     };
     for (const Case& c : cases) {
         EXPECT_EQ(TextLayout::CutLine(style, UIPlainText(c.text), c.width, TextLayout::kDropLastTaken), UIPlainText(c.cut))
