@@ -43,12 +43,19 @@ struct State {
     bool scrolling = false;
     int call203 = 0;
     uint32_t viewAreaChanges = 0;
+    // Lines drawn straight on the screen (the window's drawing context): above every surface
+    // until the next screen update, whose completion callbacks draw what they stand for.
+    GFX_Surface* ink = nullptr;
+    RECT inked{0, 0, 0, 0};
 };
 
 State& S() {
     static State state;
     return state;
 }
+
+// An update composed the screen on another thread: the UI thread's next input poll shows it.
+std::atomic<bool> g_presentPending{false};
 
 std::atomic<int> g_updateDone{0};
 std::atomic<uint32_t> g_lastEffect{0};
@@ -215,8 +222,9 @@ void Layers(std::vector<GFX_Surface*>& maps, std::vector<GFX_Surface*>& ui) {
     });
 }
 
-// Composes the part `area` of the screen from the surfaces, and keeps what it composed from.
-void ComposeArea(const std::vector<GFX_Surface*>& maps, const std::vector<GFX_Surface*>& ui, const RECT& area) {
+// Composes the part `area` of the screen from the surfaces into `screen` (the screen's size).
+void ComposeArea(const std::vector<GFX_Surface*>& maps, const std::vector<GFX_Surface*>& ui, const RECT& area,
+                 std::vector<uint16_t>& screen) {
     State& st = S();
     // Nothing below a full-screen map: no need to clear.
     bool covered = false;
@@ -227,19 +235,19 @@ void ComposeArea(const std::vector<GFX_Surface*>& maps, const std::vector<GFX_Su
     size_t firstUi = 0;
     if (maps.size() == 1 && !ui.empty() && FullScreen(maps[0], st.screenWidth, st.screenHeight) &&
         FullScreen(ui[0], st.screenWidth, st.screenHeight)) {
-        PutOver(st.screen, st.screenWidth, area, maps[0], ui[0]);
+        PutOver(screen, st.screenWidth, area, maps[0], ui[0]);
         firstUi = 1;
     } else if (maps.empty() && !ui.empty() && FullScreen(ui[0], st.screenWidth, st.screenHeight)) {
         // Nothing under the interface: its pixels are the screen's, 0 included.
-        Put(st.screen, st.screenWidth, area, ui[0], false);
+        Put(screen, st.screenWidth, area, ui[0], false);
         firstUi = 1;
     } else {
         if (!covered)
             for (int y = area.top; y < area.bottom; ++y)
-                std::fill_n(st.screen.begin() + (ptrdiff_t)y * st.screenWidth + area.left, area.right - area.left, 0);
-        for (GFX_Surface* s : maps) Put(st.screen, st.screenWidth, area, s, false);
+                std::fill_n(screen.begin() + (ptrdiff_t)y * st.screenWidth + area.left, area.right - area.left, 0);
+        for (GFX_Surface* s : maps) Put(screen, st.screenWidth, area, s, false);
     }
-    for (size_t k = firstUi; k < ui.size(); ++k) Put(st.screen, st.screenWidth, area, ui[k], true);
+    for (size_t k = firstUi; k < ui.size(); ++k) Put(screen, st.screenWidth, area, ui[k], true);
 }
 
 // The screen is composed from these surfaces as they are now.
@@ -273,7 +281,7 @@ void ComposeLocked() {
     if (st.screen.size() != n) st.screen.assign(n, 0);
     std::vector<GFX_Surface*> maps, ui;
     Layers(maps, ui);
-    ComposeArea(maps, ui, RECT{0, 0, st.screenWidth, st.screenHeight});
+    ComposeArea(maps, ui, RECT{0, 0, st.screenWidth, st.screenHeight}, st.screen);
     Composed(maps, ui);
 }
 
@@ -303,11 +311,22 @@ void ComposeChangedLocked() {
                 else areas[count++] = r;
             }
     if (whole) {
-        ComposeArea(maps, ui, RECT{0, 0, st.screenWidth, st.screenHeight});
+        ComposeArea(maps, ui, RECT{0, 0, st.screenWidth, st.screenHeight}, st.screen);
     } else {
-        for (int k = 0; k < count; ++k) ComposeArea(maps, ui, areas[k]);
+        for (int k = 0; k < count; ++k) ComposeArea(maps, ui, areas[k], st.screen);
     }
     Composed(maps, ui);
+}
+
+std::vector<uint16_t> ComposeCopyLocked(int* width, int* height) {
+    State& st = S();
+    std::vector<uint16_t> frame((size_t)st.screenWidth * st.screenHeight, 0);
+    std::vector<GFX_Surface*> maps, ui;
+    Layers(maps, ui);
+    ComposeArea(maps, ui, RECT{0, 0, st.screenWidth, st.screenHeight}, frame);
+    *width = st.screenWidth;
+    *height = st.screenHeight;
+    return frame;
 }
 
 const std::vector<uint16_t>& ScreenPixels(int* width, int* height) {
@@ -320,7 +339,13 @@ const std::vector<uint16_t>& ScreenPixels(int* width, int* height) {
 
 namespace {
 
-std::atomic<bool> g_presentPending{false};
+// A shown map drawn on since the screen was last composed: the map layers show what their
+// engine draws, whether or not a screen update follows.
+bool MapDrawnLocked() {
+    for (GFX_Surface* s : S().surfaces)
+        if (s->kind == Kind::Map && s->damageCount > 0 && MapLayerShown(s->layer)) return true;
+    return false;
+}
 
 // Presents the composed screen; the window is drawn only on the UI thread, an
 // update from another thread is shown by the next input poll.
@@ -338,10 +363,58 @@ void PresentLocked() {
 }  // namespace
 
 void PresentIfPending() {
-    if (!g_presentPending) return;
-    std::lock_guard<std::recursive_mutex> guard(Lock());
+    if (!PresenterActive()) return;
+    // Never waits on a drawing thread: the next slice comes within milliseconds.
+    std::unique_lock<std::recursive_mutex> guard(Lock(), std::try_to_lock);
+    if (!guard.owns_lock()) return;
+    const bool mapDrawn = MapDrawnLocked();
+    if (!mapDrawn && !g_presentPending) return;
+    if (mapDrawn) ComposeChangedLocked();
     PresentLocked();
 }
+
+namespace {
+
+// The window's drawing context draws on the screen itself: the line lies above every
+// surface and is shown at once.
+void ScreenLine(int x0, int y0, int x1, int y1, int width, COLORREF color) {
+    std::lock_guard<std::recursive_mutex> guard(Lock());
+    State& st = S();
+    if (!st.ink) {
+        st.ink = GFX_CreateSurface(0, 0, st.screenWidth, st.screenHeight, 0);
+        if (!st.ink) return;
+        st.ink->kind = Kind::Interface;
+        st.ink->attachOrder = UINT64_MAX;   // above whatever is attached later
+    }
+    GFX_Context* c = &st.ink->context;
+    GFX_SetColor(c, (int)(color & 0xFF), (int)(color >> 8 & 0xFF), (int)(color >> 16 & 0xFF), 255);
+    GFX_SetPenWidth(c, std::max(1, std::min(width, 64)));
+    const int16_t points[] = {(int16_t)x0, (int16_t)y0, (int16_t)x1, (int16_t)y1};
+    GFX_DrawPolyline(c, 2, points);
+    const int reach = width / 2 + 1;
+    const RECT line{(LONG)std::max(0, std::min(x0, x1) - reach), (LONG)std::max(0, std::min(y0, y1) - reach),
+                    (LONG)std::min(st.screenWidth, std::max(x0, x1) + reach + 1),
+                    (LONG)std::min(st.screenHeight, std::max(y0, y1) + reach + 1)};
+    RECT& k = st.inked;
+    k = k.left >= k.right ? line
+                          : RECT{std::min(k.left, line.left), std::min(k.top, line.top), std::max(k.right, line.right),
+                                 std::max(k.bottom, line.bottom)};
+    ComposeChangedLocked();
+    PresentLocked();
+}
+
+// A screen update draws the surfaces anew: the lines drawn on the screen before it go.
+void ClearScreenLinesLocked() {
+    State& st = S();
+    RECT& k = st.inked;
+    if (!st.ink || k.left >= k.right || k.top >= k.bottom) return;
+    for (int y = k.top; y < k.bottom; ++y)
+        std::fill_n(st.ink->pixels.begin() + (ptrdiff_t)y * st.ink->width + k.left, k.right - k.left, 0);
+    Touch(st.ink, k);
+    k = RECT{0, 0, 0, 0};
+}
+
+}  // namespace
 
 }  // namespace gfx
 
@@ -377,10 +450,13 @@ int GFX_Initialize(void* handle) {
     st.initialized = true;
     const char* headless = std::getenv("NAVI_HEADLESS");
     const char* display = std::getenv("DISPLAY");
-    bool wantWindow = !(headless && std::strcmp(headless, "1") == 0) && display && *display;
+    const char* driver = std::getenv("SDL_VIDEODRIVER");   // a display of SDL's own (offscreen, dummy)
+    bool wantWindow = !(headless && std::strcmp(headless, "1") == 0) &&
+                      ((display && *display) || (driver && *driver));
     if (wantWindow && !PresenterOpen(st.window, st.screenWidth, st.screenHeight))
         VKL_Fenrik_DebugPrintf("[GFX] no window, running headless\n");
     WinCE_SetCaptureHandler(GFX_CaptureToProgramFolder);
+    WinCE_SetLineHandler(ScreenLine);
     ComposeLocked();
     return 0;
 }
@@ -390,6 +466,10 @@ int GFX_Shutdown(int /*value*/) {
     State& st = S();
     if (!st.initialized) return 0;
     WinCE_SetCaptureHandler(nullptr);
+    WinCE_SetLineHandler(nullptr);
+    if (st.ink) GFX_DestroySurface(st.ink);
+    st.ink = nullptr;
+    st.inked = RECT{0, 0, 0, 0};
     PresenterClose();
     ReleaseFonts();
     st.initialized = false;
@@ -601,6 +681,7 @@ int GFX_UpdateScreen(GFX_Surface* surface, const GFX_UpdateRecord* record, uint3
         --t_updateDepth;
     }
     std::lock_guard<std::recursive_mutex> guard(Lock());
+    ClearScreenLinesLocked();
     ComposeChangedLocked();
     PresentLocked();
     g_lastEffect = effect;
@@ -618,9 +699,8 @@ int GFX_CaptureScreen(unsigned char** data, uint32_t* size) {
     std::vector<unsigned char> bmp;
     {
         std::lock_guard<std::recursive_mutex> guard(Lock());
-        ComposeLocked();
         int w, h;
-        const auto& px = ScreenPixels(&w, &h);
+        const std::vector<uint16_t> px = ComposeCopyLocked(&w, &h);
         bmp = EncodeBmp(px.data(), w, h);
     }
     auto* out = static_cast<unsigned char*>(std::malloc(bmp.size()));
@@ -640,14 +720,22 @@ int GFX_FreeCapture(unsigned char* data) {
 
 int GFX_Test_CapturesHeld() { return g_capturesHeld.load(); }
 
+int GFX_Test_ReadWindow(std::vector<uint16_t>* pixels, int* width, int* height) {
+    std::lock_guard<std::recursive_mutex> guard(Lock());
+    int w = 0, h = 0;
+    if (!PresenterReadBack(pixels, &w, &h)) return -1;
+    if (width) *width = w;
+    if (height) *height = h;
+    return 0;
+}
+
 int GFX_WriteScreenPng(const char* path) {
     if (!path || !*path) return -1;
     std::vector<uint16_t> copy;
     int w, h;
     {
         std::lock_guard<std::recursive_mutex> guard(Lock());
-        ComposeLocked();
-        copy = ScreenPixels(&w, &h);
+        copy = ComposeCopyLocked(&w, &h);
     }
     return WritePng(path, copy.data(), w, h);
 }

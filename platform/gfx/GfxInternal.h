@@ -129,6 +129,9 @@ void ComposeLocked();
 // The same, for a screen update: when the screen was last composed from the same surfaces in
 // the same places, only the part drawn on since then is composed again.
 void ComposeChangedLocked();
+// The screen as the surfaces are now, composed apart: the screen and what was drawn since it
+// was composed stay as they are, for the window's next update. Caller holds the lock.
+std::vector<uint16_t> ComposeCopyLocked(int* width, int* height);
 // The composed screen (RGB565) and its size; caller holds the lock.
 const std::vector<uint16_t>& ScreenPixels(int* width, int* height);
 
@@ -141,7 +144,10 @@ bool PresenterOpen(HWND window, int width, int height);
 void PresenterClose();
 bool PresenterActive();
 void PresenterShow(const uint16_t* pixels, int width, int height);
-// On the UI thread: shows a frame composed by another thread since the last show.
+// What the window shows, read back from it (RGB565); false without a window.
+bool PresenterReadBack(std::vector<uint16_t>* pixels, int* width, int* height);
+// On the UI thread: shows a frame composed by another thread since the last show, and a map
+// that its engine drew on since the screen was last composed.
 void PresentIfPending();
 
 // Input translation of the window (exposed for tests). -1 = no key.
