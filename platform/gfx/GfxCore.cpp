@@ -54,7 +54,8 @@ State& S() {
     return state;
 }
 
-// An update composed the screen on another thread: the UI thread's next input poll shows it.
+// The screen was composed and not shown yet (by an update on another thread, for a capture):
+// the UI thread's next input poll shows it.
 std::atomic<bool> g_presentPending{false};
 
 std::atomic<int> g_updateDone{0};
@@ -222,9 +223,8 @@ void Layers(std::vector<GFX_Surface*>& maps, std::vector<GFX_Surface*>& ui) {
     });
 }
 
-// Composes the part `area` of the screen from the surfaces into `screen` (the screen's size).
-void ComposeArea(const std::vector<GFX_Surface*>& maps, const std::vector<GFX_Surface*>& ui, const RECT& area,
-                 std::vector<uint16_t>& screen) {
+// Composes the part `area` of the screen from the surfaces, and keeps what it composed from.
+void ComposeArea(const std::vector<GFX_Surface*>& maps, const std::vector<GFX_Surface*>& ui, const RECT& area) {
     State& st = S();
     // Nothing below a full-screen map: no need to clear.
     bool covered = false;
@@ -235,19 +235,19 @@ void ComposeArea(const std::vector<GFX_Surface*>& maps, const std::vector<GFX_Su
     size_t firstUi = 0;
     if (maps.size() == 1 && !ui.empty() && FullScreen(maps[0], st.screenWidth, st.screenHeight) &&
         FullScreen(ui[0], st.screenWidth, st.screenHeight)) {
-        PutOver(screen, st.screenWidth, area, maps[0], ui[0]);
+        PutOver(st.screen, st.screenWidth, area, maps[0], ui[0]);
         firstUi = 1;
     } else if (maps.empty() && !ui.empty() && FullScreen(ui[0], st.screenWidth, st.screenHeight)) {
         // Nothing under the interface: its pixels are the screen's, 0 included.
-        Put(screen, st.screenWidth, area, ui[0], false);
+        Put(st.screen, st.screenWidth, area, ui[0], false);
         firstUi = 1;
     } else {
         if (!covered)
             for (int y = area.top; y < area.bottom; ++y)
-                std::fill_n(screen.begin() + (ptrdiff_t)y * st.screenWidth + area.left, area.right - area.left, 0);
-        for (GFX_Surface* s : maps) Put(screen, st.screenWidth, area, s, false);
+                std::fill_n(st.screen.begin() + (ptrdiff_t)y * st.screenWidth + area.left, area.right - area.left, 0);
+        for (GFX_Surface* s : maps) Put(st.screen, st.screenWidth, area, s, false);
     }
-    for (size_t k = firstUi; k < ui.size(); ++k) Put(screen, st.screenWidth, area, ui[k], true);
+    for (size_t k = firstUi; k < ui.size(); ++k) Put(st.screen, st.screenWidth, area, ui[k], true);
 }
 
 // The screen is composed from these surfaces as they are now.
@@ -281,8 +281,10 @@ void ComposeLocked() {
     if (st.screen.size() != n) st.screen.assign(n, 0);
     std::vector<GFX_Surface*> maps, ui;
     Layers(maps, ui);
-    ComposeArea(maps, ui, RECT{0, 0, st.screenWidth, st.screenHeight}, st.screen);
+    ComposeArea(maps, ui, RECT{0, 0, st.screenWidth, st.screenHeight});
     Composed(maps, ui);
+    // Composed for a capture, say: what it took in (a map's frame) is the window's too.
+    g_presentPending = true;
 }
 
 void ComposeChangedLocked() {
@@ -311,22 +313,11 @@ void ComposeChangedLocked() {
                 else areas[count++] = r;
             }
     if (whole) {
-        ComposeArea(maps, ui, RECT{0, 0, st.screenWidth, st.screenHeight}, st.screen);
+        ComposeArea(maps, ui, RECT{0, 0, st.screenWidth, st.screenHeight});
     } else {
-        for (int k = 0; k < count; ++k) ComposeArea(maps, ui, areas[k], st.screen);
+        for (int k = 0; k < count; ++k) ComposeArea(maps, ui, areas[k]);
     }
     Composed(maps, ui);
-}
-
-std::vector<uint16_t> ComposeCopyLocked(int* width, int* height) {
-    State& st = S();
-    std::vector<uint16_t> frame((size_t)st.screenWidth * st.screenHeight, 0);
-    std::vector<GFX_Surface*> maps, ui;
-    Layers(maps, ui);
-    ComposeArea(maps, ui, RECT{0, 0, st.screenWidth, st.screenHeight}, frame);
-    *width = st.screenWidth;
-    *height = st.screenHeight;
-    return frame;
 }
 
 const std::vector<uint16_t>& ScreenPixels(int* width, int* height) {
@@ -699,8 +690,9 @@ int GFX_CaptureScreen(unsigned char** data, uint32_t* size) {
     std::vector<unsigned char> bmp;
     {
         std::lock_guard<std::recursive_mutex> guard(Lock());
+        ComposeLocked();
         int w, h;
-        const std::vector<uint16_t> px = ComposeCopyLocked(&w, &h);
+        const auto& px = ScreenPixels(&w, &h);
         bmp = EncodeBmp(px.data(), w, h);
     }
     auto* out = static_cast<unsigned char*>(std::malloc(bmp.size()));
@@ -735,7 +727,8 @@ int GFX_WriteScreenPng(const char* path) {
     int w, h;
     {
         std::lock_guard<std::recursive_mutex> guard(Lock());
-        copy = ComposeCopyLocked(&w, &h);
+        ComposeLocked();
+        copy = ScreenPixels(&w, &h);
     }
     return WritePng(path, copy.data(), w, h);
 }

@@ -124,14 +124,12 @@ inline void Plot(GFX_Surface* s, const RECT& clip, int x, int y, uint16_t color,
     d = a >= 255 ? color : Blend565(d, color, a);
 }
 
-// Composes the visible surfaces into the screen buffer (caller holds the lock).
+// Composes the visible surfaces into the screen buffer (caller holds the lock); the window
+// shows it at its next update or input poll.
 void ComposeLocked();
 // The same, for a screen update: when the screen was last composed from the same surfaces in
 // the same places, only the part drawn on since then is composed again.
 void ComposeChangedLocked();
-// The screen as the surfaces are now, composed apart: the screen and what was drawn since it
-// was composed stay as they are, for the window's next update. Caller holds the lock.
-std::vector<uint16_t> ComposeCopyLocked(int* width, int* height);
 // The composed screen (RGB565) and its size; caller holds the lock.
 const std::vector<uint16_t>& ScreenPixels(int* width, int* height);
 

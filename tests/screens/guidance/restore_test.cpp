@@ -124,6 +124,19 @@ TEST_P(RestoreLastRoute, TheStartMenusLastRouteGuidesTheRouteAgain) {
     EXPECT_EQ(dest.y, e2e::kOffice.y);
 }
 
+// No route from where the vehicle now stands: the driver is told, not left waiting.
+TEST_P(RestoreLastRoute, ARouteThatCannotBeCalculatedAgainIsSaid) {
+    StoppedMidDrive();
+    ASSERT_TRUE(FeedGps({e2e::kHome.x + 90000000, e2e::kHome.y + 90000000}));   // far off the map
+    const size_t from = ModelEventCount();
+    Click(0x13000001);
+    ASSERT_GE(WaitModel(ME_SF_RESTORE_DONE, from), 0);
+    Pump();
+    EXPECT_NE(UILib_Route::Instance().GetCalcState(5), 1u);
+    EXPECT_EQ(CellFW::GetMessageTextId(MSG_CHANNEL_LASTING), 0u);
+    EXPECT_EQ(CellFW::GetMessageTextId(MSG_CHANNEL_NOTICE), static_cast<uint32_t>(FU_TEXT_RESTORE_FAILED));
+}
+
 // Unanswered, the question confirms itself after six seconds: a driver who does not look
 // at the screen gets the route back.
 TEST_P(RestoreLastRoute, UnansweredTheQuestionConfirmsItselfAfterSixSeconds) {
