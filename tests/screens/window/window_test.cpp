@@ -1,7 +1,8 @@
 // What the window presents, read back from it, against the capture of the composed screen:
 // the map a screen moves to reaches the window although no screen update follows its frame
-// (map browsing opened on a list row and stepped, Cancel of the route calculation), and the
-// handwriting pad shows its ink while the pen moves. Both skins, on the real engines.
+// (map browsing opened on a list row and stepped, a blocked area picked and sized, Cancel of
+// the route calculation), and the handwriting pad shows its ink while the pen moves. Both
+// skins, on the real engines.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,7 +24,7 @@
 
 namespace {
 
-constexpr uint32_t kPrev = 0x61000004, kNext = 0x61000005;
+constexpr uint32_t kPrev = 0x61000004, kNext = 0x61000005, kSelect = 0x62000000, kEnlarge = 0x2000005;
 constexpr int32_t kOpener = 44;
 
 UIListItem Place(const char* name, e2e::Spot at) {
@@ -81,6 +82,24 @@ TEST_P(WindowMap, AListRowAndItsStepsShowTheirMapInTheWindow) {
     ExpectWindowShowsNewMap(before, "the row opened browsing");
     for (const std::pair<uint32_t, const char*>& step :
          {std::make_pair(kNext, "next"), std::make_pair(kNext, "next again"), std::make_pair(kPrev, "previous")}) {
+        before = WindowReadBack::Capture();
+        ASSERT_TRUE(Tap(step.first)) << step.second;
+        ExpectWindowShowsNewMap(before, step.second);
+    }
+}
+
+TEST_P(WindowMap, APickedBlockedAreaAndItsSizeShowInTheWindow) {
+    ToMap(false);
+    UILib_Status::Instance().PickForBlockedArea = 1;
+    UILib_View::Instance().SetBrowsePoint(Place("Office", e2e::kOffice));
+    UILib_View::Instance().SetBrowseMode(8);
+    ASSERT_TRUE(OpenCell(kOpener));
+    std::vector<unsigned char> before = WindowReadBack::Capture();
+    Click(kPushClick + 3);
+    ASSERT_EQ(TopCell(), 3);
+    ExpectWindowShowsNewMap(before, "browsing for the area's centre");
+    for (const std::pair<uint32_t, const char*>& step :
+         {std::make_pair(kSelect, "the centre picked"), std::make_pair(kEnlarge, "the area enlarged")}) {
         before = WindowReadBack::Capture();
         ASSERT_TRUE(Tap(step.first)) << step.second;
         ExpectWindowShowsNewMap(before, step.second);
