@@ -151,7 +151,7 @@ int UILib_Route::StopDrivingSimulator() { ROUTE_CALL(PIF_StopDrivingSimulator())
 int UILib_Route::PauseDrivingSimulator() { ROUTE_CALL(PIF_PauseDrivingSimulator()); }
 int UILib_Route::ContinueDrivingSimulator() { ROUTE_CALL(PIF_ContinueDrivingSimulator()); }
 int UILib_Route::SetSimulatorSpeed(uint32_t level) { ROUTE_CALL(PIF_SetDSSpeed(level)); }
-int UILib_Route::SetSimulatorFlag(uint32_t value) { ROUTE_CALL(PIF_SetDSLoop(value)); }
+int UILib_Route::SetSimulatorFlag(uint32_t value) { ROUTE_CALL(PIF_SetDSFlag(value)); }
 
 uint32_t UILib_Route::GetSimulatorState() {
     uint32_t state = 0;
@@ -159,8 +159,8 @@ uint32_t UILib_Route::GetSimulatorState() {
 }
 
 bool UILib_Route::IsSimulatorLoop() {
-    uint32_t flag = 0;
-    return PIF_GetDSLoop(&flag) == 0 && flag == 1;
+    uint32_t mode = 0;
+    return PIF_GetDSLoopMode(&mode) == 0 && mode == 1;
 }
 
 void UILib_Route::SetCarPosition(const VKL_MapPos* position, int16_t direction) {

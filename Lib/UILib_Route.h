@@ -91,9 +91,9 @@ public:
     int PauseDrivingSimulator();
     int ContinueDrivingSimulator();
     int SetSimulatorSpeed(uint32_t level);     // 1 to 6
-    int SetSimulatorFlag(uint32_t value);
+    int SetSimulatorFlag(uint32_t value);      // the drive's flag word; it repeats nothing
     uint32_t GetSimulatorState();              // 0 when unreadable
-    bool IsSimulatorLoop();
+    bool IsSimulatorLoop();                    // a simulated drive runs (paused too)
     // The vehicle put at the position heading `direction` (the main map's, 65536 a turn): the
     // start-up position; a failure is traced.
     void SetCarPosition(const VKL_MapPos* position, int16_t direction);

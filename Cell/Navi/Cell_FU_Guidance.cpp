@@ -486,6 +486,7 @@ void Cell_FU::OnRestoreLegDone() {
         if (remaining >= 0) Status().RouteTotal = remaining;
     } else {
         CloseMessage(MSG_CHANNEL_LASTING, 0);
+        ShowMessage(MSG_CHANNEL_NOTICE, FU_TEXT_RESTORE_FAILED, MSG_NO_TAG);   // no route came back
     }
     if (UILib_Common::Instance().GetGpsState() == 49) GoNormalMap();
 }

@@ -62,7 +62,7 @@ protected:
     Roadside() { config_ = "[COMMON]\nFUNC_STEERSTATISTICS_DISPLAY=1\n"; }
     void TearDown() override {
         UG_Test_SetGuidanceEntries(nullptr, 0);
-        // The simulator's loop mode is the service's and outlives the screens: not for the next test.
+        // The simulator's flag word is the service's and outlives the screens: not for the next test.
         UILib_Route::Instance().SetSimulatorFlag(0);
         UILib_Status::Instance().ParkingSearchBusy = 0;
         UILib_Common::Instance().SearchCategory = searchCategory_;
@@ -181,7 +181,7 @@ TEST_P(Roadside, TheCameraBarIsEmptyAtTheRangeAndFullAtTheCamera) {
 // and a panel opened over a shown warning takes it away until then.
 TEST_P(Roadside, ACameraWarningUnderTheSimulationPanelComesUpWhenThePanelCloses) {
     ASSERT_TRUE(GuideTrip());
-    // As the route screens start a simulated drive: in loop mode, which the map reads as simulating.
+    // As the route screens start a simulated drive, which the map reads as simulating while it runs.
     ASSERT_EQ(UILib_Route::Instance().SetSimulatorFlag(1), 0);
     ASSERT_TRUE(StartSimulator());
     UILib_Status::Instance().RouteReady = 1;

@@ -176,11 +176,10 @@ TEST_P(RoadList, APassedRoadLosesItsMarkAndCannotBeMarkedAgain) {
 
 TEST_P(RoadList, WhileTheSimulatorLoopsNothingCanBeAvoided) {
     ASSERT_TRUE(GuideTrip());
-    ASSERT_EQ(PIF_SetDSLoop(1), 0);
+    ASSERT_TRUE(StartSimulator(1));   // the map reads a running drive as the simulator's loop
     Open();
     for (uint32_t id : {RRL_ROUTE_TYPE, RRL_CONFIRM, RRL_AVOIDED}) EXPECT_FALSE(Visible(id)) << std::hex << id;
     EXPECT_TRUE(MarkableRows().empty());
-    PIF_SetDSLoop(0);
 }
 
 TEST_P(RoadList, ARoadTappedIsShownOnTheMapWithItsNumber) {
