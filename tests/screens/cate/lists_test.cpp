@@ -109,6 +109,8 @@ TEST_P(NearbyList, ACategoryWithinTwoKilometresOfTheMapCentreNearestFirst) {
     EXPECT_EQ(Text(kRadius), ::Gbk(293) + "2 km");
     EXPECT_EQ(Text(0x40000007), "\xcd\xa3\xb3\xb5\xb3\xa1");   // the name the menus stored
     EXPECT_EQ(BoxText(kKeyword), ::Gbk(223));
+    EXPECT_EQ(Control(kKeyword)->AsEditBox()->GetTextStyle(), GetParam() == 1 ? 67 : 6) << "the night skin's own style";
+    EXPECT_TRUE(ShownWhole(0x40000004)) << DrawnText(0x40000004);   // "回地图"
     EXPECT_FALSE(Pressable(kClear));
 
     const std::vector<PlaceRecord> page = Page(Lib(7), 4);
@@ -272,6 +274,7 @@ TEST_P(CategoryList, ListsTheCategoryFiveAPageAndGuidesToARow) {
     ASSERT_TRUE(Answered(6));
     EXPECT_EQ(Screen()->GetConditionCategory(), kFilling);
     EXPECT_EQ(Text(0x42000010), ::Gbk(257));
+    EXPECT_TRUE(ShownWhole(0x42000010)) << DrawnText(0x42000010);
     const std::vector<PlaceRecord> page = Page(Lib(6), 5);
     ASSERT_FALSE(page.empty());
     for (size_t i = 0; i < 5; ++i) {
