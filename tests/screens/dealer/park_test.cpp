@@ -78,6 +78,11 @@ TEST_P(NearPark, TheParksAreMarkedWithTheChosenOneLast) {
     MultiTextButton* first = Control(P::ROW_0)->AsMultiTextButton();
     EXPECT_TRUE(first->IsSelected());
     EXPECT_FALSE(first->GetText4().empty());
+    // Name, area and address, and the distance all drawn, none over another.
+    for (uint32_t i = 0; i < n; ++i) {
+        EXPECT_EQ(TextsApart(P::ROW_0 + i), 3) << i;
+        EXPECT_TRUE(ShownWhole(P::ROW_0 + i)) << DrawnText(P::ROW_0 + i);
+    }
     EXPECT_FALSE(Control(P::ROW_0 + 1)->AsMultiTextButton()->IsSelected());
     ASSERT_EQ(Marks().count, n);
     EXPECT_EQ(Marks().entries[n - 1][2], 17);   // the first row, chosen, drawn last
