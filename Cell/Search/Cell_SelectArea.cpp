@@ -159,10 +159,13 @@ void Cell_SelectArea::LoadRecentAreas() {
     int32_t n = UILib_SearchBase::GetStateCodeCount();
     if (n > SA_RECENT_MAX) n = SA_RECENT_MAX;
     if (n < 0) n = 0;
-    RecentCount = n;
+    // An area the map has no name for (not on this map) would leave a hole: it is left out.
+    RecentCount = 0;
     for (int32_t k = 0; k < n; ++k) {
-        Recent[k].code = static_cast<uint32_t>(UILib_SearchBase::GetStateCode(k));
-        Common().GetAreaName(Recent[k].name, Recent[k].code);
+        RecentArea& entry = Recent[RecentCount];
+        entry.code = static_cast<uint32_t>(UILib_SearchBase::GetStateCode(k));
+        Common().GetAreaName(entry.name, entry.code);
+        if (!entry.name.empty()) ++RecentCount;
     }
 }
 

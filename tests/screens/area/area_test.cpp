@@ -126,7 +126,8 @@ TEST_P(AreaScreens, AMunicipalityStartsAtTheProvincesAndLeadsStraightToItsDistri
 
 TEST_P(AreaScreens, RecentAreasAndTheVehiclesAreaAreChosenAtOnce) {
     UILib_SearchBase::ClearSearchHistory();
-    const uint32_t recent[] = {static_cast<uint32_t>(kGuangzhou), static_cast<uint32_t>(kBeijing | 0x05)};
+    // An area the map lacks (Nanning) has no name to show: it leaves no hole among the others.
+    const uint32_t recent[] = {static_cast<uint32_t>(kGuangzhou), 0x45010000u, static_cast<uint32_t>(kBeijing | 0x05)};
     for (const uint32_t& code : recent)
         UILib_SearchBase::RememberSearch(&code, nullptr, nullptr, UIString(), UIString(), UIString());
     OpenOver(kGuangzhou);
@@ -135,8 +136,10 @@ TEST_P(AreaScreens, RecentAreasAndTheVehiclesAreaAreChosenAtOnce) {
     EXPECT_FALSE(Pressable(SA_PREV_PAGE));
     EXPECT_FALSE(Pressable(SA_NEXT_PAGE));
     EXPECT_FALSE(Pressable(SA_ITEM_0 + 2));   // two recent areas only
+    EXPECT_TRUE(Pressable(SA_ITEM_0) && Pressable(SA_ITEM_0 + 1));
     const int32_t k = EntryOf(AreaName(kBeijing | 0x05));
     ASSERT_GE(k, 0);
+    EXPECT_LT(k, 2);
     ASSERT_TRUE(Tap(SA_ITEM_0 + static_cast<uint32_t>(k)));
     EXPECT_EQ(UILib_Common::Instance().GetCurrentAreaCode(), kBeijing | 0x05);
     UILib_SearchBase::ClearSearchHistory();

@@ -87,7 +87,7 @@ TEST_P(DealerList, TheCarDealersOfTheFirstBrandAreSearchedInTheCurrentArea) {
         UIString area;
         UILib_Common::Instance().GetAreaName(area, records[i].areaCode);
         if (name == "星驰汽车建国路4S店") {
-            EXPECT_EQ(Utf8(r->GetText2().c_str()), "北京市朝阳区建国路88号");
+            EXPECT_EQ(Utf8(r->GetText2().c_str()), "建国路88号");
             EXPECT_EQ(Utf8(r->GetText3().c_str()), "010-65001001");
         } else {
             EXPECT_EQ(name, "星驰汽车东单4S店");

@@ -91,7 +91,7 @@ TEST_P(PowerLists, TheStationsOfTheAreaAreListedFiveAPage) {
                 EXPECT_EQ(std::string(r->GetText3().c_str()), Gbk(275));
             }
             if (name == "国能充电建国路充电站") {
-                EXPECT_EQ(Utf8(r->GetText2().c_str()), "北京市东城区建国路1号");
+                EXPECT_EQ(Utf8(r->GetText2().c_str()), "建国路1号");
                 EXPECT_EQ(Utf8(r->GetText3().c_str()), "010-65002001");
             }
             if (!name.empty()) {

@@ -70,7 +70,7 @@ NAVI_BOTH_SKINS(PointDetail);
 TEST_P(PointDetail, ADealerWithDescriptionAndPictureShowsBoth) {
     Open(1, "星驰汽车建国路4S店");
     EXPECT_EQ(TextUtf8(P::NAME), "星驰汽车建国路4S店");
-    EXPECT_EQ(TextUtf8(P::ADDRESS), "北京市朝阳区建国路88号");
+    EXPECT_EQ(TextUtf8(P::ADDRESS), "建国路88号");   // a dealer's address alone
     EXPECT_EQ(TextUtf8(P::DESCRIPTION), "星驰汽车授权销售与维修服务；营业时间 8:00-20:00；周末不休。");
     EXPECT_FALSE(Text(P::MAP_CODE).empty());
     EXPECT_EQ(TextUtf8(0x6800000E), ScreenQuery_Utf8(Gbk(470)));

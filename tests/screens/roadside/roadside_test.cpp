@@ -67,10 +67,13 @@ protected:
         UILib_Status::Instance().ParkingSearchBusy = 0;
         UILib_Common::Instance().SearchCategory = searchCategory_;
         UILib_Common::Instance().NearbySource = nearbySource_;
+        UILib_Status::Instance().SetParkingPrompt(1);
         MainMapFixture::TearDown();
     }
-    // Guided from home to the office as the route screens leave it, driving.
-    void Guide() {
+    // Guided from home to the office as the route screens leave it, driving. The office has
+    // car parks near it: the parking offer, when asked for, may take the petrol button's place.
+    void Guide(bool parkingOffer = false) {
+        UILib_Status::Instance().SetParkingPrompt(parkingOffer ? 1 : 0);
         ASSERT_TRUE(GuideTrip());
         UILib_Status& status = UILib_Status::Instance();
         status.RouteReady = 1;
@@ -524,7 +527,7 @@ TEST_P(Roadside, DoNotShowAgainClosesTheStatisticsAndSwitchesThemOff) {
 TEST_P(Roadside, NearTheDestinationParkingPlacesAreSearchedOnceAndOffered) {
     // The trip is short: the map's show at the guidance start may already search.
     const size_t from = ModelEventCount();
-    Guide();
+    Guide(true);
     UILib_Route& route = UILib_Route::Instance();
     DEPointRec dest = {};
     route.GetCachedPoint(5, &dest);

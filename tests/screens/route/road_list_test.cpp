@@ -348,6 +348,29 @@ TEST_P(RoadListBeforeGuidance, AnUnreadableRouteTypeIsTheRecommendedOneAndAvoidi
         }
 }
 
+// The longest place name of the demo map, as a destination, stands whole on the screen.
+TEST_P(RoadListBeforeGuidance, TheLongestDestinationNameStandsWhole) {
+    UIPointRec start, dest;
+    std::memset(&start, 0, sizeof start);
+    std::memset(&dest, 0, sizeof dest);
+    std::strncpy(start.name, "Home", sizeof start.name - 1);
+    start.x = start.roadX = e2e::kHome.x;
+    start.y = start.roadY = e2e::kHome.y;
+    // 国能充电和平快速路充电站
+    std::strncpy(dest.name, "\xb9\xfa\xc4\xdc\xb3\xe4\xb5\xe7\xba\xcd\xc6\xbd\xbf\xec\xcb\xd9\xc2\xb7\xb3\xe4\xb5\xe7\xd5\xbe",
+                 sizeof dest.name - 1);
+    dest.x = dest.roadX = e2e::kOffice.x;
+    dest.y = dest.roadY = e2e::kOffice.y;
+    Route().SetStartPoint(&start);
+    ASSERT_EQ(Route().SetDestination(&dest, 0), 1);
+    const size_t from = ModelEventCount();
+    ASSERT_EQ(Route().MultiRouteCalculate(), 0);
+    ASSERT_TRUE(OpenCell(53));
+    ASSERT_GE(WaitModel(ME_SF_CALC_RESULT, from), 0);
+    ASSERT_TRUE(PumpUntil([&] { return TopCell() == 53 && Text(RC_DESTINATION).find(dest.name) != std::string::npos; }));
+    EXPECT_TRUE(ShownWhole(RC_DESTINATION)) << DrawnText(RC_DESTINATION);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothSkins, RoadListBeforeGuidance, ::testing::Values(0, 1), SkinName);
 
 }  // namespace

@@ -442,6 +442,28 @@ TEST_P(Settings, VersionGesturesRevealOnTheFifthTapAndTheHoldOpensDiagnostics) {
     EXPECT_FALSE(FormShown(44));
 }
 
+// In either language a version caption ends with its separator, so the value stands apart.
+TEST_P(Settings, VersionCaptionsStandApartFromTheirValues) {
+    UILib_Status& status = UILib_Status::Instance();
+    for (uint8_t language : {1, 2}) {
+        SCOPED_TRACE(static_cast<int>(language));
+        status.SetLanguage(language);
+        OpenFromMenu();
+        ASSERT_TRUE(Tap(kVersionTab));
+        const struct {
+            uint32_t label;
+            int32_t caption;
+        } captions[] = {{0x2c000002, 687}, {0x2c000003, 688}, {0x2c000004, 689}, {0x2c000005, 692}};
+        for (const auto& c : captions) {
+            const std::string caption = Gbk(c.caption);
+            EXPECT_EQ(Text(c.label).rfind(caption, 0), 0u) << c.caption;
+            EXPECT_EQ(caption.substr(caption.size() - 3), " : ") << c.caption;
+        }
+        ASSERT_TRUE(Tap(kReturn));
+    }
+    status.SetLanguage(1);
+}
+
 class SettingsRestore : public SettingsJourney {
 protected:
     void Fill() {
@@ -559,6 +581,8 @@ TEST_P(SettingsRestore, NoChoiceRestoresEverySettingAndKeepsTheUserData) {
         // The pages are drawn again from the restored values, and in the first language.
         EXPECT_TRUE(RadioOn(0x24000008));
         EXPECT_EQ(Text(kSystemTab), Gbk(583));
+        const int32_t subTabs[] = {587, 593, 594, 592, 591};   // the group open, before it is opened again
+        for (uint32_t i = 0; i < 5; ++i) EXPECT_EQ(Text(kSubTab + i), Gbk(subTabs[i])) << i;
         ASSERT_TRUE(Tap(kSubTab + 1));
         EXPECT_TRUE(Checked(0x2b000001));
         EXPECT_EQ(Checked(0x2b000005), v.mask == 0xC41);
