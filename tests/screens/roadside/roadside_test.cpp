@@ -563,7 +563,7 @@ TEST_P(Roadside, NearTheDestinationParkingPlacesAreSearchedOnceAndOffered) {
 TEST_P(Roadside, ANearbyListOverTheMapNearTheDestinationKeepsTheDriversCategory) {
     constexpr uint16_t kFood = 0x6080;
     constexpr uint32_t kRow0 = 0x40000010;
-    Guide();
+    Guide(true);   // the map offers parking: its search would run under the list
     DriveNearTheDestination();
     if (HasFatalFailure()) return;
     UILib_Status& status = UILib_Status::Instance();
