@@ -178,7 +178,7 @@ private:
     void HideGuidanceElements();
     void HandStripArea(uint32_t restored);
     int32_t RemainingOfRoute();
-    void OpenPlaceDetails();
+    void OpenPlaceDetails(uint32_t control);   // the tapped field that shows the point
 
     GuideListEntry Maneuvers[4] = {};
     uint8_t NextTurnShown = 0;
