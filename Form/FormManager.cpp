@@ -373,6 +373,15 @@ int32_t FormManager::HitTest(int32_t x, int32_t y, uint32_t id, const UIEventRec
     return r;
 }
 
+void FormManager::CancelPress() {
+    UIMutexLock lock(mutex_);
+    if (capturedForm_ && capturedId_ != -1)
+        if (UIComponent* c = capturedForm_->FindChild(static_cast<uint32_t>(capturedId_)))
+            if (c->AsButton() || c->AsMultiTextButton()) c->SetPressed(0, 1);
+    capturedId_ = -1;
+    capturedForm_ = nullptr;
+}
+
 int FormManager::Flush() {
     bool dirty = !pending_.Empty();
     {

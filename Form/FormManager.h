@@ -54,6 +54,7 @@ public:
     void SetCellFactory(CellFactory* factory) override { factory_ = factory; }
     void AttachCell(Form* form, Cell* cell) override;
     void DetachLastCell(Form* form) override;
+    void CancelPress() override;
 
     // FormPageSource
     uint32_t GetFormPages(uint32_t formId, uint32_t* out, uint32_t max) override;
