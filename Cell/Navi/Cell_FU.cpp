@@ -273,12 +273,14 @@ void Cell_FU::ShowSideButtons() {
     for (uint32_t id : {kVolume, kFrame, static_cast<uint32_t>(FU_GPS_BUTTON)}) SetVisibleOn(FU_FORM, id, true);
     if (!SecondSkin()) SetVisibleOn(FU_FORM, kLayout, true);
     SideButtonsShown = 1;
+    UpdateSecondTurn();
 }
 
 void Cell_FU::HideSideButtons() {
     for (uint32_t id : {kMinimize, kVolume, kFrame, static_cast<uint32_t>(FU_GPS_BUTTON), kLayout})
         SetVisibleOn(FU_FORM, id, false);
     SideButtonsShown = 0;
+    UpdateSecondTurn();
 }
 
 void Cell_FU::OpenFuncPanel() {

@@ -49,6 +49,32 @@ protected:
         ASSERT_EQ(VKL_Get_MapData_Dir(folder, sizeof folder), 0);
         for (const char* name : {"power.poi", "power.map"}) std::ofstream(std::string(folder) + name) << "";
     }
+    // "figure under control" for every control lying over the second manoeuvre, the next
+    // road or the lanes, which a driver reads at a glance while guiding.
+    std::string OverFigures() {
+        std::string over;
+        FormManager& forms = FormManager::GetInstance();
+        for (uint32_t id : {0x6000017u, 0x6000015u, 0x6000023u}) {
+            UIComponent* figure = Control(id);
+            if (!figure || !Visible(id)) continue;
+            for (int32_t index : forms.GetShownForms()) {
+                Form* form = forms.GetForm(index);
+                for (size_t i = 0; form && i < form->GetChildCount(); ++i) {
+                    UIComponent* c = form->GetChildAt(i);
+                    // The map, the manoeuvre panel they stand on and the road's own mark.
+                    const uint32_t cid = c->GetID();
+                    if (c == figure || !c->IsVisible() || cid == 0x6000027 || cid == 0x6000016 || cid == 0x6000002)
+                        continue;
+                    if (c->GetLeft() < figure->GetLeft() + figure->GetWidth() &&
+                        figure->GetLeft() < c->GetLeft() + c->GetWidth() &&
+                        c->GetTop() < figure->GetTop() + figure->GetHeight() &&
+                        figure->GetTop() < c->GetTop() + c->GetHeight())
+                        over += " " + Hex(static_cast<int32_t>(id)) + " under " + Hex(static_cast<int32_t>(cid));
+                }
+            }
+        }
+        return over;
+    }
     // The map shown again in `layout`, then one of its panels.
     void Reshow(int32_t layout) {
         UILib_Status::Instance().SetMapLayoutMode(static_cast<uint8_t>(layout));
@@ -65,6 +91,7 @@ protected:
             p.open(map());
             Pump();
             EXPECT_EQ(Covered(), "") << state << ", " << p.name << ", forms" << ShownMapForms();
+            EXPECT_EQ(OverFigures(), "") << state << ", " << p.name << ", forms" << ShownMapForms();
             // The bird map is the second style's: the first has no text for it, an empty square.
             if (FirstSkin()) EXPECT_FALSE(Visible(0x600000D)) << state << ", " << p.name;
         }
