@@ -129,6 +129,7 @@ void CellController::RunTransition(bool requesterWasTop) {
     const int32_t base = baseId_;
     const int32_t mode = requesterWasTop ? 1 : 2;
     pending_ = TRANSITION_NONE;
+    if (operation != TRANSITION_NONE) ++changes_;
 
     switch (operation) {
     case TRANSITION_PUSH: {

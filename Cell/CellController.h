@@ -33,6 +33,8 @@ public:
     void Request(Transition operation, int32_t newId, int32_t baseId);
 
     size_t GetStackSize() const { return stack_.size(); }
+    // Counts the screen changes run so far (push, back, replace, jump).
+    uint32_t GetChangeCount() const { return changes_; }
     // At the stop: every screen hidden, destroyed and deleted, the top one first.
     void CloseAll();
     Cell* GetCellAt(size_t position) const;   // 0 = bottom; null past the top
@@ -57,6 +59,7 @@ private:
     int32_t newId_ = -1;
     int32_t baseId_ = -1;     // kept across events: the most recent jump request's
     Transition pending_ = TRANSITION_NONE;
+    uint32_t changes_ = 0;
 
     static constexpr size_t kNoPosition = static_cast<size_t>(-1);
 };

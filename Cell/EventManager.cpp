@@ -11,6 +11,10 @@
 #include "Cell/UIFW.h"
 #include "Cell/UIMutexLock.h"
 
+namespace {
+constexpr uint32_t kPenDown = 0x42801, kPenUp = 0x4a801;
+}  // namespace
+
 EventManager& EventManager::GetInstance() {
     static EventManager instance;
     return instance;
@@ -37,7 +41,18 @@ int EventManager::PushEvent(const UIEvent& event) {
 void EventManager::DispatchOne(UIEvent& event) {
     CellController& controller = CellController::GetInstance();
     FormHost* forms = FormHost::Get();
-    if (((event.id >> 16) & 0xFF) == 4) {
+    const bool touch = ((event.id >> 16) & 0xFF) == 4;
+    if (touch) {
+        if (event.id == kPenDown) {
+            penDown_ = true;
+            dropPress_ = settling_ && VKL_Fenrik_GetTickCount() - cameAt_ < kSettleMs;
+        }
+        const bool drop = dropPress_;
+        if (event.id == kPenUp) penDown_ = dropPress_ = false;
+        if (drop) return;
+    }
+    const uint32_t changes = controller.GetChangeCount();
+    if (touch) {
         int32_t target = -1;
         const UIEventRecord record = {event.id, event.param1, event.param2};
         int32_t control = forms->HitTest(static_cast<int32_t>(event.param2 & 0xFFFF),
@@ -62,6 +77,15 @@ void EventManager::DispatchOne(UIEvent& event) {
         controller.DispatchEvent(event);
     }
     forms->Flush();
+    // Touches and keys change the screen as the driver asked; anything else brought it by itself.
+    if (!touch && !(event.id & 0x800000) && controller.GetChangeCount() != changes) {
+        settling_ = true;
+        cameAt_ = VKL_Fenrik_GetTickCount();
+        if (penDown_) {
+            dropPress_ = true;
+            forms->CancelPress();
+        }
+    }
 }
 
 int EventManager::DispatchEvent(const UIEvent& event) {
@@ -92,6 +116,7 @@ void EventManager::Final() {
     UIMutexLock lock(mutex_);
     std::vector<UIEvent, UIAllocator<UIEvent>>().swap(pending_);
     pendingHead_ = 0;
+    settling_ = penDown_ = dropPress_ = false;
 }
 
 void EventManager::Process() {

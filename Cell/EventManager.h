@@ -20,6 +20,13 @@ public:
     // True on the UI thread while an event is being handled: the screen is flushed at
     // the event's end.
     bool IsDispatching() const { return dispatching_; }
+    // A screen that comes by itself (a countdown, a timer, a result) takes no pen aimed at the
+    // one it replaced: no pen down in its first moments on the screen, nothing of a press begun
+    // before it came. The tick count from which pen downs are taken again (0: no such wait).
+    uint32_t PenDownsTakenFrom() const { return settling_ ? cameAt_ + kSettleMs : 0; }
+    static constexpr uint32_t kSettleMs = 300;
+    // The screen now up counts as one the driver opened (a test's own opening of a screen).
+    void ForgetScreenChange() { settling_ = false; }
     void Process();
     // Gives back the queue's memory before the UI allocator goes.
     void Final();
@@ -34,6 +41,10 @@ private:
     VKL_FenrikModule module_ = nullptr;
     bool registered_ = false;
     bool dispatching_ = false;
+    bool settling_ = false;     // a screen came by itself at cameAt_
+    uint32_t cameAt_ = 0;
+    bool penDown_ = false;      // a press is under way
+    bool dropPress_ = false;    // and it goes to no screen
     // Events raised during a dispatch, taken from pendingHead_ on. A vector holds no
     // memory while empty, so nothing is left on the allocator at the end.
     std::vector<UIEvent, UIAllocator<UIEvent>> pending_;

@@ -25,6 +25,7 @@ Form* FormHost::GetForm(int32_t) { return nullptr; }
 void FormHost::SetCellFactory(CellFactory*) {}
 void FormHost::AttachCell(Form*, Cell*) {}
 void FormHost::DetachLastCell(Form*) {}
+void FormHost::CancelPress() {}
 
 FormHost* FormHost::Get() {
     FormHost* host = g_host.load();

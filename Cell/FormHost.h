@@ -27,6 +27,8 @@ public:
     // The form's queue of attached cells.
     virtual void AttachCell(Form* form, Cell* cell);
     virtual void DetachLastCell(Form* form);   // nothing when the queue is empty
+    // The press under way ends without a click: the control pressed lets go.
+    virtual void CancelPress();
 
     static FormHost* Get();
     static void Install(FormHost* host);   // null: back to the host that does nothing

@@ -300,36 +300,56 @@ int32_t FormManager::GetShownLayer(int32_t formIndex) {
     return -1;
 }
 
-int32_t FormManager::HitTest(int32_t x, int32_t y, uint32_t id, const UIEventRecord& record,
-                             int32_t* target) {
-    if (target) *target = -1;
-    UIMutexLock lock(mutex_);
+int32_t FormManager::Locate(int32_t x, int32_t y, const UIEventRecord* record, Form** owner) {
     int32_t r = -1;
-    Form* owner = nullptr;   // the form whose control gave r
+    *owner = nullptr;   // the form whose control gave r
     for (auto& s : shown_) {
         Form* form = s.second.form;
         const int32_t l = form->GetLeft(), t = form->GetTop();
         if (x < l || x > l + form->GetWidth() || y < t || y > t + form->GetHeight()) continue;
         uint32_t state = 0;
-        const int32_t hit = form->GetTouchTargets()->HitTest(x, y, &state, record);
+        int32_t hit = -1;
+        if (record) {
+            hit = form->GetTouchTargets()->HitTest(x, y, &state, *record);
+        } else if (UIComponent* c = form->GetTouchTargets()->TargetAt(x, y)) {
+            hit = static_cast<int32_t>(c->GetID());
+            state = c->GetState() & 0xFFFF;
+        }
         if (hit == -1) continue;
         if (state == 0) {
             r = -1;
-            owner = nullptr;
+            *owner = nullptr;
             break;
         }
         if (state == 1) {
             r = hit;
-            owner = form;
+            *owner = form;
             continue;
         }
         if (state == 2) {
             r = hit;
-            owner = form;
+            *owner = form;
             break;
         }
         VKL_Fenrik_AssertHook(0);
     }
+    return r;
+}
+
+int32_t FormManager::ControlAt(int32_t x, int32_t y, int32_t* formIndex) {
+    UIMutexLock lock(mutex_);
+    Form* owner = nullptr;
+    const int32_t r = Locate(x, y, nullptr, &owner);
+    if (formIndex) *formIndex = owner ? static_cast<int32_t>(owner->GetID()) : -1;
+    return r;
+}
+
+int32_t FormManager::HitTest(int32_t x, int32_t y, uint32_t id, const UIEventRecord& record,
+                             int32_t* target) {
+    if (target) *target = -1;
+    UIMutexLock lock(mutex_);
+    Form* owner = nullptr;
+    const int32_t r = Locate(x, y, &record, &owner);
     if (id == kPenDown) {
         if (r == -1 || !owner) return r;
         UIComponent* c = owner->FindChild(static_cast<uint32_t>(r));
@@ -357,6 +377,15 @@ int32_t FormManager::HitTest(int32_t x, int32_t y, uint32_t id, const UIEventRec
         return captured;
     }
     return r;
+}
+
+void FormManager::CancelPress() {
+    UIMutexLock lock(mutex_);
+    if (capturedForm_ && capturedId_ != -1)
+        if (UIComponent* c = capturedForm_->FindChild(static_cast<uint32_t>(capturedId_)))
+            if (c->AsButton() || c->AsMultiTextButton()) c->SetPressed(0, 1);
+    capturedId_ = -1;
+    capturedForm_ = nullptr;
 }
 
 int FormManager::Flush() {

@@ -54,11 +54,15 @@ public:
     void SetCellFactory(CellFactory* factory) override { factory_ = factory; }
     void AttachCell(Form* form, Cell* cell) override;
     void DetachLastCell(Form* form) override;
+    void CancelPress() override;
 
     // FormPageSource
     uint32_t GetFormPages(uint32_t formId, uint32_t* out, uint32_t max) override;
 
     int32_t GetShownLayer(int32_t formIndex);
+    // The control that a pen at (x, y) would reach, as HitTest finds it but touching nothing;
+    // -1 when none. `formIndex` gets its form's index (-1 with none).
+    int32_t ControlAt(int32_t x, int32_t y, int32_t* formIndex);
     int RedrawAll();
     uint32_t Save(uint8_t* buffer);
     static int OnEffectDone(GFX_Context* context);
@@ -101,6 +105,11 @@ private:
     typedef std::map<int32_t, Shown, std::greater<int32_t>, UIAllocator<std::pair<const int32_t, Shown>>> ShownMap;
 
     void ReadDirectory(const uint8_t* image);
+    // The walk of the shown forms from the top layer down: a control that passes a touch on
+    // (state 1) gives the pen unless one under it takes it (state 2); one that swallows it
+    // (state 0) ends the walk with none. With a record, each form's control under the point
+    // is handed the event on the way.
+    int32_t Locate(int32_t x, int32_t y, const UIEventRecord* record, Form** owner);
     int Compose();
     int Update();
     UIRect SurfaceRect() const;

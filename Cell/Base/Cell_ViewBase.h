@@ -36,6 +36,7 @@ public:
     virtual void OnPanelClosed() {}
     virtual void OnScaleLevelSet() {}
     virtual void OnPanelOpening(int32_t /*effect*/) {}
+    virtual void OnVolumePanelHidden(int32_t /*form*/) {}
 
     // The screens route their map control's pens and the two pen timers here.
     int OnMapPenDown(uint32_t id, uint32_t param1, uint32_t param2);

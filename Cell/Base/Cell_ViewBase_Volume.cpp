@@ -63,6 +63,7 @@ void Cell_ViewBase::HideVolumePanel() {
     if (!VolumePanelOpen) return;
     VolumePanelOpen = 0;
     HideForm(VolumeForm(), VolumePlace().hideRefresh);
+    OnVolumePanelHidden(VolumeForm());
     if (VolumeTimer) KillTimer(VolumeTimer);
     VolumeTimer = 0;
     if (Status().Block.Skin == 1) RefreshVolumeButton();

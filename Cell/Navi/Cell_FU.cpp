@@ -261,7 +261,8 @@ void Cell_FU::OnPanelClosed() { UpdateLayout(); }
 void Cell_FU::OnPanelOpening(int32_t) {
     SetVisibleOn(FU_FORM, 0x6000022, false);
     SetVisibleOn(FU_FORM, 0x6000021, false);
-    SetVisibleOn(FU_FORM, kBirdMap, true);
+    // The bird map is the second style's: the first has no text for it (an empty square).
+    SetVisibleOn(FU_FORM, kBirdMap, SecondSkin());
     CloseCameraPanel();
 }
 
@@ -272,12 +273,14 @@ void Cell_FU::ShowSideButtons() {
     for (uint32_t id : {kVolume, kFrame, static_cast<uint32_t>(FU_GPS_BUTTON)}) SetVisibleOn(FU_FORM, id, true);
     if (!SecondSkin()) SetVisibleOn(FU_FORM, kLayout, true);
     SideButtonsShown = 1;
+    UpdateSecondTurn();
 }
 
 void Cell_FU::HideSideButtons() {
     for (uint32_t id : {kMinimize, kVolume, kFrame, static_cast<uint32_t>(FU_GPS_BUTTON), kLayout})
         SetVisibleOn(FU_FORM, id, false);
     SideButtonsShown = 0;
+    UpdateSecondTurn();
 }
 
 void Cell_FU::OpenFuncPanel() {
@@ -289,6 +292,7 @@ void Cell_FU::OpenFuncPanel() {
         SetVisibleOn(FU_FUNC_FORM, 0x7000002, Status().RouteReady && !Simulating);
         CloseLayoutPanel();   // the layout panel shares the function panel's layer
         ShowForm(FU_FUNC_FORM, 303, 1);
+        CoverMapButtons(FU_FUNC_FORM);
         FuncPanelOpen = 1;
         UpdateParkingButton();   // both give way to the panel
         UpdatePetrolButton();
@@ -306,6 +310,7 @@ void Cell_FU::CloseFuncPanel() {
     if (!FuncPanelOpen) return;
     SetVisibleOn(FU_FORM, kStopButton, false);
     SetVisibleOn(FU_FORM, kOwnCamera, Status().Block.SettingByte38 != 0);
+    UncoverMapButtons(FU_FUNC_FORM);
     if (SecondSkin()) ShowRoadBlock();
     HideForm(FU_FUNC_FORM, 1);
     FuncPanelOpen = 0;

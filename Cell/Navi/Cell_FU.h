@@ -112,10 +112,15 @@ public:
     void UpdateSpeed();
     void ShowRoadBlock();
     void HideRoadBlock();
+    // A panel over the map hides the map's buttons that lie under its controls (they would
+    // be seen there and take none of their taps) and gives them back when it closes.
+    void CoverMapButtons(int32_t panelForm);
+    void UncoverMapButtons(int32_t panelForm);
     void ToggleBubbleStrip();
     void UpdateVolumeButton() { RefreshVolumeButton(); }
     void OpenVolumePanel();
     void CloseVolumePanel() { HideVolumePanel(); }
+    void OnVolumePanelHidden(int32_t form) override { UncoverMapButtons(form); }
     void OpenLayoutPanel();
     void CloseLayoutPanel();
     void ChooseLayout(int32_t form, int32_t entry);
@@ -141,6 +146,13 @@ private:
     void HideFormIfShown(int32_t form);
     void ResetVolumeTimer() { RestartVolumeTimer(); }
     uint8_t LayoutPanelOpen = 0;
+    uint8_t BoardsUnderLayoutPanel = 0;   // 1 the highway board, 2 the crossing list gave way
+    struct CoveredButton {
+        int32_t panel;
+        uint32_t id;
+    };
+    CoveredButton Covered[24] = {};
+    uint32_t CoveredCount = 0;
     uint8_t BirdMapToggle = 0;
     int32_t SavedLayoutMode = 0;
     uint32_t LayoutTimer = 0;    // 0x1001C
@@ -179,7 +191,7 @@ private:
     void HideGuidanceElements();
     void HandStripArea(uint32_t restored);
     int32_t RemainingOfRoute();
-    void OpenPlaceDetails();
+    void OpenPlaceDetails(uint32_t control);   // the tapped field that shows the point
 
     GuideListEntry Maneuvers[4] = {};
     uint8_t NextTurnShown = 0;

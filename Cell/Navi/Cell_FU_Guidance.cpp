@@ -103,7 +103,8 @@ void Cell_FU::UpdateSecondTurn() {
     ImageBox* i = Control(this, FU_FORM, kSecondTurn, &UIComponent::AsImageBox);
     if (!i) return;
     i->SetImage(UILib_Common::GetManeuverIconB(m.category, Flags(m), Direction(m), 0), 1);
-    const bool shown = RoadName(m)[0] != 0 && NameChoice(m) == 0 && !IsPanelShown(51);
+    // It gives way to the side column's GPS button, which stands in its place.
+    const bool shown = RoadName(m)[0] != 0 && NameChoice(m) == 0 && !IsPanelShown(51) && !SideButtonsShown;
     i->SetVisible(shown ? 1 : 0, 1);
     if (!SecondSkin()) return;
     UIComponent* remaining = Plain(this, kRemaining);
@@ -491,12 +492,18 @@ void Cell_FU::OnRestoreLegDone() {
     if (UILib_Common::Instance().GetGpsState() == 49) GoNormalMap();
 }
 
-void Cell_FU::OpenPlaceDetails() {
+void Cell_FU::OpenPlaceDetails(uint32_t control) {
     Status().NearbySearch = 0;
+    // The detail shows the map's own point, not the current item a list or an editor left
+    // for the detail pages.
+    Status().ShowOnMap = 0;
     CurrentRoadInfo road = {};
     Route().GetCurrentRoadInfo(&road);
     UIListItem item;
-    if (Button* b = Control(this, FU_FORM, kCurrentRoad, &UIComponent::AsButton)) item.name = b->GetText();
+    // The text the tapped field shows: the road names go to the panel's field while a panel
+    // is open, and the status strip's field keeps an older one.
+    const int32_t form = control == 0x7000004 ? FU_FUNC_FORM : control == 0x5000003 ? kSimForm : FU_FORM;
+    if (Button* b = Control(this, form, control, &UIComponent::AsButton)) item.name = b->GetText();
     item.x = item.x2 = road.x;
     item.y = item.y2 = road.y;
     View().SetBrowsePoint(item);
@@ -522,7 +529,7 @@ int Cell_FU::OnGuidanceEvent(uint32_t id, uint32_t p1, uint32_t p2) {
             return PushCell(57), 0;
         case kCurrentRoad:
         case 0x7000004:
-        case 0x5000003: return OpenPlaceDetails(), 0;
+        case 0x5000003: return OpenPlaceDetails(p1), 0;
         default: return 1;
         }
     }

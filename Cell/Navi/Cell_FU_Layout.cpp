@@ -196,7 +196,12 @@ void Cell_FU::OpenLayoutPanel() {
         b->SetPressable(always || guiding ? 1 : 0, 1);
     }
     if (LayoutPanelOpen) return;
+    // The panel lies over the boards at the right: they give way while it is open.
+    BoardsUnderLayoutPanel = (FormIsShown(kHighwayBoard) ? 1 : 0) | (FormIsShown(kCrossList) ? 2 : 0);
+    HideFormIfShown(kHighwayBoard);
+    HideFormIfShown(kCrossList);
     ShowForm(form, 303, 1);
+    CoverMapButtons(form);
     LayoutPanelOpen = 1;
     if (LayoutTimer) KillTimer(LayoutTimer);
     LayoutTimer = SetTimer(kLayoutTimer, 6000, 1, 2);
@@ -205,10 +210,16 @@ void Cell_FU::OpenLayoutPanel() {
 
 void Cell_FU::CloseLayoutPanel() {
     if (!LayoutPanelOpen) return;
-    HideForm(Status().AssistMapOn ? kLayoutForm : kLayoutForm2, 1);
+    const int32_t form = Status().AssistMapOn ? kLayoutForm : kLayoutForm2;
+    HideForm(form, 1);
+    UncoverMapButtons(form);
     LayoutPanelOpen = 0;
     if (LayoutTimer) KillTimer(LayoutTimer);
     LayoutTimer = 0;
+    const uint8_t boards = BoardsUnderLayoutPanel;
+    BoardsUnderLayoutPanel = 0;
+    if (boards & 1) ShowHighwayBoard();
+    if (boards & 2) ShowCrossList();
 }
 
 void Cell_FU::ChooseLayout(int32_t form, int32_t entry) {

@@ -50,6 +50,7 @@ void Cell_FU::OpenSimPanel() {
         RefreshSimPanel();
         if (SecondSkin()) SetVisibleOn(FU_FORM, kBirdMap, Status().Block.SettingByte45 != 0);
         ShowForm(kSimForm, 303, 1);
+        CoverMapButtons(kSimForm);
         SimPanelOpen = 1;
         if (PanelTimer) KillTimer(PanelTimer);
         PanelTimer = SetTimer(kPanelTimer, 15000, 1, 2);
@@ -64,6 +65,7 @@ void Cell_FU::CloseSimPanel() {
     if (SimPanelOpen) {
         SetVisibleOn(FU_FORM, kStopButton, false);
         SetVisibleOn(FU_FORM, kOwnCamera, Status().Block.SettingByte38 != 0);
+        UncoverMapButtons(kSimForm);
         HideForm(kSimForm, 1);
         SimPanelOpen = 0;
     }

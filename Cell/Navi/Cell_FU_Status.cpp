@@ -138,6 +138,40 @@ void Cell_FU::HideRoadBlock() {
     }
 }
 
+void Cell_FU::CoverMapButtons(int32_t panelForm) {
+    Form* panel = GetForm(panelForm);
+    Form* map = GetForm(FU_FORM);
+    if (!panel || !map) return;
+    auto overlap = [](const UIComponent* a, const UIComponent* b) {
+        return a->GetLeft() < b->GetLeft() + b->GetWidth() && b->GetLeft() < a->GetLeft() + a->GetWidth() &&
+               a->GetTop() < b->GetTop() + b->GetHeight() && b->GetTop() < a->GetTop() + a->GetHeight();
+    };
+    for (size_t i = 0; i < map->GetChildCount(); ++i) {
+        UIComponent* c = map->GetChildAt(i);
+        if (!c->IsVisible() || (!c->AsButton() && !c->AsMultiTextButton())) continue;
+        bool under = false;
+        for (size_t k = 0; k < panel->GetChildCount() && !under; ++k) {
+            const UIComponent* p = panel->GetChildAt(k);
+            under = p->IsVisible() && overlap(c, p);
+        }
+        if (!under || CoveredCount == sizeof Covered / sizeof Covered[0]) continue;
+        c->SetVisible(0, 1);
+        Covered[CoveredCount++] = {panelForm, c->GetID()};
+    }
+}
+
+void Cell_FU::UncoverMapButtons(int32_t panelForm) {
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < CoveredCount; ++i) {
+        if (Covered[i].panel == panelForm) {
+            SetVisibleOn(FU_FORM, Covered[i].id, true);
+        } else {
+            Covered[kept++] = Covered[i];
+        }
+    }
+    CoveredCount = kept;
+}
+
 // ---- Bubble strip ---------------------------------------------------------------------
 
 void Cell_FU::ToggleBubbleStrip() {
@@ -172,4 +206,5 @@ void Cell_FU::OpenVolumePanel() {
     UpdateCameraAndSign();
     ShowRoadBlock();
     ShowVolumePanel();
+    CoverMapButtons(VolumeForm());
 }

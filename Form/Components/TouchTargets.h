@@ -21,6 +21,8 @@ public:
     virtual void SetCapture(UIComponent* control) { captured_ = control; }
 
     UIComponent* GetCapture() const { return captured_; }
+    // The first visible target whose rectangle holds the point; null when none.
+    UIComponent* TargetAt(int32_t x, int32_t y) const { return At(x, y); }
     size_t GetCount() const { return targets_.size(); }
 
 private:

@@ -201,6 +201,8 @@ bool ScreenHarness::OpenCell(int32_t id) {
     }
     EventManager::GetInstance().DispatchEvent(
         UIEvent(kOpenEvent, static_cast<uint32_t>(id), 0, UIEVENT_KIND_INPUT, -1));
+    // The test opens it as the driver would: its first tap is taken at once.
+    EventManager::GetInstance().ForgetScreenChange();
     Pump();
     return TopCell() == id;
 }
@@ -244,6 +246,15 @@ LPARAM Point(int x, int y) { return static_cast<LPARAM>((static_cast<uint32_t>(y
 // taps are that far apart, and so are the harness's.
 void ScreenHarness::PenDown(int x, int y) {
     if (now_ - lastDown_ < 200) Tick(200 - (now_ - lastDown_));
+    // A driver takes in a screen that came by itself before tapping it.
+    for (;;) {
+        const int32_t wait = static_cast<int32_t>(EventManager::GetInstance().PenDownsTakenFrom() - now_);
+        if (wait <= 0 || wait > static_cast<int32_t>(EventManager::kSettleMs)) break;
+        Tick(static_cast<uint32_t>(wait));
+    }
+    PenDownAtOnce(x, y);
+}
+void ScreenHarness::PenDownAtOnce(int x, int y) {
     lastDown_ = now_;
     SendMessageW(window_, WM_LBUTTONDOWN, MK_LBUTTON, Point(x, y));
     Pump();

@@ -51,6 +51,9 @@ protected:
     bool Press(uint32_t controlId, uint32_t ms);   // held, the clock running meanwhile
     void TapAt(int x, int y);
     void PenDown(int x, int y);
+    // A pen down now, not waiting for a screen that came by itself to settle (a finger
+    // already on its way).
+    void PenDownAtOnce(int x, int y);
     void PenMove(int x, int y);
     void PenUp(int x, int y);
     void Key(uint32_t virtualKey);

@@ -140,6 +140,8 @@ TEST_P(GuidanceEnd, APanelOpenedOverTheSimulationPanelClosesIt) {
         Pump();
         EXPECT_FALSE(map().IsSimPanelOpen()) << c.panel;
         EXPECT_FALSE(FormShown(5)) << c.panel;
+        // The volume panel lies over the road block, which comes back as it closes.
+        if (map().IsVolumePanelOpen()) map().CloseVolumePanel();
         ExpectRoadBlock(c.panel);
     }
 }

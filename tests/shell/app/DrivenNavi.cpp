@@ -1,5 +1,6 @@
 #include "tests/shell/app/DrivenNavi.h"
 
+#include <algorithm>
 #include <png.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -273,7 +274,15 @@ std::string DrivenNavi::TextOf(uint32_t id) const {
 }
 
 bool DrivenNavi::Touch(const std::vector<std::string>& args) const {
-    const auto next = lastTouch_ + std::chrono::milliseconds(200);
+    auto next = lastTouch_ + std::chrono::milliseconds(200);
+    // A screen the program brought by itself takes no pen down in its first moments: a
+    // driver's touch comes a while after a new top screen appeared.
+    const int cell = Cell();
+    if (cell != lastCell_) {
+        lastCell_ = cell;
+        cellSeen_ = std::chrono::steady_clock::now();
+    }
+    next = std::max(next, cellSeen_ + std::chrono::milliseconds(400));
     if (std::chrono::steady_clock::now() < next) std::this_thread::sleep_until(next);
     const bool sent = Send(args) == 0;
     // Counted from the send's end: the next touch is posted well after this one.

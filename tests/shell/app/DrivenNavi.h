@@ -106,4 +106,6 @@ private:
     std::string dir_, home_, card_, station_, log_;
     pid_t pid_ = -1;
     mutable std::chrono::steady_clock::time_point lastTouch_{};
+    mutable int lastCell_ = -1;   // the top screen last seen before a touch, and when
+    mutable std::chrono::steady_clock::time_point cellSeen_{};
 };

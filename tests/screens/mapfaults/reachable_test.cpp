@@ -1,0 +1,167 @@
+// Every control a driver sees on the main map can be tapped: in each state of the map (its
+// panels open or closed, guiding in each layout, a simulated drive), a pen at the centre of
+// every visible control that takes touches, on every shown form, reaches that control and
+// no other lying over it; both skins.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "Form/Components/Form.h"
+#include "Form/FormManager.h"
+#include "Lib/UILib_Route.h"
+#include "Lib/UILib_Status.h"
+#include "platform/vkl/VKL.h"
+#include "tests/screens/mapfaults/MapFixture.h"
+
+class MapReachable : public MapFixture {
+protected:
+    static std::string Hex(int32_t id) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%08X", static_cast<uint32_t>(id));
+        return text;
+    }
+    // "control under control" for every visible control whose centre another one takes.
+    std::string Covered() {
+        std::string covered;
+        FormManager& forms = FormManager::GetInstance();
+        for (int32_t index : forms.GetShownForms()) {
+            Form* form = forms.GetForm(index);
+            for (size_t i = 0; form && i < form->GetChildCount(); ++i) {
+                UIComponent* c = form->GetChildAt(i);
+                // What a driver taps: the buttons (labels inside a slider or a row are the
+                // slider's and the row's).
+                if (!c->IsVisible() || (c->GetState() & 0xFFFF) != 2 || (!c->AsButton() && !c->AsMultiTextButton()))
+                    continue;
+                const int32_t taken = forms.ControlAt(c->GetLeft() + c->GetWidth() / 2,
+                                                      c->GetTop() + c->GetHeight() / 2, nullptr);
+                if (taken != static_cast<int32_t>(c->GetID()))
+                    covered += " " + Hex(static_cast<int32_t>(c->GetID())) + " under " + Hex(taken);
+            }
+        }
+        return covered;
+    }
+    // The charging-station data in the map folder: the map offers its button.
+    void WithChargingStations() {
+        char folder[260] = {};
+        ASSERT_EQ(VKL_Get_MapData_Dir(folder, sizeof folder), 0);
+        for (const char* name : {"power.poi", "power.map"}) std::ofstream(std::string(folder) + name) << "";
+    }
+    // "figure under control" for every control lying over the second manoeuvre, the next
+    // road or the lanes, which a driver reads at a glance while guiding.
+    std::string OverFigures() {
+        std::string over;
+        FormManager& forms = FormManager::GetInstance();
+        for (uint32_t id : {0x6000017u, 0x6000015u, 0x6000023u}) {
+            UIComponent* figure = Control(id);
+            if (!figure || !Visible(id)) continue;
+            for (int32_t index : forms.GetShownForms()) {
+                Form* form = forms.GetForm(index);
+                for (size_t i = 0; form && i < form->GetChildCount(); ++i) {
+                    UIComponent* c = form->GetChildAt(i);
+                    // The map, the manoeuvre panel they stand on and the road's own mark.
+                    const uint32_t cid = c->GetID();
+                    if (c == figure || !c->IsVisible() || cid == 0x6000027 || cid == 0x6000016 || cid == 0x6000002)
+                        continue;
+                    if (c->GetLeft() < figure->GetLeft() + figure->GetWidth() &&
+                        figure->GetLeft() < c->GetLeft() + c->GetWidth() &&
+                        c->GetTop() < figure->GetTop() + figure->GetHeight() &&
+                        figure->GetTop() < c->GetTop() + c->GetHeight())
+                        over += " " + Hex(static_cast<int32_t>(id)) + " under " + Hex(static_cast<int32_t>(cid));
+                }
+            }
+        }
+        return over;
+    }
+    // The map shown again in `layout`, then one of its panels.
+    void Reshow(int32_t layout) {
+        UILib_Status::Instance().SetMapLayoutMode(static_cast<uint8_t>(layout));
+        map().OnHide(0);
+        map().OnShow(0);
+        Pump();
+    }
+    struct Panel {
+        const char* name;
+        std::function<void(Cell_FU&)> open;
+    };
+    void CheckPanels(const std::string& state, std::initializer_list<Panel> panels) {
+        for (const Panel& p : panels) {
+            p.open(map());
+            Pump();
+            EXPECT_EQ(Covered(), "") << state << ", " << p.name << ", forms" << ShownMapForms();
+            EXPECT_EQ(OverFigures(), "") << state << ", " << p.name << ", forms" << ShownMapForms();
+            // The bird map is the second style's: the first has no text for it, an empty square.
+            if (FirstSkin()) EXPECT_FALSE(Visible(0x600000D)) << state << ", " << p.name;
+        }
+    }
+    static Panel None() {
+        return {"no panel", [](Cell_FU& m) { m.RestoreNormalButtons(); }};
+    }
+    static Panel Function() {
+        return {"the function panel", [](Cell_FU& m) { m.GoNormalMap(); }};
+    }
+};
+
+TEST_P(MapReachable, EveryShownControlTakesItsOwnTapInEveryStateOfTheMap) {
+    WithChargingStations();
+    ToMap(false);
+    const Panel volume = {"the volume panel", [](Cell_FU& m) { m.OpenVolumePanel(); }};
+    const Panel layouts = {"the layout panel", [](Cell_FU& m) { m.OpenLayoutPanel(); }};
+    for (int32_t layout : {0, 1}) {
+        Reshow(layout);
+        CheckPanels("no route, layout " + std::to_string(layout), {None(), Function(), volume, layouts});
+    }
+    ASSERT_TRUE(GuideTrip());
+    for (int32_t layout : {0, 1, 2, 3}) {
+        Reshow(layout);
+        CheckPanels("guiding, layout " + std::to_string(layout), {None(), Function(), volume, layouts});
+    }
+}
+
+TEST_P(MapReachable, EveryShownControlTakesItsOwnTapDuringASimulatedDrive) {
+    WithChargingStations();
+    ToMap(false);
+    ASSERT_TRUE(GuideTrip());
+    // As the route screens start it: in loop mode, which the map reads as simulating.
+    ASSERT_EQ(UILib_Route::Instance().SetSimulatorFlag(1), 0);
+    ASSERT_TRUE(StartSimulator(3));
+    Reshow(0);
+    CheckPanels("simulating", {None(), Function(), {"the simulation panel", [](Cell_FU& m) { m.OpenSimPanel(); }}});
+    UILib_Route::Instance().StopDrivingSimulator();
+    UILib_Route::Instance().SetSimulatorFlag(0);   // the loop mode outlives the test's card
+}
+
+TEST_P(MapReachable, WhatAPanelCoveredComesBackWhenItClosesByItself) {
+    WithChargingStations();
+    ToMap(false);
+    struct Case {
+        const char* panel;
+        void (*open)(Cell_FU&);
+        uint32_t closesAfterMs;
+        bool overClock;
+    } cases[] = {
+        {"function", [](Cell_FU& m) { m.GoNormalMap(); }, 15000, true},
+        {"volume", [](Cell_FU& m) { m.OpenVolumePanel(); }, 6000, true},
+        {"layout", [](Cell_FU& m) { m.OpenLayoutPanel(); }, 6000, false},
+    };
+    for (const Case& c : cases) {
+        map().RestoreNormalButtons();
+        c.open(map());
+        Pump();
+        EXPECT_EQ(Visible(FU_CLOCK_BUTTON), !c.overClock) << c.panel;
+        EXPECT_EQ(Covered(), "") << c.panel;
+        Tick(c.closesAfterMs + 500);
+        EXPECT_EQ(ShownMapForms(), " 6") << c.panel;
+        EXPECT_TRUE(Visible(FU_CLOCK_BUTTON)) << c.panel;
+        EXPECT_TRUE(Visible(0x6000000)) << c.panel;   // the charging stations
+    }
+}
+
+TEST_P(MapReachable, TheStartMenuTakesItsOwnTaps) {
+    ToMap(true);
+    EXPECT_EQ(Covered(), "") << ShownMapForms();
+}
+
+MAP_BOTH_SKINS(MapReachable);
