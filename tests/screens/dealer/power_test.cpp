@@ -110,9 +110,9 @@ TEST_P(PowerLists, AStationsItemCarriesItsOwnTelephone) {
         const char* name;
         const char* telephone;
         const char* address;
-    } const cases[] = {{"国能充电建国路充电站", "010-65002001", "北京市东城区建国路1号"},
-                       {"速充东单充电站", "010-65002002", "北京市东城区东单大街20号"},
-                       {"速充莲花池充电站", "", "北京市丰台区莲花池东路118号"}};
+    } const cases[] = {{"国能充电建国路充电站", "010-65002001", "建国路1号"},
+                       {"速充东单充电站", "010-65002002", "东单大街20号"},
+                       {"速充莲花池充电站", "", "莲花池东路118号"}};
     int found = 0;
     for (int32_t index = 0; index < stations->GetTotal(); ++index) {
         UIListItem item;
