@@ -112,6 +112,11 @@ TEST_P(ScreensTour, ReachesEveryScreenItPhotographs) {
     ASSERT_TRUE(navi.WaitCell(2, seconds(30))) << navi.Shown();
     ASSERT_TRUE(navi.WaitFor([&] { return navi.TextOf(kNextTurnDistance).find('m') != std::string::npos; }))
         << navi.Shown();
+    // The guided map is drawn for the vehicle, which guidance shows in the map's lower half
+    // (the frame before it may still be the calculation's overview for a moment).
+    ASSERT_TRUE(navi.WaitFor([&] {
+        return navi.Capture("tour-guided.png", &map) && map.CountOnMap({map_colours::kVehicle}, 16, 0, 240) > 20;
+    }, seconds(15))) << navi.Shown();
     Shot(navi, "guidance");
 
     ASSERT_TRUE(OpenFunctionMenu(navi)) << navi.Shown();
