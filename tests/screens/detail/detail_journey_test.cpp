@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 
 #include "Cell/Base/CellNavi.h"
@@ -16,7 +14,6 @@
 #include "Lib/UILib_SearchMgr.h"
 #include "Lib/UILib_Status.h"
 #include "Lib/UILib_View.h"
-#include "Source/Proxy/UserData.h"
 #include "Source/Proxy/UserGuide.h"
 #include "tests/screens/detail/DetailScreens.h"
 #include "tests/screens/harness/JourneyHarness.h"
@@ -158,14 +155,8 @@ TEST_P(DetailJourney, AfterANewStartUpPositionTheNextRouteStartsThere) {
     ASSERT_TRUE(Position(&now));
 
     // The office, guided to from the address book.
-    AddrBookEntry office;
-    std::memset(&office, 0, sizeof office);
-    office.kind = 1;
-    office.x = office.x2 = e2e::kOffice.x;
-    office.y = office.y2 = e2e::kOffice.y;
-    std::snprintf(office.name, sizeof office.name, "office");
     EDBS_EntryId entry;
-    ASSERT_EQ(PIF_AddrBook_AddEntry(&office, &entry), 0);
+    ASSERT_EQ(detail_test::Book().AddEntry(detail_test::Place("Office", e2e::kOffice.x, e2e::kOffice.y), &entry), 0);
     ASSERT_TRUE(OpenCell(31));
     ASSERT_TRUE(PumpUntil([&] { return Visible(0x3C000001); }));
     const size_t from = ModelEventCount();
