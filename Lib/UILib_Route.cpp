@@ -169,6 +169,7 @@ void UILib_Route::SetCarPosition(const VKL_MapPos* position, int16_t direction) 
         return;
     }
     MatchedPositionValid = 1;
+    StartMoved = true;
 }
 
 // ---- Route and guidance information ----------------------------------------------------
@@ -333,6 +334,7 @@ void UILib_Route::LoadRoutePoints(int32_t open, const DEPointRec* copy) {
         UI_CHECK_FAILED();
         return;
     }
+    EditStartFromVehicle = false;
     if (!open) return;
     for (int32_t i = 0; i < ROUTE_SLOT_COUNT; ++i) {
         if (copy) {
@@ -341,7 +343,14 @@ void UILib_Route::LoadRoutePoints(int32_t open, const DEPointRec* copy) {
             std::memset(&Points[i], 0, sizeof Points[i]);
         }
     }
+    // Points handed in stand as they are (a kept course put back); the service's course gets
+    // the vehicle's new place as its start.
     if (Points[0].kind == 0) FillStartFromPosition();
+    else if (!copy) TakeMovedStart();
+}
+
+void UILib_Route::TakeMovedStart() {
+    if (StartMoved) FillStartFromPosition();
 }
 
 void UILib_Route::FillStartFromPosition() {
@@ -361,6 +370,7 @@ void UILib_Route::FillStartFromPosition() {
     CopyName(start.name, name.c_str());
     CopyName(start.text2, name.c_str());
     if (PIF_DE_AddDestPoint(&start) != 0) UI_CHECK_FAILED();
+    EditStartFromVehicle = true;
 }
 
 UIString UILib_Route::PlaceName() {
@@ -493,7 +503,12 @@ int UILib_Route::CommitRoutePoints(uint32_t a, uint32_t b, int32_t keepDestInfo)
         ClearDestInfo();
         if (PIF_DE_ClearDestInfo() != 0) UI_CHECK_FAILED();
     }
-    ROUTE_CALL(PIF_DE_DecideEdit_Locked(a, b));
+    if (PIF_DE_DecideEdit_Locked(a, b) != 0) {
+        UI_CHECK_FAILED();
+        return -1;
+    }
+    if (EditStartFromVehicle) StartMoved = false;
+    return 0;
 }
 
 int UILib_Route::CancelEdit() { ROUTE_CALL(PIF_DE_CancelEdit()); }
@@ -541,9 +556,11 @@ int UILib_Route::SetDestinationKeepStart(const UIPointRec* point, int32_t forced
         return -1;
     }
     // The cache may still hold the waypoints of an earlier edit: only the start stays.
+    EditStartFromVehicle = false;
     if (PIF_DE_GetDestPoint(0, &Points[0]) != 0) std::memset(&Points[0], 0, sizeof Points[0]);
     std::memset(&Points[1], 0, sizeof(DEPointRec) * (ROUTE_SLOT_COUNT - 1));
     if (Points[0].kind == 0) FillStartFromPosition();
+    else TakeMovedStart();
     FillRoutePoint(1, point, forced);
     return CommitUnlessTooShort(1, 1);
 }

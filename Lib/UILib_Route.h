@@ -250,6 +250,12 @@ private:
 
     int32_t TargetSlot = ROUTE_DEST_SLOT;
     int32_t MatchedPositionValid = 0;
+    // The vehicle was put somewhere else (start-up position): the course's start is where it
+    // used to be, so the next course built on it starts at the vehicle instead. Cleared by a
+    // commit whose start was taken from the vehicle.
+    bool StartMoved = false;
+    bool EditStartFromVehicle = false;   // the edit under way took its start from the vehicle
+    void TakeMovedStart();
     int32_t SavedRouteIndex = 0;
     int32_t DestInfoCount = 0;
     DEPointRec Points[ROUTE_SLOT_COUNT];

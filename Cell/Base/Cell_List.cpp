@@ -1,7 +1,5 @@
 #include "Cell/Base/Cell_List.h"
 
-#include "Cell/Navi/RouteCalc_Keep.h"
-
 #include <cstring>
 
 #include "Cell/Navi/RouteCalc_Keep.h"

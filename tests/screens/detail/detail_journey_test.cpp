@@ -1,18 +1,20 @@
 // The detail page on the booted system, in both skins: a blocked area placed from it,
 // given its days and kept, which the route then goes around; the place made the vehicle's
-// start-up position.
+// start-up position, from which the next route starts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 
 #include "Cell/Base/CellNavi.h"
+#include "Cell/Navi/Cell_RouteCalc.h"
 #include "Lib/UILib_BlockedArea.h"
 #include "Lib/UILib_Common.h"
 #include "Lib/UILib_Route.h"
 #include "Lib/UILib_SearchMgr.h"
 #include "Lib/UILib_Status.h"
 #include "Lib/UILib_View.h"
+#include "Source/Proxy/UserGuide.h"
 #include "tests/screens/detail/DetailScreens.h"
 #include "tests/screens/harness/JourneyHarness.h"
 #include "tests/service/e2e/DriverStoryEnv.h"
@@ -25,6 +27,7 @@ struct Routes : e2e::DriverStory {
     using e2e::DriverStory::Metres;
     using e2e::DriverStory::Temporary;
     using e2e::DriverStory::Current;
+    using e2e::DriverStory::SpotAwayFromRoute;
 };
 
 constexpr int32_t kHalfSide = 150;
@@ -136,4 +139,47 @@ TEST_P(DetailJourney, APlaceBecomesTheStartUpPosition) {
     EXPECT_LT(Routes::Metres(now, spot), 30);
     // Kept on the card for the next start.
     EXPECT_TRUE(std::filesystem::exists(Card() + "/" MM_POSITION_FILE));
+}
+
+// A course planned from home and not guided, the vehicle then put at a place off it: the next
+// destination is calculated from there, so the length the calculation screen sums up is that of
+// the roads guidance then lists, the first of them starting at the vehicle.
+TEST_P(DetailJourney, AfterANewStartUpPositionTheNextRouteStartsThere) {
+    ASSERT_TRUE(CalculateTrip());
+    e2e::Spot spot;
+    ASSERT_TRUE(Routes::SpotAwayFromRoute(Course(), 400, &spot));
+    UILib_View::Instance().SetBrowsePoint(detail_test::Place("Start", spot.x, spot.y));
+    ASSERT_TRUE(OpenCell(48));
+    ASSERT_TRUE(Tap(0x4700000E));
+    e2e::Spot now;
+    ASSERT_TRUE(Position(&now));
+
+    // The office, guided to from the address book.
+    EDBS_EntryId entry;
+    ASSERT_EQ(detail_test::Book().AddEntry(detail_test::Place("Office", e2e::kOffice.x, e2e::kOffice.y), &entry), 0);
+    ASSERT_TRUE(OpenCell(31));
+    ASSERT_TRUE(PumpUntil([&] { return Visible(0x3C000001); }));
+    const size_t from = ModelEventCount();
+    ASSERT_TRUE(Tap(0x3C000001));
+    ASSERT_EQ(TopCell(), 53);
+    ASSERT_GE(WaitModel(ME_SF_CALC_RESULT, from), 0);
+    ASSERT_TRUE(PumpUntil([&] { return TopCell() == 53 && Pressable(RC_GUIDE); }));
+    DEPointRec start;
+    ASSERT_EQ(UILib_Route::Instance().GetRoutePoint(0, &start), 0);
+    EXPECT_LT(Routes::Metres({start.x, start.y}, now), 30);
+    RouteConditionRecord summaries;
+    ASSERT_EQ(UILib_Route::Instance().GetMultiRouteConditions(&summaries), 0);
+    const int32_t selected = static_cast<Cell_RouteCalc*>(Top())->GetSelected();
+    const uint32_t summary = summaries.entries[UILib_Common::MapCalcCondition(selected)].words[0];
+
+    ASSERT_TRUE(Tap(RC_GUIDE));
+    ASSERT_TRUE(PumpUntil([] { return UILib_Route::Instance().IsGuiding(); }));
+    RGP_RoadListRow rows[64];
+    uint32_t count = 0;
+    ASSERT_EQ(PIF_GetRoadListPage(0, 0, 64, &count, 0, rows), 0);
+    ASSERT_GT(count, 0u);
+    EXPECT_LT(Routes::Metres({rows[0].x, rows[0].y}, now), 30);
+    uint32_t roads = 0;
+    for (uint32_t i = 0; i < count; ++i) roads += rows[i].length;
+    EXPECT_NEAR(static_cast<double>(summary), static_cast<double>(roads), 10.0);
 }

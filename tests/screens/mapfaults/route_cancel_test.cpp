@@ -8,7 +8,11 @@
 
 #include "Cell/Navi/Cell_RouteCalc.h"
 #include "Lib/UILib_Common.h"
+#include "Lib/UILib_AddrBook.h"
 #include "Lib/UILib_Route.h"
+#include "Lib/UILib_SearchMgr.h"
+#include "Lib/UILib_View.h"
+#include "Lib/UIListItem.h"
 #include "Source/Proxy/UserData.h"
 #include "Source/Proxy/UserGuide.h"
 #include "platform/engines/RC.h"
@@ -16,7 +20,7 @@
 
 class RouteCancel : public MapFixture {
 protected:
-    bool Own(int32_t id) const override { return id == 53 || id == 32; }
+    bool Own(int32_t id) const override { return id == 53 || id == 32 || id == 44; }
     void TearDown() override {
         RC_Test_HoldCalculations(0);
         UILib_Common::Instance().SearchCategory = searchCategory_;
@@ -63,8 +67,8 @@ TEST_P(RouteCancel, CancelStopsTheCalculationAndItsResultGuidesNothing) {
     }
 }
 
-// Guided from home to the office, the driver opens a list over the map, guides to one of its
-// places and cancels on the calculation screen: the office is guided again.
+// Guided from home to the office, the driver opens a list or a place over the map, guides to
+// one of its places and cancels on the calculation screen: the office is guided again.
 TEST_P(RouteCancel, CancellingANewDestinationFromAListKeepsTheRouteGuided) {
     ToMap(false);
     HistoryEntry visited;
@@ -81,25 +85,41 @@ TEST_P(RouteCancel, CancellingANewDestinationFromAListKeepsTheRouteGuided) {
     std::snprintf(friendly.name, sizeof friendly.name, "friend");
     EDBS_EntryId entry;
     ASSERT_EQ(PIF_AddrBook_AddEntry(&friendly, &entry), 0);
+    UIListItem office;
+    office.name = "office";
+    office.x = office.x2 = e2e::kOffice.x;
+    office.y = office.y2 = e2e::kOffice.y;
+    auto* book = static_cast<UILib_AddrBook*>(UILib_SearchMgr::Instance().GetLibrary(4));
+    ASSERT_NE(book, nullptr);
+    ASSERT_EQ(book->SetQuickPoint(0, office), 0);
     UILib_Common::Instance().SearchCategory = 0x2080;   // filling stations, of which the map has some
     const struct {
         const char* list;
         int32_t cell;
         uint32_t firstGuide;
         int rows;
-    } cases[] = {{"category list", 28, 0x42000001, 5}, {"history list", 32, 0x3E000001, 6}, {"address book", 31, 0x3C000001, 7}};
+    } cases[] = {
+        {"category list", 28, 0x42000001, 5},    {"history list", 32, 0x3E000001, 6},
+        {"address book", 31, 0x3C000001, 7},     {"address book editor", 43, 0x37000000, 6},
+        {"history editor", 44, 0x39000000, 6},   {"quick points", 63, 0x55000003, 5},
+        {"charging-station detail", 49, 0x48000007, 1},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.list);
         ASSERT_TRUE(GuideTrip());
+        UILib_Status::Instance().ShowOnMap = 0;
+        UILib_View::Instance().SetBrowsePoint(office);   // the place a detail page shows
         Click(0x7000005);   // the function menu, from which the lists open
         ASSERT_EQ(TopCell(), 5);
         Click(kPushClick + static_cast<uint32_t>(c.cell));
         ASSERT_EQ(TopCell(), c.cell);
         ASSERT_TRUE(PumpUntil([&] { return Visible(c.firstGuide); })) << "no row to guide to";
         const size_t from = ModelEventCount();
-        // The last row of the page, far enough from the car for a route.
-        for (int i = c.rows - 1; i >= 0 && TopCell() == c.cell; --i)
-            if (Visible(c.firstGuide + static_cast<uint32_t>(i))) Tap(c.firstGuide + static_cast<uint32_t>(i));
+        // The last row of the page that leads somewhere, far enough from the car for a route.
+        for (int i = c.rows - 1; i >= 0 && TopCell() == c.cell; --i) {
+            const uint32_t guide = c.firstGuide + static_cast<uint32_t>(i);
+            if (Visible(guide) && Pressable(guide)) Tap(guide);
+        }
         ASSERT_EQ(TopCell(), 53);
         ASSERT_GE(WaitModel(ME_SF_CALC_RESULT, from), 0);
         ASSERT_TRUE(Tap(RC_CANCEL));
