@@ -173,14 +173,22 @@ int PointInfoRequest(int32_t id, SearchListFrame frame, uint32_t maxBytes, void*
     return ListRequest(id, frame, IS_SEARCH_BITS_POINTINFO, 38, true, maxBytes, buffer);
 }
 
-// The user's frame for data record `index` of a list, with the record's kind; false
-// without the user or the record.
-bool RecordFrame(const SearchUserRecord* u, int32_t id, int32_t listKind, uint32_t index, uint8_t* record,
-                 SearchListFrame* frame) {
-    if (!u || !ReadDataRecord(id, listKind, index, record)) return false;
-    *frame = u->frame;
-    frame->kind = static_cast<int32_t>(Get32(record, 392));
-    return true;
+// A request about data record `index` of a list, the lock held: `body` gets the record and
+// the user's frame with the record's kind; -1 without a buffer, the user or the record.
+template <class Body>
+int OnDataRecord(int32_t id, int32_t listKind, uint32_t index, void* buffer, Body body) {
+    if (!buffer) return -1;
+    SP_Lock();
+    SearchUserRecord* u = SP_ValidUser(id);
+    uint8_t record[SP_DATA_RECORD_SIZE];
+    int rc = -1;
+    if (u && ReadDataRecord(id, listKind, index, record)) {
+        SearchListFrame frame = u->frame;
+        frame.kind = static_cast<int32_t>(Get32(record, 392));
+        rc = body(record, frame);
+    }
+    SP_Unlock();
+    return rc;
 }
 
 }  // namespace
@@ -524,34 +532,18 @@ int SP_GetListSync(int32_t id, int32_t listKind, uint32_t recordSize, uint32_t m
 }
 
 int SP_GetItemDetail(int32_t id, int32_t listKind, uint32_t index, void* buffer) {
-    if (!buffer) return -1;
-    SP_Lock();
-    SearchUserRecord* u = SP_ValidUser(id);
-    uint8_t record[SP_DATA_RECORD_SIZE];
-    int rc = -1;
-    SearchListFrame frame;
-    if (RecordFrame(u, id, listKind, index, record, &frame)) {
+    return OnDataRecord(id, listKind, index, buffer, [&](const uint8_t* record, SearchListFrame& frame) {
         Put32(frame.condition, 0, Get32(record, 380));
-        rc = ListRequest(id, frame, IS_SEARCH_BITS_DETAIL, 37, false, IS_SEARCH_DETAIL_SIZE, buffer);
-    }
-    SP_Unlock();
-    return rc;
+        return ListRequest(id, frame, IS_SEARCH_BITS_DETAIL, 37, false, IS_SEARCH_DETAIL_SIZE, buffer);
+    });
 }
 
 int SP_GetRecordPointInfo(int32_t id, int32_t listKind, uint32_t index, void* buffer) {
-    if (!buffer) return -1;
-    SP_Lock();
-    SearchUserRecord* u = SP_ValidUser(id);
-    uint8_t record[SP_DATA_RECORD_SIZE];
-    int rc = -1;
-    SearchListFrame frame;
-    if (RecordFrame(u, id, listKind, index, record, &frame)) {
+    return OnDataRecord(id, listKind, index, buffer, [&](const uint8_t* record, SearchListFrame& frame) {
         Put32(frame.condition, 4, Get32(record, 376));
         Put32(frame.condition, 44, Get32(record, 380));
-        rc = PointInfoRequest(id, frame, 384, buffer);
-    }
-    SP_Unlock();
-    return rc;
+        return PointInfoRequest(id, frame, 384, buffer);
+    });
 }
 
 int SP_GetPointInfoByCode(int32_t id, uint32_t code, void* buffer) {
