@@ -119,6 +119,18 @@ protected:
         TPD_GetCourseIDTemp(&c);
         return c;
     }
+    // Calculates the stops and adopts the result as the current course.
+    CourseID Adopt(const std::string& stops) {
+        Plan(stops);
+        EXPECT_EQ(PIF_RegularCalculate(), 0);
+        const CourseID course = Temporary();
+        EXPECT_TRUE(WaitFinished(course));
+        CourseID old = Current();
+        RCP_DeleteCourseID(&old);
+        TPD_PutCourseID(course);
+        TPD_PutCourseIDTemp(-1);
+        return course;
+    }
     static CoursePointList Points(CourseID course) {
         CoursePointList list;
         std::memset(&list, 0, sizeof list);
