@@ -194,53 +194,44 @@ bool Cell_ListSrchNearby::CentreOf(int32_t kind, int32_t* x, int32_t* y) {
     return true;
 }
 
-void Cell_ListSrchNearby::SearchNearby() {
+void Cell_ListSrchNearby::SearchAround(const SearchWords& words, NearbyCondition& condition, int32_t radius,
+                                       int32_t checkLine) {
     UILib_Status& status = UILib_Status::Instance();
-    status.SearchMode = 5;
-    UILib_SearchMgr::Instance().SetCurrentLibraryId(kNearbyLibrary);
-    NearbyCond.mode = 0;
+    status.SearchMode = words.searchMode;
+    UILib_SearchMgr::Instance().SetCurrentLibraryId(words.libraryId);
+    condition.mode = 0;
     int32_t x = 0, y = 0;
     if (CentreOf(CentreKind, &x, &y)) {
-        NearbyCond.wordA = static_cast<uint32_t>(x);
-        NearbyCond.wordB = static_cast<uint32_t>(y);
-        NearbyCond.wordC = static_cast<uint32_t>(RadiusMetres);
+        condition.*words.x = static_cast<uint32_t>(x);
+        condition.*words.y = static_cast<uint32_t>(y);
+        condition.*words.radius = static_cast<uint32_t>(radius);
     } else {
         status.SearchMode = 6;
-        NearbyCond.mode = 1;
-        NearbyCond.wordC = kCorridor;
+        condition.mode = 1;
+        condition.*words.radius = kCorridor;
     }
-    Reference[0] = static_cast<int32_t>(NearbyCond.wordA);
-    Reference[1] = static_cast<int32_t>(NearbyCond.wordB);
-    PutKeyword(NearbyCond, Keyword, NearbyCond.categoryCode == 0);
-    if (!NearbyLib) return UICheckFailed(kSource, 330);
-    NearbyLib->SetNearbyCondition(NearbyCond, 0);
-    if (NearbyLib->ResetAndFill() != 0) return UICheckFailed(kSource, 334);
+    Reference[0] = static_cast<int32_t>(condition.*words.x);
+    Reference[1] = static_cast<int32_t>(condition.*words.y);
+    // Both searches go by keyword exactly when the nearby search has no category.
+    PutKeyword(condition, Keyword, NearbyCond.categoryCode == 0);
+    UILib_FilteredSearch* library = words.libraryId == kChargingLibrary ? ChargingLib : NearbyLib;
+    if (!library) return UICheckFailed(kSource, checkLine);
+    library->SetNearbyCondition(condition, 0);
+    if (library->ResetAndFill() != 0) return UICheckFailed(kSource, checkLine + 4);
     ShowMessage(MSG_CHANNEL_LASTING, kTextSearching, MSG_NO_TAG);
 }
 
+void Cell_ListSrchNearby::SearchNearby() {
+    static const SearchWords kWords = {5, kNearbyLibrary, &NearbyCondition::wordA, &NearbyCondition::wordB,
+                                       &NearbyCondition::wordC};
+    SearchAround(kWords, NearbyCond, RadiusMetres, 330);
+}
+
 void Cell_ListSrchNearby::SearchCharging() {
-    UILib_Status& status = UILib_Status::Instance();
-    status.SearchMode = 28;
-    UILib_SearchMgr::Instance().SetCurrentLibraryId(kChargingLibrary);
-    ChargingCond.mode = 0;
+    static const SearchWords kWords = {28, kChargingLibrary, &NearbyCondition::wordD, &NearbyCondition::wordE,
+                                       &NearbyCondition::wordB};
     ChargingCond.wordA = static_cast<uint32_t>(UILib_Common::Instance().GetCurrentAreaCode());
-    int32_t x = 0, y = 0;
-    if (CentreOf(CentreKind, &x, &y)) {
-        ChargingCond.wordD = static_cast<uint32_t>(x);
-        ChargingCond.wordE = static_cast<uint32_t>(y);
-        ChargingCond.wordB = static_cast<uint32_t>(ChargingRadius);
-    } else {
-        status.SearchMode = 6;
-        ChargingCond.mode = 1;
-        ChargingCond.wordB = kCorridor;
-    }
-    Reference[0] = static_cast<int32_t>(ChargingCond.wordD);
-    Reference[1] = static_cast<int32_t>(ChargingCond.wordE);
-    PutKeyword(ChargingCond, Keyword, NearbyCond.categoryCode == 0);
-    if (!ChargingLib) return UICheckFailed(kSource, 360);
-    ChargingLib->SetNearbyCondition(ChargingCond, 0);
-    if (ChargingLib->ResetAndFill() != 0) return UICheckFailed(kSource, 364);
-    ShowMessage(MSG_CHANNEL_LASTING, kTextSearching, MSG_NO_TAG);
+    SearchAround(kWords, ChargingCond, ChargingRadius, 360);
 }
 
 void Cell_ListSrchNearby::Reload() { StartSearch(); }

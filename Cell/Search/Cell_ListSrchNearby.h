@@ -68,6 +68,15 @@ public:
     const UIString& GetKeyword() const { return Keyword; }
 
 private:
+    // The search mode and library of a search, and the condition's words that take the
+    // centre and the radius (the nearby and the charging conditions place them apart).
+    struct SearchWords {
+        int32_t searchMode, libraryId;
+        uint32_t NearbyCondition::*x;
+        uint32_t NearbyCondition::*y;
+        uint32_t NearbyCondition::*radius;
+    };
+    void SearchAround(const SearchWords& words, NearbyCondition& condition, int32_t radius, int32_t checkLine);
     void SearchNearby();
     void SearchCharging();
     void StartSearch() { ChargingMode ? SearchCharging() : SearchNearby(); }

@@ -26,14 +26,21 @@ void SetPickerTexts(Cell* screen, const CatePickerIds& ids, uint32_t heading, ui
     cate::SetTextId(screen, ids.form, ids.oftenTab, 191);
 }
 
-// The chosen category becomes the nearby category; false for an empty row.
-bool TakeCategory(CatePicker& picker, int32_t index) {
-    CateMenuEntry entry;
-    if (!picker.Item(index, &entry)) return false;
-    UILib_Common& common = UILib_Common::Instance();
-    common.SearchCategory = entry.code;
-    common.SetNearbyCategoryName(UIString(entry.name));
-    return true;
+// Both selections open on the often-used tab.
+int ShowOnOftenTab(CateScreen* screen, int32_t form, uint32_t oftenTab) {
+    if (!screen->IsVisible()) return 0;
+    UILib_View::Instance().ChangeViewMode(0);
+    screen->SetTexts();
+    screen->RefreshClock();
+    screen->SelectTab(oftenTab);
+    screen->ShowForm(form, 301, 1);
+    return 0;
+}
+
+int HideSelection(CateScreen* screen, int32_t form) {
+    if (!screen->IsVisible()) return 0;
+    screen->HideForm(form, 0);
+    return 0;
 }
 
 }  // namespace
@@ -41,27 +48,15 @@ bool TakeCategory(CatePicker& picker, int32_t index) {
 // ---- Nearby category selection (cell 80) --------------------------------------------------
 
 Cell_SelectCateByNearby::Cell_SelectCateByNearby()
-    : Picker(kNearbyIds),
+    : CateScreen(kNearbyIds),
       SavedCode(UILib_Common::Instance().SearchCategory),
       SavedName(UILib_Common::Instance().GetNearbyCategoryName()) {}
 
 int Cell_SelectCateByNearby::OnCreate(int32_t) { return Picker.Create(this, "..\\Cell\\Cell_SelectCateByNearby", 54); }
 
-int Cell_SelectCateByNearby::OnShow(int32_t) {
-    if (!IsVisible()) return 0;
-    UILib_View::Instance().ChangeViewMode(0);
-    SetTexts();
-    RefreshClock();
-    SelectTab(OFTEN_TAB);
-    ShowForm(FORM, 301, 1);
-    return 0;
-}
+int Cell_SelectCateByNearby::OnShow(int32_t) { return ShowOnOftenTab(this, FORM, OFTEN_TAB); }
 
-int Cell_SelectCateByNearby::OnHide(int32_t) {
-    if (!IsVisible()) return 0;
-    HideForm(FORM, 0);
-    return 0;
-}
+int Cell_SelectCateByNearby::OnHide(int32_t) { return HideSelection(this, FORM); }
 
 int Cell_SelectCateByNearby::OnDestroy(int32_t) {
     Picker.ClearTabs();
@@ -84,9 +79,7 @@ void Cell_SelectCateByNearby::SelectTab(uint32_t control) {
         cate::AskNearbyKeyword(this, kKeywordFromChoice);
         return;
     }
-    if (!Picker.SelectTab(control)) return;
-    UpdateTabs();
-    UpdateList();
+    CateScreen::SelectTab(control);
 }
 
 void Cell_SelectCateByNearby::UpdateList() {
@@ -95,7 +88,7 @@ void Cell_SelectCateByNearby::UpdateList() {
 }
 
 void Cell_SelectCateByNearby::OnCategory(int32_t index) {
-    if (!TakeCategory(Picker, index)) return;
+    if (!TakeCategory(index)) return;
     const int32_t n = UILib_Common::Instance().KeyboardReturn;
     if (n == kNoReturn) {
         BackCell();
@@ -134,25 +127,13 @@ int Cell_SelectCateByNearby::OnEvent(uint32_t id, uint32_t p1, uint32_t p2) {
 
 // ---- Category selection (cell 9) ----------------------------------------------------------
 
-Cell_SelectCate::Cell_SelectCate() : Picker(kListIds) {}
+Cell_SelectCate::Cell_SelectCate() : CateScreen(kListIds) {}
 
 int Cell_SelectCate::OnCreate(int32_t) { return Picker.Create(this, "..\\Cell\\Cell_SelectCate", 52); }
 
-int Cell_SelectCate::OnShow(int32_t) {
-    if (!IsVisible()) return 0;
-    UILib_View::Instance().ChangeViewMode(0);
-    SetTexts();
-    RefreshClock();
-    SelectTab(OFTEN_TAB);
-    ShowForm(FORM, 301, 1);
-    return 0;
-}
+int Cell_SelectCate::OnShow(int32_t) { return ShowOnOftenTab(this, FORM, OFTEN_TAB); }
 
-int Cell_SelectCate::OnHide(int32_t) {
-    if (!IsVisible()) return 0;
-    HideForm(FORM, 0);
-    return 0;
-}
+int Cell_SelectCate::OnHide(int32_t) { return HideSelection(this, FORM); }
 
 int Cell_SelectCate::OnDestroy(int32_t) {
     Picker.ClearTabs();
@@ -163,14 +144,8 @@ int Cell_SelectCate::OnDestroy(int32_t) {
 
 void Cell_SelectCate::SetTexts() { SetPickerTexts(this, kListIds, HEADING, RETURN, GO_TO_MAP); }
 
-void Cell_SelectCate::SelectTab(uint32_t control) {
-    if (!Picker.SelectTab(control)) return;
-    UpdateTabs();
-    UpdateList();
-}
-
 void Cell_SelectCate::OnCategory(int32_t index) {
-    if (!TakeCategory(Picker, index)) return;
+    if (!TakeCategory(index)) return;
     const int32_t n = UILib_Common::Instance().KeyboardReturn;
     if (n == kNoReturn) {
         BackCell();

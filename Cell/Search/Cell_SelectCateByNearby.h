@@ -4,11 +4,10 @@
 
 #include <cstdint>
 
-#include "Cell/Base/CellNavi.h"
-#include "Cell/Search/CatePicker.h"
+#include "Cell/Search/CateScreen.h"
 #include "Cell/UIString.h"
 
-class Cell_SelectCateByNearby : public CellNavi {
+class Cell_SelectCateByNearby : public CateScreen {
 public:
     enum : uint32_t {
         FORM = 115,
@@ -31,23 +30,20 @@ public:
     int OnBack(uint32_t id, uint32_t param1, uint32_t param2) override;
     void SetTexts() override;
 
-    void LoadTabs() { Picker.LoadTabs(); }
-    void SelectTab(uint32_t control);
-    void UpdateTabs() { Picker.UpdateTabs(this); }
-    void UpdateList();
+    // The keyword tab asks for a keyword instead of selecting.
+    void SelectTab(uint32_t control) override;
+    // The list, and the keyword tab enabled unless the search runs along the route.
+    void UpdateList() override;
     void OnCategory(int32_t index);
 
-    const CatePicker& GetPicker() const { return Picker; }
-
 private:
-    CatePicker Picker;
     uint16_t SavedCode;
     UIString SavedName;
 };
 
 // The category selection of the category result list (cell 9): the same picker, six tabs
 // a page, no keyword search.
-class Cell_SelectCate : public CellNavi {
+class Cell_SelectCate : public CateScreen {
 public:
     enum : uint32_t {
         FORM = 32,
@@ -68,14 +64,5 @@ public:
     int OnDestroy(int32_t mode) override;
     void SetTexts() override;
 
-    void LoadTabs() { Picker.LoadTabs(); }
-    void SelectTab(uint32_t control);
-    void UpdateTabs() { Picker.UpdateTabs(this); }
-    void UpdateList() { Picker.UpdateList(this); }
     void OnCategory(int32_t index);
-
-    const CatePicker& GetPicker() const { return Picker; }
-
-private:
-    CatePicker Picker;
 };

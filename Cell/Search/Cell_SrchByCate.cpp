@@ -18,7 +18,7 @@ const CatePickerIds kIds = {81, 4, 5, 0x51020005, 0x51020006, 0x5102000A, 0x5102
 
 }  // namespace
 
-Cell_SrchByCate::Cell_SrchByCate() : Picker(kIds) {}
+Cell_SrchByCate::Cell_SrchByCate() : CateScreen(kIds) {}
 
 int Cell_SrchByCate::OnCreate(int32_t) { return Picker.Create(this, "..\\Cell\\Cell_SrchByCate", 56); }
 
@@ -64,19 +64,8 @@ void Cell_SrchByCate::ShowArea() {
     cate::SetEnabled(this, FORM, RECENT_AREAS, UILib_SearchBase::GetStateCodeCount() > 0);
 }
 
-void Cell_SrchByCate::SelectTab(uint32_t control) {
-    if (!Picker.SelectTab(control)) return;
-    UpdateTabs();
-    UpdateList();
-}
-
 void Cell_SrchByCate::OnCategory(int32_t index) {
-    CateMenuEntry entry;
-    if (!Picker.Item(index, &entry)) return;
-    UILib_Common& common = UILib_Common::Instance();
-    common.SearchCategory = entry.code;
-    common.SetNearbyCategoryName(UIString(entry.name));
-    PushCell(kCategoryList);
+    if (TakeCategory(index)) PushCell(kCategoryList);
 }
 
 void Cell_SrchByCate::OpenAreaPopup() {

@@ -4,10 +4,9 @@
 
 #include <cstdint>
 
-#include "Cell/Base/CellNavi.h"
-#include "Cell/Search/CatePicker.h"
+#include "Cell/Search/CateScreen.h"
 
-class Cell_SrchByCate : public CellNavi {
+class Cell_SrchByCate : public CateScreen {
 public:
     enum : uint32_t {
         FORM = 81,
@@ -34,19 +33,12 @@ public:
     int OnDestroy(int32_t mode) override;
     void SetTexts() override;
 
-    void LoadTabs() { Picker.LoadTabs(); }
-    void SelectTab(uint32_t control);
-    void UpdateTabs() { Picker.UpdateTabs(this); }
-    void UpdateList() { Picker.UpdateList(this); }
     void OnCategory(int32_t index);
     void OpenAreaPopup();
     void OnAreaPopupItem(int32_t item);
 
-    const CatePicker& GetPicker() const { return Picker; }
-
 private:
     void ShowArea();
-    CatePicker Picker;
     uint8_t ListPopupShown = 0;
     uint8_t AreaPopupOpen = 0;
 };

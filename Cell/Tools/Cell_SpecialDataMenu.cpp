@@ -6,49 +6,6 @@
 #include "Form/Components/Button.h"
 #include "Lib/UILib_KeyBoard.h"
 #include "platform/vkl/VKL.h"
-namespace {
-constexpr uint32_t kClick = 0x4a801;
-}  // namespace
-
-int Cell_SpecialDataMenu::OnCreate(int32_t) {
-    AttachForm(FORM);
-    BuildItems();
-    return 0;
-}
-
-int Cell_SpecialDataMenu::OnShow(int32_t) {
-    if (!IsVisible()) return 0;
-    MenuForm::Show(this, FORM, true);
-    return 0;
-}
-
-int Cell_SpecialDataMenu::OnHide(int32_t) {
-    if (IsVisible()) HideForm(FORM, 0);
-    return 0;
-}
-
-int Cell_SpecialDataMenu::OnDestroy(int32_t) {
-    DetachForm();
-    return 0;
-}
-
-void Cell_SpecialDataMenu::SetTexts() {
-    MenuForm::SetFrameTexts(this, FORM, 750);
-    FillButtons();
-}
-
-int Cell_SpecialDataMenu::RunItem(uint32_t controlId) {
-    int result = 0;
-    items.Click(this, FORM, controlId, &result);
-    return result;
-}
-
-int Cell_SpecialDataMenu::OnEvent(uint32_t id, uint32_t param1, uint32_t param2) {
-    int result = 0;
-    if (id == kClick && items.OnClick(this, FORM, id, param1, param2, &result)) return result;
-    return CellNavi::OnEvent(id, param1, param2) ? 1 : 0;
-}
-
 void Cell_SpecialDataMenu::BuildItems() {
     UILib_Common& common = UILib_Common::Instance();
     items.Clear();

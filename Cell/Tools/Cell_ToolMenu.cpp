@@ -7,16 +7,9 @@
 #include "platform/vkl/VKL.h"
 
 namespace {
-constexpr uint32_t kClick = 0x4a801;
 // A switch of the configuration is on only at exactly 1.
 bool Switch(const char* key) { return VKL_Config_Get_Int("COMMON", key, 0) == 1; }
 }  // namespace
-
-int Cell_ToolMenu::OnCreate(int32_t) {
-    AttachForm(FORM);
-    BuildItems();
-    return 0;
-}
 
 void Cell_ToolMenu::BuildItems() {
     items.Clear();
@@ -30,22 +23,6 @@ void Cell_ToolMenu::BuildItems() {
     itemCount = items.count;
 }
 
-int Cell_ToolMenu::OnShow(int32_t) {
-    if (!IsVisible()) return 0;
-    MenuForm::Show(this, FORM, true);
-    return 0;
-}
-
-int Cell_ToolMenu::OnHide(int32_t) {
-    if (IsVisible()) HideForm(FORM, 0);
-    return 0;
-}
-
-int Cell_ToolMenu::OnDestroy(int32_t) {
-    DetachForm();
-    return 0;
-}
-
 void Cell_ToolMenu::SetTexts() {
     MenuForm::SetFrameTexts(this, FORM, 129);
     // The heading is the service name with "Service" after it, no space between.
@@ -55,20 +32,6 @@ void Cell_ToolMenu::SetTexts() {
     if (heading && heading->AsLabel())
         heading->AsLabel()->SetText(UILib_Common::Instance().GetServiceName() + UIText::GetText(service, 129), 1);
     FillButtons();
-}
-
-void Cell_ToolMenu::FillButtons() { items.LayOut(this, FORM); }
-
-int Cell_ToolMenu::RunItem(uint32_t controlId) {
-    int result = 0;
-    items.Click(this, FORM, controlId, &result);
-    return result;
-}
-
-int Cell_ToolMenu::OnEvent(uint32_t id, uint32_t param1, uint32_t param2) {
-    int result = 0;
-    if (id == kClick && items.OnClick(this, FORM, id, param1, param2, &result)) return result;
-    return CellNavi::OnEvent(id, param1, param2) ? 1 : 0;
 }
 
 int Cell_ToolMenu::OpenSpecialData() { return PushCell(89), 0; }

@@ -4,26 +4,14 @@
 
 #include <cstdint>
 
-#include "Cell/Base/CellNavi.h"
-#include "Cell/Navi/MenuPattern.h"
+#include "Cell/Tools/ItemMenuScreen.h"
 
-class Cell_ToolMenu : public CellNavi {
+class Cell_ToolMenu : public ItemMenuScreen<Cell_ToolMenu, 86, 129> {
 public:
-    enum { FORM = 86 };
-
-    Cell_ToolMenu() {}
-    ~Cell_ToolMenu() override {}
-
-    int OnCreate(int32_t mode) override;
-    int OnShow(int32_t mode) override;
-    int OnHide(int32_t mode) override;
-    int OnDestroy(int32_t mode) override;
-    int OnEvent(uint32_t id, uint32_t param1, uint32_t param2) override;
+    // The heading: the service name with "Service" after it.
     void SetTexts() override;
 
     void BuildItems();
-    void FillButtons();
-    int RunItem(uint32_t controlId);
 
     int OpenSpecialData();
     int OpenHelp();
@@ -39,8 +27,4 @@ public:
     int LabelTrafficRegulation(uint32_t controlId);
     int LabelFirstAid(uint32_t controlId);
     int LabelBackup(uint32_t controlId);
-
-protected:
-    MenuPattern<Cell_ToolMenu> items;
-    uint32_t itemCount = 0;
 };

@@ -5,49 +5,6 @@
 #include "Lib/UIText.h"
 #include "Form/Components/Button.h"
 
-namespace {
-constexpr uint32_t kClick = 0x4a801;
-}  // namespace
-
-int Cell_UserHelpMenu::OnCreate(int32_t) {
-    AttachForm(FORM);
-    BuildItems();
-    return 0;
-}
-
-int Cell_UserHelpMenu::OnShow(int32_t) {
-    if (!IsVisible()) return 0;
-    MenuForm::Show(this, FORM, true);
-    return 0;
-}
-
-int Cell_UserHelpMenu::OnHide(int32_t) {
-    if (IsVisible()) HideForm(FORM, 0);
-    return 0;
-}
-
-int Cell_UserHelpMenu::OnDestroy(int32_t) {
-    DetachForm();
-    return 0;
-}
-
-void Cell_UserHelpMenu::SetTexts() {
-    MenuForm::SetFrameTexts(this, FORM, 700);
-    FillButtons();
-}
-
-int Cell_UserHelpMenu::RunItem(uint32_t controlId) {
-    int result = 0;
-    items.Click(this, FORM, controlId, &result);
-    return result;
-}
-
-int Cell_UserHelpMenu::OnEvent(uint32_t id, uint32_t param1, uint32_t param2) {
-    int result = 0;
-    if (id == kClick && items.OnClick(this, FORM, id, param1, param2, &result)) return result;
-    return CellNavi::OnEvent(id, param1, param2) ? 1 : 0;
-}
-
 void Cell_UserHelpMenu::BuildItems() {
     items.Clear();
     items.Add(&Cell_UserHelpMenu::OpenMapBrowsing, &Cell_UserHelpMenu::LabelMapBrowsing);

@@ -3,26 +3,11 @@
 
 #include <cstdint>
 
-#include "Cell/Base/CellNavi.h"
-#include "Cell/Navi/MenuPattern.h"
+#include "Cell/Tools/ItemMenuScreen.h"
 
-class Cell_UserHelpMenu : public CellNavi {
+class Cell_UserHelpMenu : public ItemMenuScreen<Cell_UserHelpMenu, 102, 700> {
 public:
-    enum { FORM = 102 };
-
-    Cell_UserHelpMenu() {}
-    ~Cell_UserHelpMenu() override {}
-
-    int OnCreate(int32_t mode) override;
-    int OnShow(int32_t mode) override;
-    int OnHide(int32_t mode) override;
-    int OnDestroy(int32_t mode) override;
-    int OnEvent(uint32_t id, uint32_t param1, uint32_t param2) override;
-    void SetTexts() override;
-
     void BuildItems();
-    void FillButtons() { items.LayOut(this, FORM); }
-    int RunItem(uint32_t controlId);
 
     int OpenMapBrowsing();
     int OpenMapGuidance();
@@ -39,7 +24,4 @@ public:
 
 private:
     int OpenSection(int32_t section);
-protected:
-    MenuPattern<Cell_UserHelpMenu> items;
-    uint32_t itemCount = 0;
 };

@@ -9,7 +9,8 @@
 
 enum { SF_TEXT_SIZE = 128, SF_LANE_MAX = 16 };
 
-// One destination-edit slot (slot 0 is the start point).
+// One destination-edit slot (slot 0 is the start point). Not the engine
+// database's course point: another record, converted field by field.
 struct RoutePoint {
     uint32_t kind;          // nonzero: the slot holds a point
     uint32_t slotIndex;     // 0..5
@@ -38,16 +39,9 @@ static_assert(offsetof(RoutePoint, slotIndex) == 4 && offsetof(RoutePoint, valid
                   offsetof(RoutePoint, historyValue) == 304,
               "RoutePoint layout");
 
-// Route summary of a section: four words and two bytes.
-struct RouteSummary {
-    uint32_t distance;
-    uint32_t time;
-    uint32_t toll;
-    uint32_t count;
-    uint8_t byte16;
-    uint8_t byte17;
-    uint8_t reserved[2];
-};
+// Route summary of a section: the engine database's 20-byte summary, handed on
+// whole (four words and two bytes), so the service layer takes its layout.
+typedef EDBS_SectionSummary RouteSummary;
 static_assert(sizeof(RouteSummary) == 20 && offsetof(RouteSummary, byte16) == 16 &&
                   offsetof(RouteSummary, byte17) == 17,
               "RouteSummary layout");

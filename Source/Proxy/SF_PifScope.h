@@ -5,9 +5,11 @@
 
 #include <cstdint>
 
+#include "Source/Library/SF_Assert.h"
 #include "Source/Library/SF_Save.h"
 #include "Source/Proxy/SF_Common.h"
 #include "Source/Proxy/SF_ProxyThread.h"
+#include "Source/Proxy/TravelPlan.h"
 #include "Source/Proxy/TravelPlan_Pending.h"
 #include "Source/TGProxy/TPProxy/RCProxy.h"
 #include "platform/vkl/VKL.h"
@@ -55,3 +57,25 @@ inline bool SF_PIF_IsAutomaticCalcType(uint32_t type) {
 }
 
 inline void SF_PIF_FireModelEvent(uint32_t id) { UIFW_fireModelEvent(id, 0, 256); }
+
+// The failure lines of a route-plan operation: the debug line, the assertion lines and
+// the error report, at the calling file and line.
+inline void SF_PIF_ReportFailure(const char* file, int line, const char* name) {
+    VKL_Fenrik_DebugPrintf("[UG]-[SF]: %s() : function failure\n", name);
+    SF_AssertFail(file, line);
+    VKL_Error_Report_Write_SrcFile(file, line, SF_REPORT_CATEGORY, SF_REPORT_LEVEL,
+                                   "[UG]-[SF]: %s() : function failure\n", name);
+}
+
+// The shape of every locked route-plan operation: "C_SF_COMMON" over the body, and when
+// the body fails the failure lines and the recovery.
+template <class Body>
+int SF_PIF_RunLocked(const char* file, int line, const char* name, Body body) {
+    SF_CommonScope lock;
+    const int ret = body();
+    if (ret != 0) {
+        SF_PIF_ReportFailure(file, line, name);
+        proxy_TP_RecoverFromFailure();
+    }
+    return ret;
+}

@@ -55,24 +55,9 @@ int StopIfRunning(CourseID course) {
     return 0;
 }
 
-void ReportFailure(const char* name) {
-    VKL_Fenrik_DebugPrintf("[UG]-[SF]: %s() : function failure\n", name);
-    SF_ASSERT_FAIL();
-    VKL_Error_Report_Write_SrcFile(__FILE__, __LINE__, kReportCategory, kReportLevel,
-                                   "[UG]-[SF]: %s() : function failure\n", name);
-}
-
-// The shape of every locked operation: lock, body, and the failure report with
-// the recovery when the body fails.
 template <class Body>
 int RunLocked(const char* name, Body body) {
-    SF_CommonScope lock;
-    const int ret = body();
-    if (ret != 0) {
-        ReportFailure(name);
-        proxy_TP_RecoverFromFailure();
-    }
-    return ret;
+    return SF_PIF_RunLocked(__FILE__, __LINE__, name, body);
 }
 
 int RunCalculation(const char* name, uint32_t type) {

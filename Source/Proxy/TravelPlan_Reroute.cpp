@@ -82,16 +82,7 @@ int Refuse() {
 
 int RunLocked(const char* name, int (*body)(void)) {
     VKL_Fenrik_DebugPrintf("[UG]-[SF]: %s() : Start\n", name);
-    SF_CommonScope lock;
-    const int ret = body();
-    if (ret != 0) {
-        VKL_Fenrik_DebugPrintf("[UG]-[SF]: %s() : function failure\n", name);
-        SF_ASSERT_FAIL();
-        VKL_Error_Report_Write_SrcFile(__FILE__, __LINE__, SF_REPORT_CATEGORY, SF_REPORT_LEVEL,
-                                       "[UG]-[SF]: %s() : function failure\n", name);
-        proxy_TP_RecoverFromFailure();
-    }
-    return ret;
+    return SF_PIF_RunLocked(__FILE__, __LINE__, name, body);
 }
 
 // An accepted automatic route still held as the temporary course, finished, and

@@ -43,25 +43,13 @@ bool RouteActive() {
 
 void RecordOffRoad() { DSP_SetVehicleOffRoad(RMP_IsVehicleOnRoad() == 0 ? 1 : 0); }
 
-void ReportFailure(const char* name) {
-    VKL_Fenrik_DebugPrintf("[UG]-[SF]: %s() : function failure\n", name);
-    SF_ASSERT_FAIL();
-    VKL_Error_Report_Write_SrcFile(__FILE__, __LINE__, SF_REPORT_CATEGORY, SF_REPORT_LEVEL,
-                                   "[UG]-[SF]: %s() : function failure\n", name);
-}
+void ReportFailure(const char* name) { SF_PIF_ReportFailure(__FILE__, __LINE__, name); }
 
-// The locked shape of the route-plan operations: trace line, "C_SF_COMMON", the
-// body, and the recovery when the body fails.
+// The route-plan operations of this file also trace their start.
 template <typename Body>
 int RunLocked(const char* name, Body body) {
     VKL_Fenrik_DebugPrintf("[UG]-[SF]: %s() : Start\n", name);
-    SF_CommonScope lock;
-    const int ret = body();
-    if (ret != 0) {
-        ReportFailure(name);
-        proxy_TP_RecoverFromFailure();
-    }
-    return ret;
+    return SF_PIF_RunLocked(__FILE__, __LINE__, name, body);
 }
 
 int ReadRecord(CourseID course, CoursePointList* list) {

@@ -35,6 +35,7 @@
 #include "platform/engines/MM.h"
 #include "platform/engines/MapData/MapFile.h"
 #include "platform/vkl/VKL.h"
+#include "tests/service/route/RoutePointAt.h"
 
 extern char** environ;
 
@@ -132,16 +133,7 @@ bool WaitEvent(uint32_t id, size_t from, std::chrono::seconds timeout = std::chr
     });
 }
 
-RoutePoint Point(uint32_t slot, Spot at, const char* name) {
-    RoutePoint p;
-    std::memset(&p, 0, sizeof p);
-    p.kind = 1;
-    p.slotIndex = slot;
-    p.x = p.roadX = at.x;
-    p.y = p.roadY = at.y;
-    std::strncpy(p.name, name, sizeof p.name - 1);
-    return p;
-}
+RoutePoint Point(uint32_t slot, Spot at, const char* name) { return RoutePointAt(slot, at.x, at.y, name); }
 
 bool PlanAndGuide(Spot from, Spot to) {
     RoutePoint a = Point(0, from, "A"), b = Point(5, to, "B");

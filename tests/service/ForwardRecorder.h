@@ -4,6 +4,8 @@
 // defines the hooks that replace the service library's.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -23,7 +25,18 @@ int Rec(const char* name, std::vector<int64_t> args) {
     g_calls.push_back({name, std::move(args)});
     return g_result;
 }
-int64_t P(const void* p) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(p)); }
+inline int64_t P(const void* p) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(p)); }
+
+// A forwarding suite's fixture: each case starts with nothing noted and the fakes answering 0.
+class ForwardTest : public ::testing::Test {
+protected:
+    void SetUp() override { Reset(0); }
+    static void Reset(int result) {
+        g_calls.clear();
+        g_result = result;
+        g_traceIn = g_traceOut = g_asserts = 0;
+    }
+};
 
 }  // namespace
 

@@ -61,23 +61,27 @@ bool MaySearch(const SearchUserRecord* u) {
     return true;
 }
 
+// Takes the lock and marks the user searching; null, with the lock given back, for an
+// unknown user, a missing input or a refused search.
+SearchUserRecord* BeginSearch(int32_t id, bool haveInput) {
+    SP_Lock();
+    SearchUserRecord* u = SP_ValidUser(id);
+    if (!u || !haveInput || !MaySearch(u)) {
+        SP_Unlock();
+        return nullptr;
+    }
+    u->searching = 1;
+    return u;
+}
+
 // Steps 2..12 of a search: checks, frame, request, run or start. The lock is held.
 enum SearchFlavour { FLAVOUR_SEARCH, FLAVOUR_SYNC, FLAVOUR_CANDIDATES };
 
 int RunSearch(SearchFlavour flavour, int32_t id, uint32_t uiValue, int32_t listKind, int32_t kind,
               const void* condition, uint32_t option, int async, void* out52) {
     const CourseID course = GuidedCourse(kind);
-    SP_Lock();
-    SearchUserRecord* u = SP_ValidUser(id);
-    if (!u || !condition) {
-        SP_Unlock();
-        return -1;
-    }
-    if (!MaySearch(u)) {
-        SP_Unlock();
-        return -1;
-    }
-    u->searching = 1;
+    SearchUserRecord* u = BeginSearch(id, condition != nullptr);
+    if (!u) return -1;
     ClearRequests(u);
     SearchListFrame frame{};
     frame.kind = kind;
@@ -153,13 +157,38 @@ int CopyList(int32_t id, int32_t list, uint32_t maxBytes, void* buffer) {
     return 0;
 }
 
-int PointInfoRequest(int32_t id, SearchListFrame frame, uint32_t maxBytes, void* buffer) {
-    frame.listBits = IS_SEARCH_BITS_POINTINFO;
+// One synchronous request for a list of its own (freed first) with the user's frame, then
+// up to maxBytes of that list into the buffer.
+int ListRequest(int32_t id, SearchListFrame frame, uint32_t listBits, int32_t list, bool pointInfo,
+                uint32_t maxBytes, void* buffer) {
+    frame.listBits = listBits;
     frame.option = 0;
+    CM_FreeList(id, list);
+    if (RunFrame(id, frame, pointInfo) != 0) return -1;
+    return CopyList(id, list, maxBytes, buffer);
+}
+
+int PointInfoRequest(int32_t id, SearchListFrame frame, uint32_t maxBytes, void* buffer) {
     Put32(frame.condition, 0, 1);
-    CM_FreeList(id, 38);
-    if (RunFrame(id, frame, true) != 0) return -1;
-    return CopyList(id, 38, maxBytes, buffer);
+    return ListRequest(id, frame, IS_SEARCH_BITS_POINTINFO, 38, true, maxBytes, buffer);
+}
+
+// A request about data record `index` of a list, the lock held: `body` gets the record and
+// the user's frame with the record's kind; -1 without a buffer, the user or the record.
+template <class Body>
+int OnDataRecord(int32_t id, int32_t listKind, uint32_t index, void* buffer, Body body) {
+    if (!buffer) return -1;
+    SP_Lock();
+    SearchUserRecord* u = SP_ValidUser(id);
+    uint8_t record[SP_DATA_RECORD_SIZE];
+    int rc = -1;
+    if (u && ReadDataRecord(id, listKind, index, record)) {
+        SearchListFrame frame = u->frame;
+        frame.kind = static_cast<int32_t>(Get32(record, 392));
+        rc = body(record, frame);
+    }
+    SP_Unlock();
+    return rc;
 }
 
 }  // namespace
@@ -412,17 +441,8 @@ namespace {
 
 // Sort and filter: a fresh frame, state, and the records of the source list handed over.
 int RunOnList(int32_t id, const SearchListFrame& frame, uint32_t state, int32_t sourceList, int async) {
-    SP_Lock();
-    SearchUserRecord* u = SP_ValidUser(id);
-    if (!u) {
-        SP_Unlock();
-        return -1;
-    }
-    if (!MaySearch(u)) {
-        SP_Unlock();
-        return -1;
-    }
-    u->searching = 1;
+    SearchUserRecord* u = BeginSearch(id, true);
+    if (!u) return -1;
     u->frame = frame;
     int rc = -1;
     int32_t handle = -1;
@@ -512,39 +532,18 @@ int SP_GetListSync(int32_t id, int32_t listKind, uint32_t recordSize, uint32_t m
 }
 
 int SP_GetItemDetail(int32_t id, int32_t listKind, uint32_t index, void* buffer) {
-    if (!buffer) return -1;
-    SP_Lock();
-    SearchUserRecord* u = SP_ValidUser(id);
-    uint8_t record[SP_DATA_RECORD_SIZE];
-    int rc = -1;
-    if (u && ReadDataRecord(id, listKind, index, record)) {
-        SearchListFrame frame = u->frame;
-        frame.kind = static_cast<int32_t>(Get32(record, 392));
+    return OnDataRecord(id, listKind, index, buffer, [&](const uint8_t* record, SearchListFrame& frame) {
         Put32(frame.condition, 0, Get32(record, 380));
-        frame.listBits = IS_SEARCH_BITS_DETAIL;
-        frame.option = 0;
-        CM_FreeList(id, 37);
-        if (RunFrame(id, frame, false) == 0) rc = CopyList(id, 37, IS_SEARCH_DETAIL_SIZE, buffer);
-    }
-    SP_Unlock();
-    return rc;
+        return ListRequest(id, frame, IS_SEARCH_BITS_DETAIL, 37, false, IS_SEARCH_DETAIL_SIZE, buffer);
+    });
 }
 
 int SP_GetRecordPointInfo(int32_t id, int32_t listKind, uint32_t index, void* buffer) {
-    if (!buffer) return -1;
-    SP_Lock();
-    SearchUserRecord* u = SP_ValidUser(id);
-    uint8_t record[SP_DATA_RECORD_SIZE];
-    int rc = -1;
-    if (u && ReadDataRecord(id, listKind, index, record)) {
-        SearchListFrame frame = u->frame;
-        frame.kind = static_cast<int32_t>(Get32(record, 392));
+    return OnDataRecord(id, listKind, index, buffer, [&](const uint8_t* record, SearchListFrame& frame) {
         Put32(frame.condition, 4, Get32(record, 376));
         Put32(frame.condition, 44, Get32(record, 380));
-        rc = PointInfoRequest(id, frame, 384, buffer);
-    }
-    SP_Unlock();
-    return rc;
+        return PointInfoRequest(id, frame, 384, buffer);
+    });
 }
 
 int SP_GetPointInfoByCode(int32_t id, uint32_t code, void* buffer) {
@@ -570,10 +569,7 @@ int SP_GetPointInfo(int32_t id, const void* point20, void* buffer) {
         SearchListFrame frame = u->frame;
         frame.kind = 11;
         std::memcpy(frame.condition, point20, 20);
-        frame.listBits = IS_SEARCH_BITS_POINTINFO;
-        frame.option = 0;
-        CM_FreeList(id, 38);
-        if (RunFrame(id, frame, true) == 0) rc = CopyList(id, 38, IS_SEARCH_POINTINFO_SIZE, buffer);
+        rc = ListRequest(id, frame, IS_SEARCH_BITS_POINTINFO, 38, true, IS_SEARCH_POINTINFO_SIZE, buffer);
     }
     SP_Unlock();
     return rc;

@@ -10,6 +10,7 @@
 #include "Source/Library/SF_Save.h"
 #include "Source/TGProxy/TPProxy/TPData.h"
 #include "platform/edbs/EDBS.h"
+#include "platform/engines/RC.h"
 #include "platform/vkl/VKL.h"
 
 namespace {
@@ -477,7 +478,11 @@ int RCP_IsRoutePointPending(int32_t point) {
     return Present(p) && !p.passed && !p.skipped ? 1 : 0;
 }
 
-int RCP_GetMultiRouteConditionDB(CourseID course, RouteConditionRecord* record) {
+namespace {
+// The condition record of a course: zeroed, then the 320-byte block as `read` gives it
+// (the database or the route engine, both 0 on success), converted.
+template <class Read>
+int ReadConditionRecord(Read read, CourseID course, RouteConditionRecord* record) {
     if (!record) {
         SF_ASSERT_FAIL();
         return -1;
@@ -485,12 +490,21 @@ int RCP_GetMultiRouteConditionDB(CourseID course, RouteConditionRecord* record) 
     std::memset(record, 0, sizeof(*record));
     EDBS_MultiRouteCondition block;
     std::memset(&block, 0, sizeof block);
-    if (EDBS_GetMultiRouteCondition(course, &block) != EDBS_OK) {
+    if (read(course, &block) != 0) {
         SF_ASSERT_FAIL();
         return -1;
     }
     SF_LIB_ConvConditionRecord(&block, record);
     return 0;
+}
+}  // namespace
+
+int RCP_GetMultiRouteConditionDB(CourseID course, RouteConditionRecord* record) {
+    return ReadConditionRecord(EDBS_GetMultiRouteCondition, course, record);
+}
+
+int RCP_GetMultiRouteConditionRC(CourseID course, RouteConditionRecord* record) {
+    return ReadConditionRecord(RC_GetMultiRouteCondition, course, record);
 }
 
 int RCP_GetSectionSummary(CourseID course, int32_t section, RouteSummary* summary) {

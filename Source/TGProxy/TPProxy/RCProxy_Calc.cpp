@@ -248,22 +248,6 @@ int RCP_GetCalcProgress(uint8_t* percent) {
     return 0;
 }
 
-int RCP_GetMultiRouteConditionRC(CourseID course, RouteConditionRecord* record) {
-    if (!record) {
-        SF_ASSERT_FAIL();
-        return -1;
-    }
-    std::memset(record, 0, sizeof(*record));
-    EDBS_MultiRouteCondition block;
-    std::memset(&block, 0, sizeof block);
-    if (RC_GetMultiRouteCondition(course, &block) != 0) {
-        SF_ASSERT_FAIL();
-        return -1;
-    }
-    SF_LIB_ConvConditionRecord(&block, record);
-    return 0;
-}
-
 int RCP_TakeOverCourse(CourseID oldCourse, CourseID newCourse) {
     if (RC_TakeOverCourse(oldCourse, newCourse) != 0) {
         SF_ASSERT_FAIL();

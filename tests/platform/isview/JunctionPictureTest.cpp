@@ -13,7 +13,7 @@
 #include "platform/engines/IS_View.h"
 #include "platform/engines/MapData.h"
 #include "platform/gfx/GFX.h"
-#include "tests/platform/search/SearchTestMap.h"
+#include "tests/platform/isview/ViewEngineOnMap.h"
 
 namespace {
 
@@ -69,24 +69,16 @@ void PutRoad(uint8_t* entry, MapDataPoint from, MapDataPoint to, uint16_t roadCl
     std::memcpy(entry + 26, &roadClass, 2);
 }
 
-class JunctionPictureOnMap : public ::testing::Test {
+class JunctionPictureOnMap : public ViewEngineOnMap {
 protected:
     void SetUp() override {
-        setenv("NAVI_HEADLESS", "1", 1);
-        ASSERT_TRUE(map_.ok()) << map_.error();
-        ASSERT_EQ(IS_View_Initialize(1, nullptr), 0);
-        ASSERT_EQ(IS_View_Start(), 0);
-        sub_ = GFX_CreateSurface(0, 0, kW, kH, 0);
-        ASSERT_NE(sub_, nullptr);
-        ASSERT_EQ(IS_View_AttachSurface(3, sub_), 0);
+        ASSERT_NO_FATAL_FAILURE(StartEngine(3, kW, kH));
         const MapDataGraph* g = MapData_GetGraph();
         ASSERT_NE(g, nullptr);
         ASSERT_TRUE(FindCrossing(g, &crossing_));
     }
     void TearDown() override {
-        IS_View_Stop();
-        IS_View_Uninitialize();
-        GFX_DestroySurface(sub_);
+        StopEngine();
     }
     // Redraws the sub-view's junction picture of the point and reads it back.
     std::vector<uint16_t> Draw(uint32_t point, uint32_t sequence, int32_t remaining) {
@@ -97,11 +89,9 @@ protected:
         EXPECT_EQ(IS_View_Test_WaitFrames(3, frames, 5000), 0);
         std::vector<uint16_t> px((size_t)kW * kH);
         for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x) GFX_ReadPixel(sub_, x, y, &px[(size_t)y * kW + x]);
+            for (int x = 0; x < kW; ++x) GFX_ReadPixel(surface_, x, y, &px[(size_t)y * kW + x]);
         return px;
     }
-    SearchTestMap map_;
-    GFX_Surface* sub_ = nullptr;
     Crossing crossing_;
 };
 

@@ -12,7 +12,7 @@
 #include "platform/engines/IS_View.h"
 #include "platform/engines/MapData.h"
 #include "platform/gfx/GFX.h"
-#include "tests/platform/search/SearchTestMap.h"
+#include "tests/platform/isview/ViewEngineOnMap.h"
 
 namespace {
 
@@ -91,25 +91,15 @@ TEST(MapViewLabels, Blit565CopiesAndClips) {
     GFX_DestroySurface(s);
 }
 
-class MapViewDrawing : public ::testing::Test {
+class MapViewDrawing : public ViewEngineOnMap {
 protected:
     static constexpr int kW = 400, kH = 240;
     void SetUp() override {
-        setenv("NAVI_HEADLESS", "1", 1);
-        ASSERT_TRUE(map_.ok()) << map_.error();
-        ASSERT_EQ(IS_View_Initialize(1, nullptr), 0);
-        ASSERT_EQ(IS_View_Start(), 0);
-        surface_ = GFX_CreateSurface(0, 0, kW, kH, 0);
-        ASSERT_NE(surface_, nullptr);
-        ASSERT_EQ(IS_View_AttachSurface(1, surface_), 0);
+        ASSERT_NO_FATAL_FAILURE(StartEngine(1, kW, kH));
     }
     void TearDown() override {
-        IS_View_Stop();
-        IS_View_Uninitialize();
-        GFX_DestroySurface(surface_);
+        StopEngine();
     }
-    SearchTestMap map_;
-    GFX_Surface* surface_ = nullptr;
 };
 
 TEST_F(MapViewDrawing, EveryRoadOnScreenIsDrawnWhereItLies) {

@@ -11,31 +11,23 @@
 #include "platform/engines/MM.h"
 #include "platform/engines/MapData.h"
 #include "platform/gfx/GFX.h"
-#include "tests/platform/search/SearchTestMap.h"
+#include "tests/platform/isview/ViewEngineOnMap.h"
 
 namespace {
 
 constexpr int kW = 400, kH = 240;
 
-class MapViewEngine : public ::testing::Test {
+class MapViewEngine : public ViewEngineOnMap {
 protected:
     void SetUp() override {
-        setenv("NAVI_HEADLESS", "1", 1);
-        ASSERT_TRUE(map_.ok()) << map_.error();
-        ASSERT_EQ(IS_View_Initialize(1, nullptr), 0);
-        ASSERT_EQ(IS_View_Start(), 0);
-        surface_ = GFX_CreateSurface(0, 0, kW, kH, 0);
-        ASSERT_NE(surface_, nullptr);
-        ASSERT_EQ(IS_View_AttachSurface(1, surface_), 0);
+        ASSERT_NO_FATAL_FAILURE(StartEngine(1, kW, kH));
         const MapDataGraph* g = MapData_GetGraph();
         ASSERT_NE(g, nullptr);
         // A node where roads meet: the centre of the first city's grid.
         node_ = g->nodes[g->links[0].fromNode];
     }
     void TearDown() override {
-        IS_View_Stop();
-        IS_View_Uninitialize();
-        GFX_DestroySurface(surface_);
+        StopEngine();
     }
     void SetState(uint8_t mode, uint32_t scale, uint16_t rotation = 0) {
         ViewStateBlock s{};
@@ -53,8 +45,6 @@ protected:
             for (int x = 0; x < kW; ++x) GFX_ReadPixel(surface_, x, y, &px[(size_t)y * kW + x]);
         return px;
     }
-    SearchTestMap map_;
-    GFX_Surface* surface_ = nullptr;
     MapDataPoint node_{};
 };
 

@@ -13,7 +13,7 @@
 #include "platform/engines/IS_View.h"
 #include "platform/engines/MapData.h"
 #include "platform/gfx/GFX.h"
-#include "tests/platform/search/SearchTestMap.h"
+#include "tests/platform/isview/ViewEngineOnMap.h"
 
 namespace {
 
@@ -26,18 +26,12 @@ uint16_t Rgb565(uint32_t argb) {
     return (uint16_t)((((argb >> 16) & 0xFF) >> 3) << 11 | (((argb >> 8) & 0xFF) >> 2) << 5 | ((argb & 0xFF) >> 3));
 }
 
-class MapViewTracks : public ::testing::Test {
+class MapViewTracks : public ViewEngineOnMap {
 protected:
     void SetUp() override {
-        setenv("NAVI_HEADLESS", "1", 1);
-        ASSERT_TRUE(map_.ok()) << map_.error();
         ASSERT_EQ(EDBS_Prepare(1), 0);
         ASSERT_EQ(EDBS_StartService(), 0);
-        ASSERT_EQ(IS_View_Initialize(1, nullptr), 0);
-        ASSERT_EQ(IS_View_Start(), 0);
-        surface_ = GFX_CreateSurface(0, 0, kW, kH, 0);
-        ASSERT_NE(surface_, nullptr);
-        ASSERT_EQ(IS_View_AttachSurface(1, surface_), 0);
+        ASSERT_NO_FATAL_FAILURE(StartEngine(1, kW, kH));
         const MapDataGraph* g = MapData_GetGraph();
         ASSERT_NE(g, nullptr);
         centre_ = g->nodes[g->links[0].fromNode];
@@ -48,9 +42,7 @@ protected:
         Draw();
     }
     void TearDown() override {
-        IS_View_Stop();
-        IS_View_Uninitialize();
-        GFX_DestroySurface(surface_);
+        StopEngine();
         EDBS_Finalize();
     }
     void Draw() {
@@ -97,8 +89,6 @@ protected:
         return false;
     }
     static constexpr int kWhole = kRight - kLeft - 9;   // pixels checked along the row
-    SearchTestMap map_;
-    GFX_Surface* surface_ = nullptr;
     MapDataPoint centre_{};
 };
 

@@ -1,9 +1,9 @@
 #include "platform/engines/MapData.h"
 #include "platform/engines/MapData/MapDataTables.h"
+#include "tests/GbkText.h"
 #include "tools/mapgen/MapGen.h"
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -25,17 +25,7 @@ namespace {
 
 const char* const kSources = NAVI_SOURCE_DIR "/data/map";
 
-std::string Gbk(const std::string& utf8) {
-    iconv_t cd = iconv_open("GBK", "UTF-8");
-    std::string out(utf8.size() * 2 + 4, '\0');
-    char* in = const_cast<char*>(utf8.data());
-    size_t inLeft = utf8.size(), outLeft = out.size();
-    char* dst = &out[0];
-    iconv(cd, &in, &inLeft, &dst, &outLeft);
-    iconv_close(cd);
-    out.resize(out.size() - outLeft);
-    return out;
-}
+std::string Gbk(const std::string& utf8) { return ToGbk(utf8); }
 
 std::string MakeTempDir() {
     std::string tmpl = (fs::temp_directory_path() / "mapdata-XXXXXX").string();

@@ -1,9 +1,8 @@
 // A small generated map in a temporary program folder, for the search tests.
 #pragma once
 
+#include "tests/GbkText.h"
 #include "tools/mapgen/MapGen.h"
-
-#include <iconv.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -39,26 +38,3 @@ private:
     bool ok_ = false;
 };
 
-inline std::string ToGbk(const std::string& utf8) {
-    iconv_t cd = iconv_open("GBK", "UTF-8");
-    std::string out(utf8.size() * 2 + 4, '\0');
-    char* in = const_cast<char*>(utf8.data());
-    size_t inLeft = utf8.size(), outLeft = out.size();
-    char* dst = &out[0];
-    iconv(cd, &in, &inLeft, &dst, &outLeft);
-    iconv_close(cd);
-    out.resize(out.size() - outLeft);
-    return out;
-}
-
-inline std::string FromGbk(const std::string& gbk) {
-    iconv_t cd = iconv_open("UTF-8", "GBK");
-    std::string out(gbk.size() * 3 + 4, '\0');
-    char* in = const_cast<char*>(gbk.data());
-    size_t inLeft = gbk.size(), outLeft = out.size();
-    char* dst = &out[0];
-    iconv(cd, &in, &inLeft, &dst, &outLeft);
-    iconv_close(cd);
-    out.resize(out.size() - outLeft);
-    return out;
-}

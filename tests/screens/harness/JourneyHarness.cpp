@@ -41,7 +41,9 @@ int RecordModel(uint32_t id) {
     return 0;
 }
 
-UIPointRec TripPoint(e2e::Spot at, const char* name) {
+}  // namespace
+
+UIPointRec JourneyHarness::TripPoint(e2e::Spot at, const char* name) {
     UIPointRec p;
     std::memset(&p, 0, sizeof p);
     std::strncpy(p.name, name, sizeof p.name - 1);
@@ -49,8 +51,6 @@ UIPointRec TripPoint(e2e::Spot at, const char* name) {
     p.y = p.roadY = at.y;
     return p;
 }
-
-}  // namespace
 
 // The boot starts the engine database, as the program's does.
 JourneyHarness::JourneyHarness() { startDatabase_ = false; }

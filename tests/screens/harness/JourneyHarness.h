@@ -25,7 +25,13 @@
 #include "tests/screens/harness/ScreenHarness.h"
 #include "tests/service/e2e/DriverStoryEnv.h"
 
+struct UIPointRec;
+
 class JourneyHarness : public ScreenHarness {
+public:
+    // A route-facade point at a spot: the name, the spot as position and road position.
+    static UIPointRec TripPoint(e2e::Spot at, const char* name);
+
 protected:
     JourneyHarness();
     void SetUp() override;

@@ -13,17 +13,8 @@
 #include "Lib/UILib_KeyBoard.h"
 #include "Lib/UILib_Status.h"
 #include "tests/screens/harness/JourneyHarness.h"
+#include "tests/screens/harness/Opener.h"
 #include "tests/screens/navi/NaviScreens.h"
-
-// Pushes the cell of its event's first parameter, as a screen that opens a keyboard.
-class Opener : public CellNavi {
-public:
-    enum : uint32_t { OPEN = 0x2FFF2 };
-    int OnEvent(uint32_t id, uint32_t p1, uint32_t p2) override {
-        if (id == OPEN) return PushCell(static_cast<int32_t>(p1)), 0;
-        return CellNavi::OnEvent(id, p1, p2);
-    }
-};
 
 class KeyboardScreens : public InBothSkins<JourneyHarness> {
 protected:

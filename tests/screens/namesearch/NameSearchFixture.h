@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <iconv.h>
-
 #include <cstdint>
 #include <string>
 
@@ -16,21 +14,9 @@
 #include "Lib/UILib_KeyBoard.h"
 #include "Lib/UILib_SearchMgr.h"
 #include "Lib/UILib_Status.h"
+#include "tests/GbkText.h"
 #include "tests/screens/harness/JourneyHarness.h"
 #include "tests/screens/navi/NaviScreens.h"
-
-// GBK of a UTF-8 text (the texts the screens keep).
-inline std::string ToGbk(const std::string& utf8) {
-    iconv_t cd = iconv_open("GBK", "UTF-8");
-    std::string out(utf8.size() * 2 + 4, '\0');
-    char* in = const_cast<char*>(utf8.data());
-    char* o = &out[0];
-    size_t inLeft = utf8.size(), outLeft = out.size();
-    iconv(cd, &in, &inLeft, &o, &outLeft);
-    iconv_close(cd);
-    out.resize(out.size() - outLeft);
-    return out;
-}
 
 // The list as it is, with what it was asked to do counted.
 class SpyNameList : public Cell_ListSrchName {

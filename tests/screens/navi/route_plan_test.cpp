@@ -31,14 +31,7 @@ e2e::Spot Between(double share) {
             static_cast<int32_t>(e2e::kHome.y + (e2e::kOffice.y - e2e::kHome.y) * share)};
 }
 
-UIPointRec Point(e2e::Spot at, const char* name) {
-    UIPointRec p;
-    std::memset(&p, 0, sizeof p);
-    std::strncpy(p.name, name, sizeof p.name - 1);
-    p.x = p.roadX = at.x;
-    p.y = p.roadY = at.y;
-    return p;
-}
+UIPointRec Point(e2e::Spot at, const char* name) { return JourneyHarness::TripPoint(at, name); }
 
 // The points in the service, as the search screens leave them: start, waypoints, destination.
 void PlanPoints(const std::vector<std::pair<e2e::Spot, const char*>>& waypoints, bool withDestination = true) {

@@ -15,6 +15,7 @@
 #include "Form/Components/Form.h"
 #include "Lib/GpsLog.h"
 #include "Lib/UILib_Status.h"
+#include "tests/screens/harness/Opener.h"
 #include "tests/screens/navi/NaviScreens.h"
 
 namespace {
@@ -55,16 +56,6 @@ std::string Slurp(const std::string& path) {
 
 int32_t Icon(UIComponent* c) { return c && c->AsButton() ? c->AsButton()->GetIcon() : -1; }
 bool Selected(UIComponent* c) { return c && c->IsVisible() && c->AsMultiTextButton() && c->AsMultiTextButton()->IsSelected(); }
-
-// A screen below the one under test that opens it, as the settings and the map do.
-class Opener : public CellNavi {
-public:
-    enum : uint32_t { OPEN = 0x2FFF2 };
-    int OnEvent(uint32_t id, uint32_t p1, uint32_t p2) override {
-        if (id == OPEN) return PushCell(static_cast<int32_t>(p1)), 0;
-        return CellNavi::OnEvent(id, p1, p2);
-    }
-};
 
 }  // namespace
 

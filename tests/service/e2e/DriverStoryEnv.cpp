@@ -28,6 +28,7 @@
 #include "platform/engines/RC.h"
 #include "platform/engines/UG.h"
 #include "platform/vkl/VKL.h"
+#include "tests/service/route/RoutePointAt.h"
 #include "tools/mapgen/MapGen.h"
 
 using namespace std::chrono_literals;
@@ -90,16 +91,7 @@ const std::string& GeneratedMap() {
 
 namespace {
 
-RoutePoint Point(uint32_t slot, Spot at, const char* name) {
-    RoutePoint p;
-    std::memset(&p, 0, sizeof p);
-    p.kind = 1;
-    p.slotIndex = slot;
-    p.x = p.roadX = at.x;
-    p.y = p.roadY = at.y;
-    std::strncpy(p.name, name, sizeof p.name - 1);
-    return p;
-}
+RoutePoint Point(uint32_t slot, Spot at, const char* name) { return RoutePointAt(slot, at.x, at.y, name); }
 
 }  // namespace
 

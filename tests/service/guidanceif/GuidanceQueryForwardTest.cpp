@@ -57,15 +57,7 @@ int RGP_SetParam(const uint32_t* v, uint32_t a, uint32_t b, uint32_t c) {
 
 namespace {
 
-class GuidanceQueryForwardTest : public ::testing::Test {
-protected:
-    void SetUp() override { Reset(0); }
-    static void Reset(int result) {
-        g_calls.clear();
-        g_result = result;
-        g_traceIn = g_traceOut = g_asserts = 0;
-    }
-};
+class GuidanceQueryForwardTest : public ForwardTest {};
 
 struct Row {
     const char* op;

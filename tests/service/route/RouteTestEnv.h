@@ -23,6 +23,7 @@
 #include "platform/engines/RC.h"
 #include "platform/vkl/VKL.h"
 #include "tests/platform/rc/AsciiMap.h"
+#include "tests/service/route/RoutePointAt.h"
 
 class RouteTest : public ::testing::Test {
 protected:
@@ -74,14 +75,7 @@ protected:
     }
 
     static RoutePoint Point(uint32_t slot, MapDataPoint at, const char* name) {
-        RoutePoint p;
-        std::memset(&p, 0, sizeof p);
-        p.kind = 1;
-        p.slotIndex = slot;
-        p.x = p.roadX = at.x;
-        p.y = p.roadY = at.y;
-        std::strncpy(p.name, name, sizeof p.name - 1);
-        return p;
+        return RoutePointAt(slot, at.x, at.y, name);
     }
     // Commits an edit: stops[0] the start, the last one into slot 5, the others 1, 2 ...
     void Plan(const std::string& stops) {
@@ -124,6 +118,18 @@ protected:
         CourseID c = -1;
         TPD_GetCourseIDTemp(&c);
         return c;
+    }
+    // Calculates the stops and adopts the result as the current course.
+    CourseID Adopt(const std::string& stops) {
+        Plan(stops);
+        EXPECT_EQ(PIF_RegularCalculate(), 0);
+        const CourseID course = Temporary();
+        EXPECT_TRUE(WaitFinished(course));
+        CourseID old = Current();
+        RCP_DeleteCourseID(&old);
+        TPD_PutCourseID(course);
+        TPD_PutCourseIDTemp(-1);
+        return course;
     }
     static CoursePointList Points(CourseID course) {
         CoursePointList list;

@@ -11,18 +11,6 @@ bool Inside(const EDBS_Rect& r, int32_t x, int32_t y) {
 
 class RouteDetailTest : public RouteTest {
 protected:
-    // Calculates the stops and adopts the result as the current course.
-    CourseID Adopt(const std::string& stops) {
-        Plan(stops);
-        EXPECT_EQ(PIF_RegularCalculate(), 0);
-        const CourseID course = Temporary();
-        EXPECT_TRUE(WaitFinished(course));
-        CourseID old = Current();
-        RCP_DeleteCourseID(&old);
-        TPD_PutCourseID(course);
-        TPD_PutCourseIDTemp(-1);
-        return course;
-    }
     std::vector<ResultLinkRecord> Links(CourseID course, int32_t section) {
         std::vector<ResultLinkRecord> links;
         EDBS_ResultPair pair;

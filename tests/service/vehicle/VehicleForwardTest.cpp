@@ -10,56 +10,48 @@
 #include <vector>
 
 #include "Source/Proxy/TravelPlan.h"
+#include "tests/service/ForwardRecorder.h"
 
 namespace {
 
-std::vector<std::string> g_calls;
-int g_result = 0;
-int g_traceIn = 0, g_traceOut = 0, g_asserts = 0;
+// The proxy operations reached, by name.
+std::vector<std::string> Called() {
+    std::vector<std::string> names;
+    for (const Call& call : g_calls) names.push_back(call.name);
+    return names;
+}
 
 }  // namespace
 
-void SF_TraceIn(uint32_t) { ++g_traceIn; }
-void SF_TraceOut(uint32_t) { ++g_traceOut; }
-void SF_AssertFail(const char*, int) { ++g_asserts; }
-
 int RMP_GetCurrentPosition(int32_t record[3]) {
-    g_calls.push_back("RMP_GetCurrentPosition");
+    Rec("RMP_GetCurrentPosition", {});
     record[0] = 111, record[1] = 222, record[2] = 1;
     return g_result;
 }
 int RMP_GetCurrentRoadInfo(CurrentRoadInfo* info) {
-    g_calls.push_back("RMP_GetCurrentRoadInfo");
+    Rec("RMP_GetCurrentRoadInfo", {});
     if (info) info->roadKind = RMP_ROAD_KIND_EXPRESS;
     return g_result;
 }
 int RMP_GetMatchState(uint32_t* state) {
-    g_calls.push_back("RMP_GetMatchState");
+    Rec("RMP_GetMatchState", {});
     *state = g_result == 0 ? 2 : RMP_MATCH_STATE_UNKNOWN;
     return g_result;
 }
 int32_t g_setAt[3] = {};
 int RMP_SetCarPosition(int32_t x, int32_t y, uint16_t heading) {
-    g_calls.push_back("RMP_SetCarPosition");
+    Rec("RMP_SetCarPosition", {});
     g_setAt[0] = x, g_setAt[1] = y, g_setAt[2] = heading;
     return g_result;
 }
 int RMP_MatchCommand(void) {
-    g_calls.push_back("RMP_MatchCommand");
+    Rec("RMP_MatchCommand", {});
     return 0;
 }
 
 namespace {
 
-class VehicleForwardTest : public ::testing::Test {
-protected:
-    void SetUp() override { Reset(0); }
-    static void Reset(int result) {
-        g_calls.clear();
-        g_result = result;
-        g_traceIn = g_traceOut = g_asserts = 0;
-    }
-};
+class VehicleForwardTest : public ForwardTest {};
 
 }  // namespace
 
@@ -102,7 +94,7 @@ TEST_F(VehicleForwardTest, EveryOperationReachesTheMapMatchingProxy) {
         for (int result : {0, -1}) {
             Reset(result);
             EXPECT_EQ(row.call(), result);
-            EXPECT_EQ(g_calls, std::vector<std::string>{row.proxy});
+            EXPECT_EQ(Called(), std::vector<std::string>{row.proxy});
             EXPECT_EQ(g_traceIn, 1);
             EXPECT_EQ(g_traceOut, 1);
             row.check();
@@ -118,5 +110,5 @@ TEST_F(VehicleForwardTest, NoPlaceForTheAnswerIsRefused) {
     EXPECT_TRUE(g_calls.empty());
     EXPECT_EQ(g_asserts, 3);
     PIF_RefreshMatching(nullptr, 0, 0);
-    EXPECT_EQ(g_calls, std::vector<std::string>{"RMP_MatchCommand"});
+    EXPECT_EQ(Called(), std::vector<std::string>{"RMP_MatchCommand"});
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Source/ISProxy/ViewProxy/ViewMark.h"
+#include "Source/ISProxy/ViewProxy/ViewProxy.h"
 #include "Source/ISProxy/ViewProxy/ViewProperty.h"
 #include "Source/Proxy/SF_Common.h"
 #include "platform/edbs/EDBS.h"
@@ -67,6 +68,25 @@ protected:
     }
     static void ClearColorOverrides() {
         for (int32_t view = 0; view < VIEW_COUNT; ++view) ViewProp_SetColorOverride(view, 0, 0);
+    }
+    // The view service started headless on the project's pre-configuration, its model events
+    // going to `catcher`; with `emptyMarks` the mark slots and colour overrides are emptied
+    // between its initialisation and its start. StopViewService undoes it.
+    void StartViewService(VKL_UIFW_ModelStub catcher, bool emptyMarks = false) {
+        setenv("NAVI_HEADLESS", "1", 1);
+        UseProjectConfig();
+        VKL_Fenrik_UIFW_Stubs_Set(nullptr, nullptr, catcher);
+        ASSERT_EQ(ISP_VIEW_Initialize(1), ISP_VIEW_OK);
+        if (emptyMarks) {
+            EmptyEverySlot();
+            ClearColorOverrides();
+        }
+        ASSERT_EQ(ISP_VIEW_Start(), ISP_VIEW_OK);
+    }
+    static void StopViewService() {
+        ISP_VIEW_Stop();
+        ISP_VIEW_UnInitialize();
+        VKL_Fenrik_UIFW_Stubs_Set(nullptr, nullptr, nullptr);
     }
     void ReopenDatabase() {
         ASSERT_EQ(EDBS_Stop(), 0);

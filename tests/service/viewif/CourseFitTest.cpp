@@ -18,17 +18,6 @@ protected:
         }
         RouteTest::TearDown();
     }
-    CourseID Adopt(const std::string& stops) {
-        Plan(stops);
-        EXPECT_EQ(PIF_RegularCalculate(), 0);
-        const CourseID course = Temporary();
-        EXPECT_TRUE(WaitFinished(course));
-        CourseID old = Current();
-        RCP_DeleteCourseID(&old);
-        TPD_PutCourseID(course);
-        TPD_PutCourseIDTemp(-1);
-        return course;
-    }
     void StartView() {
         setenv("NAVI_HEADLESS", "1", 1);
         std::filesystem::create_directories(root_ + "/Data");

@@ -112,11 +112,7 @@ class GuideViewTest : public ViewTestHome {
 protected:
     void SetUp() override {
         ViewTestHome::SetUp();
-        setenv("NAVI_HEADLESS", "1", 1);
-        UseProjectConfig();
-        VKL_Fenrik_UIFW_Stubs_Set(nullptr, nullptr, CatchModel);
-        ASSERT_EQ(ISP_VIEW_Initialize(1), ISP_VIEW_OK);
-        ASSERT_EQ(ISP_VIEW_Start(), ISP_VIEW_OK);
+        ASSERT_NO_FATAL_FAILURE(StartViewService(CatchModel));
         main_ = GFX_CreateSurface(0, 0, 320, 240, 0);
         sub_ = GFX_CreateSurface(0, 0, 160, 120, 0);
         ASSERT_EQ(PIF_VIEW_CreateView(0, main_), 0);
@@ -137,9 +133,7 @@ protected:
         UG_UnregisterDisplayNotice();
         UG_UnregisterMVGuideInfo();
         GVP_Test_Reset();
-        ISP_VIEW_Stop();
-        ISP_VIEW_UnInitialize();
-        VKL_Fenrik_UIFW_Stubs_Set(nullptr, nullptr, nullptr);
+        StopViewService();
         GFX_DestroySurface(main_);
         GFX_DestroySurface(sub_);
         ViewTestHome::TearDown();

@@ -27,11 +27,7 @@ class GuideNotifyTest : public ViewTestHome {
 protected:
     void SetUp() override {
         ViewTestHome::SetUp();
-        setenv("NAVI_HEADLESS", "1", 1);
-        UseProjectConfig();
-        VKL_Fenrik_UIFW_Stubs_Set(nullptr, nullptr, CatchGuideEvents);
-        ASSERT_EQ(ISP_VIEW_Initialize(1), ISP_VIEW_OK);
-        ASSERT_EQ(ISP_VIEW_Start(), ISP_VIEW_OK);
+        ASSERT_NO_FATAL_FAILURE(StartViewService(CatchGuideEvents));
         main_ = GFX_CreateSurface(0, 0, 320, 240, 0);
         sub_ = GFX_CreateSurface(0, 0, 160, 120, 0);
         ASSERT_EQ(ISP_VIEW_CreateView(0, main_), 0);
@@ -42,9 +38,7 @@ protected:
     }
     void TearDown() override {
         GVP_Test_Reset();
-        ISP_VIEW_Stop();
-        ISP_VIEW_UnInitialize();
-        VKL_Fenrik_UIFW_Stubs_Set(nullptr, nullptr, nullptr);
+        StopViewService();
         GFX_DestroySurface(main_);
         GFX_DestroySurface(sub_);
         ViewTestHome::TearDown();

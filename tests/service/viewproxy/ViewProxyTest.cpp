@@ -24,19 +24,13 @@ class ViewProxyTest : public ViewTestHome {
 protected:
     void SetUp() override {
         ViewTestHome::SetUp();
-        setenv("NAVI_HEADLESS", "1", 1);
-        UseProjectConfig();
-        VKL_Fenrik_UIFW_Stubs_Set(nullptr, nullptr, CatchModel);
-        ASSERT_EQ(ISP_VIEW_Initialize(1), ISP_VIEW_OK);
-        ASSERT_EQ(ISP_VIEW_Start(), ISP_VIEW_OK);
+        ASSERT_NO_FATAL_FAILURE(StartViewService(CatchModel));
         surface_ = GFX_CreateSurface(0, 0, 320, 240, 0);
         ASSERT_EQ(ISP_VIEW_CreateView(0, surface_), 0);
         Events();
     }
     void TearDown() override {
-        ISP_VIEW_Stop();
-        ISP_VIEW_UnInitialize();
-        VKL_Fenrik_UIFW_Stubs_Set(nullptr, nullptr, nullptr);
+        StopViewService();
         GFX_DestroySurface(surface_);
         ViewTestHome::TearDown();
     }

@@ -1,28 +1,17 @@
 // The text table by id and language, the two texts read from the program folder, and
 // the table's content: every text present where a screen shows one, all of it GBK.
-#include <iconv.h>
 
 #include <set>
 #include <vector>
 
 #include "Lib/UILib_Status.h"
 #include "Lib/UIText.h"
+#include "tests/GbkText.h"
 #include "tests/uilib/UILibTestEnv.h"
 
 namespace {
 
-std::string Gbk(const std::string& utf8) {
-    iconv_t cd = iconv_open("GBK", "UTF-8");
-    std::string in = utf8;
-    std::vector<char> out(in.size() * 2 + 4);
-    char* src = &in[0];
-    size_t srcLeft = in.size();
-    char* dst = out.data();
-    size_t dstLeft = out.size();
-    iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-    iconv_close(cd);
-    return std::string(out.data(), out.size() - dstLeft);
-}
+std::string Gbk(const std::string& utf8) { return ToGbk(utf8); }
 
 std::string Text(int32_t id) {
     UIString out("stale");

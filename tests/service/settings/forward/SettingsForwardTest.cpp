@@ -68,15 +68,7 @@ std::vector<Row> Rows() {
     return rows;
 }
 
-class SettingsForwardTest : public ::testing::Test {
-protected:
-    void SetUp() override { Reset(0); }
-    static void Reset(int result) {
-        g_calls.clear();
-        g_result = result;
-        g_traceIn = g_traceOut = g_asserts = 0;
-    }
-};
+class SettingsForwardTest : public ForwardTest {};
 
 }  // namespace
 

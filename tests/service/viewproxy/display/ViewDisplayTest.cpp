@@ -26,13 +26,7 @@ class ViewDisplayTest : public ViewTestHome {
 protected:
     void SetUp() override {
         ViewTestHome::SetUp();
-        setenv("NAVI_HEADLESS", "1", 1);
-        UseProjectConfig();
-        VKL_Fenrik_UIFW_Stubs_Set(nullptr, nullptr, IgnoreModel);
-        ASSERT_EQ(ISP_VIEW_Initialize(1), ISP_VIEW_OK);
-        EmptyEverySlot();
-        ClearColorOverrides();
-        ASSERT_EQ(ISP_VIEW_Start(), ISP_VIEW_OK);
+        ASSERT_NO_FATAL_FAILURE(StartViewService(IgnoreModel, true));
         surface_ = GFX_CreateSurface(0, 0, 320, 240, 0);
         ASSERT_EQ(ISP_VIEW_CreateView(0, surface_), 0);
         fake_view::Answers() = fake_view::Results{};
@@ -40,9 +34,7 @@ protected:
         g_asserts = 0;
     }
     void TearDown() override {
-        ISP_VIEW_Stop();
-        ISP_VIEW_UnInitialize();
-        VKL_Fenrik_UIFW_Stubs_Set(nullptr, nullptr, nullptr);
+        StopViewService();
         VKL_Test_SetLocalTime(nullptr);
         GFX_DestroySurface(surface_);
         if (surface2_) GFX_DestroySurface(surface2_);
