@@ -4,13 +4,14 @@
 // itself, shows its "DataUpdate" window, and keeps it until the navigator that started it
 // has ended (at most 30 s). It installs nothing and restarts nothing.
 #include "platform/wince/wince.h"
+#include "platform/vkl/VKL_Files.h"
 
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -19,8 +20,10 @@ LRESULT Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(w, m,
 
 // Every line a key, "=" and a value of printable characters, the first key "DU_".
 bool GoodRequest(const char* path, int* lines) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
+    // Opened as the navigator opens what it reads: never waiting on a FIFO or device.
+    std::string text;
+    if (VKL_File_ReadAll(path, VKL_FILE_LIMIT_TEXT, &text) != 0) return false;
+    std::istringstream in(text);
     std::string line;
     *lines = 0;
     while (std::getline(in, line)) {
@@ -41,7 +44,7 @@ int main(int argc, char** argv) {
     std::string log = argv[0];
     const size_t slash = log.rfind('/');
     log = (slash == std::string::npos ? std::string(".") : log.substr(0, slash)) + "/DataUpdate.log";
-    if (FILE* f = std::fopen(log.c_str(), "a")) {
+    if (FILE* f = VKL_File_OpenLog(log.c_str())) {
         std::fprintf(f, "%s %s %d\n", good ? "request" : "refused", argv[1], lines);
         std::fclose(f);
     }
