@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,4 +42,17 @@ inline void PlaceSpecialFile(const std::string& path, const SpecialFile& file) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     std::filesystem::remove_all(path, ec);
     file.make(path);
+}
+
+// A file's bytes ("" when it cannot be read), and whether the name itself is a regular file.
+inline std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline bool IsRegularName(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }

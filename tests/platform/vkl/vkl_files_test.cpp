@@ -16,22 +16,6 @@
 #include "tests/platform/vkl/VklTestHome.h"
 #include "tests/platform/vkl/WithinDeadline.h"
 
-namespace {
-
-std::string Content(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-bool IsRegular(const std::string& path) {
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-}  // namespace
-
 class VklFiles : public VklTestHome {};
 
 TEST_F(VklFiles, EveryReadCallRefusesASpecialFileAtOnceWithOneReportLineEach) {
@@ -96,9 +80,9 @@ TEST_F(VklFiles, AWrittenFileReplacesWhatWasPlantedAndNeverWritesThroughIt) {
             ASSERT_EQ(mkfifo(c.at.c_str(), 0600), 0);
         }
         WithinDeadline(c.what, [&] { EXPECT_EQ(VKL_File_WriteAll(name.c_str(), "new", 3), 0) << c.what; });
-        EXPECT_EQ(Content(outside), "keep me") << c.what;
-        EXPECT_TRUE(IsRegular(name)) << c.what;
-        EXPECT_EQ(Content(name), "new") << c.what;
+        EXPECT_EQ(FileBytes(outside), "keep me") << c.what;
+        EXPECT_TRUE(IsRegularName(name)) << c.what;
+        EXPECT_EQ(FileBytes(name), "new") << c.what;
         EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(VKL_File_TemporaryOf(name)))) << c.what;
     }
 }
@@ -111,7 +95,7 @@ TEST_F(VklFiles, AWriteThatFailsOrIsAbandonedLeavesTheOldFileAndNoTemporary) {
         ASSERT_TRUE(file.Open(name.c_str()));
         ASSERT_TRUE(file.Write("half", 4));
     }   // cut off before its commit
-    EXPECT_EQ(Content(name), "old");
+    EXPECT_EQ(FileBytes(name), "old");
     EXPECT_FALSE(std::filesystem::exists(VKL_File_TemporaryOf(name)));
     // The name is a folder now: the rename fails, and says so.
     std::filesystem::remove(name);
@@ -131,7 +115,7 @@ TEST_F(VklFiles, ALogIsAppendedToOnlyAsARegularFileOfOurOwn) {
     WriteFile(outside, "keep me");
     ASSERT_EQ(symlink(outside.c_str(), log.c_str()), 0);
     WithinDeadline("log at a link", [&] { EXPECT_EQ(VKL_File_OpenLog(log.c_str()), nullptr); });
-    EXPECT_EQ(Content(outside), "keep me");
+    EXPECT_EQ(FileBytes(outside), "keep me");
     std::filesystem::remove(log);
     ASSERT_EQ(mkfifo(log.c_str(), 0600), 0);
     WithinDeadline("log at a FIFO", [&] { EXPECT_EQ(VKL_File_OpenLog(log.c_str()), nullptr); });
@@ -142,7 +126,7 @@ TEST_F(VklFiles, ALogIsAppendedToOnlyAsARegularFileOfOurOwn) {
         std::fputs(line, f);
         std::fclose(f);
     }
-    EXPECT_EQ(Content(log), "one\ntwo\n");
+    EXPECT_EQ(FileBytes(log), "one\ntwo\n");
     EXPECT_NE(ErrorReport().find(log + ": "), std::string::npos);
 }
 
@@ -162,5 +146,5 @@ TEST_F(VklFiles, StaleTemporariesOfOneKindGoAndNothingElse) {
                                               "navi.db.part", "notes.tmp"}));
     EXPECT_TRUE(writing.Write("x", 1));
     EXPECT_TRUE(writing.Commit());
-    EXPECT_TRUE(IsRegular(card_ + "/QuickPoint.tn"));
+    EXPECT_TRUE(IsRegularName(card_ + "/QuickPoint.tn"));
 }

@@ -33,18 +33,6 @@ extern char** environ;
 
 namespace {
 
-std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-bool IsRegular(const std::string& path) {
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 // The updater's exit status on a request, or -1 when it has not ended within 3 s.
 int RunUpdater(const std::string& request) {
     pid_t pid = 0;
@@ -82,7 +70,7 @@ protected:
         std::filesystem::remove(outside_);
         NaviScreens::TearDown();
     }
-    std::string Report() const { return Read(Card() + "/ErrorReport.txt"); }
+    std::string Report() const { return FileBytes(Card() + "/ErrorReport.txt"); }
     std::string logDir_, outside_;
 };
 
@@ -162,10 +150,10 @@ TEST_P(HostileFiles, EveryWriterReplacesALinkOrFifoPlantedAtItsNameAndWritesNoth
             }
             bool wrote = false;
             WithinDeadline(what, [&] { wrote = w.write(); });
-            EXPECT_EQ(Read(outside_), "keep me") << what;
+            EXPECT_EQ(FileBytes(outside_), "keep me") << what;
             EXPECT_EQ(wrote, !w.refuses) << what;
             if (!w.refuses) {
-                EXPECT_TRUE(IsRegular(w.path)) << what;
+                EXPECT_TRUE(IsRegularName(w.path)) << what;
             }
             std::filesystem::remove(w.path, ec);
         }
@@ -202,9 +190,9 @@ TEST_P(HostileFiles, TheUpdateRequestReplacesALinkPlantedAtItsName) {
         ASSERT_TRUE(Tap(kSearchUpdate));
         __atomic_store_n(&done, true, __ATOMIC_RELEASE);
         guard.join();
-        EXPECT_EQ(Read(outside_), "keep me") << (link ? "link" : "FIFO");
-        EXPECT_TRUE(IsRegular(request)) << (link ? "link" : "FIFO");
-        EXPECT_EQ(Read(request).compare(0, 19, "DU_SEARCH_UPDATE=1\n"), 0) << Read(request);
+        EXPECT_EQ(FileBytes(outside_), "keep me") << (link ? "link" : "FIFO");
+        EXPECT_TRUE(IsRegularName(request)) << (link ? "link" : "FIFO");
+        EXPECT_EQ(FileBytes(request).compare(0, 19, "DU_SEARCH_UPDATE=1\n"), 0) << FileBytes(request);
         if (CellFW::GetMessageTextId(MSG_CHANNEL_NOTICE) != 0) Tick(1100);
     }
 }
@@ -218,6 +206,6 @@ TEST_P(HostileFiles, TheNextBackupRemovesWhatCutOffBackupsLeft) {
     EXPECT_NE(PIF_AddrBook_Import((Card() + "/AddrBook.tn").c_str()), 0) << "no backup yet, only its leftovers";
     ASSERT_EQ(PIF_AddrBook_Export((Card() + "/AddrBook.tn").c_str()), 0);
     for (const std::string& name : stale) EXPECT_FALSE(std::filesystem::exists(Card() + "/" + name)) << name;
-    EXPECT_TRUE(IsRegular(Card() + "/AddrBook.tn"));
+    EXPECT_TRUE(IsRegularName(Card() + "/AddrBook.tn"));
     EXPECT_EQ(PIF_AddrBook_Import((Card() + "/AddrBook.tn").c_str()), 0);
 }
