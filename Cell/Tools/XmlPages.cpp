@@ -105,6 +105,10 @@ bool XmlPages::Load(const std::string& folder, const char* name) {
     if (reason) {
         doc_->Clear();
         VKL_Fenrik_DebugPrintf("[UIFW] page file %s: %s\n", path.c_str(), reason);
+        // A file that is there but refused is a fault of the card: the report keeps it (a
+        // file that could not be read at all is already there).
+        if (std::strcmp(reason, "missing") != 0 && std::strcmp(reason, "cannot be read") != 0)
+            VKL_Error_Report_Write_SrcFile(__FILE__, __LINE__, 0, 2, "page file %s refused: %s", path.c_str(), reason);
         return false;
     }
     loaded_ = true;

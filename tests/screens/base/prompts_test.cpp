@@ -141,6 +141,7 @@ TEST_F(Prompts, DeepOrSpecialFilesAreRefusedWholeAtOnce) {
         WriteHelp("Skin1", "");
         PlaceSpecialFile(path, s);
         const size_t before = Lines().size();
+        const size_t reported = FileBytes(Card() + "/ErrorReport.txt").size();
         WithinDeadline(std::string("NaviPrompt.xml as ") + s.what, [&] {
             NaviPrompt_Unload();
             NaviPrompt_Load(Top());
@@ -148,6 +149,8 @@ TEST_F(Prompts, DeepOrSpecialFilesAreRefusedWholeAtOnce) {
         int reports = 0;
         for (size_t i = before; i < Lines().size(); ++i) reports += Lines()[i].find("NaviPrompt.xml") != std::string::npos;
         EXPECT_EQ(reports, 1) << s.what;
+        const std::string report = FileBytes(Card() + "/ErrorReport.txt").substr(reported);
+        EXPECT_NE(report.find(path), std::string::npos) << s.what << ": no line in the error report";
         screen().RequestPrompt("A");
         Tick(2500);
         EXPECT_FALSE(FormShown(113)) << s.what;

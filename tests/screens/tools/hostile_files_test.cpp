@@ -33,11 +33,16 @@ extern char** environ;
 
 namespace {
 
-// The updater's exit status on a request, or -1 when it has not ended within 3 s.
-int RunUpdater(const std::string& request) {
+// The updater's exit status on a request, or -1 when it has not ended within 3 s. It runs
+// from the program folder's Tools, where it notes the request, as the navigator starts it.
+int RunUpdater(const std::string& home, const std::string& request) {
+    const std::string exe = home + "/Tools/DataUpdate";
+    std::error_code ec;
+    std::filesystem::create_directories(home + "/Tools", ec);
+    if (!std::filesystem::exists(exe)) std::filesystem::create_symlink(NAVI_UPDATER, exe, ec);
     pid_t pid = 0;
-    char* argv[] = {const_cast<char*>(NAVI_UPDATER), const_cast<char*>(request.c_str()), nullptr};
-    if (posix_spawn(&pid, NAVI_UPDATER, nullptr, nullptr, argv, environ) != 0) return -2;
+    char* argv[] = {const_cast<char*>(exe.c_str()), const_cast<char*>(request.c_str()), nullptr};
+    if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, environ) != 0) return -2;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     int status = 0;
     while (waitpid(pid, &status, WNOHANG) == 0) {
@@ -94,7 +99,7 @@ TEST_P(HostileFiles, EveryReaderRefusesASpecialFileAtOnceAndReportsIt) {
          [&] { return PIF_AddrBook_Import((Card() + "/AddrBook.tn").c_str()) != 0; }},
         {"destination history backup", Card() + "/DestHist.tn",
          [&] { return PIF_DestHist_Import((Card() + "/DestHist.tn").c_str()) != 0; }},
-        {"update request", Home() + "/DataUpdate.conf", [&] { return RunUpdater(Home() + "/DataUpdate.conf") == 1; }},
+        {"update request", Home() + "/DataUpdate.conf", [&] { return RunUpdater(Home(), Home() + "/DataUpdate.conf") == 1; }},
         {"route snapshot list", Home() + "/RcSnapShotFile.txt",
          [] {
              const bool opened = UILib_Common::Instance().OpenSnapshotFile();
