@@ -148,3 +148,17 @@ TEST_F(VklFiles, StaleTemporariesOfOneKindGoAndNothingElse) {
     EXPECT_TRUE(writing.Commit());
     EXPECT_TRUE(IsRegularName(card_ + "/QuickPoint.tn"));
 }
+
+// The error report is a log of ours too: a link planted at its name is not written through
+// (its lines go to standard error, the place of last resort).
+TEST_F(VklFiles, TheErrorReportIsNeverWrittenThroughAPlantedLink) {
+    const std::string outside = root_ + "/outside.txt";
+    std::filesystem::create_directories(card_);
+    WriteFile(outside, "keep me");
+    ASSERT_EQ(symlink(outside.c_str(), (card_ + "/ErrorReport.txt").c_str()), 0);
+    testing::internal::CaptureStderr();
+    VKL_Error_Report_Write_SrcFile("x.cpp", 7, 0, 2, "a line for the report");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(FileBytes(outside), "keep me");
+    EXPECT_NE(err.find("a line for the report"), std::string::npos) << err;
+}
