@@ -246,6 +246,7 @@ int FormManager::ShowForm(int32_t formIndex, int32_t layer, int32_t effect) {
             // Everything is drawn anew, from the lowest layer up, over a cleared surface:
             // what earlier passes left waiting is drawn over anyway.
             pending_.Restart(SurfaceRect());
+            CountArea(SurfaceRect());
             for (auto it = shown_.rbegin(); it != shown_.rend(); ++it) {
                 it->second.form->Invalidate(2);
                 it->second.form->DrawPass();
@@ -257,6 +258,11 @@ int FormManager::ShowForm(int32_t formIndex, int32_t layer, int32_t effect) {
     // screen shows together go up in one update of the screen.
     if (effect == 0 || EventManager::GetInstance().IsDispatching()) return 0;
     return over ? Compose() : PresentWithEffect();
+}
+
+void FormManager::CountArea(const UIRect& r) {
+    ++updateCount_.areas;
+    updateCount_.pixels += static_cast<uint64_t>(r.right - r.left) * static_cast<uint64_t>(r.bottom - r.top);
 }
 
 void FormManager::Expose(const UIRect& area) {
@@ -375,6 +381,9 @@ int FormManager::Compose() {
         UIRectList w, pieces, rest;
         for (auto& s : shown_) {
             for (const UIRect& r : s.second.form->GetDirtyList()) {
+                // Areas the new one covers are drawn as part of it: a control across their
+                // edges is drawn once rather than once a piece.
+                w.erase(std::remove_if(w.begin(), w.end(), [&](const UIRect& k) { return r.Contains(k); }), w.end());
                 pieces.assign(1, r);
                 for (const UIRect& known : w) {
                     rest.clear();
@@ -389,6 +398,7 @@ int FormManager::Compose() {
             if (w.size() == 1 && w[0] == whole) break;
         }
         for (const UIRect& r : w) pending_.AddClear(r);
+        for (const UIRect& r : w) CountArea(r);
         for (auto it = shown_.rbegin(); it != shown_.rend(); ++it) {
             // Exactly these areas, so that no form widens what it draws past what is cleared.
             it->second.form->GetDirtyList().clear();
@@ -402,6 +412,7 @@ int FormManager::Compose() {
 
 int FormManager::Update() {
     if (!updatesEnabled_ || !surface_) return -1;
+    ++updateCount_.updates;
     if (GFX_UpdateScreen(surface_, &kUpdateRecord, EffectWord()) != 0) {
         UI_CHECK_FAILED();
         return -1;

@@ -74,6 +74,13 @@ public:
     void SetUpdatesEnabled(uint8_t value) { updatesEnabled_ = value; }
     uint32_t EffectWord() const { return (flagA_ ? 0x400u : 0x480u) | (flagB_ ? 0x8000u : 0u); }
     int32_t GetCapturedControl() const { return capturedId_; }
+    // The screen updates made so far, the areas queued to be drawn again for them (none
+    // overlapping another within an update) and the pixels of those areas: what a step on the
+    // screens cost.
+    struct UpdateCount {
+        uint64_t updates = 0, areas = 0, pixels = 0;
+    };
+    UpdateCount GetUpdateCount() const { return updateCount_; }
 
     FormManager(const FormManager&) = delete;
     FormManager& operator=(const FormManager&) = delete;
@@ -100,6 +107,7 @@ private:
     // The area of a form that leaves the screen: cleared, and drawn again by
     // the forms that stay.
     void Expose(const UIRect& area);
+    void CountArea(const UIRect& area);
 
     ShownMap shown_;
     std::vector<Entry, UIAllocator<Entry>> table_;
@@ -115,4 +123,5 @@ private:
     VKL_Thread_Mutex screenMutex_;
     PendingDrawList pending_;
     uint8_t* image_ = nullptr;
+    UpdateCount updateCount_;
 };

@@ -108,7 +108,10 @@ void GpsLog::LoadLogIndex() {
         }
         SetLogName(line, count++);
     }
+    // Names of lines no longer in the index go with them: an emptied index has no log.
+    for (int32_t i = count; i < MAX_LOGS; ++i) LogNames[i] = UIString();
     LogCount = count;
+    if (CurrentLog >= count) CurrentLog = 0;
     fclose(f);
 }
 
@@ -122,7 +125,7 @@ int32_t GpsLog::SetLogName(const char* line, int32_t index) {
 }
 
 UIString GpsLog::GetCurrentLogName() const {
-    return CurrentLog >= 0 && CurrentLog < MAX_LOGS ? LogNames[CurrentLog] : UIString();
+    return CurrentLog >= 0 && CurrentLog < LogCount && CurrentLog < MAX_LOGS ? LogNames[CurrentLog] : UIString();
 }
 
 void GpsLog::StepTo(int32_t index) {

@@ -15,6 +15,7 @@
 #include "Source/Proxy/Search.h"
 #include "Source/Proxy/TravelPlan.h"
 #include "Source/Proxy/UserGuide.h"
+#include "Source/Proxy/UserData.h"
 #include "Source/Proxy/UserGuide_Settings.h"
 #include "Source/Proxy/View.h"
 #include "platform/engines/SymbolService.h"
@@ -368,6 +369,10 @@ UIString& UILib_Common::BootPicture(UIString& out) {
 }
 
 // The default picture goes over the driver's chosen one; the name follows only a copy made.
+int UILib_Common::RestoreBackups(EDBS_RestoreFile* files, uint32_t count) {
+    return PIF_UserData_Restore(files, count) == 0 ? 0 : -1;
+}
+
 int UILib_Common::ResetLogo() {
     UIString from, to, folder;
     DefaultLogo(from);

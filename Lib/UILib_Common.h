@@ -15,6 +15,8 @@
 #include "Cell/UIString.h"
 #include "platform/vkl/VKL.h"
 
+struct EDBS_RestoreFile;
+
 class UILib_Common : public UIObject {
 public:
     // plain non-zero: FormatDistancePlain, else FormatDistanceRounded.
@@ -45,6 +47,9 @@ public:
     // dst holds 4 * ceil(length / 3) + 1 bytes.
     static char* Base64Encode(const uint8_t* src, int32_t length, char* dst);
     static char* StrCopy(char* dst, const char* src, size_t max);   // null when either is null
+    // The whole GBK characters of src that fit into size - 1 bytes, terminated: a character is
+    // never cut in two. Null when either is null or size is 0.
+    static char* CopyWholeChars(char* dst, const char* src, size_t size);
     // Appends text to out character by character, single-byte ones in full-width form.
     static UIString& SplitChars(const char* text, UIString& out);
     // Appends the full-width form of text's first character when it is printable ASCII,
@@ -98,6 +103,9 @@ public:
     // Sound.
     int SpeakText(const char* text, int32_t interrupt);
     int PlayWave(const char* file, int32_t on);
+
+    // Backup files of several kinds restored together, all or none (PIF_UserData_Restore).
+    int RestoreBackups(EDBS_RestoreFile* files, uint32_t count);
 
     // Skin and files.
     int LoadSkin(int32_t skin);

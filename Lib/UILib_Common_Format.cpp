@@ -1,6 +1,7 @@
 // The text rules of the common services.
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 
 #include "Cell/UICheck.h"
@@ -251,6 +252,19 @@ char* UILib_Common::Base64Encode(const uint8_t* src, int32_t length, char* dst) 
 char* UILib_Common::StrCopy(char* dst, const char* src, size_t max) {
     if (!dst || !src) return nullptr;
     return VKL_Fenrik_StrCopy(dst, src, max);
+}
+
+char* UILib_Common::CopyWholeChars(char* dst, const char* src, size_t size) {
+    if (!dst || !src || size == 0) return nullptr;
+    size_t n = 0;
+    while (src[n]) {
+        const size_t length = static_cast<unsigned char>(src[n]) >= 0x81 && src[n + 1] ? 2 : 1;
+        if (n + length > size - 1) break;
+        n += length;
+    }
+    std::memmove(dst, src, n);
+    dst[n] = '\0';
+    return dst;
 }
 
 UIString& UILib_Common::SplitChars(const char* text, UIString& out) {

@@ -39,6 +39,8 @@ public:
     void EndStroke();
     // The candidates of the strokes so far as one GBK text (empty without a recogniser).
     void Recognize(UIString& out);
+    // Forgets the strokes collected so far without recognising them.
+    void DropStrokes() { StrokeCount = 0; }
 
     void LoadPinyinIndex();
     // The letters that may follow `prefix`; with a list, the matching syllables are added.

@@ -258,6 +258,8 @@ int UILib_KeywordSearch::RecordCandidates(const UIString& keyword) {
     CancelUnfinished();
     uint8_t condition[CONDITION_SIZE];
     BuildCondition(candidateArea_, keyword, condition);
+    // The first letters of an area: a condition of the area alone, without the refinement.
+    if (keyword.empty() && ops_->layout == LAYOUT_REFINE) memset(condition, 0, 8);
     memset(record_, 0, sizeof record_);
     if (ops_->recordSearch(User(), 4, condition, record_) != 0) {
         UI_CHECK_FAILED();

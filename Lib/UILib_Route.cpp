@@ -97,6 +97,12 @@ bool UILib_Route::AnswersCalc(uint32_t serial) {
     return serial != 0 && answered == serial;
 }
 
+bool UILib_Route::IsCalcPending(uint32_t serial) {
+    uint32_t latest = 0, answered = 0;
+    PIF_GetCalcSerials(&latest, &answered);
+    return serial != 0 && latest == serial && answered != serial;
+}
+
 bool UILib_Route::IsOwnCalcResult() { return AnswersCalc(CalcSerial); }
 int UILib_Route::StopCalculate() { ROUTE_CALL(PIF_StopCalculate_Inner()); }
 int UILib_Route::SelectCourse(uint32_t type) { ROUTE_CALL(PIF_SelectCourse_Inner(type)); }
@@ -145,7 +151,7 @@ int UILib_Route::StopDrivingSimulator() { ROUTE_CALL(PIF_StopDrivingSimulator())
 int UILib_Route::PauseDrivingSimulator() { ROUTE_CALL(PIF_PauseDrivingSimulator()); }
 int UILib_Route::ContinueDrivingSimulator() { ROUTE_CALL(PIF_ContinueDrivingSimulator()); }
 int UILib_Route::SetSimulatorSpeed(uint32_t level) { ROUTE_CALL(PIF_SetDSSpeed(level)); }
-int UILib_Route::SetSimulatorFlag(uint32_t value) { ROUTE_CALL(PIF_SetDSLoop(value)); }
+int UILib_Route::SetSimulatorFlag(uint32_t value) { ROUTE_CALL(PIF_SetDSFlag(value)); }
 
 uint32_t UILib_Route::GetSimulatorState() {
     uint32_t state = 0;
@@ -153,8 +159,8 @@ uint32_t UILib_Route::GetSimulatorState() {
 }
 
 bool UILib_Route::IsSimulatorLoop() {
-    uint32_t flag = 0;
-    return PIF_GetDSLoop(&flag) == 0 && flag == 1;
+    uint32_t mode = 0;
+    return PIF_GetDSLoopMode(&mode) == 0 && mode == 1;
 }
 
 void UILib_Route::SetCarPosition(const VKL_MapPos* position, int16_t direction) {
@@ -773,9 +779,14 @@ bool UILib_Route::UserData449() {
 
 int UILib_Route::UserDataOp413(int32_t value, int32_t kind) { ROUTE_CALL(PIF_GetUserDataA(value, kind)); }
 
+// For kind 2 the number of stored tracks; 0 when it cannot be read.
 int32_t UILib_Route::UserDataOp414(int32_t kind) {
-    int32_t flag = 0;
-    return PIF_GetUserDataB(&flag, kind) == 0 ? flag : 0;
+    int32_t count = 0;
+    if (PIF_GetUserDataB(&count, kind) != 0) {
+        UI_CHECK_FAILED();
+        return 0;
+    }
+    return count;
 }
 
 int UILib_Route::AddTrack() {

@@ -69,6 +69,8 @@ public:
     uint32_t GetCalcSerial() const { return CalcSerial; }
     // The calculation-result event being handled reports the calculation of `serial`.
     bool AnswersCalc(uint32_t serial);
+    // The calculation of `serial` is still the latest and has had no answer yet.
+    bool IsCalcPending(uint32_t serial);
     int SetTravelSetting45(int32_t value);
     int StopCalculate();
     int SelectCourse(uint32_t type);
@@ -89,9 +91,9 @@ public:
     int PauseDrivingSimulator();
     int ContinueDrivingSimulator();
     int SetSimulatorSpeed(uint32_t level);     // 1 to 6
-    int SetSimulatorFlag(uint32_t value);
+    int SetSimulatorFlag(uint32_t value);      // the drive's flag word; it repeats nothing
     uint32_t GetSimulatorState();              // 0 when unreadable
-    bool IsSimulatorLoop();
+    bool IsSimulatorLoop();                    // a simulated drive runs (paused too)
     // The vehicle put at the position heading `direction` (the main map's, 65536 a turn): the
     // start-up position; a failure is traced.
     void SetCarPosition(const VKL_MapPos* position, int16_t direction);

@@ -4,6 +4,7 @@
 
 #include "Cell/UICheck.h"
 #include "Lib/LibraryPager.h"
+#include "Lib/UILib_Common.h"
 #include "Lib/UILib_SearchMgr.h"
 #include "Source/ISProxy/SearchProxy/UserManager.h"
 #include "Source/Proxy/Search.h"
@@ -229,6 +230,34 @@ int UILib_SearchBase::ForwardSearchCall(uintptr_t a, uintptr_t b, uintptr_t c, u
         return -1;
     }
     return 0;
+}
+
+namespace {
+// A text field of `size` bytes that need not be terminated, kept terminated within it and
+// ending on a whole character.
+void KeepText(char* kept, const char* given, size_t size) {
+    char text[sizeof NamedCodeCondition::name + sizeof WordsTextCondition::text] = {};
+    std::memcpy(text, given, size);
+    UILib_Common::CopyWholeChars(kept, text, size);
+}
+}  // namespace
+
+void UILib_SearchBase::SetNamedCodeCondition(const NamedCodeCondition& condition) {
+    namedCondition_ = condition;
+    KeepText(namedCondition_.name, condition.name, sizeof condition.name);
+}
+
+void UILib_SearchBase::GetNamedCodeCondition(NamedCodeCondition* out) const {
+    if (out) *out = namedCondition_;
+}
+
+void UILib_SearchBase::SetWordsTextCondition(const WordsTextCondition& condition) {
+    wordsCondition_ = condition;
+    KeepText(wordsCondition_.text, condition.text, sizeof condition.text);
+}
+
+void UILib_SearchBase::GetWordsTextCondition(WordsTextCondition* out) const {
+    if (out) *out = wordsCondition_;
 }
 
 // ---- Remembered search inputs ------------------------------------------------------------------------

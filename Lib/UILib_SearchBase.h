@@ -17,6 +17,21 @@
 #include "Lib/SearchStateBlock.h"
 #include "Lib/UIListItem.h"
 
+// What a screen that hands a place to a library leaves in the library's condition: a code with
+// its name and one more word, or three words with a text after them. Texts are NUL-terminated
+// within their 100 bytes.
+struct NamedCodeCondition {
+    uint32_t code;
+    char name[100];
+    uint32_t extra;
+};
+static_assert(sizeof(NamedCodeCondition) == 108, "code, name and extra word");
+struct WordsTextCondition {
+    uint32_t words[3];
+    char text[100];
+};
+static_assert(sizeof(WordsTextCondition) == 112, "three words and a text");
+
 class UILib_SearchBase : public PagedList {
 public:
     // Records that a page buffer holds; no page read asks the service for more.
@@ -84,6 +99,12 @@ public:
     int CancelSearch();
     int ForwardSearchCall(uintptr_t a, uintptr_t b, uintptr_t c, uintptr_t d, uintptr_t e, uintptr_t f);
 
+    // The place a screen hands over, kept until the next one replaces it (zero at first).
+    void SetNamedCodeCondition(const NamedCodeCondition& condition);
+    void GetNamedCodeCondition(NamedCodeCondition* out) const;
+    void SetWordsTextCondition(const WordsTextCondition& condition);
+    void GetWordsTextCondition(WordsTextCondition* out) const;
+
     bool IsDeferredPending() const { return deferred_ != 0; }
     // The search service's serial of the library's latest request (0: none). The search-done
     // events say nothing of the request they answer: a screen that has started a request takes
@@ -135,6 +156,8 @@ private:
 
     uint8_t deferred_;
     uint32_t serial_ = 0;
+    NamedCodeCondition namedCondition_ = {};
+    WordsTextCondition wordsCondition_ = {};
     int32_t pageSize_;
     UIString text_;
     int32_t libraryId_;

@@ -46,7 +46,8 @@ int UILib_SearchDealer::GetRecordTail(int32_t index, uint32_t out[4]) {
     return 0;
 }
 
-int UILib_SearchDealer::ToRow(const IS_SearchDataRecord& record, bool, UIListItem* item) {
-    PlaceRow(record, ADDRESS_OR_AREA, item);
+int UILib_SearchDealer::ToRow(const IS_SearchDataRecord& record, bool single, UIListItem* item) {
+    // A record read off the page carries its address alone.
+    PlaceRow(record, single ? ADDRESS : ADDRESS_OR_AREA, item);
     return 0;
 }

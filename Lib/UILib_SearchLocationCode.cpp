@@ -18,7 +18,6 @@ int UILib_SearchLocationCode::GetItem(int32_t, UIListItem* item) {
         UI_CHECK_FAILED();
         return -1;
     }
-    RememberSearch(nullptr, nullptr, nullptr, UIString(), UIString(), code_);
     VKL_MapPos point = {0, 0};
     if (UILib_Common::Instance().DecodeLocationCode(code_.c_str(), &point) != 0) return -1;
     item->x = item->x2 = point.longitude;
@@ -28,5 +27,8 @@ int UILib_SearchLocationCode::GetItem(int32_t, UIListItem* item) {
     GuidanceText16 texts;
     if (UILib_View::Instance().GetGuidanceText16(&point, &texts) != 0) return -1;
     UILib_View::Instance().GetRoadNameAtPoint(0, &point, item->name, nullptr);
+    // Only a code that led to a place joins the recent codes: a refused one offered again
+    // would only be refused again.
+    RememberSearch(nullptr, nullptr, nullptr, UIString(), UIString(), code_);
     return 0;
 }

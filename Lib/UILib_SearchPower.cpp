@@ -52,8 +52,9 @@ T StationValue(const IS_SearchDataRecord& r, size_t offset) {
 
 }  // namespace
 
-int UILib_SearchPower::ToRow(const IS_SearchDataRecord& r, bool, UIListItem* item) {
-    PlaceRow(r, ADDRESS_OR_AREA, item);
+int UILib_SearchPower::ToRow(const IS_SearchDataRecord& r, bool single, UIListItem* item) {
+    // A record read off the page carries its address alone.
+    PlaceRow(r, single ? ADDRESS : ADDRESS_OR_AREA, item);
     UIListItem::Station& s = item->station;
     StationText(s.operatorName, r, IS_SEARCH_STATION_OPERATOR);
     StationText(s.address, r, IS_SEARCH_STATION_ADDRESS);
@@ -69,7 +70,7 @@ int UILib_SearchPower::ToRow(const IS_SearchDataRecord& r, bool, UIListItem* ite
     s.price = StationValue<uint32_t>(r, IS_SEARCH_STATION_PRICE);
     s.brand = StationValue<uint32_t>(r, IS_SEARCH_STATION_BRAND);
     StationText(s.payment, r, IS_SEARCH_STATION_PAYMENT);
-    item->telephone = s.hours;   // the text after the long one
+    item->telephone = s.telephone;
     return 0;
 }
 

@@ -132,7 +132,7 @@ int NaviPrompt_Load(Cell* screen) {
         p.width = IntAttribute(item, "w");
         p.height = IntAttribute(item, "h");
         p.style = IntAttribute(item, "d");
-        if (const char* text = item->Attribute("s")) std::snprintf(p.text, sizeof p.text, "%s", text);
+        if (const char* text = item->Attribute("s")) UILib_Common::CopyWholeChars(p.text, text, sizeof p.text);
         s.table.emplace(id, p);   // a name given twice keeps its first record
     }
     size_t i = 0;
@@ -424,6 +424,8 @@ void CellNavi::NoteOwnCalc() { calcSerial_ = UILib_Route::Instance().GetCalcSeri
 
 bool CellNavi::IsOwnCalcAnswer() const { return UILib_Route::Instance().AnswersCalc(calcSerial_); }
 
+bool CellNavi::IsOwnCalcPending() const { return UILib_Route::Instance().IsCalcPending(calcSerial_); }
+
 int CellNavi::OnRouteCalcDone(uint32_t, uint32_t, uint32_t) {
     // The late result of a calculation replaced since is no outcome of the one that runs.
     if (!UILib_Route::Instance().IsOwnCalcResult()) return 0;
@@ -594,6 +596,9 @@ int CellNavi::OnEvent(uint32_t id, uint32_t param1, uint32_t param2) {
     case NAVI_NOTICE_AFTER_JUMP:
         return ShowMessage(MSG_CHANNEL_NOTICE, param1, MSG_NO_TAG), 0;
     case kCalcTimeoutEvent:
+        // The time-out of a calculation this screen waits for, still unanswered; another
+        // screen's (or one whose answer came) goes on down the stack.
+        if (!calcTimeoutTimer_ || !IsOwnCalcPending()) break;
         return OnRouteCalcTimeout(id, param1, param2);
     case 0x3011B:
         return OnGpsStateChanged(id, param1, param2);

@@ -91,6 +91,8 @@ protected:
     // that the screen takes the result of that one only.
     void NoteOwnCalc();
     bool IsOwnCalcAnswer() const;
+    // That calculation is still the latest and unanswered: only then does its time-out count.
+    bool IsOwnCalcPending() const;
 
     uint32_t calcTimeoutTimer_ = 0;
     uint32_t calcSerial_ = 0;

@@ -1,7 +1,10 @@
 #include "Cell/Base/Cell_List.h"
 
+#include "Cell/Navi/RouteCalc_Keep.h"
+
 #include <cstring>
 
+#include "Cell/Navi/RouteCalc_Keep.h"
 #include "Cell/UICheck.h"
 #include "Form/Components/Button.h"
 #include "Form/Components/Form.h"
@@ -74,14 +77,13 @@ int Cell_List::OnPageDownKey() { return OnPageKey(true); }
 
 int Cell_List::OnSearchDone() {
     UILib_Status& status = UILib_Status::Instance();
-    // The answer to an earlier request of this list, or to another library's: not this page.
-    if (!status.ParkingSearchBusy && (!Library || !Library->AnswersOwnRequest())) return 0;
-    CloseMessage(MSG_CHANNEL_LASTING, kTextSearching);
-    if (status.ParkingSearchBusy) {
-        // The main map's parking search: the result is the map's, not this list's.
-        PostEvent(kParkingResults, 0, 0);
+    // Whose answer it is comes first: an earlier request of this list, another library's or
+    // the main map's parking search is not this page (the map's is handed on to the map).
+    if (!Library || !Library->AnswersOwnRequest()) {
+        if (status.ParkingSearchBusy) PostEvent(kParkingResults, 0, 0);
         return 0;
     }
+    CloseMessage(MSG_CHANNEL_LASTING, kTextSearching);
     uint32_t total = 0;
     if (!Library || Library->GetTotalCount(&total) != 0) {
         UICheckFailed(kSource, 198);
@@ -323,13 +325,19 @@ int Cell_List::GuideToRecord(const PlaceRecord& r, const char* source, int line)
     const uint16_t k = r.kindCode;
     point.flags = (k == 0x3080 || k == 0x3380 || k == 0x3400 || k == 0x3580) ? 0x42 : 2;
     UILib_Route& route = UILib_Route::Instance();
-    UILib_Status::Instance().CommitMode = route.IsGuiding() ? 2 : 1;
+    // The course guided until now is kept: cancelling the new one on the calculation screen
+    // puts it back.
+    RouteCalc_KeepCourseForNewPoint();
     const int committed = route.SetDestination(&point, 0);
     if (committed == 0) {
+        RouteCalc_DropKeptCourse();   // nothing committed: the course stands as it was
         ShowMessage(MSG_CHANNEL_NOTICE, kTextTooClose, MSG_NO_TAG);
         return 0;
     }
-    if (committed < 0 || route.MultiRouteCalculate() != 0) return OnRouteCalcNotStarted();
+    if (committed < 0 || route.MultiRouteCalculate() != 0) {
+        RouteCalc_DropKeptCourse();
+        return OnRouteCalcNotStarted();
+    }
     PushCell(kRouteCalcCell);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "Cell/UIFW.h"
 #include "Form/Components/Button.h"
 #include "Form/Components/Form.h"
+#include "Lib/GpsLog.h"
 #include "Lib/PlaceRecord.h"
 #include "Lib/UILib_Route.h"
 #include "Lib/UILib_SearchBase.h"
@@ -282,7 +283,10 @@ void Cell_ViewBase::RefreshPanel(int32_t form, uint32_t in, uint32_t out, uint32
         b->SetText(UIString(view.GetScaleLabel()), 1);
         b->SetPressable(secondSkin ? 0 : 1, 1);
     }
-    if (hereFlag && displayMode != 2 && displayMode != 3 && IsPanelShown(form) && level >= kNorthUpFrom) {
+    // Over a north-up map, and in the batch export (whose pictures must show the panel), the
+    // panel is laid on top again.
+    if (hereFlag && displayMode != 2 && displayMode != 3 && IsPanelShown(form) &&
+        (GpsLog::Instance().ExportMode || level >= kNorthUpFrom)) {
         HideForm(form, 0);
         ShowForm(form, 304, 0);
         *hereFlag = 1;
@@ -569,6 +573,10 @@ int Cell_ViewBase::OnViewMoving() {
 // ---- The point record -----------------------------------------------------------------
 
 void Cell_ViewBase::UpdateCentre() {
+    // The map's own centre: a screen may have moved the view without a pen (a point shown, the
+    // batch export stepping through its list).
+    VKL_MapPos centre = {0, 0};
+    if (View().GetCenter(&centre) == 0) MapCentre = centre;
     CurrentRoadInfo road = {};
     if (UILib_Route::Instance().GetCurrentRoadInfo(&road) != 0) return;
     const VKL_MapPos vehicle = {road.x, road.y};

@@ -349,7 +349,9 @@ void Cell_FU::FillStartMenu() {
 }
 
 int Cell_FU::StartMenuClick(uint32_t control) {
-    Route().ClearCourse();
+    // The last route is the course kept from the last run: cleared first, nothing would be
+    // left to restore.
+    if (control != 0x5E000003) Route().ClearCourse();
     switch (control) {
     case 0x5E000006:
         HideForm(FU_START_MENU_FORM, 0);
@@ -435,7 +437,6 @@ void Cell_FU::RouteToAddressBookPoint(bool home, bool fromStartMenu) {
     std::memset(&point, 0, sizeof point);
     UILib_Common::StrCopy(point.name, item.name.c_str(), 128);
     UILib_Common::StrCopy(point.name2, item.address.c_str(), 128);
-    point.kind = item.kindCode;
     point.x = item.x;
     point.y = item.y;
     point.roadX = item.x2 ? item.x2 : item.x;
@@ -461,7 +462,11 @@ void Cell_FU::ContinueLastRoute() {
         ShowNotice(28);
         return;
     }
-    Route().RestoreLastRoute();
+    // A route that cannot be calculated again is said at once, not waited for.
+    if (!Route().RestoreCalculate(11) || Route().RestoreLastRoute() != 0) {
+        ShowMessage(MSG_CHANNEL_NOTICE, FU_TEXT_RESTORE_FAILED, MSG_NO_TAG);
+        return;
+    }
     ShowMessage(MSG_CHANNEL_LASTING, 16, MSG_NO_TAG);
     if (TripStatsAllowed()) StartTripStats();
 }

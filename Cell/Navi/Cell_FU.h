@@ -28,6 +28,7 @@ enum {
     FU_TAG_STOP_GUIDE = 16,
     FU_TAG_NO_COMPANY = 18,
     FU_TAG_NO_HOME = 19,
+    FU_TEXT_RESTORE_FAILED = 106,   // "路径规划失败": the last route could not be restored
 };
 
 class Cell_FU : public Cell_ViewBase {

@@ -486,6 +486,7 @@ void Cell_FU::OnRestoreLegDone() {
         if (remaining >= 0) Status().RouteTotal = remaining;
     } else {
         CloseMessage(MSG_CHANNEL_LASTING, 0);
+        ShowMessage(MSG_CHANNEL_NOTICE, FU_TEXT_RESTORE_FAILED, MSG_NO_TAG);   // no route came back
     }
     if (UILib_Common::Instance().GetGpsState() == 49) GoNormalMap();
 }
@@ -530,6 +531,7 @@ int Cell_FU::OnGuidanceEvent(uint32_t id, uint32_t p1, uint32_t p2) {
         const int r = Cell_ViewBase::OnEvent(id, p1, p2);
         UpdateRemaining();
         StartParkingSearch();
+        UpdatePetrolButton();
         return r;
     }
     case 0x30104: return OnArrival(), 0;
@@ -546,6 +548,7 @@ int Cell_FU::OnGuidanceEvent(uint32_t id, uint32_t p1, uint32_t p2) {
         if (Visible) UpdateRemaining();
         StartParkingSearch();
         DecideParkingOffer();
+        if (Visible) UpdatePetrolButton();
         return 0;
     case 0x30119:
         if (!Visible) return 0;

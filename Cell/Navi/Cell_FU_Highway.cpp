@@ -495,6 +495,9 @@ bool Cell_FU::CheckParkingSearch(int32_t* x, int32_t* y) {
 }
 
 void Cell_FU::StartParkingSearch() {
+    // Covered by another screen, the map leaves the nearby library to that screen (a list may
+    // be searching on it); the search runs when the map is shown again, where its offer is seen.
+    if (!Visible) return;
     int32_t x = 0, y = 0;
     if (!CheckParkingSearch(&x, &y)) return;
     UILib_Status& status = Status();

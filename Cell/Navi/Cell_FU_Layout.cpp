@@ -240,6 +240,12 @@ void Cell_FU::ToggleBirdMap() {
         SavedLayoutMode = 0;
     }
     LayoutMode = status.AssistMapOn && BirdMapToggle ? 2 : 0;
+    // The bird map's inset takes the route strip's place.
+    if (LayoutMode == 0) {
+        ShowProgressStrip();
+    } else {
+        HideProgressStrip();
+    }
     status.SetMapLayoutMode(LayoutMode);
     UpdateLayout();
 }

@@ -120,6 +120,7 @@ int Cell_MapBrowse::OnHide(int32_t) {
     CloseZoomPanel();
     View().SetViewSwitch(0);
     if (MarkerOn) Status().BrowseFromList = 0;
+    View().FlushRedraw();
     HideForm(MB_FORM, 0);
     return 0;
 }
@@ -203,9 +204,9 @@ void Cell_MapBrowse::HidePointButton() {
     SetVisibleOn(MB_FORM, kPointBack, false);
 }
 
-void Cell_MapBrowse::ShowFormOnce(int32_t form, int32_t layer, uint8_t* shown) {
+void Cell_MapBrowse::ShowFormOnce(int32_t form, int32_t layer, uint8_t* shown, int32_t effect) {
     if (*shown) return;
-    ShowForm(form, layer, 0);
+    ShowForm(form, layer, effect);
     *shown = 1;
 }
 
@@ -248,10 +249,10 @@ void Cell_MapBrowse::RefreshActionBar() {
     if (!listed) RequestPrompt("ID_Form_MapFuncCtrl_LstRec_Dest");
 }
 
-void Cell_MapBrowse::ShowInfoPanel() {
+void Cell_MapBrowse::ShowInfoPanel(int32_t effect) {
     if (!InfoPanelShown) {
         RefreshInfoPanel();
-        ShowFormOnce(MB_INFO_FORM, 302, &InfoPanelShown);
+        ShowFormOnce(MB_INFO_FORM, 302, &InfoPanelShown, effect);
     }
     KillTimerOf(&PanelTimer);
     PanelTimer = SetTimer(MB_PANEL_TIMER, 15000, 1, 2);

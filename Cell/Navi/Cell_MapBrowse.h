@@ -175,13 +175,13 @@ private:
     void HideSideButtons();
     void ShowPointButton();
     void HidePointButton();
-    void ShowFormOnce(int32_t form, int32_t layer, uint8_t* shown);
+    void ShowFormOnce(int32_t form, int32_t layer, uint8_t* shown, int32_t effect = 0);
     void HideFormOnce(int32_t form, uint8_t* shown);
     void ShowFunctionBar();
     void RefreshFunctionBar();
     void ShowActionBar();
     void RefreshActionBar();
-    void ShowInfoPanel();
+    void ShowInfoPanel(int32_t effect = 0);   // effect: the transition of ShowForm
     uint32_t ShownPointTextControl() const;
     int OnPenDown(uint32_t id, uint32_t param1, uint32_t param2);
 

@@ -66,10 +66,7 @@ bool Cell_MapBrowse::PickedForRoutePlan(const UIPointRec& record, int32_t slot, 
     return true;
 }
 
-void Cell_MapBrowse::SetCommitMode() {
-    RouteCalc_KeepCourse();
-    Status().CommitMode = Route().IsGuiding() ? 2 : 1;
-}
+void Cell_MapBrowse::SetCommitMode() { RouteCalc_KeepCourseForNewPoint(); }
 
 int Cell_MapBrowse::CalculateAfter(int committed) {
     if (committed == 0) {

@@ -89,7 +89,7 @@ int Cell_MapBrowse::ShowModePanels() {
         QuickPointItem = View().GetBrowseItem();
     }
     // The list viewers: the point's text, stepping and the actions on it.
-    auto listViewer = [&](bool sideButtons, bool actions) {
+    auto listViewer = [&](bool sideButtons, bool actions, int32_t effect = 0) {
         CameraAllowed = 1;
         HidePointButton();
         SetVisibleOn(MB_FORM, kClock, true);
@@ -98,7 +98,7 @@ int Cell_MapBrowse::ShowModePanels() {
         } else {
             HideSideButtons();
         }
-        ShowInfoPanel();
+        ShowInfoPanel(effect);
         if (actions) ShowActionBar();
     };
     auto picker = [&]() {
@@ -169,7 +169,7 @@ int Cell_MapBrowse::ShowModePanels() {
         DestCount = static_cast<int32_t>(route.GetDestInfoCount());
         route.CancelEdit();
         if (CurrentIndex < 6) ShowResultIcon(DestEntries[CurrentIndex]);
-        listViewer(false, false);
+        listViewer(false, false, 1);   // the route points' panel comes in with a transition
         break;
     }
     default:

@@ -62,6 +62,9 @@ int Cell_QuickMenu::OnShow(int32_t) {
 }
 
 int Cell_QuickMenu::OnHide(int32_t) {
+    // Covered or left, the menu waits no more for its detour (the screen on top takes the answer).
+    if (Timer) KillTimer(Timer);
+    Timer = 0;
     HideForm(FORM, 0);
     return 0;
 }
@@ -124,7 +127,11 @@ int Cell_QuickMenu::OnEvent(uint32_t id, uint32_t param1, uint32_t param2) {
     if (id == kClick && Menu.OnClick(this, FORM, id, param1, param2, &result)) return result;
     // Only a detour started here waits for the outcome on this screen.
     if (Timer && id == kCalcDone) return IsOwnCalcAnswer() ? OnDetourDone(false, id, param1, param2) : 0;
-    if (Timer && id == CALC_TIMEOUT_EVENT) return OnDetourDone(true, id, param1, param2);
+    if (Timer && id == CALC_TIMEOUT_EVENT) {
+        if (IsOwnCalcPending()) return OnDetourDone(true, id, param1, param2);
+        Timer = 0;   // run out, with nothing left to wait for
+        return 0;
+    }
     return CellNavi::OnEvent(id, param1, param2);
 }
 

@@ -62,6 +62,11 @@ Cell_RouteCalc::Cell_RouteCalc() {
     int16_t w = 0, h = 0;
     std::memcpy(&w, panel->data + 4, sizeof w);   // bytes 8 and 10 of the record
     std::memcpy(&h, panel->data + 6, sizeof h);
+    if (w == 0 && h == 0) {
+        // A record without data: the course is fitted without leaving room for the panel.
+        UICheckFailed(kSource, 81);
+        return;
+    }
     PanelWidth = w;
     PanelHeight = h;
 }
@@ -517,6 +522,9 @@ int Cell_RouteCalc::CancelToMap() {
         UILib_Common::Instance().CloseRouteSnapFile();
     }
     DisplayCourse(1, false);
+    // A new destination given up while another route was guided: that route is guided on (the
+    // main map takes its calculation's result as the navigation base does).
+    if (RouteCalc_KeptCourseGuided()) RouteCalc_PutKeptCourseBack();
     return JumpCell(2, -1);
 }
 

@@ -78,14 +78,16 @@ int Cell_RouteMenu::OnShow(int32_t) {
 }
 
 int Cell_RouteMenu::OnHide(int32_t) {
+    // Covered or left, the menu waits no more: its time-out would end guidance under another
+    // screen; the answer is then taken by the screen on top.
+    KillTimeout();
     HidePopup(0);
     HideForm(FORM, 0);
     return 0;
 }
 
 int Cell_RouteMenu::OnDestroy(int32_t) {
-    if (Timer) KillTimer(Timer);
-    Timer = 0;
+    KillTimeout();
     DetachForm(POPUP_FORM);
     DetachForm(FORM);
     UILib_Status::Instance().EditMode = 0;
@@ -138,9 +140,13 @@ void Cell_RouteMenu::StartTimeout() {
     Timer = SetTimer(CALC_TIMEOUT_EVENT, 120000, 1, 2);
 }
 
-int Cell_RouteMenu::OnCalcOutcome(bool timedOut, uint32_t id, uint32_t param1, uint32_t param2) {
+void Cell_RouteMenu::KillTimeout() {
     if (Timer) KillTimer(Timer);
     Timer = 0;
+}
+
+int Cell_RouteMenu::OnCalcOutcome(bool timedOut, uint32_t id, uint32_t param1, uint32_t param2) {
+    KillTimeout();
     if (timedOut) {
         OnRouteCalcTimeout(id, param1, param2);
     } else {
@@ -171,7 +177,11 @@ int Cell_RouteMenu::OnEvent(uint32_t id, uint32_t param1, uint32_t param2) {
         if (!IsVisible() || !Timer || !IsOwnCalcAnswer() || UILib_Route::Instance().GetDestCalcStatus() != 2) return 0;
         return OnCalcOutcome(false, id, param1, param2);
     }
-    if (id == CALC_TIMEOUT_EVENT && Timer) return OnCalcOutcome(true, id, param1, param2);
+    if (id == CALC_TIMEOUT_EVENT && Timer) {
+        if (IsOwnCalcPending()) return OnCalcOutcome(true, id, param1, param2);
+        Timer = 0;   // run out, with nothing left to wait for
+        return 0;
+    }
     if (id == kRouteChanged || id == kArrival) {
         if (IsVisible()) {
             RefreshRouteState();

@@ -62,5 +62,6 @@ private:
     void HidePopup(int32_t refresh);
     int OnRouteTypeChosen(int32_t condition);
     void StartTimeout();
+    void KillTimeout();
     int OnCalcOutcome(bool timedOut, uint32_t id, uint32_t param1, uint32_t param2);
 };

@@ -434,8 +434,9 @@ int Cell_RoutePlan::OnEvent(uint32_t id, uint32_t p1, uint32_t p2) {
     }
     if (id == kCalcDone) return OnCalcResult();
     if (id == CALC_TIMEOUT_EVENT && Timer) {
-        CloseMessage(MSG_CHANNEL_LASTING, 0);
         KillTimeout();
+        if (!IsOwnCalcPending()) return 0;   // answered or replaced meanwhile
+        CloseMessage(MSG_CHANNEL_LASTING, 0);
         OnCalcFailure();
         return 0;
     }

@@ -6,6 +6,7 @@
 #include "Cell/Navi/RouteRoads.h"
 #include "Cell/UICheck.h"
 #include "Form/Components/Button.h"
+#include "Form/Components/BirdViewPanel.h"
 #include "Form/Components/Form.h"
 #include "Form/Components/MultiTextButton.h"
 #include "Form/FormManager.h"
@@ -102,6 +103,9 @@ int Cell_RouteRoadList::OnShow(int32_t) {
 }
 
 int Cell_RouteRoadList::OnHide(int32_t) {
+    // Covered or left, the list waits no more: its time-out would end guidance under another
+    // screen; the answer is then taken by the screen on top.
+    KillTimeout();
     if (!Visible) return 0;
     if (TypePopupShown) HideTypePopup(0);
     HideForm(RRL_FORM, 0);
@@ -188,6 +192,7 @@ int Cell_RouteRoadList::OnEvent(uint32_t id, uint32_t p1, uint32_t p2) {
     case kTimeoutTimer:
         if (!TimeoutTimer) break;
         TimeoutTimer = 0;
+        if (!IsOwnCalcPending()) return 0;   // answered or replaced meanwhile
         OnRouteCalcTimeout(id, p1, p2);
         return ReturnToMapWithNotice();
     default: break;
@@ -400,20 +405,23 @@ void Cell_RouteRoadList::DisplayCourse() {
     int16_t w = 0, h = 0;
     std::memcpy(&w, panel->data + 4, sizeof w);   // bytes 8 and 10 of the record
     std::memcpy(&h, panel->data + 6, sizeof h);
-    if (w == 0 || h == 0) {
+    // A record without data has neither size; a panel beside the course (height 0) is one.
+    if (w == 0 && h == 0) {
         UICheckFailed(kSource, 278);
         return;
     }
-    int32_t left = 0, top = 0, width = 0, height = 0;
+    int32_t left = 0, top = 0, width = 0, height = 0, inset = 0;
     if (Form* map = FormManager::GetInstance().GetForm(6))
         if (UIComponent* c = map->FindChild(0x06000026)) {
             left = c->GetLeft();
             top = c->GetTop();
             width = c->GetWidth();
             height = c->GetHeight();
+            // The strip's inset keeps the course off its edges, as on the route calculation screen.
+            if (BirdViewPanel* b = c->AsBirdViewPanel()) inset = static_cast<int32_t>(b->GetInset());
         }
-    Route().GetGuidanceData231(0, 0, ServiceCondition(RouteRoads_CalcCondition()), left, top + h,
-                               left + width - w, top + height, top);
+    Route().GetGuidanceData231(0, 0, ServiceCondition(RouteRoads_CalcCondition()), left + inset, top + h,
+                               left + width - w, top + height - inset, top);
 }
 
 int Cell_RouteRoadList::OnRoadListRebuilt() {

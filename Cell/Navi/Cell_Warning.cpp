@@ -7,6 +7,8 @@
 #include "Lib/UILib_Status.h"
 #include "Lib/UILib_View.h"
 #include "Lib/UIText.h"
+#include "Source/Proxy/SF_SysDirector.h"
+#include "platform/gfx/GFX.h"
 #include "platform/vkl/VKL.h"
 #include "shell/Shell.h"
 
@@ -54,6 +56,8 @@ int Cell_Warning::OnHide(int32_t) {
 int Cell_Warning::OnDestroy(int32_t) {
     if (!Accepted) DetachForm(WARNING_FORM);
     Destroyed = 1;
+    GFX_Call190(UILib_Status::Instance().MapLayoutMode == 1 ? 1 : 0);
+    PIF_SoundCall6();
     return 0;
 }
 

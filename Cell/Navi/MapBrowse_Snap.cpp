@@ -242,31 +242,31 @@ int MapBrowse_DecodeMapCode(Cell_ViewBase& screen, const char* code, UIListItem*
     return result;
 }
 
+namespace {
+
+// However the batch ends, it ends whole: a flag left set with the list open would have the
+// next show of map browsing run the next line and replace the driver's course.
+int EndRouteSnaps(Cell_ViewBase* screen, uint32_t text) {
+    UILib_Status::Instance().RouteCalcFlag = 0;
+    UILib_Common::Instance().CloseRouteSnapFile();
+    if (screen && text) screen->ShowMessage(MSG_CHANNEL_NOTICE, text, MSG_NO_TAG);
+    return 0;
+}
+
+}  // namespace
+
 int MapBrowse_RunRouteSnapLine(Cell_ViewBase& screen) {
     UILib_Common& common = UILib_Common::Instance();
     UILib_Status& status = UILib_Status::Instance();
     FILE* list = common.GetSnapshotFile();
     if (!list) return 0;
     char line[ROUTE_SNAP_LINE_SIZE] = {};
-    if (!std::fgets(line, sizeof line, list)) {
-        status.RouteCalcFlag = 0;
-        common.CloseRouteSnapFile();
-        screen.ShowMessage(MSG_CHANNEL_NOTICE, kTextSnapDone, MSG_NO_TAG);
-        return 0;
-    }
+    if (!std::fgets(line, sizeof line, list)) return EndRouteSnaps(&screen, kTextSnapDone);
     RouteSnapLine parsed = {};
     const int bad = MapBrowse_ParseRouteSnapLine(line, sizeof line, &parsed);
-    if (bad == 1) {
-        screen.ShowMessage(MSG_CHANNEL_NOTICE, kTextBadFormat, MSG_NO_TAG);
-        status.RouteCalcFlag = 0;
-        return 0;
-    }
+    if (bad == 1) return EndRouteSnaps(&screen, kTextBadFormat);
     common.SetRouteSnapIndex(parsed.index);
-    if (bad != 0) {
-        screen.ShowMessage(MSG_CHANNEL_NOTICE, kTextBadFormat, MSG_NO_TAG);
-        status.RouteCalcFlag = 0;
-        return 0;
-    }
+    if (bad != 0) return EndRouteSnaps(&screen, kTextBadFormat);
     UILib_Route& route = UILib_Route::Instance();
     UIListItem item;
     MapBrowse_DecodeMapCode(screen, parsed.start, &item);
@@ -289,11 +289,9 @@ int MapBrowse_RunRouteSnapLine(Cell_ViewBase& screen) {
     dest.flags = ROUTE_ROLE_DEST | (IsExpresswayKind(item.kindCode) ? ROUTE_FLAG_PLACE_KIND : 0);
     status.CommitMode = route.IsGuiding() ? 2 : 1;
     common.SetRouteSnapDest(parsed.dest);
-    if (route.SetDestination(&dest, 0) == 0) {
-        screen.ShowMessage(MSG_CHANNEL_NOTICE, kTextTooShort, MSG_NO_TAG);
-        return 0;
-    }
-    if (route.MultiRouteCalculate() == 0) screen.PostEvent(ROUTE_SNAP_EVENT, 0, 0);
+    if (route.SetDestination(&dest, 0) == 0) return EndRouteSnaps(&screen, kTextTooShort);
+    if (route.MultiRouteCalculate() != 0) return EndRouteSnaps(&screen, 0);
+    screen.PostEvent(ROUTE_SNAP_EVENT, 0, 0);
     return 0;
 }
 
@@ -304,6 +302,6 @@ int MapBrowse_SaveRouteSnapImage(bool calculated) {
                   static_cast<int>(common.GetRouteSnapIndex()), common.GetRouteSnapStart().c_str(),
                   common.GetRouteSnapDest().c_str());
     const int written = WriteScreen(ProgramPath("/").append(name));
-    if (written == -2) UILib_Status::Instance().RouteCalcFlag = 0;
+    if (written == -2) EndRouteSnaps(nullptr, 0);
     return written;
 }

@@ -46,6 +46,11 @@ void MenuForm::Blank(Cell* screen, uint32_t controlId) {
     if (!button) return;
     button->SetText(UIString(), 1);
     button->SetPressable(0, 1);
+    // No entry here: an icon the skin placed for a full menu would stand without its text.
+    if (button->GetIcon() != -1) {
+        button->SetIcon(-1, 0);
+        button->Invalidate(1);
+    }
 }
 
 UIString MenuForm::SkinPicture(const char* name) {

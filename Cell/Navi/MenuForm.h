@@ -26,7 +26,7 @@ public:
     // Enables the button, gives it the text and the icon; invalidated when the icon changed.
     static int Label(Cell* screen, uint32_t controlId, uint32_t textId, int32_t icon, bool enabled = true);
     static void SetLabel(Button* button, const UIString& text, int32_t icon, bool enabled);
-    // An empty, disabled button for a place without an item.
+    // An empty, disabled button without an icon for a place without an item.
     static void Blank(Cell* screen, uint32_t controlId);
     // The show steps of a menu: view mode 0, GoToMap, texts, clock, the form on layer 301.
     static void Show(CellNavi* screen, int32_t form, bool goToMapEnabled);

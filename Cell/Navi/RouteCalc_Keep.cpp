@@ -29,7 +29,14 @@ void RouteCalc_KeepCourse() {
     g_kept.kept = true;
 }
 
+void RouteCalc_KeepCourseForNewPoint() {
+    RouteCalc_KeepCourse();
+    UILib_Status::Instance().CommitMode = UILib_Route::Instance().IsGuiding() ? 2 : 1;
+}
+
 bool RouteCalc_HasKeptCourse() { return g_kept.kept; }
+
+bool RouteCalc_KeptCourseGuided() { return g_kept.kept && g_kept.guided; }
 
 void RouteCalc_DropKeptCourse() { g_kept.kept = false; }
 

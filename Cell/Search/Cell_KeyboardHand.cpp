@@ -17,7 +17,7 @@ namespace {
 constexpr uint32_t kPenDown = 0x42801, kPenMove = 0x42C01, kClick = 0x4a801;
 constexpr uint32_t kMap = 0x32000000, kBack = 0x32000001, kMode = 0x32000002, kHeading = 0x32000003;
 constexpr uint32_t kCandBack = 0x32010000, kCandFirst = 0x32010001, kCandForward = 0x3201000B;
-constexpr uint32_t kBar = 0x4F000000, kEditBar = 0x54000000;
+constexpr uint32_t kBar = 0x4F000000, kEditBar = 0x54000000, kModeFirst = 0x4C000000;
 
 bool BootLoadsRecognizer() { return VKL_Config_Get_Int("COMMON", "BOOT_HZ_LOAD", 0) != 0; }
 
@@ -80,6 +80,8 @@ int Cell_KeyboardHand::OnShow(int32_t) {
 }
 
 int Cell_KeyboardHand::OnHide(int32_t mode) {
+    // A character still being written goes with the screen: it never lands in a hidden text.
+    DropPendingStrokes();
     if (IsVisible()) {
         HideInputBar();
         HideForm(FORM, 0);
@@ -130,8 +132,24 @@ int Cell_KeyboardHand::OnPenUp() {
     return 0;
 }
 
+void Cell_KeyboardHand::FinishPendingStrokes() {
+    if (!StrokeTimer) return;
+    KillTimer(StrokeTimer);
+    OnStrokeTimer();
+}
+
+void Cell_KeyboardHand::DropPendingStrokes() {
+    if (StrokeTimer) KillTimer(StrokeTimer);
+    StrokeTimer = 0;
+    UILib_KeyBoard::Instance().DropStrokes();
+}
+
 int Cell_KeyboardHand::OnStrokeTimer() {
     StrokeTimer = 0;
+    if (!IsVisible()) {
+        UILib_KeyBoard::Instance().DropStrokes();
+        return 0;
+    }
     RecognitionPending = 1;
     UIString t;
     UILib_KeyBoard::Instance().Recognize(t);
@@ -162,6 +180,8 @@ int Cell_KeyboardHand::OnCandidateClick(int32_t i) {
 }
 
 void Cell_KeyboardHand::OnPopupItemSelected(uint32_t, uint32_t, uint32_t) {
+    // What the text is handed on with includes the character written last.
+    FinishPendingStrokes();
     RecognitionPending = 0;
     if (!Provisional.empty()) {
         ReplaceWithCandidate(0);
@@ -235,7 +255,7 @@ int Cell_KeyboardHand::OnEvent(uint32_t id, uint32_t p1, uint32_t p2) {
         case kBar | BAR_HISTORY: return OnHistoryClick();
         case kBar | BAR_DELETE: case kEditBar | EDIT_DELETE: return OnDelete();
         case kBar | BAR_EDIT: case kEditBar | EDIT_BOX: return OnEditBoxClick(p2);
-        case kEditBar | EDIT_OK: return ConfirmEdit(), 0;
+        case kEditBar | EDIT_OK: return FinishPendingStrokes(), ConfirmEdit(), 0;
         case kBar | BAR_RECENT_AREAS: return OpenAreaPopup(), 0;
         case kBar | BAR_RECENT_WORDS: return OpenRecentPopup(), 0;
         case kMode: return OpenModeMenu(), 0;
@@ -245,6 +265,8 @@ int Cell_KeyboardHand::OnEvent(uint32_t id, uint32_t p1, uint32_t p2) {
         case kMap: return ReturnToMap(), 0;
         default: break;
         }
+        // Another keyboard takes the text over: with the character written last.
+        if (p1 >= kModeFirst && p1 <= kModeFirst + 3) FinishPendingStrokes();
     }
     return Cell_Keyboard::OnEvent(id, p1, p2);
 }

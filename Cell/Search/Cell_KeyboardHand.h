@@ -44,6 +44,9 @@ public:
 
 protected:
     void ClearPad(int redrawMode);
+    // A character whose strokes wait for the timer: recognised now, or dropped with its strokes.
+    void FinishPendingStrokes();
+    void DropPendingStrokes();
     void OpenPad(bool open);
 
     UIString Provisional;

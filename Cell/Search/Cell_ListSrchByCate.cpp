@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Cell/Navi/RouteCalc_Keep.h"
 #include "Cell/Search/CateControls.h"
 #include "Cell/UICheck.h"
 #include "Form/Components/MultiTextButton.h"
@@ -177,13 +178,15 @@ void Cell_ListSrchByCate::RouteToPlace(int32_t row) {
     point.y = point.roadY = r.y;
     point.flags = ExpresswayKind(r.kindCode) ? 0x42 : 2;
     UILib_Route& route = UILib_Route::Instance();
-    UILib_Status::Instance().CommitMode = route.IsGuiding() ? 2 : 1;
+    RouteCalc_KeepCourseForNewPoint();   // put back when the new one is cancelled
     const int committed = route.SetDestination(&point, 0);
     if (committed == 0) {
+        RouteCalc_DropKeptCourse();
         ShowMessage(MSG_CHANNEL_NOTICE, kTextTooClose, MSG_NO_TAG);
         return;
     }
     if (committed < 0 || route.MultiRouteCalculate() != 0) {
+        RouteCalc_DropKeptCourse();
         OnRouteCalcNotStarted();
         return;
     }

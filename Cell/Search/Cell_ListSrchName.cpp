@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Cell/Base/SharingCode.h"
 #include "Cell/Search/ListControls.h"
 #include "Cell/Search/SearchOnPhone.h"
 #include "Cell/UICheck.h"
@@ -333,14 +334,8 @@ int Cell_ListSrchName::ShowPhoneForm() {
     ButtonText(this, PHONE_MAPCODE, kTextMapCode);
     int32_t width = 0, height = 0;
     QrEncoder& qr = QrEncoder::Instance();
-    uint8_t* pixels = qr.EncodeToPixels(PhoneLink.c_str(), &width, &height, 10, 'L', 'B', 4, true);
+    uint8_t* pixels = SharingCode::Picture(PhoneLink, 10, &width, &height);
     UIComponent* panel = ControlOf(this, PHONE_QR);
-    // Pure black is the panels' transparent colour: the dark modules are drawn one step above it.
-    if (pixels)
-        for (int32_t k = 0; k < width * height; ++k) {
-            uint8_t* q = pixels + static_cast<size_t>(k) * 4;
-            if ((q[0] | q[1] | q[2]) == 0) q[0] = q[1] = q[2] = 1;
-        }
     if (pixels && panel && panel->AsBirdViewPanel()) {
         panel->AsBirdViewPanel()->SetImage(static_cast<int16_t>(width), static_cast<int16_t>(height), 32, pixels, 1);
     } else {

@@ -27,6 +27,13 @@ constexpr int32_t kTextCentre = 238, kTextRange = 293, kTextKeywordHint = 223, k
 constexpr int32_t kTextHeading = 257, kImageLeft = 463, kImageRight = 464, kIndexImage = 388;
 constexpr int32_t kChoiceCell = 80;
 
+// The keyword box's text style: greyed along the route, where no keyword applies; the night
+// skin has a style of its own for it.
+int32_t KeywordStyle(int32_t centre) {
+    if (centre == kAlongRoute) return 7;
+    return UILib_Status::Instance().Block.Skin == 1 ? 67 : 6;
+}
+
 // The keyword into a condition's text, or zeroes for a category search.
 void PutKeyword(NearbyCondition& condition, const UIString& keyword, bool byKeyword) {
     std::memset(condition.text, 0, sizeof condition.text);
@@ -101,7 +108,7 @@ int Cell_ListSrchNearby::OnShow(int32_t) {
     cate::SetTextId(this, FORM, CENTRE_MENU, kTextCentre + CentreKind);
     cate::SetEnabled(this, FORM, CENTRE_MENU, status.NearbyCateState == 0);
     if (UIComponent* c = cate::Control(this, FORM, KEYWORD))
-        if (EditBox* box = c->AsEditBox()) box->SetTextStyle(CentreKind == kAlongRoute ? 7 : 67, 1);
+        if (EditBox* box = c->AsEditBox()) box->SetTextStyle(KeywordStyle(CentreKind), 1);
     if (status.DetailMode == kKeywordField) {
         UILib_KeyBoard& keyboard = UILib_KeyBoard::Instance();
         const UIString typed = keyboard.GetInputText();
@@ -419,7 +426,7 @@ void Cell_ListSrchNearby::OnCentreMenuEntry(int32_t centre) {
     CentreKind = centre;
     UILib_Common::Instance().NearbySource = centre;
     if (UIComponent* c = cate::Control(this, FORM, KEYWORD))
-        if (EditBox* box = c->AsEditBox()) box->SetTextStyle(centre == kAlongRoute ? 7 : 67, 1);
+        if (EditBox* box = c->AsEditBox()) box->SetTextStyle(KeywordStyle(centre), 1);
     cate::SetTextId(this, FORM, CENTRE_MENU, kTextCentre + centre);
     for (int32_t i = 0; i < 4; ++i) cate::SetSelected(this, FORM, CENTRE_TAB_0 + static_cast<uint32_t>(i), i == centre);
     ApplyCentreVisibility(1);

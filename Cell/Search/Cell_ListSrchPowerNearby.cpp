@@ -215,6 +215,8 @@ void Cell_ListSrchPowerNearby::Reload() {
         UICheckFailed(kSource, 262);
         return;
     }
+    // The list now holds this search: coming back from the keyboard unchanged keeps its rows.
+    ReloadFlag = 0;
     ShowMessage(MSG_CHANNEL_LASTING, kTextSearching, MSG_NO_TAG);
 }
 

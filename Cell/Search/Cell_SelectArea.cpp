@@ -159,10 +159,13 @@ void Cell_SelectArea::LoadRecentAreas() {
     int32_t n = UILib_SearchBase::GetStateCodeCount();
     if (n > SA_RECENT_MAX) n = SA_RECENT_MAX;
     if (n < 0) n = 0;
-    RecentCount = n;
+    // An area the map has no name for (not on this map) would leave a hole: it is left out.
+    RecentCount = 0;
     for (int32_t k = 0; k < n; ++k) {
-        Recent[k].code = static_cast<uint32_t>(UILib_SearchBase::GetStateCode(k));
-        Common().GetAreaName(Recent[k].name, Recent[k].code);
+        RecentArea& entry = Recent[RecentCount];
+        entry.code = static_cast<uint32_t>(UILib_SearchBase::GetStateCode(k));
+        Common().GetAreaName(entry.name, entry.code);
+        if (!entry.name.empty()) ++RecentCount;
     }
 }
 
@@ -173,7 +176,8 @@ void Cell_SelectArea::Refresh() {
         UpdateRecentList();
     else
         UpdateLevelList();
-    // Without a vehicle area (no position yet) the two buttons stay empty.
+    // Without a vehicle area (no position yet) the two buttons stay empty, and cannot be
+    // pressed: an area code 0 would find nothing.
     UIString name;
     if (CarArea[0] != 0) Common().GetAreaNameOf(name, CarArea[0] | CarArea[1]);
     SetText(SA_CAR_CITY, name);
@@ -182,6 +186,8 @@ void Cell_SelectArea::Refresh() {
     SetText(SA_CAR_DISTRICT, name);
     Form* form = GetForm(SA_FORM);
     if (!form) return;
+    if (UIComponent* c = form->FindChild(SA_CAR_CITY)) c->SetPressable(HasCarCity() ? 1 : 0, 1);
+    if (UIComponent* c = form->FindChild(SA_CAR_DISTRICT)) c->SetPressable(HasCarDistrict() ? 1 : 0, 1);
     if (UIComponent* c = form->FindChild(SA_RECENT_TAB)) c->SetSelected(RecentTab ? 1 : 0, 1);
     if (UIComponent* c = form->FindChild(SA_LEVEL_TAB)) c->SetSelected(RecentTab ? 0 : 1, 1);
     SetText(SA_LEVEL_TAB, LevelName);
@@ -295,12 +301,18 @@ int Cell_SelectArea::OnListItem(int32_t k) {
     return Choose(static_cast<int32_t>(code));
 }
 
+bool Cell_SelectArea::HasCarCity() const {
+    return CarArea[0] != 0 && (UILib_Common::IsMunicipalityCode(static_cast<int32_t>(CarArea[0])) || CarArea[1] != 0);
+}
+
+bool Cell_SelectArea::HasCarDistrict() const { return CarArea[0] != 0; }
+
 int Cell_SelectArea::OnVehicleArea(uint32_t controlId) {
     if (controlId == SA_CAR_CITY) {
-        const uint32_t code = CarArea[0] | CarArea[1];
-        if (!UILib_Common::IsMunicipalityCode(static_cast<int32_t>(code)) && CarArea[1] == 0) return 0;
-        return Choose(static_cast<int32_t>(code));
+        if (!HasCarCity()) return 0;
+        return Choose(static_cast<int32_t>(CarArea[0] | CarArea[1]));
     }
+    if (!HasCarDistrict()) return 0;
     return Choose(static_cast<int32_t>(CarArea[0] | CarArea[1] | CarArea[2]));
 }
 

@@ -53,6 +53,9 @@ public:
     void UpdateRecentList();
     int OnListItem(int32_t k);
     int OnVehicleArea(uint32_t controlId);
+    // Whether the vehicle's area gives a city (or municipality) and a district to choose.
+    bool HasCarCity() const;
+    bool HasCarDistrict() const;
     int OnSearchByName();
 
     uint8_t GetLevel() const { return Level; }

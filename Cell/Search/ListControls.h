@@ -44,9 +44,11 @@ inline void LabelText(Cell* s, uint32_t id, const UIString& text) {
     UIComponent* c = Of(s, id);
     if (c && c->AsLabel()) c->AsLabel()->SetText(text, 1);
 }
+// Only the picture's own area is drawn again: a new page's directions leave the rest of the
+// form as it was.
 inline void Image(Cell* s, uint32_t id, int32_t image) {
     UIComponent* c = Of(s, id);
-    if (c && c->AsImageBox()) c->AsImageBox()->SetImage(image, 2);
+    if (c && c->AsImageBox()) c->AsImageBox()->SetImage(image, 1);
 }
 // The row's number picture, redrawn only when it changes.
 inline void RowPicture(MultiTextButton* row, int32_t picture) {

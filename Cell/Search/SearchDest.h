@@ -12,3 +12,6 @@ class CellNavi;
 // kinds that want it. 0 when the calculation screen was pushed.
 int SearchDest_RouteTo(CellNavi* screen, const char* name, const char* address, uint16_t kind, int32_t x, int32_t y,
                        int32_t flags);
+// The same for a place whose road position (roadX, roadY) differs from its display position.
+int SearchDest_RouteTo(CellNavi* screen, const char* name, const char* address, uint16_t kind, int32_t x, int32_t y,
+                       int32_t roadX, int32_t roadY, int32_t flags);

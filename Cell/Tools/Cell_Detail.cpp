@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "Cell/Base/ScreenQuery.h"
+#include "Cell/Base/SharingCode.h"
 #include "Cell/Tools/ToolControls.h"
 #include "Cell/UICheck.h"
 #include "Form/Components/UIComponent.h"
@@ -29,11 +29,6 @@ constexpr uint32_t kName = 0x47000010, kAddress = 0x47000011, kTelephone = 0x470
 constexpr int32_t kAddrBookLibrary = 4, kBlockedLibrary = 14, kMaxBlockedAreas = 10;
 constexpr int32_t kEditorCell = 50, kMapBrowseCell = 3, kBlockBrowseMode = 8;
 
-const char kLineBreak[] = "\x0a\x0d";
-const char kShareHeading[] = "\xb5\xb1\xc7\xb0\xd0\xc5\xcf\xa2\xb7\xd6\xcf\xed\x3a";   // "当前信息分享:"
-const char kMapCodeLabel[] = "\xcd\xbc\xc2\xeb\x3a";                                     // "图码:"
-const char kAddressLabel[] = "\xb5\xd8\xd6\xb7\x3a";                                     // "地址:"
-const char kTelephoneLabel[] = "\xb5\xe7\xbb\xb0\x3a";                                   // "电话:"
 const char kUnnamed[] = "\xce\xb4\xc3\xfc\xc3\xfb";                                      // "未命名"
 
 UIString MapCodeOf(const UIListItem& item) {
@@ -44,45 +39,6 @@ UIString MapCodeOf(const UIListItem& item) {
 }
 
 }  // namespace
-
-UIString Cell_Detail::BuildSharingText(const UIString& name, const UIString& mapCode, const UIString& address,
-                                       const UIString& telephone) {
-    UIString text = kShareHeading;
-    text.append(kLineBreak);
-    text.append(name.c_str());
-    text.append(kLineBreak);
-    text.append(kMapCodeLabel);
-    text.append(mapCode.c_str());
-    text.append(kLineBreak);
-    text.append(kAddressLabel);
-    text.append(address.c_str());
-    text.append(kLineBreak);
-    text.append(kTelephoneLabel);
-    text.append(telephone.c_str());
-    return text;
-}
-
-void Cell_Detail::SharingPayload(const UIString& gbk, char* out, size_t size) {
-    if (!out || size == 0) return;
-    std::string utf8 = ScreenQuery_Utf8(gbk.c_str());
-    size_t n = utf8.size() < size - 1 ? utf8.size() : size - 1;
-    // A character that does not fit whole is left out.
-    if (n < utf8.size())
-        while (n > 0 && (static_cast<unsigned char>(utf8[n]) & 0xC0) == 0x80) --n;
-    memcpy(out, utf8.data(), n);
-    out[n] = '\0';
-}
-
-uint8_t* Cell_Detail::EncodeSharingText(const UIString& gbk, int32_t* width, int32_t* height) {
-    char buffer[SHARE_BUFFER];
-    SharingPayload(gbk, buffer, sizeof buffer);
-    uint8_t* pixels = QrEncoder::Instance().EncodeToPixels(buffer, width, height, 5, 'L', 'B', 4, true);
-    // The blit keys out pure black: dark modules are drawn a step above it.
-    if (pixels)
-        for (size_t i = 0, n = static_cast<size_t>(*width) * static_cast<size_t>(*height); i < n; ++i)
-            if ((pixels[i * 4] | pixels[i * 4 + 1] | pixels[i * 4 + 2]) == 0) pixels[i * 4] = pixels[i * 4 + 1] = pixels[i * 4 + 2] = 1;
-    return pixels;
-}
 
 int Cell_Detail::OnCreate(int32_t) {
     UILib_Status& status = UILib_Status::Instance();
@@ -98,8 +54,8 @@ int Cell_Detail::OnCreate(int32_t) {
         }
         SourceLibrary->GetItem(SourceLibrary->GetCurrentIndex(), &Item);
     }
-    QrPixels = EncodeSharingText(BuildSharingText(Item.name, MapCodeOf(Item), Item.address, Item.telephone),
-                                 &QrWidth, &QrHeight);
+    QrPixels = SharingCode::Picture(SharingCode::PlaceText(Item.name, MapCodeOf(Item), Item.address, Item.telephone),
+                                    SharingCode::PLACE_VERSION, &QrWidth, &QrHeight);
     AddressBook = libraries.GetLibrary(kAddrBookLibrary);
     BlockedAreas = libraries.GetLibrary(kBlockedLibrary);
     if (!AddressBook || !BlockedAreas) {

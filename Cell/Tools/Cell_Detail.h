@@ -15,7 +15,6 @@ class Cell_Detail : public CellNavi {
 public:
     enum {
         FORM = 71,
-        SHARE_BUFFER = 106,   // the sharing text and its NUL: what a version 5 'L' code holds
         REPLACE_HOME_TAG = 7,
         REPLACE_OFFICE_TAG = 8,
         REPLACE_QUICK_TAG = 9,
@@ -31,17 +30,6 @@ public:
     int OnEvent(uint32_t id, uint32_t param1, uint32_t param2) override;
     int OnMessageConfirm(uint32_t id, uint32_t param1, uint32_t param2) override;
     void SetTexts() override;
-
-    // The sharing text of a place (GBK): the heading line, then the name, map code,
-    // address and telephone lines, each label kept when its value is empty.
-    static UIString BuildSharingText(const UIString& name, const UIString& mapCode, const UIString& address,
-                                     const UIString& telephone);
-    // The QR payload of a sharing text: its UTF-8 form, cut on a character boundary to
-    // fit `size` bytes with the NUL. Phones read QR text as UTF-8.
-    static void SharingPayload(const UIString& gbk, char* out, size_t size);
-    // The QR picture of a sharing text (version 5, level 'L', byte mode, 4 px a module,
-    // bottom-up); null when it cannot be encoded. Free with QrEncoder::FreePixels.
-    static uint8_t* EncodeSharingText(const UIString& gbk, int32_t* width, int32_t* height);
 
     const UIListItem& GetItem() const { return Item; }
     const uint8_t* GetQrPixels() const { return QrPixels; }

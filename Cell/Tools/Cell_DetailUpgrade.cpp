@@ -155,7 +155,8 @@ bool Cell_DetailUpgrade::HasPosition() {
 }
 
 int Cell_DetailUpgrade::RouteTo() {
-    SearchDest_RouteTo(this, Item.name.c_str(), Item.address.c_str(), Item.kindCode, Item.x, Item.y, 2);
+    SearchDest_RouteTo(this, Item.name.c_str(), Item.address.c_str(), Item.kindCode, Item.x, Item.y,
+                       Item.x2 ? Item.x2 : Item.x, Item.y2 ? Item.y2 : Item.y, 2);
     return 0;
 }
 

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
-#include <string>
 
+#include "Cell/Base/SharingCode.h"
 #include "Cell/Navi/RouteRoads.h"
 #include "Cell/Search/SearchDest.h"
 #include "Cell/UICheck.h"
@@ -34,13 +34,6 @@ const char* const kPlugs[] = {
 };
 const char* const kParking[] = {"", "\xcd\xa3\xb3\xb5\xca\xd5\xb7\xd1", "\xcd\xa3\xb3\xb5\xc3\xe2\xb7\xd1"};   // 停车收费, 停车免费
 const char* const kStates[] = {"", "\xd2\xd1\xd4\xcb\xd3\xaa", "\xce\xb4\xd4\xcb\xd3\xaa"};                   // 已运营, 未运营
-// The sharing text's labels.
-const char kShareHead[] = "\xb5\xb1\xc7\xb0\xd0\xc5\xcf\xa2\xb7\xd6\xcf\xed:";   // 当前信息分享:
-const char kShareCode[] = "\xcd\xbc\xc2\xeb:";     // 图码:
-const char kShareAddress[] = "\xb5\xd8\xd6\xb7:";  // 地址:
-const char kSharePhone[] = "\xb5\xe7\xbb\xb0:";    // 电话:
-const char kLfCr[] = "\x0a\x0d";
-
 UIString TextOf(int32_t id) {
     UIString t;
     return UIText::GetText(t, id);
@@ -120,16 +113,6 @@ void Cell_Detail_Power::ValueTexts(const PowerDetailRecord& r, UIString out[13],
     out[k++] = UIString();
 }
 
-void Cell_Detail_Power::SharingText(const UIListItem& item, const char* address, const char* telephone,
-                                    char out[SHARE_SIZE]) {
-    UIString code;
-    const VKL_MapPos position = {item.x, item.y};
-    UILib_Common::Instance().EncodeLocationCode(code, &position);
-    std::string text = std::string(kShareHead) + kLfCr + item.name.c_str() + kLfCr + kShareCode + code.c_str() + kLfCr +
-                       kShareAddress + (address ? address : "") + kLfCr + kSharePhone + (telephone ? telephone : "");
-    UILib_Common::StrCopy(out, text.c_str(), SHARE_SIZE);
-}
-
 UIComponent* Cell_Detail_Power::Control(uint32_t id) {
     Form* f = GetForm(FORM);
     return f ? f->FindChild(id) : nullptr;
@@ -152,16 +135,13 @@ int Cell_Detail_Power::OnCreate(int32_t) {
         SourceLibrary->GetItem(SourceLibrary->GetCurrentIndex(), &Station);
     }
     const UIListItem::Station& s = Station.station;
-    char share[SHARE_SIZE];
-    SharingText(Station, s.address[0] ? s.address : Station.address.c_str(),
-                s.telephone[0] ? s.telephone : Station.telephone.c_str(), share);
-    QrPixels = QrEncoder::Instance().EncodeToPixels(share, &QrWidth, &QrHeight, 5, 'L', 'B', 4, true);
-    // The blit takes pure black for transparent: the dark modules stay visible as near black.
-    if (QrPixels)
-        for (size_t k = 0; k < static_cast<size_t>(QrWidth) * static_cast<size_t>(QrHeight); ++k) {
-            uint8_t* px = QrPixels + k * 4;
-            if (px[0] == 0 && px[1] == 0 && px[2] == 0) px[0] = px[1] = px[2] = 1;
-        }
+    UIString code;
+    const VKL_MapPos position = {Station.x, Station.y};
+    UILib_Common::Instance().EncodeLocationCode(code, &position);
+    QrPixels = SharingCode::Picture(
+        SharingCode::PlaceText(Station.name, code, UIString(s.address[0] ? s.address : Station.address.c_str()),
+                               UIString(s.telephone[0] ? s.telephone : Station.telephone.c_str())),
+        SharingCode::PLACE_VERSION, &QrWidth, &QrHeight);
     AddrBookLibrary = mgr.GetLibrary(kAddrBookLibrary);
     if (!AddrBookLibrary) {
         UICheckFailed(kSource, 118);

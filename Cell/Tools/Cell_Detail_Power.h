@@ -61,8 +61,6 @@ public:
         FAST_CAPTION = 0x4800001D,
         HEADING = 0x4800001E,
     };
-    enum { SHARE_SIZE = 106 };
-
     ~Cell_Detail_Power() override;
 
     int OnCreate(int32_t mode) override;
@@ -76,9 +74,6 @@ public:
     // text) in the order of the record.
     static PowerDetailRecord RecordOf(const UIListItem& item);
     static void ValueTexts(const PowerDetailRecord& record, UIString out[13], uint32_t ids[13]);
-    // The sharing text of a place, cut to SHARE_SIZE - 1 bytes.
-    static void SharingText(const UIListItem& item, const char* address, const char* telephone,
-                            char out[SHARE_SIZE]);
     const UIListItem& Item() const { return Station; }
     const uint8_t* QrBitmap(int32_t* width, int32_t* height) const {
         *width = QrWidth;

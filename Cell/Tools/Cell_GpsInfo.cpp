@@ -175,8 +175,11 @@ void Cell_GpsInfo::Refresh() {
         blink->SetVisible(1, 2);
     }
     UIString prefix;
-    const UIString values[5] = {date, UIText::GetText(prefix, 495 + weekday), UIString(clock), Num(info.inView),
-                                Num(info.used)};
+    UIText::GetText(prefix, 495 + weekday);
+    // Without a time from the receiver (no fix yet) its zeros are no date: the fields say so.
+    const bool timeGiven = time.year > 0 && time.month >= 1 && time.month <= 12 && time.day >= 1 && time.day <= 31;
+    if (!timeGiven) date = prefix = UIString("--"), std::snprintf(clock, sizeof clock, "--:--:--");
+    const UIString values[5] = {date, prefix, UIString(clock), Num(info.inView), Num(info.used)};
     for (uint32_t k = 0; k < 5; ++k) {
         UIString head;
         SetControlText(kDate + k, UIText::GetText(head, 485 + static_cast<int32_t>(k)) + values[k]);

@@ -26,7 +26,7 @@ constexpr uint32_t kRcSnap = kId | 0x00, kRcSnapLabel = kId | 0x01, kVersionLabe
                    kLogName = kId | 0x10, kDown = kId | 0x11, kUp = kId | 0x12, kInterval = kId | 0x13,
                    kLogLabel = kId | 0x14, kSnapLabel = kId | 0x15, kScaleLabel = kId | 0x16;
 constexpr uint32_t kShotButton = 0x2E640001, kExportButton = 0x2E640000;
-constexpr int32_t kTextPlay = 554, kTextStop = 555, kTextPause = 556, kTextResume = 557;
+constexpr int32_t kTextNoLog = 562, kTextPlay = 554, kTextStop = 555, kTextPause = 556, kTextResume = 557;
 
 UIComponent* HotSpot(Cell* screen, uint32_t id) {
     Form* form = screen->GetForm(Cell_GpsLog::HOTSPOT_FORM);
@@ -57,7 +57,15 @@ int Cell_GpsLog::OnDestroy(int32_t) {
     return 0;
 }
 
-void Cell_GpsLog::ShowLogName() { ToolControls::SetText(this, kLogName, GpsLog::Instance().GetCurrentLogName()); }
+// Without a log the field says so, on one line, rather than standing empty.
+void Cell_GpsLog::ShowLogName() {
+    UIString name = GpsLog::Instance().GetCurrentLogName();
+    if (name.empty()) {
+        UIText::GetText(name, kTextNoLog);
+        for (size_t at = 0; (at = name.find("\n")) != UIString::npos;) name.erase(at, 1).insert(at, " ");
+    }
+    ToolControls::SetText(this, kLogName, name);
+}
 
 void Cell_GpsLog::ShowInterval() {
     char text[16];
@@ -87,7 +95,7 @@ void Cell_GpsLog::Refresh() {
     } texts[] = {{kRcSnap, 573}, {kLogLabel, 550}, {kSnapLabel, 558}, {kHeading, 549},
                  {kReturn, 47},  {kGoToMap, 48},   {kScaleLabel, 571}, {kRcSnapLabel, 572}};
     for (const auto& t : texts) ToolControls::SetTextId(this, t.id, t.text);
-    ToolControls::SetText(this, kLogName, logName);
+    ShowLogName();
     ShowInterval();
 
     // Without a log there is nothing to step through, play or stop.

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Cell/Navi/RouteCalc_Keep.h"
 #include "Cell/Navi/RouteRoads.h"
 #include "Cell/UICheck.h"
 #include "Form/Components/Button.h"
@@ -118,13 +119,17 @@ int Cell_ListEdit::RouteToPlace(Cell_List* screen, const PlaceRecord& place, con
     const uint16_t k = place.kindCode;
     point.flags = 2 | (k == 0x3080 || k == 0x3380 || k == 0x3400 || k == 0x3580 ? 0x40 : 0);
     UILib_Route& route = UILib_Route::Instance();
-    UILib_Status::Instance().CommitMode = route.IsGuiding() ? 2 : 1;
+    RouteCalc_KeepCourseForNewPoint();   // put back when the new one is cancelled
     const int committed = route.SetDestination(&point, 0);
     if (committed == 0) {
+        RouteCalc_DropKeptCourse();
         screen->ShowMessage(MSG_CHANNEL_NOTICE, kTextTooShort, MSG_NO_TAG);
         return 0;
     }
-    if (committed < 0 || route.MultiRouteCalculate() != 0) return screen->OnRouteCalcNotStarted();
+    if (committed < 0 || route.MultiRouteCalculate() != 0) {
+        RouteCalc_DropKeptCourse();
+        return screen->OnRouteCalcNotStarted();
+    }
     screen->PushCell(53);
     return 0;
 }

@@ -94,8 +94,10 @@ void Cell_LogoDIY::ScanFiles() {
             while (more) {
                 found.name[sizeof found.name - 1] = 0;
                 // The stored name has room for 19 bytes: a longer one could never be found
-                // again, so such a file is not offered.
-                if (!found.isFolder && std::strlen(found.name) < UISTATUS_LOGO_NAME_SIZE)
+                // again; and a picture the boot cannot show could be marked but never saved.
+                // Neither is offered.
+                if (!found.isFolder && std::strlen(found.name) < UISTATUS_LOGO_NAME_SIZE &&
+                    IsBootPicture((folder + found.name).c_str()))
                     FileNames.push_back(UIString(found.name));
                 more = VKL_Fenrik_FindNext(handle, &found) != 0;
             }

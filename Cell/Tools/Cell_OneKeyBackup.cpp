@@ -4,11 +4,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "Form/Components/Button.h"
 #include "Form/Components/Form.h"
 #include "Form/Components/Label.h"
 #include "Lib/UILib_AddrBook.h"
+#include "Lib/UILib_Common.h"
 #include "Lib/UILib_DestHist.h"
 #include "Lib/UILib_EEye.h"
 #include "Lib/UILib_Route.h"
@@ -17,6 +19,7 @@
 #include "Lib/UILib_StartHist.h"
 #include "Lib/UILib_View.h"
 #include "Lib/UIText.h"
+#include "platform/edbs/EDBS.h"
 #include "platform/vkl/VKL.h"
 #include "platform/vkl/VKL_Files.h"
 
@@ -25,6 +28,8 @@ constexpr uint32_t kClick = 0x4a801;
 constexpr uint32_t kId = 0x7a000000;
 constexpr uint32_t kExportText = kId | 0, kImportText = kId | 1, kImport = kId | 2, kExport = kId | 3,
                    kFirstBox = kId | 4, kLastBox = kId | 7, kGoToMap = kId | 8, kReturn = kId | 9, kHeading = kId | 10;
+// The results form: a line a kind, and its close button.
+constexpr uint32_t kFirstResult = 0x7d000000, kCloseResults = 0x7d000007;
 
 const char* const kFiles[Cell_OneKeyBackup::FILE_COUNT] = {"AddrBook.tn",  "DestHist.tn", "StartHist.tn",
                                                            "CourseHist.tn", "LocusHist.tn", "QuickPoint.tn",
@@ -43,11 +48,6 @@ bool Readable(const char* path) {
     return true;
 }
 
-uint32_t TotalOf(UILib_SearchBase* library) {
-    uint32_t n = 0;
-    if (!library || library->GetTotalCount(&n) != 0) return 0;
-    return n;
-}
 }  // namespace
 
 int Cell_OneKeyBackup::OnCreate(int32_t) {
@@ -68,6 +68,8 @@ int Cell_OneKeyBackup::OnShow(int32_t) {
 }
 
 int Cell_OneKeyBackup::OnHide(int32_t) {
+    if (resultsShown) HideForm(RESULTS_FORM, 0);
+    resultsShown = false;
     if (IsVisible()) HideForm(FORM, 0);
     return 0;
 }
@@ -128,67 +130,104 @@ void Cell_OneKeyBackup::RefreshCheckBoxes() {
     }
 }
 
-void Cell_OneKeyBackup::Result(MessageParts& parts, uint32_t textId, const char* path) {
-    if (!parts.empty()) {
-        MessagePart gap;
-        gap.text = UIString("\n");
-        parts.push_back(gap);
+UIString Cell_OneKeyBackup::ResultLine(uint32_t textId, const char* detail) {
+    UIString line;
+    UIText::GetText(line, static_cast<int32_t>(textId));
+    // The texts end in a line break before the path: one kind keeps to one line.
+    for (size_t at = 0; (at = line.find("\n")) != UIString::npos;) line.erase(at, 1);
+    if (detail && *detail) {
+        if (!line.empty()) line.append(' ');
+        line.append(detail);
     }
-    MessagePart text;
-    text.textId = textId;
-    parts.push_back(text);
-    if (path) {
-        MessagePart where;
-        where.text = UIString(path);
-        parts.push_back(where);
-    }
+    return line;
 }
 
-void Cell_OneKeyBackup::ShowResults(const MessageParts& parts) {
-    if (parts.empty()) return;
-    ShowMessageParts(MSG_CHANNEL_NOTICE, parts, MSG_NO_TAG);
+void Cell_OneKeyBackup::ShowResults(const std::vector<UIString, UIAllocator<UIString>>& lines) {
+    Form* form = GetForm(RESULTS_FORM);
+    if (lines.empty() || !form) return;
+    for (uint32_t i = 0; i < RESULT_ROWS; ++i) {
+        UIComponent* c = form->FindChild(kFirstResult + i);
+        if (!c || !c->AsLabel()) continue;
+        c->AsLabel()->SetText(i < lines.size() ? lines[i] : UIString(), 1);
+        c->SetVisible(i < lines.size() ? 1 : 0, 1);
+    }
+    UIString text;
+    if (UIComponent* c = form->FindChild(kCloseResults))
+        if (c->AsButton()) c->AsButton()->SetText(UIText::GetText(text, 45), 1);
+    ShowForm(RESULTS_FORM, RESULTS_LAYER, 1);
+    resultsShown = true;
+}
+
+void Cell_OneKeyBackup::CloseResults() {
+    if (!resultsShown) return;
+    HideForm(RESULTS_FORM, 1);
+    resultsShown = false;
 }
 
 int Cell_OneKeyBackup::ImportAll() {
     if (!selection) return 0;
+    CloseResults();
     if (!BuildPaths()) return ShowMessage(MSG_CHANNEL_NOTICE, NO_CARD_TEXT, MSG_NO_TAG), 0;
     UILib_SearchMgr& mgr = UILib_SearchMgr::Instance();
     for (int i = 0; i < 5; ++i) libraries[i] = mgr.GetLibrary(kLibraryIds[i]);
-    UILib_AddrBook* book = static_cast<UILib_AddrBook*>(libraries[LIB_ADDRBOOK]);
-    UILib_DestHist* dest = static_cast<UILib_DestHist*>(libraries[LIB_DEST]);
-    UILib_StartHist* start = static_cast<UILib_StartHist*>(libraries[LIB_START]);
-    UILib_RouteHist* route = static_cast<UILib_RouteHist*>(libraries[LIB_ROUTE]);
-    UILib_EEye* cameras = static_cast<UILib_EEye*>(libraries[LIB_CAMERAS]);
 
-    MessageParts parts;
-    // A kind whose file is missing is passed over without a word; a full list is not touched.
-    auto one = [&](uint32_t bit, int32_t file, bool below, int (*run)(void*, const char*), void* lib,
-                   uint32_t ok, uint32_t failed) {
-        if (!(selection & bit) || !Readable(paths[file])) return;
-        const bool done = below && lib && run(lib, paths[file]) == 0;
-        Result(parts, done ? ok : failed, nullptr);
-    };
-    one(BIT_ADDRBOOK, ADDRBOOK, book && book->GetCount() < 200,
-        [](void* l, const char* p) { return static_cast<UILib_AddrBook*>(l)->Import(p); }, book, 286, 287);
-    one(BIT_QUICKPOINTS, QUICKPOINTS, true,
-        [](void* l, const char* p) { return static_cast<UILib_AddrBook*>(l)->ImportQuickPoints(p); }, book, 772, 773);
-    one(BIT_HISTORIES, DEST_HIST, dest && dest->GetCount() < 50,
-        [](void* l, const char* p) { return static_cast<UILib_DestHist*>(l)->Import(p); }, dest, 297, 298);
-    one(BIT_HISTORIES, START_HIST, start && start->GetCount() < 50,
-        [](void* l, const char* p) { return static_cast<UILib_StartHist*>(l)->Import(p); }, start, 301, 302);
-    one(BIT_HISTORIES, ROUTE_HIST, TotalOf(route) < 10,
-        [](void* l, const char* p) { return static_cast<UILib_RouteHist*>(l)->Import(p); }, route, 305, 306);
-    UILib_Route& tracks = UILib_Route::Instance();
-    one(BIT_HISTORIES, TRACKS, tracks.UserDataOp414(2) < 5,
-        [](void* l, const char* p) { return static_cast<UILib_Route*>(l)->ImportTracks(p); }, &tracks, 309, 310);
-    one(BIT_CAMERAS, CAMERAS, TotalOf(cameras) < 200,
-        [](void* l, const char* p) { return static_cast<UILib_EEye*>(l)->Import(p); }, cameras, 776, 777);
-    ShowResults(parts);
+    // The chosen kinds whose files are there, in the order of the results; a kind whose file
+    // is missing is passed over without a word.
+    const struct {
+        uint32_t bit;
+        int32_t file, list;
+        uint32_t ok, failed;
+    } kinds[] = {{BIT_ADDRBOOK, ADDRBOOK, EDBS_LIST_ADDRBOOK, 286, 287},
+                 {BIT_QUICKPOINTS, QUICKPOINTS, EDBS_RESTORE_QUICKPOINTS, 772, 773},
+                 {BIT_HISTORIES, DEST_HIST, EDBS_LIST_DEST_HIST, 297, 298},
+                 {BIT_HISTORIES, START_HIST, EDBS_LIST_START_HIST, 301, 302},
+                 {BIT_HISTORIES, ROUTE_HIST, EDBS_LIST_ROUTE_HIST, 305, 306},
+                 {BIT_HISTORIES, TRACKS, EDBS_LIST_TRACK, 309, 310},
+                 {BIT_CAMERAS, CAMERAS, EDBS_LIST_EEYE, 776, 777}};
+    EDBS_RestoreFile files[FILE_COUNT];
+    uint32_t texts[FILE_COUNT][2];
+    uint32_t n = 0;
+    for (const auto& k : kinds) {
+        if (!(selection & k.bit) || !Readable(paths[k.file])) continue;
+        files[n] = {k.list, paths[k.file], EDBS_OK, 0, 0};
+        texts[n][0] = k.ok;
+        texts[n][1] = k.failed;
+        ++n;
+    }
+    if (n == 0) return 0;
+    // All the chosen kinds in one go: after a power cut the data is all as before or all
+    // restored. A full list takes nothing and says how many entries it left out.
+    UILib_Common::Instance().RestoreBackups(files, n);
+    std::vector<UIString, UIAllocator<UIString>> lines;
+    for (uint32_t i = 0; i < n; ++i) {
+        const EDBS_RestoreFile& f = files[i];
+        const bool done = f.result == EDBS_OK && (f.taken > 0 || f.leftOut == 0);
+        UIString detail;
+        if (f.result == EDBS_OK && f.leftOut > 0) LeftOutText(detail, f.taken, f.leftOut);
+        lines.push_back(ResultLine(done ? texts[i][0] : texts[i][1], detail.c_str()));
+    }
+    ShowResults(lines);
     return 0;
+}
+
+UIString& Cell_OneKeyBackup::LeftOutText(UIString& out, uint32_t taken, uint32_t leftOut) {
+    UIText::GetText(out, LEFT_OUT_TEXT);
+    UIString number;
+    const struct {
+        const char* mark;
+        uint32_t value;
+    } figures[] = {{"%1", taken}, {"%2", leftOut}};
+    for (const auto& f : figures) {
+        const size_t at = out.find(f.mark);
+        if (at == UIString::npos) continue;
+        out.erase(at, 2).insert(at, UILib_Common::FormatInt(number, static_cast<int32_t>(f.value)).c_str());
+    }
+    return out;
 }
 
 int Cell_OneKeyBackup::ExportAll() {
     if (!selection) return 0;
+    CloseResults();
     if (!BuildPaths()) return ShowMessage(MSG_CHANNEL_NOTICE, NO_CARD_TEXT, MSG_NO_TAG), 0;
     UILib_SearchMgr& mgr = UILib_SearchMgr::Instance();
     UILib_AddrBook* book = static_cast<UILib_AddrBook*>(mgr.GetLibrary(4));
@@ -197,26 +236,21 @@ int Cell_OneKeyBackup::ExportAll() {
     UILib_RouteHist* route = static_cast<UILib_RouteHist*>(mgr.GetLibrary(22));
     UILib_EEye* cameras = static_cast<UILib_EEye*>(mgr.GetLibrary(24));
 
-    MessageParts parts;
-    auto one = [&](uint32_t bit, int32_t file, int rc, uint32_t ok, uint32_t failed) {
-        if (!(selection & bit)) return;
-        if (rc == 0) {
-            Result(parts, ok, paths[file]);
-        } else {
-            Result(parts, failed, nullptr);
-        }
+    std::vector<UIString, UIAllocator<UIString>> lines;
+    auto one = [&](int32_t file, int rc, uint32_t ok, uint32_t failed) {
+        lines.push_back(rc == 0 ? ResultLine(ok, paths[file]) : ResultLine(failed, nullptr));
     };
-    if (selection & BIT_ADDRBOOK) one(BIT_ADDRBOOK, ADDRBOOK, book ? book->Export(paths[ADDRBOOK]) : -1, 288, 289);
+    if (selection & BIT_ADDRBOOK) one(ADDRBOOK, book ? book->Export(paths[ADDRBOOK]) : -1, 288, 289);
     if (selection & BIT_QUICKPOINTS)
-        one(BIT_QUICKPOINTS, QUICKPOINTS, book ? book->ExportQuickPoints(paths[QUICKPOINTS]) : -1, 774, 775);
+        one(QUICKPOINTS, book ? book->ExportQuickPoints(paths[QUICKPOINTS]) : -1, 774, 775);
     if (selection & BIT_HISTORIES) {
-        one(BIT_HISTORIES, DEST_HIST, dest ? dest->Export(paths[DEST_HIST]) : -1, 299, 300);
-        one(BIT_HISTORIES, START_HIST, start ? start->Export(paths[START_HIST]) : -1, 303, 304);
-        one(BIT_HISTORIES, ROUTE_HIST, route ? route->Export(paths[ROUTE_HIST]) : -1, 307, 308);
-        one(BIT_HISTORIES, TRACKS, UILib_Route::Instance().ExportTracks(paths[TRACKS]), 311, 312);
+        one(DEST_HIST, dest ? dest->Export(paths[DEST_HIST]) : -1, 299, 300);
+        one(START_HIST, start ? start->Export(paths[START_HIST]) : -1, 303, 304);
+        one(ROUTE_HIST, route ? route->Export(paths[ROUTE_HIST]) : -1, 307, 308);
+        one(TRACKS, UILib_Route::Instance().ExportTracks(paths[TRACKS]), 311, 312);
     }
-    if (selection & BIT_CAMERAS) one(BIT_CAMERAS, CAMERAS, cameras ? cameras->Export(paths[CAMERAS]) : -1, 778, 779);
-    ShowResults(parts);
+    if (selection & BIT_CAMERAS) one(CAMERAS, cameras ? cameras->Export(paths[CAMERAS]) : -1, 778, 779);
+    ShowResults(lines);
     return 0;
 }
 
@@ -227,6 +261,7 @@ int Cell_OneKeyBackup::OnEvent(uint32_t id, uint32_t param1, uint32_t param2) {
             RefreshCheckBoxes();
             return 0;
         }
+        if (param1 == kCloseResults) return CloseResults(), 0;
         if (param1 == kImport) return ImportAll();
         if (param1 == kExport) return ExportAll();
         if (param1 == kReturn) return OnBack(id, param1, param2);

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "Cell/Base/CellNavi.h"
-#include "Cell/Base/MessagePart.h"
+#include "Cell/UIAllocator.h"
+#include "Cell/UIString.h"
 
 class UILib_SearchBase;
 
@@ -20,6 +22,10 @@ public:
         PATH_SIZE = 256,
         FILE_COUNT = 7,
         NO_CARD_TEXT = 11,
+        RESULTS_FORM = 125,    // the run's results, one line a kind, until closed
+        RESULTS_LAYER = 303,
+        RESULT_ROWS = 7,
+        LEFT_OUT_TEXT = 693,   // "%1 taken, %2 left out: the list is full."
     };
     // The files in the order of the paths.
     enum { ADDRBOOK, DEST_HIST, START_HIST, ROUTE_HIST, TRACKS, QUICKPOINTS, CAMERAS };
@@ -49,9 +55,14 @@ protected:
     char folder[PATH_SIZE] = {};
     char paths[FILE_COUNT][PATH_SIZE] = {};
     bool pathsValid = false;
+    bool resultsShown = false;
 
 private:
-    // A run's results, shown together as one notice so that none hides another.
-    void Result(MessageParts& parts, uint32_t textId, const char* path);
-    void ShowResults(const MessageParts& parts);
+    // A kind's result on one line: its text, then the path or the counts.
+    static UIString ResultLine(uint32_t textId, const char* detail);
+    static UIString& LeftOutText(UIString& out, uint32_t taken, uint32_t leftOut);
+    // A run's results, every kind's line visible at once and kept until the driver closes
+    // them, so that none is cut off or hides another.
+    void ShowResults(const std::vector<UIString, UIAllocator<UIString>>& lines);
+    void CloseResults();
 };

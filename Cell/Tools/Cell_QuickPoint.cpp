@@ -1,5 +1,6 @@
 #include "Cell/Tools/Cell_QuickPoint.h"
 
+#include "Cell/Navi/RouteCalc_Keep.h"
 #include "Cell/Tools/ToolControls.h"
 #include "Cell/UICheck.h"
 #include "Form/Components/UIComponent.h"
@@ -171,10 +172,10 @@ int Cell_QuickPoint::RouteTo(int32_t slot) {
     const uint16_t k = item.kindCode;
     point.flags = (k == 0x3080 || k == 0x3380 || k == 0x3400 || k == 0x3580) ? 66 : 2;
     UILib_Route& route = UILib_Route::Instance();
-    UILib_Status::Instance().CommitMode = route.IsGuiding() ? 2 : 1;
+    RouteCalc_KeepCourseForNewPoint();   // put back when the new one is cancelled
     const int committed = route.SetDestination(&point, 0);
-    if (committed == 0) return ShowMessage(MSG_CHANNEL_NOTICE, 28, MSG_NO_TAG), 0;
-    if (committed < 0 || route.MultiRouteCalculate() != 0) return OnRouteCalcNotStarted();
+    if (committed == 0) return RouteCalc_DropKeptCourse(), ShowMessage(MSG_CHANNEL_NOTICE, 28, MSG_NO_TAG), 0;
+    if (committed < 0 || route.MultiRouteCalculate() != 0) return RouteCalc_DropKeptCourse(), OnRouteCalcNotStarted();
     PushCell(kRouteCalcCell);
     return 0;
 }

@@ -130,6 +130,7 @@ void Cell_SettingMain::SetTexts() {
     TextOf(kVersionTab, 585);
     TextOf(kInitTab, 586);
     TextOf(kHeading, 582);
+    GroupTabTexts();
     // Map display.
     const uint32_t mapDisplay[][2] = {{0x24000007, 614}, {0x24000008, 617}, {0x24000009, 615}, {0x2400000a, 616},
                                       {0x24000001, 659}, {0x2400000b, 618}, {0x2400000c, 619}, {0x2400000d, 620},
@@ -225,11 +226,8 @@ void Cell_SettingMain::OpenSystemGroup() {
     Highlight(kSystemTab, true);
     Highlight(kNaviTab, false);
     Highlight(kVersionTab, false);
-    const int32_t labels[] = {587, 593, 594, 592, 591};
-    for (uint32_t i = 0; i < 5; ++i) {
-        TextOf(kSubTab1 + i, labels[i]);
-        Highlight(kSubTab1 + i, i == 0);
-    }
+    GroupTabTexts();
+    for (uint32_t i = 0; i < 5; ++i) Highlight(kSubTab1 + i, i == 0);
     UILib_Status& status = UILib_Status::Instance();
     // The page is chosen before it is shown: showing one page and then another flickers.
     const int32_t tab = status.SettingsState ? 5 : 1;
@@ -242,15 +240,24 @@ void Cell_SettingMain::OpenNavigationGroup() {
     CurrentPage = 0;
     SystemGroup = 0;
     Enable(kSubTab1 + 4, false);
-    ButtonText(kSubTab1 + 4, UIString());
     Highlight(kNaviTab, true);
     Highlight(kSystemTab, false);
     Highlight(kVersionTab, false);
+    GroupTabTexts();
+    Enable(kSubTab1 + 3, false);
+    OpenSubTab(1);
+}
+
+void Cell_SettingMain::GroupTabTexts() {
+    if (SystemGroup) {
+        const int32_t labels[] = {587, 593, 594, 592, 591};
+        for (uint32_t i = 0; i < 5; ++i) TextOf(kSubTab1 + i, labels[i]);
+        return;
+    }
     const int32_t labels[] = {588, 589, 590};
     for (uint32_t i = 0; i < 3; ++i) TextOf(kSubTab1 + i, labels[i]);
     ButtonText(kSubTab1 + 3, UIString());
-    Enable(kSubTab1 + 3, false);
-    OpenSubTab(1);
+    ButtonText(kSubTab1 + 4, UIString());
 }
 
 void Cell_SettingMain::OpenSubTab(int32_t n) {
@@ -331,13 +338,15 @@ int Cell_SettingMain::Leave(bool byBack) {
         else JumpCell(2, -1);
         return 0;
     }
+    // Decided while guidance still runs and before the commit, which then takes the vehicle's
+    // place as the start: a route rebuilt under way starts where the car is, not where the trip began.
+    UILib_Status::Instance().CommitMode = route.IsGuiding() ? 2 : 1;
     route.LoadRoutePoints(1, nullptr);
     const uint16_t condition = RouteCondition;
     route.SetPointConditions(static_cast<int32_t>(RouteType), &condition);
     route.CommitRoutePoints(1, 1, 0);
     route.StopGuide();
     route.StopCalculate();
-    UILib_Status::Instance().CommitMode = route.IsGuiding() ? 2 : 1;
     LeftByBack = byBack ? 1 : 0;
     if (route.MultiRouteCalculate() == 0) {
         PushCell(53);

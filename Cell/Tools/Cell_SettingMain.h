@@ -45,6 +45,8 @@ public:
     void LoadValues();
     void OpenSystemGroup();
     void OpenNavigationGroup();
+    // The sub-tab labels of the group shown, in the language in use.
+    void GroupTabTexts();
     void OpenSubTab(int32_t n);   // 1 to 5
 
     // Pages: a refresh draws a page from the fields.

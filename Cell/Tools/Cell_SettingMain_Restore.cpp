@@ -29,6 +29,7 @@ constexpr int32_t kTapsToReveal = 5;
 
 enum { OWN_CAMERAS = 24, SAVED_ROUTES = 23, START_HISTORY = 3, DEST_HISTORY = 2, ROUTE_HISTORY = 22,
        ADDRESS_BOOK = 4, BLOCKED_AREAS = 14, CATEGORY_MENU = 5 };
+constexpr int32_t TRACKS = 2;   // the user-data kind of the track list
 
 void DeleteAllOf(int32_t libraryId) {
     if (UILib_SearchBase* library = UILib_SearchMgr::Instance().GetLibrary(libraryId)) library->DeleteAll();
@@ -89,7 +90,8 @@ void Cell_SettingMain::RestoreDefaults() {
         DeleteAllOf(START_HISTORY);
         DeleteAllOf(DEST_HISTORY);
         DeleteAllOf(ROUTE_HISTORY);
-        route.DeleteAllTracks();
+        // The stored tracks go; the one being recorded stays and goes on recording.
+        route.UserDataOp413(0, TRACKS);
     }
     if (RestoreChoices[2]) {
         if (UILib_SearchBase* book = libraries.GetLibrary(ADDRESS_BOOK)) {

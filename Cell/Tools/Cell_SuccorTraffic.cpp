@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Cell/Tools/Cell_Detail.h"
+#include "Cell/Base/SharingCode.h"
 #include "Cell/Tools/ToolControls.h"
 #include "Cell/UICheck.h"
 #include "Form/Components/BirdViewPanel.h"
@@ -22,9 +22,6 @@ constexpr uint32_t kQr = 0x6e000000, kMapCode = 0x6e000001, kPlace = 0x6e000002,
                    kSpeedway = 0x6e000008, kFire = 0x6e000009, kFirstAid = 0x6e00000a, kAlarm = 0x6e00000b,
                    kLocatedAt = 0x6e00000c, kGoToMap = 0x6e00000d, kReturn = 0x6e00000e, kPolice = 0x6e00000f,
                    kHospital = 0x6e000010, kDealers = 0x6e000011, kRepair = 0x6e000012, kHeading = 0x6e000013;
-constexpr char kQrLocated[] = "\xb5\xb1\xc7\xb0\xce\xbb\xd3\xda\x3a";   // "当前位于:"
-constexpr char kQrMapCode[] = "\xcd\xbc\xc2\xeb\x3a";                   // "图码:"
-constexpr char kLineBreak[] = "\x0a\x0d";
 
 VKL_MapPos VehiclePosition() {
     CurrentRoadInfo road;
@@ -68,16 +65,6 @@ int Cell_SuccorTraffic::OnCreate(int32_t) {
     return 0;
 }
 
-UIString Cell_SuccorTraffic::QrText(const UIString& place, const UIString& mapCode) {
-    UIString text(kQrLocated);
-    text.append(kLineBreak);
-    text.append(place.c_str());
-    text.append(kLineBreak);
-    text.append(kQrMapCode);
-    text.append(mapCode.c_str());
-    return text;
-}
-
 void Cell_SuccorTraffic::BuildPlace() {
     const VKL_MapPos at = VehiclePosition();
     UIString road, place1, place2;
@@ -88,10 +75,9 @@ void Cell_SuccorTraffic::BuildPlace() {
     placeText.append(UILib_Route::Instance().GetGuidanceName17().c_str());
     UIString near;
     placeText.append(UIText::GetText(near, 729).c_str());
-    qrText = QrText(placeText, MapCodeOf(at));
+    qrText = SharingCode::LocationText(placeText, MapCodeOf(at));
     FreeQr();
-    // Cut and encoded as the place detail's sharing code, within what its version holds.
-    qrPixels = Cell_Detail::EncodeSharingText(qrText, &qrWidth, &qrHeight);
+    qrPixels = SharingCode::Picture(qrText, SharingCode::PLACE_VERSION, &qrWidth, &qrHeight);
 }
 
 int Cell_SuccorTraffic::OnShow(int32_t) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "Cell/Base/CellNavi.h"
 #include "Cell/UIString.h"
@@ -36,17 +37,15 @@ public:
     int SearchNearby(int32_t index);
     int OpenDealers();
 
-    // The text the QR code holds (GBK), before the place detail's cut.
-    static UIString QrText(const UIString& place, const UIString& mapCode);
-
     const UIString& GetPlaceText() const { return placeText; }
-    const UIString& GetQrText() const { return qrText; }
+    // What the code holds (UTF-8).
+    const std::string& GetQrText() const { return qrText; }
     bool HasQr() const { return qrPixels != nullptr; }
 
 protected:
     UILib_CateMenu* library = nullptr;
     UIString placeText;
-    UIString qrText;
+    std::string qrText;
     int32_t qrWidth = 0;
     int32_t qrHeight = 0;
     uint8_t* qrPixels = nullptr;

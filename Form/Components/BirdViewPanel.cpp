@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "Cell/UIMutexLock.h"
-#include "Form/Components/TextLayout.h"
+#include "Form/Components/TextLook.h"
 #include "Form/ResourceManager.h"
 #include "Form/Resources/Bitmap.h"
 
@@ -166,23 +166,13 @@ void BirdViewPanel::DrawCaption(GFX_Context* context) {
     ResourceManager& rm = ResourceManager::GetInstance();
     const uint32_t styleIndex = FirstValue(textStyles_);
     TextStyleResource* foundStyle = styleIndex == kNone ? nullptr : rm.GetTextStyle(static_cast<int32_t>(styleIndex));
-    TextAlignResource* foundAlign = align_ == -1 ? nullptr : rm.GetTextAlign(align_);
-    if (!foundStyle || !foundAlign) {
+    TextLook look;
+    if (!look.Select(foundStyle, align_ == -1 ? nullptr : rm.GetTextAlign(align_))) {
         VKL_Fenrik_AssertHook(0);
         return;
     }
-    TextStyleResource style;
-    style.Select(foundStyle->GetRecord());
-    TextAlignResource align;
-    align.Select(foundAlign->GetRecord());
-    const RssAlign& a = *align.GetRecord();
-    const int32_t available = std::max<int32_t>(0, GetWidth() - a.leftMargin - a.rightMargin);
-    const UIPlainText shown = TextLayout::Layout(style, caption, available, false, TextLayout::kKeepTaken);
-    TextBlock::Place(style, align, shown, GetLeft(), GetTop(), GetWidth(), GetHeight(),
-                     [&](const TextBlock::Line& line) {
-                         style.DrawText(context, TextItem{line.text, static_cast<int32_t>(line.length), line.x,
-                                                          line.y});
-                     });
+    const UIPlainText shown = TextLayout::Layout(look.style, caption, look.Room(GetWidth()), false, TextLayout::kKeepTaken);
+    look.DrawLines(context, shown, GetLeft(), GetTop(), GetWidth(), GetHeight());
 }
 
 int BirdViewPanel::LoadAttributes(const uint8_t* data, uint32_t size) {
@@ -197,10 +187,7 @@ int BirdViewPanel::LoadAttributes(const uint8_t* data, uint32_t size) {
     markerAlpha_ = data[36];
     inset_ = ReadField<uint32_t>(data, 40);
     SetVisibleFlag(data[44]);
-    UIPlainText text;
-    LoadText(data, kTextAt, size, text);
-    UIMutexLock lock(lock_);
-    caption_ = text;
+    LoadText(data, kTextAt, size, lock_, caption_);
     return 1;
 }
 

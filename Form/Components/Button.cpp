@@ -1,7 +1,7 @@
 #include "Form/Components/Button.h"
 
 #include "Cell/UIMutexLock.h"
-#include "Form/Components/TextLayout.h"
+#include "Form/Components/TextLook.h"
 #include "Form/ResourceManager.h"
 #include "Form/Resources/Bitmap.h"
 
@@ -129,18 +129,14 @@ void Button::DrawText(GFX_Context* context, int s) {
     ValueListResource* list = rm.GetRecord72(textStyles_);
     const uint32_t styleIndex = list ? list->GetAt(s) : 0xFFFFFFFFu;
     TextStyleResource* foundStyle = rm.GetTextStyle(static_cast<int32_t>(styleIndex));
-    TextAlignResource* foundAlign = rm.GetTextAlign(textAlign_);
-    if (!foundStyle || !foundAlign) return;
-    TextStyleResource style, marked;
-    style.Select(foundStyle->GetRecord());
-    TextAlignResource align;
-    align.Select(foundAlign->GetRecord());
+    TextLook look;
+    if (!look.Select(foundStyle, rm.GetTextAlign(textAlign_))) return;
+    const TextStyleResource& style = look.style;
+    TextStyleResource marked;
     if (!highlight.empty())
         if (TextStyleResource* h = rm.GetTextStyle(highlightStyle_)) marked.Select(h->GetRecord());
-    const RssAlign& a = *align.GetRecord();
-    const int32_t available = std::max<int32_t>(0, GetWidth() - a.leftMargin - a.rightMargin);
-    const UIPlainText shown = TextLayout::Layout(style, text, available, wrap_ != 0, TextLayout::kDropLastTaken);
-    TextBlock::Place(style, align, shown, GetLeft(), GetTop(), GetWidth(), GetHeight(),
+    const UIPlainText shown = TextLayout::Layout(style, text, look.Room(GetWidth()), wrap_ != 0, TextLayout::kDropLastTaken);
+    TextBlock::Place(style, look.align, shown, GetLeft(), GetTop(), GetWidth(), GetHeight(),
                      [&](const TextBlock::Line& line) {
                          style.DrawText(context, TextItem{line.text, static_cast<int32_t>(line.length),
                                                           line.x, line.y});
@@ -169,10 +165,7 @@ int Button::LoadAttributes(const uint8_t* data, uint32_t size) {
     selected_ = data[39] ? 1 : 0;
     spare_ = data[40] ? 1 : 0;
     wrap_ = data[41] ? 1 : 0;
-    UIPlainText text;
-    LoadText(data, kTextAt, size, text);
-    UIMutexLock lock(lock_);
-    text_ = text;
+    LoadText(data, kTextAt, size, lock_, text_);
     return 0;
 }
 

@@ -40,6 +40,7 @@ public:
     int SetTextAlign(int32_t align, int redrawMode) { return Change(textAlign_, align, redrawMode); }
     int32_t GetTextAlign() const { return textAlign_; }
     int32_t GetTextStyles() const { return textStyles_; }
+    uint8_t GetWrap() const { return wrap_; }   // the text wraps at the width instead of being cut
     // Icon value list (-1 none).
     int SetIcon(int32_t iconList, int redrawMode);
     int32_t GetIcon() const { return iconList_; }

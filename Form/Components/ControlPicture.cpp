@@ -12,7 +12,9 @@ bool ControlPicture::LoadFile(const char* path) {
     file->Load();
     const uint32_t size = file->IsLoaded() ? file->GetImageSize() : 0;
     const uint32_t bpp = file->GetBitsPerPixel();
-    if (size == 0 || (bpp != 16 && bpp != 24 && bpp != 32)) {
+    // Every depth the file reader takes is kept (1, 4 and 8 bits too): the picture replaces the
+    // one shown before even where the drawing has no blit for its depth.
+    if (size == 0 || bpp == 0) {
         delete file;
         return false;
     }

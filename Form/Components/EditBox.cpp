@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Cell/UIMutexLock.h"
-#include "Form/Components/TextLayout.h"
+#include "Form/Components/TextLook.h"
 #include "Form/ResourceManager.h"
 
 namespace {
@@ -113,17 +113,14 @@ void EditBox::Draw(GFX_Context* context) {
         image->Draw(context, whole, GetDrawMode(), GetAlpha(), 0);
     }
     TextStyleResource* foundStyle = rm.GetTextStyle(textStyle_);
-    TextAlignResource* foundAlign = rm.GetTextAlign(align_);
-    if (!foundStyle || !foundAlign) {
+    TextLook look;
+    if (!look.Select(foundStyle, rm.GetTextAlign(align_))) {
         VKL_Fenrik_AssertHook(0);
         return;
     }
-    TextStyleResource style;
-    style.Select(foundStyle->GetRecord());
-    TextAlignResource align;
-    align.Select(foundAlign->GetRecord());
-    const int32_t room = std::max<int32_t>(
-        0, GetWidth() - align.GetRecord()->leftMargin - align.GetRecord()->rightMargin);
+    const TextStyleResource& style = look.style;
+    TextAlignResource& align = look.align;   // the overflow alignment replaces it for a long text
+    const int32_t room = look.Room(GetWidth());
 
     UIMutexLock lock(lock_);
     const bool hint = text_.length() == 0;

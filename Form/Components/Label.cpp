@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Cell/UIMutexLock.h"
-#include "Form/Components/TextLayout.h"
+#include "Form/Components/TextLook.h"
 #include "Form/ResourceManager.h"
 
 namespace {
@@ -52,23 +52,18 @@ void Label::Draw(GFX_Context* context) {
                     GetAlpha(), 0);
     }
     TextStyleResource* foundStyle = rm.GetTextStyle(textStyle_);
-    TextAlignResource* foundAlign = rm.GetTextAlign(align_);
-    if (!foundStyle || !foundAlign) {
+    TextLook look;
+    if (!look.Select(foundStyle, rm.GetTextAlign(align_))) {
         VKL_Fenrik_AssertHook(0);
         return;
     }
-    TextStyleResource style;
-    style.Select(foundStyle->GetRecord());
-    TextAlignResource align;
-    align.Select(foundAlign->GetRecord());
-    const RssAlign& a = *align.GetRecord();
+    const RssAlign& a = look.Margins();
     UIMutexLock lock(lock_);
     UIPlainText text = text_.text();
     lock.Unlock();
     if (text.empty()) return;
     text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
-    const int32_t available = std::max<int32_t>(0, GetWidth() - a.leftMargin - a.rightMargin);
-    const UIPlainText shown = TextLayout::Layout(style, text, available, wrap_ != 0, TextLayout::kDropLastTaken);
+    const UIPlainText shown = TextLayout::Layout(look.style, text, look.Room(GetWidth()), wrap_ != 0, TextLayout::kDropLastTaken);
     if (shown.empty()) return;
     const UIRect inner{static_cast<int16_t>(GetLeft() + a.leftMargin), static_cast<int16_t>(GetTop() + a.topMargin),
                        static_cast<int16_t>(GetLeft() + GetWidth() - a.rightMargin),
@@ -83,11 +78,7 @@ void Label::Draw(GFX_Context* context) {
         if (both.Empty()) return;
         GFX_SetClipRect(context, both.left, both.top, both.right - 1, both.bottom - 1);
     }
-    TextBlock::Place(style, align, shown, GetLeft(), GetTop(), GetWidth(), GetHeight(),
-                     [&](const TextBlock::Line& line) {
-                         style.DrawText(context, TextItem{line.text, static_cast<int32_t>(line.length),
-                                                          line.x, line.y});
-                     });
+    look.DrawLines(context, shown, GetLeft(), GetTop(), GetWidth(), GetHeight());
     if (clip) GFX_SetClipRect(context, saved.left, saved.top, saved.right - 1, saved.bottom - 1);
 }
 
@@ -98,10 +89,7 @@ int Label::LoadAttributes(const uint8_t* data, uint32_t size) {
     background_ = ReadField<int32_t>(data, 16);
     wrap_ = data[20] ? 1 : 0;
     SetVisibleFlag(data[21]);
-    UIPlainText text;
-    LoadText(data, kTextAt, size, text);
-    UIMutexLock lock(lock_);
-    text_ = text;
+    LoadText(data, kTextAt, size, lock_, text_);
     return 0;
 }
 

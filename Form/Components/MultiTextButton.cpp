@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Cell/UIMutexLock.h"
-#include "Form/Components/TextLayout.h"
+#include "Form/Components/TextLook.h"
 #include "Form/ResourceManager.h"
 
 namespace {
@@ -144,23 +144,19 @@ void MultiTextButton::DrawText(GFX_Context* context, int s, int slot) {
     ResourceManager& rm = ResourceManager::GetInstance();
     const uint32_t styleIndex = ListValue(t.styles, s);
     TextStyleResource* foundStyle = styleIndex == kNone ? nullptr : rm.GetTextStyle(static_cast<int32_t>(styleIndex));
-    TextAlignResource* foundAlign = t.align == -1 ? nullptr : rm.GetTextAlign(t.align);
-    if (!foundStyle || !foundAlign) {
+    TextLook look;
+    if (!look.Select(foundStyle, t.align == -1 ? nullptr : rm.GetTextAlign(t.align))) {
         VKL_Fenrik_AssertHook(0);
         return;
     }
-    TextStyleResource style, marked;
-    style.Select(foundStyle->GetRecord());
-    TextAlignResource align;
-    align.Select(foundAlign->GetRecord());
+    const TextStyleResource& style = look.style;
+    TextStyleResource marked;
     const UIPlainText key = slot == 0 && s == 0 ? key_.text() : UIPlainText();
     if (!key.empty())
         if (TextStyleResource* h = rm.GetTextStyle(highlightStyle_)) marked.Select(h->GetRecord());
-    const RssAlign& a = *align.GetRecord();
-    const int32_t available = std::max<int32_t>(0, GetWidth() - a.leftMargin - a.rightMargin);
-    const UIPlainText shown = TextLayout::Layout(style, text, available, false, TextLayout::kKeepTaken);
+    const UIPlainText shown = TextLayout::Layout(style, text, look.Room(GetWidth()), false, TextLayout::kKeepTaken);
     size_t whole = 0;   // start of the same line in the text before the cut
-    TextBlock::Place(style, align, shown, GetLeft(), GetTop(), GetWidth(), GetHeight(),
+    TextBlock::Place(style, look.align, shown, GetLeft(), GetTop(), GetWidth(), GetHeight(),
                      [&](const TextBlock::Line& line) {
                          style.DrawText(context, TextItem{line.text, static_cast<int32_t>(line.length), line.x,
                                                           line.y});
@@ -223,10 +219,7 @@ int MultiTextButton::LoadAttributes(const uint8_t* data, uint32_t size) {
     highlighted_ = data[74] ? 1 : 0;
     selected_ = data[75] ? 1 : 0;
     fifth_ = data[76] ? 1 : 0;
-    UIPlainText text;
-    LoadText(data, kTextAt, size, text);
-    UIMutexLock lock(lock_);
-    texts_[0].text = text;
+    LoadText(data, kTextAt, size, lock_, texts_[0].text);
     return 1;
 }
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "Cell/UIMutexLock.h"
-#include "Form/Components/TextLayout.h"
+#include "Form/Components/TextLook.h"
 #include "Form/ResourceManager.h"
 #include "Form/Resources/Bitmap.h"
 #include "Form/Resources/BmpFile.h"
@@ -187,21 +187,18 @@ void PicturePanel::Draw(GFX_Context* context) {
     int32_t arrowImage = -1;
     const Box arrow = PlaceArrow(item, item.placement, &arrowImage);
     TextStyleResource* foundStyle = textStyle_ == -1 ? nullptr : rm.GetTextStyle(textStyle_);
-    TextAlignResource* foundAlign = align_ == -1 ? nullptr : rm.GetTextAlign(align_);
-    if (!foundStyle || !foundAlign) {
+    TextLook look;
+    if (!look.Select(foundStyle, align_ == -1 ? nullptr : rm.GetTextAlign(align_))) {
         VKL_Fenrik_AssertHook(0);
         return;
     }
-    TextStyleResource style;
-    style.Select(foundStyle->GetRecord());
-    TextAlignResource align;
-    align.Select(foundAlign->GetRecord());
-    const RssAlign& a = *align.GetRecord();
+    const TextStyleResource& style = look.style;
+    const RssAlign& a = look.Margins();
     int32_t bw = 0;
     if (bubble_ != -1)
         if (const RssThreePart* three = rm.ThreePartRecordAt(bubble_))
             if (const RssBitmap* middle = rm.BitmapRecordAt(static_cast<int32_t>(three->middle))) bw = middle->width;
-    const int32_t available = std::max<int32_t>(0, bw - a.leftMargin - a.rightMargin);
+    const int32_t available = look.Room(bw);
     int32_t lines = 0;
     UIPlainText text;
     {
@@ -214,18 +211,9 @@ void PicturePanel::Draw(GFX_Context* context) {
         const int32_t spacing = static_cast<uint8_t>(style.GetRecord()->lineSpacing);
         const int32_t bh = lh * lines + (lines - 1) * spacing + a.topMargin + a.bottomMargin;
         bubble = PlaceBubble(item, arrow, bw, bh);
-        if (ImageResource* image = rm.GetImage(bubble_))
-            image->Draw(context,
-                        ResourceRect{static_cast<int16_t>(bubble.x), static_cast<int16_t>(bubble.y),
-                                     static_cast<int16_t>(bubble.width), static_cast<int16_t>(bubble.height)},
-                        mode, alpha, 0);
+        DrawSkinImage(context, bubble_, bubble.Rect(), mode, alpha);
     }
-    if (arrowImage != -1)
-        if (ImageResource* image = rm.GetImage(arrowImage))
-            image->Draw(context,
-                        ResourceRect{static_cast<int16_t>(arrow.x), static_cast<int16_t>(arrow.y),
-                                     static_cast<int16_t>(arrow.width), static_cast<int16_t>(arrow.height)},
-                        mode, alpha, 0);
+    DrawSkinImage(context, arrowImage, arrow.Rect(), mode, alpha);
     if (text.empty()) return;
     // Lines that fit stay whole; only a line wider than the bubble is cut again.
     UIPlainText shown;
@@ -240,11 +228,7 @@ void PicturePanel::Draw(GFX_Context* context) {
         shown += '\n';
         start = end + 1;
     }
-    TextBlock::Place(style, align, shown, bubble.x, bubble.y, bubble.width, bubble.height,
-                     [&](const TextBlock::Line& line) {
-                         style.DrawText(context, TextItem{line.text, static_cast<int32_t>(line.length), line.x,
-                                                          line.y});
-                     });
+    look.DrawLines(context, shown, bubble.x, bubble.y, bubble.width, bubble.height);
 }
 
 int PicturePanel::LoadAttributes(const uint8_t* data, uint32_t size) {

@@ -13,6 +13,7 @@
 #include "Cell/UIString.h"
 #include "Form/Components/PanelPicture.h"
 #include "Form/Components/UIComponent.h"
+#include "Form/Resources/Resource.h"
 #include "platform/vkl/VKL.h"
 
 // One text item: its rectangle, where its bubble goes (0 right, 1 below,
@@ -72,6 +73,10 @@ public:
 private:
     struct Box {
         int32_t x, y, width, height;
+        ResourceRect Rect() const {
+            return ResourceRect{static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(width),
+                                static_cast<int16_t>(height)};
+        }
     };
     Box PlaceArrow(const PictureText& item, int32_t arrow, int32_t* image);
     Box PlaceBubble(const PictureText& item, const Box& arrow, int32_t width, int32_t height) const;

@@ -1,5 +1,7 @@
 #include "Form/Components/TextLayout.h"
 
+#include <vector>
+
 #include "Form/Resources/TextAlignResource.h"
 #include "Form/Resources/TextStyleResource.h"
 
@@ -20,13 +22,22 @@ UIPlainText TextLayout::CutLine(const TextStyleResource& style, const UIPlainTex
     const int32_t dots = style.TextWidth("..");
     const char* s = line.data();
     const size_t n = line.size();
-    size_t taken = 0;
-    while (taken < n) {
-        const size_t next = taken + CharLength(s, taken, n);
-        if (Width(style, s, next) + dots > width) break;
-        taken = next;
+    // A prefix is never wider than a longer one (advances and spacings are not negative), so
+    // the longest prefix that fits with ".." is found by halving over the character starts
+    // rather than by measuring every prefix: a whole line that fits takes one measure.
+    if (n == 0 || Width(style, s, n) + dots <= width) return line;
+    std::vector<size_t> ends;   // the end of each character
+    for (size_t at = 0; at < n;) ends.push_back(at += CharLength(s, at, n));
+    size_t fit = 0, over = ends.size();   // ends[fit - 1] fits (none when 0), ends[over - 1] does not
+    while (over - fit > 1) {
+        const size_t mid = fit + (over - fit) / 2;
+        if (Width(style, s, ends[mid - 1]) + dots > width) {
+            over = mid;
+        } else {
+            fit = mid;
+        }
     }
-    if (taken == n) return line;
+    const size_t taken = fit ? ends[fit - 1] : 0;
     if (dots > width) return UIPlainText("..");
     if (cut == kKeepTaken) return UIPlainText(s, taken) + "..";
     // Not all of it fits: the last character taken makes room for "..".

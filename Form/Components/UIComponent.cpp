@@ -1,6 +1,7 @@
 #include "Form/Components/UIComponent.h"
 
 #include "Cell/UICheck.h"
+#include "Cell/UIMutexLock.h"
 #include "Form/Components/TouchTargets.h"
 
 UIComponent::UIComponent() {}
@@ -210,6 +211,13 @@ void UIComponent::SaveRect(uint8_t* buffer) const {
     WriteField(buffer, 2, relTop_);
     WriteField(buffer, 4, relWidth_);
     WriteField(buffer, 6, relHeight_);
+}
+
+void UIComponent::LoadText(const uint8_t* data, uint32_t at, uint32_t size, VKL_Thread_Mutex& lock, UIString& into) {
+    UIPlainText text;
+    LoadText(data, at, size, text);
+    UIMutexLock locked(lock);
+    into = text;
 }
 
 void UIComponent::LoadText(const uint8_t* data, uint32_t at, uint32_t size, UIPlainText& into) {

@@ -15,6 +15,7 @@
 #include "Cell/UIString.h"
 #include "Form/Components/DirtyArea.h"
 #include "platform/gfx/GFX.h"
+#include "platform/vkl/VKL.h"
 
 class BirdViewPanel;
 class BmpImage;
@@ -136,6 +137,8 @@ protected:
     void SaveRect(uint8_t* buffer) const;
     // The text at `at` of a block of `size` bytes: up to its 0 or the block's end.
     static void LoadText(const uint8_t* data, uint32_t at, uint32_t size, UIPlainText& into);
+    // The same into a control's text, stored under the lock its draws read it under.
+    static void LoadText(const uint8_t* data, uint32_t at, uint32_t size, VKL_Thread_Mutex& lock, UIString& into);
     // Size of a block whose text at `at` ends in a 0, padded to 4 bytes.
     static uint32_t TextBlockSize(uint32_t at, size_t length) {
         return static_cast<uint32_t>((at + length + 1 + 3) / 4 * 4);

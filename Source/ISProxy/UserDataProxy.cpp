@@ -107,6 +107,7 @@ UDP_ADAPTER(UDP_List_DeleteAll, (int32_t list), EDBS_UserData_DeleteAll(list))
 UDP_ADAPTER(UDP_List_Add, (int32_t list, const void* record, EDBS_EntryId* id), EDBS_UserData_Add(list, record, id))
 UDP_ADAPTER(UDP_List_Import, (int32_t list, const char* path), EDBS_UserData_Import(list, path))
 UDP_ADAPTER(UDP_List_Export, (int32_t list, const char* path), EDBS_UserData_Export(list, path))
+UDP_ADAPTER(UDP_List_Restore, (EDBS_RestoreFile* files, uint32_t count), EDBS_UserData_Restore(files, count))
 UDP_ADAPTER(UDP_AddCourseHistory, (const RouteHistEntry* entry), EDBS_UserData_Add(EDBS_LIST_ROUTE_HIST, entry, nullptr))
 
 UDP_ADAPTER(UDP_Home_Add, (const AddrBookEntry* entry), EDBS_Home_Add(entry))

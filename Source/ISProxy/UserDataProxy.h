@@ -32,6 +32,8 @@ int UDP_List_Add(int32_t list, const void* record, EDBS_EntryId* id);   // id ma
 int UDP_List_Find(int32_t list, const void* record, uint32_t* found);
 int UDP_List_Import(int32_t list, const char* path);
 int UDP_List_Export(int32_t list, const char* path);
+// Several backup files restored together, all or nothing (EDBS_UserData_Restore).
+int UDP_List_Restore(EDBS_RestoreFile* files, uint32_t count);
 
 // History adds of the route plan. An entry equal to a stored one replaces it and
 // becomes the newest; a failed add leaves the stored entry where it was.

@@ -219,7 +219,13 @@ int ShutdownGuidanceLocked() {
     }
 
     if (!DSP_IsRunning()) return result;
+    // A paused drive needs no step of its own: the engine's stop ends it as it ends a moving one.
     if (DSP_StopDrivingSimulator(course) != 0) {
+        SF_ASSERT_FAIL();
+        result = -1;
+    }
+    // The program ends: the engine's simulation mode goes off with the drive, whoever turned it on.
+    if (DSP_SimModeOff() != 0) {
         SF_ASSERT_FAIL();
         result = -1;
     }
@@ -394,6 +400,13 @@ int PIF_SetEngineFlag(int32_t value) { return PIF_SetEngineFlagValue(value); }
 
 int SF_PlayWave(const char* soundFile, int32_t flag, int32_t value) {
     SoundManager_PlayWave(soundFile, flag, value);
+    return 0;
+}
+
+int PIF_SoundCall6(void) {
+    SF_TraceIn(0x0103);
+    SoundManager_Call6(1);
+    SF_TraceOut(0x0103);
     return 0;
 }
 

@@ -37,3 +37,5 @@ int PIF_GetEngineFlag(int32_t* value);
 int PIF_SetEngineFlag(int32_t value);
 int SF_PlayWave(const char* soundFile, int32_t flag, int32_t value);
 int PIF_PlayWave(const char* soundFile, int32_t flag, int32_t value);
+// The sound manager's operation 6 with 1; 0.
+int PIF_SoundCall6(void);

@@ -201,6 +201,22 @@ int PIF_GetDSLoop(uint32_t* flag) {
     return MMS_GetDSLoop(flag);
 }
 
+int PIF_SetDSFlag(uint32_t flag) {
+    SF_PifTrace trace(kTraceBase, 40);
+    MMS_SetDSFlag(flag);
+    return 0;
+}
+
+int PIF_GetDSLoopMode(uint32_t* mode) {
+    SF_PifTrace trace(kTraceBase, 41);
+    if (!mode) return Refuse();
+    // The drive itself, not a flag a screen set when it began: once the drive is stopped or
+    // has ended, the screens take the map back from the simulator.
+    const uint32_t state = DSP_GetState();
+    *mode = DSP_IsRunning() && (state == DSP_STATE_RUNNING || state == DSP_STATE_PAUSED) ? 1 : 0;
+    return 0;
+}
+
 int PIF_GetDSRunning(uint32_t* flag) {
     SF_PifTrace trace(kTraceBase, 10);
     if (!flag) return Refuse();

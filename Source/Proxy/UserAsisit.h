@@ -26,6 +26,9 @@ int PIF_GetDSSpeed(uint32_t* level);
 int PIF_GetDSState(uint32_t* state);   // always 0
 int PIF_SetDSLoop(uint32_t flag);      // always 0
 int PIF_GetDSLoop(uint32_t* flag);
+int PIF_SetDSFlag(uint32_t flag);      // always 0; kept, it repeats nothing
+// 1 while a simulated drive runs (paused included, repeated drives too), else 0.
+int PIF_GetDSLoopMode(uint32_t* mode);
 int PIF_GetDSRunning(uint32_t* flag);
 int PIF_GetDSCourseState(void);        // 1 or 0
 int PIF_GetDSInfo(DSInfoRecord* record);

@@ -160,3 +160,5 @@ PIF_OP(int, PIF_LoadUIStatus, (void* block, uint32_t size), block, PLAIN, UDP_Lo
 PIF_OP(int, PIF_SaveUIStatus, (const void* block, uint32_t size), block, PLAIN, UDP_SaveUIStatus(block, size))
 PIF_OP(int, PIF_LoadSearchState, (void* block, uint32_t size), block, PLAIN, UDP_LoadSearchState(block, size))
 PIF_OP(int, PIF_SaveSearchState, (const void* block, uint32_t size), block, PLAIN, UDP_SaveSearchState(block, size))
+PIF_OP(int, PIF_UserData_Restore, (EDBS_RestoreFile* files, uint32_t count), files || count == 0, PLAIN,
+       UDP_List_Restore(files, count))

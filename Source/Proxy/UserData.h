@@ -131,6 +131,11 @@ int PIF_Track_GetSorted(TrackRecord* records, int32_t n, int32_t value);
 int PIF_Track_Import(const char* path);   // "LocusHist.tn"
 int PIF_Track_Export(const char* path);
 
+// A restore of several backup files at once: each checked whole before anything is
+// written, all merged together or none (EDBS_UserData_Restore gives each file's result,
+// entries taken and entries left out because the list is full).
+int PIF_UserData_Restore(EDBS_RestoreFile* files, uint32_t count);
+
 // Operations addressed by a user-data kind (UDP_GetUserDataA, UDP_GetUserDataB).
 int PIF_GetUserDataA(int32_t value, int32_t kind);
 int PIF_GetUserDataB(int32_t* value, int32_t kind);

@@ -1,9 +1,11 @@
 // A radius change on the nearby result list (cell 29): the popup entry tapped, the search
 // through the whole search service, its answer and the first page of rows drawn; against the
 // map data's own nearby query for the same category, centre and radius, in one run. Prints
-// both and their ratio (goal: at most 3).
+// both and their ratio (the old baseline), and the change against a full-screen compose of the
+// same run with the screen updates it made (goal: at most 4x the compose).
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchScreens.h"
 #include "bench/BenchTimes.h"
 
 #include <cstdio>
@@ -54,12 +56,16 @@ Screens* g_screens = nullptr;
 
 void RadiusChange(benchmark::State& state) {
     size_t k = 0;
+    UpdateCounter counter;
     for (auto _ : state) {
+        counter.Start();
         if (!g_screens->ChangeRadius(kEntries[k++ % 2])) {
             state.SkipWithError("the list did not answer");
             return;
         }
+        counter.Stop();
     }
+    counter.Report(state);
 }
 
 void MapNearbyQuery(benchmark::State& state) {
@@ -80,6 +86,7 @@ void MapNearbyQuery(benchmark::State& state) {
 
 BENCHMARK(RadiusChange)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(MapNearbyQuery)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FullScreenCompose)->Name("baseline_full_screen_compose")->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 int main(int argc, char** argv) {
     setenv("NAVI_DEBUG_OUTPUT", "0", 0);
@@ -95,6 +102,8 @@ int main(int argc, char** argv) {
     const double list = reporter.Time("RadiusChange/real_time"), map = reporter.Time("MapNearbyQuery/real_time");
     if (list > 0 && map > 0)
         std::printf("radius change %.3f ms, map nearby query %.3f ms: %.1fx (goal: at most 3x)\n", list, map, list / map);
+    PrintAgainstCompose("radius change to the first page", list * 1000,
+                        reporter.Time("baseline_full_screen_compose/real_time"), 4);
     g_screens = nullptr;
     screens.Stop();
     return 0;

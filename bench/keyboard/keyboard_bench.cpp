@@ -2,11 +2,13 @@
 // generated map). Prints each figure against its baseline measured in the same run:
 // - a tap on a character key of the pinyin keyboard until the candidates and the edit box
 //   are drawn, against the name-search library's own next-character query for the same
-//   text (goal: at most 3x);
+//   text (the old baseline), and against a full-screen compose of the same run with the
+//   screen updates the tap made (goal: at most 2x the compose);
 // - a written character recognised by the keyboard engine, against zinnia's classification
 //   of the same points alone (goal: at most 1.5x).
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchScreens.h"
 #include "bench/BenchTimes.h"
 
 #include <zinnia.h>
@@ -89,17 +91,22 @@ System* g_system = nullptr;
 void KeyTap(benchmark::State& state) {
     System& s = *g_system;
     size_t k = 0;
+    UpdateCounter counter;
     for (auto _ : state) {
         state.PauseTiming();
         const Typed& t = Texts()[k++ % Texts().size()];
         const uint32_t key = s.ReadyToTap(t);
+        FormManager::GetInstance().Flush();
         state.ResumeTiming();
+        counter.Start();
         if (!key || !s.Tap(key) || s.EditText() != t.character) {
             state.SkipWithError("the candidate did not go into the text");
             break;
         }
         FormManager::GetInstance().Flush();
+        counter.Stop();
     }
+    counter.Report(state);
 }
 
 void LibraryNextCharacters(benchmark::State& state) {
@@ -185,6 +192,7 @@ void ZinniaAlone(benchmark::State& state) {
 
 BENCHMARK(LibraryNextCharacters)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(KeyTap)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(FullScreenCompose)->Name("baseline_full_screen_compose")->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(ZinniaAlone)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(EngineRecognition)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
@@ -214,6 +222,7 @@ int main(int argc, char** argv) {
     if (tap > 0 && query > 0)
         std::printf("key tap to the drawn candidates %.0f us, library next-character query %.0f us: %.1fx (goal: at most 3x)\n",
                     tap, query, tap / query);
+    PrintAgainstCompose("key tap to the drawn candidates", tap, reporter.Time("baseline_full_screen_compose/real_time"), 2);
     const double engine = reporter.Time("EngineRecognition/real_time"), zinnia = reporter.Time("ZinniaAlone/real_time");
     if (engine > 0 && zinnia > 0)
         std::printf("written character recognised %.0f us, zinnia alone %.0f us: %.2fx (goal: at most 1.5x)\n", engine,

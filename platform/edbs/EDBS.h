@@ -55,7 +55,9 @@ int EDBS_RegisterSectionQuery(EDBS_SectionQueryCallback callback);
 int EDBS_UnregisterSectionQuery();
 
 // ---- Settings: one 32-bit field each --------------------------------------------
-// Never-written fields answer EDBS_NOT_STORED, so callers apply their defaults.
+// Never-written fields answer EDBS_NOT_STORED, so callers apply their defaults; the speed
+// limits of classes 1 to 3, ParallelRoadChoice and the route condition answer the values
+// restore defaults writes (120, 90, 60, 1, 1).
 #define EDBS_SETTING_NAMES(X) \
     X(Volume) X(Mute) X(SoundMode) X(VoiceType) X(VoiceLanguage) X(ClockFormat) X(DynamicVoice) \
     X(ParallelRoadChoice) X(SystemSettingA) X(SystemSettingB) X(TravelSettingA) X(TravelSettingB) \
@@ -141,6 +143,27 @@ int EDBS_UserData_Find(int32_t list, const void* record, uint32_t* found, uint32
 // not stored yet, up to the capacity; a bad file is refused whole.
 int EDBS_UserData_Export(int32_t list, const char* path);
 int EDBS_UserData_Import(int32_t list, const char* path);
+
+// A restore of several backup files. Each file names its list (EDBS_LIST_* or the quick
+// points) and gets back what came of it: result EDBS_OK, or EDBS_ERR_FILE when it cannot be
+// read or is damaged (nothing of it taken); taken = entries added; leftOut = entries not
+// stored yet that found no room because the list is full. Every file is read and checked
+// before anything is written, and all are merged in one transaction, so that after a power
+// cut the data is all as before or all restored. Returns EDBS_OK when the merge committed;
+// otherwise nothing has changed and every file that was readable carries the failure.
+enum { EDBS_RESTORE_QUICKPOINTS = 100 };
+struct EDBS_RestoreFile {
+    int32_t list;
+    const char* path;
+    int32_t result;
+    uint32_t taken;
+    uint32_t leftOut;
+};
+int EDBS_UserData_Restore(EDBS_RestoreFile* files, uint32_t count);
+// Tests only: called with a point's name where a restore may be cut ("restore:between-kinds",
+// "restore:before-commit"); null to stop.
+typedef void (*EDBS_TestPointHook)(const char* point);
+void EDBS_Test_SetPointHook(EDBS_TestPointHook hook);
 
 // Home entry (AddrBookEntry).
 int EDBS_Home_Add(const AddrBookEntry* entry);   // EDBS_ERR_FULL when one is stored

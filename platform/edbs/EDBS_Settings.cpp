@@ -29,11 +29,27 @@ int SettingPut(int64_t key, int64_t value) {
     });
 }
 
+// What a fresh settings record holds where the interface's defaults are not "none": the
+// values restore defaults writes, so that a driver's first drive warns and plans as after a
+// restore. Every other field answers EDBS_NOT_STORED until it is written.
+struct FreshValue {
+    int64_t key;
+    int64_t value;
+};
+const FreshValue kFresh[] = {
+    {KEY_SpeedLimit0 + 1, 120}, {KEY_SpeedLimit0 + 2, 90}, {KEY_SpeedLimit0 + 3, 60},
+    {KEY_ParallelRoadChoice, 1}, {KEY_RouteCondition, 1},   // avoid roads closed at certain hours
+};
+
 int SettingGet(int64_t key, int64_t* value) {
     EDBS_ENTER();
     Stmt st("SELECT value FROM settings WHERE k=?1");
     int rc = st.Int(1, key).Step();
-    if (rc == SQLITE_DONE) return EDBS_NOT_STORED;
+    if (rc == SQLITE_DONE) {
+        for (const FreshValue& fresh : kFresh)
+            if (fresh.key == key) return *value = fresh.value, EDBS_OK;
+        return EDBS_NOT_STORED;
+    }
     if (rc != SQLITE_ROW) return EDBS_ERR_FAIL;
     *value = st.ColInt(0);
     return EDBS_OK;

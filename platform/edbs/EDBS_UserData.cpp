@@ -386,39 +386,126 @@ int EDBS_UserData_Export(int32_t list, const char* path) {
     return BackupWrite(path, static_cast<uint32_t>(list), info->size, data.data(), static_cast<uint32_t>(keys.size()));
 }
 
-int EDBS_UserData_Import(int32_t list, const char* path) {
-    const ListInfo* info = Info(list);
-    if (!info || !path) return EDBS_ERR_PARAM;
+// ---- Restore from backup files ---------------------------------------------------------------
+
+namespace {
+
+EDBS_TestPointHook g_testPoint = nullptr;
+
+void TestPoint(const char* point) {
+    if (g_testPoint) g_testPoint(point);
+}
+
+bool QuickPointsOf(const EDBS_RestoreFile& file) { return file.list == EDBS_RESTORE_QUICKPOINTS; }
+
+// Reads one backup file and checks it whole; the records wait in `records` for the merge.
+int ReadBackupFile(const EDBS_RestoreFile& file, std::vector<uint8_t>* records, uint32_t* count) {
+    const bool quick = QuickPointsOf(file);
+    const ListInfo* info = quick ? nullptr : Info(file.list);
+    if (!quick && !info) return EDBS_ERR_PARAM;
+    const uint32_t size = quick ? static_cast<uint32_t>(sizeof(AddrBookEntry)) : info->size;
+    return BackupRead(file.path, quick ? kQuickPointFileKind : static_cast<uint32_t>(file.list), size, quick ? 4 : 4096,
+                      [&](const void* data, uint32_t n) {
+                          const uint8_t* in = static_cast<const uint8_t*>(data);
+                          // A quick point names its slot: one damaged record spoils the file.
+                          if (quick)
+                              for (uint32_t i = 0; i < n; ++i) {
+                                  const AddrBookEntry* e = reinterpret_cast<const AddrBookEntry*>(in) + i;
+                                  if (e->value12 > 3 || !SaneAddrBook(*e)) return static_cast<int>(EDBS_ERR_FILE);
+                              }
+                          records->assign(in, in + static_cast<size_t>(size) * n);
+                          *count = n;
+                          return static_cast<int>(EDBS_OK);
+                      });
+}
+
+// Merges a list's file into the stored list, oldest first so that a history keeps the file's
+// order: entries already stored and damaged ones are passed over, the others taken while the
+// list has room and counted as left out once it is full. Runs inside the caller's transaction.
+int MergeList(EDBS_RestoreFile& file, const uint8_t* in, uint32_t count) {
+    const ListInfo& info = kLists[file.list];
+    std::vector<int64_t> keys;
+    std::vector<uint8_t> data;
+    int rc = LoadAll(info, &keys, &data);
+    if (rc != EDBS_OK) return rc;
+    for (uint32_t n = 0; n < count; ++n) {
+        const uint32_t i = info.newestFirst ? count - 1 - n : n;
+        std::vector<uint8_t> rec(in + static_cast<size_t>(i) * info.size, in + static_cast<size_t>(i + 1) * info.size);
+        if (!SaneRecord(file.list, rec.data())) continue;
+        if (file.list == EDBS_LIST_TRACK) reinterpret_cast<TrackRecord*>(rec.data())->flag = kTrackFinished;
+        bool dup = false;
+        for (size_t j = 0; j < keys.size() && !dup; ++j) dup = Equal(info, rec.data(), &data[j * info.size]);
+        if (dup) continue;
+        if (keys.size() >= info.capacity) {
+            ++file.leftOut;
+            continue;
+        }
+        int64_t key = 0;
+        if (Insert(info, rec.data(), &key) != EDBS_OK) return EDBS_ERR_FAIL;
+        keys.push_back(key);
+        data.insert(data.end(), rec.begin(), rec.end());
+        ++file.taken;
+    }
+    return EDBS_OK;
+}
+
+int MergeQuickPoints(EDBS_RestoreFile& file, const uint8_t* in, uint32_t count) {
+    const AddrBookEntry* points = reinterpret_cast<const AddrBookEntry*>(in);
+    for (uint32_t i = 0; i < count; ++i) {
+        if (BlobPut("quick_point", points[i].value12, &points[i], sizeof points[i]) != EDBS_OK) return EDBS_ERR_FAIL;
+        ++file.taken;
+    }
+    return EDBS_OK;
+}
+
+}  // namespace
+
+void EDBS_Test_SetPointHook(EDBS_TestPointHook hook) { g_testPoint = hook; }
+
+int EDBS_UserData_Restore(EDBS_RestoreFile* files, uint32_t count) {
+    if (!files && count) return EDBS_ERR_PARAM;
+    for (uint32_t i = 0; i < count; ++i)
+        if (!files[i].path || (!QuickPointsOf(files[i]) && !Info(files[i].list))) return EDBS_ERR_PARAM;
     EDBS_ENTER();
-    bool added = false;
-    int rc = BackupRead(path, static_cast<uint32_t>(list), info->size, 4096, [&](const void* records, uint32_t count) {
-        return Transaction([&] {
-            std::vector<int64_t> keys;
-            std::vector<uint8_t> data;
-            int lrc = LoadAll(*info, &keys, &data);
-            if (lrc != EDBS_OK) return lrc;
-            const uint8_t* in = static_cast<const uint8_t*>(records);
-            // Oldest first, so that a history keeps the file's order.
-            for (uint32_t n = 0; n < count; ++n) {
-                uint32_t i = info->newestFirst ? count - 1 - n : n;
-                std::vector<uint8_t> rec(in + static_cast<size_t>(i) * info->size, in + static_cast<size_t>(i + 1) * info->size);
-                if (!SaneRecord(list, rec.data())) continue;   // a damaged record is left out, the rest merged
-                if (list == EDBS_LIST_TRACK) reinterpret_cast<TrackRecord*>(rec.data())->flag = kTrackFinished;
-                bool dup = false;
-                for (size_t j = 0; j < keys.size() && !dup; ++j) dup = Equal(*info, rec.data(), &data[j * info->size]);
-                if (dup) continue;
-                if (keys.size() >= info->capacity) break;   // the list is full: the rest is left out
-                int64_t key = 0;
-                if (Insert(*info, rec.data(), &key) != EDBS_OK) return static_cast<int>(EDBS_ERR_FAIL);
-                keys.push_back(key);
-                data.insert(data.end(), rec.begin(), rec.end());
-                added = true;
-            }
-            return static_cast<int>(EDBS_OK);
-        });
+    // Every file is read and checked before anything is written.
+    std::vector<std::vector<uint8_t>> records(count);
+    std::vector<uint32_t> counts(count, 0);
+    for (uint32_t i = 0; i < count; ++i) {
+        files[i].taken = files[i].leftOut = 0;
+        files[i].result = ReadBackupFile(files[i], &records[i], &counts[i]);
+    }
+    // One transaction for all kinds: a cut leaves the data all as before or all restored.
+    bool first = true;
+    const int rc = Transaction([&] {
+        for (uint32_t i = 0; i < count; ++i) {
+            if (files[i].result != EDBS_OK) continue;
+            if (!first) TestPoint("restore:between-kinds");
+            first = false;
+            const uint8_t* in = records[i].data();
+            const int merged = QuickPointsOf(files[i]) ? MergeQuickPoints(files[i], in, counts[i])
+                                                       : MergeList(files[i], in, counts[i]);
+            if (merged != EDBS_OK) return merged;
+        }
+        TestPoint("restore:before-commit");
+        return static_cast<int>(EDBS_OK);
     });
-    if (rc == EDBS_OK && added) NotifyUserDataChanged();
+    bool added = false;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (rc != EDBS_OK) {
+            files[i].taken = files[i].leftOut = 0;
+            if (files[i].result == EDBS_OK) files[i].result = rc;
+        }
+        added = added || files[i].taken > 0;
+    }
+    if (added) NotifyUserDataChanged();
     return rc;
+}
+
+int EDBS_UserData_Import(int32_t list, const char* path) {
+    if (!Info(list) || !path) return EDBS_ERR_PARAM;
+    EDBS_RestoreFile file = {list, path, EDBS_OK, 0, 0};
+    const int rc = EDBS_UserData_Restore(&file, 1);
+    return rc != EDBS_OK ? rc : file.result;
 }
 
 // ---- Home entry, quick points, saved place --------------------------------------------------
@@ -491,20 +578,9 @@ int EDBS_QuickPoint_Export(const char* path) {
 
 int EDBS_QuickPoint_Import(const char* path) {
     if (!path) return EDBS_ERR_PARAM;
-    EDBS_ENTER();
-    int rc = BackupRead(path, kQuickPointFileKind, sizeof(AddrBookEntry), 4, [](const void* records, uint32_t count) {
-        const AddrBookEntry* in = static_cast<const AddrBookEntry*>(records);
-        for (uint32_t i = 0; i < count; ++i)
-            if (in[i].value12 > 3 || !SaneAddrBook(in[i])) return static_cast<int>(EDBS_ERR_FILE);
-        return Transaction([&] {
-            for (uint32_t i = 0; i < count; ++i)
-                if (BlobPut("quick_point", in[i].value12, &in[i], sizeof in[i]) != EDBS_OK)
-                    return static_cast<int>(EDBS_ERR_FAIL);
-            return static_cast<int>(EDBS_OK);
-        });
-    });
-    if (rc == EDBS_OK) NotifyUserDataChanged();
-    return rc;
+    EDBS_RestoreFile file = {EDBS_RESTORE_QUICKPOINTS, path, EDBS_OK, 0, 0};
+    const int rc = EDBS_UserData_Restore(&file, 1);
+    return rc != EDBS_OK ? rc : file.result;
 }
 
 int EDBS_SavedPlace_Store(const AddrBookEntry* entry) { return SlotPut("saved_place", 0, entry); }

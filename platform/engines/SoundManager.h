@@ -19,6 +19,9 @@ int32_t SoundManager_SetVolume(uint32_t level);
 int32_t SoundManager_OnMute(int32_t value);
 int32_t SoundManager_EnableOutput(int32_t flag);
 int32_t SoundManager_Aux();
+// Operation 6 of the sound manager, called once the start-up warning has gone; it changes
+// nothing that is heard here (recorded like every call).
+int32_t SoundManager_Call6(int32_t value);
 int32_t SoundManager_Control(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e);
 int32_t SoundManager_PlayWave(const char* soundFile, int32_t flag, int32_t value);
 

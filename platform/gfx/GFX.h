@@ -98,8 +98,9 @@ struct GFX_TextExtent {
 // Binds the library to the main window; the screen takes its client size
 // (800 x 480 when it has none). Returns the handle for GFX_Initialize, or null.
 void* GFX_BindWindow(HWND window);
-// Creates the screen, opens the SDL2 window when a display is there (not with
-// NAVI_HEADLESS=1) and installs the input pump and the capture handler.
+// Creates the screen, opens the SDL2 window when a display is there (DISPLAY, or a video
+// driver named by SDL_VIDEODRIVER such as "dummy"; not with NAVI_HEADLESS=1) and installs the
+// input pump, the capture handler and the screen's line drawing.
 int GFX_Initialize(void* handle);
 int GFX_Shutdown(int value);
 void GFX_HandlePaint(HWND window, const MSG* message);   // presents the current screen
@@ -201,6 +202,8 @@ uint32_t GFX_GetLastEffect();          // the effect word of the last update
 int GFX_CaptureScreen(unsigned char** data, uint32_t* size);
 int GFX_FreeCapture(unsigned char* data);
 int GFX_Test_CapturesHeld();   // captures given out and not freed yet
+// The picture the window presents, read back from it (RGB565, rows top first); -1 headless.
+int GFX_Test_ReadWindow(std::vector<uint16_t>* pixels, int* width, int* height);
 int GFX_WriteScreenPng(const char* path);
 // "navi-send capture NAME.png": writes <program folder>/Capture/NAME.png.
 int GFX_CaptureToProgramFolder(const char* name);
@@ -226,3 +229,7 @@ int GFX_IsMoving();
 int GFX_ScrollStarted();
 int GFX_ScrollStopped();
 int GFX_Call203(int on);
+// Whether the map is laid out as a single map (1) or otherwise (0), told when the start-up
+// warning goes; nothing here draws differently for it. GFX_GetCall190 gives what was told last.
+int GFX_Call190(int on);
+int GFX_GetCall190(void);

@@ -42,13 +42,22 @@ struct State {
     int motion = 0;
     bool scrolling = false;
     int call203 = 0;
+    int call190 = 0;
     uint32_t viewAreaChanges = 0;
+    // Lines drawn straight on the screen (the window's drawing context): above every surface
+    // until the next screen update, whose completion callbacks draw what they stand for.
+    GFX_Surface* ink = nullptr;
+    RECT inked{0, 0, 0, 0};
 };
 
 State& S() {
     static State state;
     return state;
 }
+
+// The screen was composed and not shown yet (by an update on another thread, for a capture):
+// the UI thread's next input poll shows it.
+std::atomic<bool> g_presentPending{false};
 
 std::atomic<int> g_updateDone{0};
 std::atomic<uint32_t> g_lastEffect{0};
@@ -275,6 +284,8 @@ void ComposeLocked() {
     Layers(maps, ui);
     ComposeArea(maps, ui, RECT{0, 0, st.screenWidth, st.screenHeight});
     Composed(maps, ui);
+    // Composed for a capture, say: what it took in (a map's frame) is the window's too.
+    g_presentPending = true;
 }
 
 void ComposeChangedLocked() {
@@ -320,7 +331,13 @@ const std::vector<uint16_t>& ScreenPixels(int* width, int* height) {
 
 namespace {
 
-std::atomic<bool> g_presentPending{false};
+// A shown map drawn on since the screen was last composed: the map layers show what their
+// engine draws, whether or not a screen update follows.
+bool MapDrawnLocked() {
+    for (GFX_Surface* s : S().surfaces)
+        if (s->kind == Kind::Map && s->damageCount > 0 && MapLayerShown(s->layer)) return true;
+    return false;
+}
 
 // Presents the composed screen; the window is drawn only on the UI thread, an
 // update from another thread is shown by the next input poll.
@@ -338,10 +355,58 @@ void PresentLocked() {
 }  // namespace
 
 void PresentIfPending() {
-    if (!g_presentPending) return;
-    std::lock_guard<std::recursive_mutex> guard(Lock());
+    if (!PresenterActive()) return;
+    // Never waits on a drawing thread: the next slice comes within milliseconds.
+    std::unique_lock<std::recursive_mutex> guard(Lock(), std::try_to_lock);
+    if (!guard.owns_lock()) return;
+    const bool mapDrawn = MapDrawnLocked();
+    if (!mapDrawn && !g_presentPending) return;
+    if (mapDrawn) ComposeChangedLocked();
     PresentLocked();
 }
+
+namespace {
+
+// The window's drawing context draws on the screen itself: the line lies above every
+// surface and is shown at once.
+void ScreenLine(int x0, int y0, int x1, int y1, int width, COLORREF color) {
+    std::lock_guard<std::recursive_mutex> guard(Lock());
+    State& st = S();
+    if (!st.ink) {
+        st.ink = GFX_CreateSurface(0, 0, st.screenWidth, st.screenHeight, 0);
+        if (!st.ink) return;
+        st.ink->kind = Kind::Interface;
+        st.ink->attachOrder = UINT64_MAX;   // above whatever is attached later
+    }
+    GFX_Context* c = &st.ink->context;
+    GFX_SetColor(c, (int)(color & 0xFF), (int)(color >> 8 & 0xFF), (int)(color >> 16 & 0xFF), 255);
+    GFX_SetPenWidth(c, std::max(1, std::min(width, 64)));
+    const int16_t points[] = {(int16_t)x0, (int16_t)y0, (int16_t)x1, (int16_t)y1};
+    GFX_DrawPolyline(c, 2, points);
+    const int reach = width / 2 + 1;
+    const RECT line{(LONG)std::max(0, std::min(x0, x1) - reach), (LONG)std::max(0, std::min(y0, y1) - reach),
+                    (LONG)std::min(st.screenWidth, std::max(x0, x1) + reach + 1),
+                    (LONG)std::min(st.screenHeight, std::max(y0, y1) + reach + 1)};
+    RECT& k = st.inked;
+    k = k.left >= k.right ? line
+                          : RECT{std::min(k.left, line.left), std::min(k.top, line.top), std::max(k.right, line.right),
+                                 std::max(k.bottom, line.bottom)};
+    ComposeChangedLocked();
+    PresentLocked();
+}
+
+// A screen update draws the surfaces anew: the lines drawn on the screen before it go.
+void ClearScreenLinesLocked() {
+    State& st = S();
+    RECT& k = st.inked;
+    if (!st.ink || k.left >= k.right || k.top >= k.bottom) return;
+    for (int y = k.top; y < k.bottom; ++y)
+        std::fill_n(st.ink->pixels.begin() + (ptrdiff_t)y * st.ink->width + k.left, k.right - k.left, 0);
+    Touch(st.ink, k);
+    k = RECT{0, 0, 0, 0};
+}
+
+}  // namespace
 
 }  // namespace gfx
 
@@ -377,10 +442,13 @@ int GFX_Initialize(void* handle) {
     st.initialized = true;
     const char* headless = std::getenv("NAVI_HEADLESS");
     const char* display = std::getenv("DISPLAY");
-    bool wantWindow = !(headless && std::strcmp(headless, "1") == 0) && display && *display;
+    const char* driver = std::getenv("SDL_VIDEODRIVER");   // a display of SDL's own (offscreen, dummy)
+    bool wantWindow = !(headless && std::strcmp(headless, "1") == 0) &&
+                      ((display && *display) || (driver && *driver));
     if (wantWindow && !PresenterOpen(st.window, st.screenWidth, st.screenHeight))
         VKL_Fenrik_DebugPrintf("[GFX] no window, running headless\n");
     WinCE_SetCaptureHandler(GFX_CaptureToProgramFolder);
+    WinCE_SetLineHandler(ScreenLine);
     ComposeLocked();
     return 0;
 }
@@ -390,6 +458,10 @@ int GFX_Shutdown(int /*value*/) {
     State& st = S();
     if (!st.initialized) return 0;
     WinCE_SetCaptureHandler(nullptr);
+    WinCE_SetLineHandler(nullptr);
+    if (st.ink) GFX_DestroySurface(st.ink);
+    st.ink = nullptr;
+    st.inked = RECT{0, 0, 0, 0};
     PresenterClose();
     ReleaseFonts();
     st.initialized = false;
@@ -601,6 +673,7 @@ int GFX_UpdateScreen(GFX_Surface* surface, const GFX_UpdateRecord* record, uint3
         --t_updateDepth;
     }
     std::lock_guard<std::recursive_mutex> guard(Lock());
+    ClearScreenLinesLocked();
     ComposeChangedLocked();
     PresentLocked();
     g_lastEffect = effect;
@@ -639,6 +712,15 @@ int GFX_FreeCapture(unsigned char* data) {
 }
 
 int GFX_Test_CapturesHeld() { return g_capturesHeld.load(); }
+
+int GFX_Test_ReadWindow(std::vector<uint16_t>* pixels, int* width, int* height) {
+    std::lock_guard<std::recursive_mutex> guard(Lock());
+    int w = 0, h = 0;
+    if (!PresenterReadBack(pixels, &w, &h)) return -1;
+    if (width) *width = w;
+    if (height) *height = h;
+    return 0;
+}
 
 int GFX_WriteScreenPng(const char* path) {
     if (!path || !*path) return -1;
@@ -756,4 +838,15 @@ int GFX_Call203(int on) {
     std::lock_guard<std::recursive_mutex> guard(Lock());
     S().call203 = on;
     return 0;
+}
+
+int GFX_Call190(int on) {
+    std::lock_guard<std::recursive_mutex> guard(Lock());
+    S().call190 = on;
+    return 0;
+}
+
+int GFX_GetCall190(void) {
+    std::lock_guard<std::recursive_mutex> guard(Lock());
+    return S().call190;
 }

@@ -124,7 +124,8 @@ inline void Plot(GFX_Surface* s, const RECT& clip, int x, int y, uint16_t color,
     d = a >= 255 ? color : Blend565(d, color, a);
 }
 
-// Composes the visible surfaces into the screen buffer (caller holds the lock).
+// Composes the visible surfaces into the screen buffer (caller holds the lock); the window
+// shows it at its next update or input poll.
 void ComposeLocked();
 // The same, for a screen update: when the screen was last composed from the same surfaces in
 // the same places, only the part drawn on since then is composed again.
@@ -141,7 +142,10 @@ bool PresenterOpen(HWND window, int width, int height);
 void PresenterClose();
 bool PresenterActive();
 void PresenterShow(const uint16_t* pixels, int width, int height);
-// On the UI thread: shows a frame composed by another thread since the last show.
+// What the window shows, read back from it (RGB565); false without a window.
+bool PresenterReadBack(std::vector<uint16_t>* pixels, int* width, int* height);
+// On the UI thread: shows a frame composed by another thread since the last show, and a map
+// that its engine drew on since the screen was last composed.
 void PresentIfPending();
 
 // Input translation of the window (exposed for tests). -1 = no key.

@@ -50,6 +50,7 @@ Binding& Bound() {
         all &= Bind(library, "SDL_RenderClear", a.RenderClear, e);
         all &= Bind(library, "SDL_RenderCopy", a.RenderCopy, e);
         all &= Bind(library, "SDL_RenderPresent", a.RenderPresent, e);
+        all &= Bind(library, "SDL_RenderReadPixels", a.RenderReadPixels, e);
         all &= Bind(library, "SDL_OpenAudioDevice", a.OpenAudioDevice, e);
         all &= Bind(library, "SDL_CloseAudioDevice", a.CloseAudioDevice, e);
         all &= Bind(library, "SDL_PauseAudioDevice", a.PauseAudioDevice, e);

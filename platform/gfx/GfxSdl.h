@@ -24,6 +24,7 @@ struct SdlApi {
     decltype(&SDL_RenderClear) RenderClear;
     decltype(&SDL_RenderCopy) RenderCopy;
     decltype(&SDL_RenderPresent) RenderPresent;
+    decltype(&SDL_RenderReadPixels) RenderReadPixels;
     decltype(&SDL_OpenAudioDevice) OpenAudioDevice;
     decltype(&SDL_CloseAudioDevice) CloseAudioDevice;
     decltype(&SDL_PauseAudioDevice) PauseAudioDevice;

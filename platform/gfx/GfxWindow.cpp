@@ -152,6 +152,17 @@ void PresenterClose() {
 
 bool PresenterActive() { return W().texture != nullptr; }
 
+bool PresenterReadBack(std::vector<uint16_t>* pixels, int* width, int* height) {
+    Window& w = W();
+    if (!w.texture || !pixels) return false;
+    pixels->assign((size_t)w.width * w.height, 0);
+    if (Sdl()->RenderReadPixels(w.renderer, nullptr, SDL_PIXELFORMAT_RGB565, pixels->data(), w.width * 2) != 0)
+        return false;
+    *width = w.width;
+    *height = w.height;
+    return true;
+}
+
 void PresenterShow(const uint16_t* pixels, int width, int height) {
     Window& w = W();
     if (!w.texture || width != w.width || height != w.height) return;

@@ -201,8 +201,9 @@ int VKL_Get_Software_Version(VKL_SoftwareVersion* out) {
     return 0;
 }
 
-int VKL_Get_Map_Approval_No(char* buffer32) { return ConfigText("MAP_APPROVAL_NO", "", buffer32, 32); }
-int VKL_Get_Book_No(char* buffer32) { return ConfigText("BOOK_NO", "", buffer32, 32); }
+// The demo map data's own approval and book numbers, unless the configuration names others.
+int VKL_Get_Map_Approval_No(char* buffer32) { return ConfigText("MAP_APPROVAL_NO", "DEMO-2026-0001", buffer32, 32); }
+int VKL_Get_Book_No(char* buffer32) { return ConfigText("BOOK_NO", "DEMO-BOOK-2026-12", buffer32, 32); }
 int VKL_Get_Notice_Text(char* buffer, size_t size) { return ConfigText("NOTICE_TEXT", "", buffer, size); }
 
 int VKL_Get_Init_Position(VKL_InitPosition* out) {

@@ -702,7 +702,6 @@ private:
         }
 
         // Points of interest beside the streets.
-        const AreaRow& cityRow = areas_[city.code];
         for (int j = 1; j < n - 1; ++j)
             for (int i = 1; i < n - 1; ++i) {
                 uint64_t h = Hash(city.code, i, j, 'P');
@@ -711,23 +710,57 @@ private:
                 double mx = dx / kSpacingMetres, my = dy / kSpacingMetres;   // units per metre
                 Pt pos{base.x + static_cast<int32_t>((static_cast<double>((h >> 8) % 60) - 30.0) * mx),
                        base.y + static_cast<int32_t>(20.0 * my)};
-                AddPoi(city, cityRow, pos, rowName(j), h);
+                AddPoi(city, pos, rowName(j), h);
             }
+        // The area names come with a place's area code: the lists and details put them in
+        // front of the address, so an address holds the street part alone.
         for (auto& lm : landmarks_) {
             if (lm.city != city.code) continue;
             const AreaRow* district = DistrictAt(city.code, lm.pos);
-            Poi p{0x8020, 0, Name(kNamePoi, lm.name), district ? district->code : city.code,
-                  cityRow.name + (district ? district->name : ""), "", lm.pos};
+            Poi p{0x8020, 0, Name(kNamePoi, lm.name), district ? district->code : city.code, "", "", lm.pos};
             pois_.push_back(p);
         }
         for (auto& sp : services_) {
             if (sp.city != city.code) continue;
+            if (const AreaRow* named = AreaNamedAtStart(sp.address))
+                throw Failure("services.csv: the address of " + sp.name + " starts with the area name " + named->name +
+                              " (the area comes from the place's position)");
             const AreaRow* district = DistrictAt(city.code, sp.pos);
             pois_.push_back({sp.category, sp.brand, Name(kNamePoi, sp.name), district ? district->code : city.code,
                              sp.address, sp.telephone, sp.pos});
             for (const PlaceDetail& d : placeDetails_)
                 if (d.name == sp.name) poiDetails_.emplace_back(static_cast<uint32_t>(pois_.size()), &d);
         }
+        for (auto& p : presets_)
+            if (p.city == city.code) AddDestinationParks(city, p);
+    }
+
+    // The car parks that the parking offer near a destination finds: three within a few
+    // hundred metres of every preset destination, on its road.
+    void AddDestinationParks(const City& city, const Preset& preset) {
+        static const struct {
+            double east, north;   // metres from the destination
+            const char* suffix;
+        } kParks[] = {{60, 25, "地下车库"}, {-150, 30, "停车楼"}, {40, -260, "立体车库"}};
+        const double lat = preset.dest.y / kUnitsPerDegree * kPi / 180.0;
+        const double perMetreY = kUnitsPerDegree / kMetresPerDegree, perMetreX = perMetreY / std::cos(lat);
+        for (size_t k = 0; k < std::size(kParks); ++k) {
+            const Pt pos{preset.dest.x + static_cast<int32_t>(std::lround(kParks[k].east * perMetreX)),
+                         preset.dest.y + static_cast<int32_t>(std::lround(kParks[k].north * perMetreY))};
+            const AreaRow* district = DistrictAt(city.code, pos);
+            char phone[32];
+            snprintf(phone, sizeof phone, "%s-%d%07d", city.telephone.c_str(), 6, static_cast<int>(Hash(city.code, k, 'K') % 10000000));
+            pois_.push_back({0x4040, 0, Name(kNamePoi, preset.destName + kParks[k].suffix),
+                             district ? district->code : city.code,
+                             preset.destName + std::to_string(10 + 12 * k) + "号", phone, pos});
+        }
+    }
+
+    // The area whose name an address starts with, or none.
+    const AreaRow* AreaNamedAtStart(const std::string& address) const {
+        for (auto& a : areas_)
+            if (!a.second.name.empty() && address.compare(0, a.second.name.size(), a.second.name) == 0) return &a.second;
+        return nullptr;
     }
 
     // -----------------------------------------------------------------------
@@ -885,7 +918,7 @@ private:
         cameras_.push_back({pos, heading, kind, speedLimit, link});
     }
 
-    void AddPoi(const City& city, const AreaRow& cityRow, Pt pos, const std::string& street, uint64_t h) {
+    void AddPoi(const City& city, Pt pos, const std::string& street, uint64_t h) {
         static const uint32_t kCats[] = {0x1020, 0x1040, 0x2020, 0x2040, 0x3020, 0x4040,
                                          0x4020, 0x4060, 0x5020, 0x5040, 0x6020, 0x7020};
         static const int kUpTo[] = {20, 30, 40, 50, 60, 72, 77, 82, 86, 90, 93, 100};
@@ -916,8 +949,7 @@ private:
         }
         }
         const AreaRow* district = DistrictAt(city.code, pos);
-        std::string address = cityRow.name + (district ? district->name : "") + street +
-                              std::to_string(1 + (h >> 48) % 300) + "号";
+        std::string address = street + std::to_string(1 + (h >> 48) % 300) + "号";
         char phone[32];
         snprintf(phone, sizeof phone, "%s-%d%07d", city.telephone.c_str(), static_cast<int>(2 + (h >> 52) % 7),
                  static_cast<int>(Hash(h) % 10000000));

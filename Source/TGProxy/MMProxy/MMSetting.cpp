@@ -8,6 +8,7 @@ namespace {
 // Read and written on the UI and proxy threads without a lock.
 std::atomic<uint32_t> mms_ulDSSpeed{MMS_DS_SPEED_MIN};
 std::atomic<uint32_t> mms_ulDSLoop{0};
+std::atomic<uint32_t> mms_ulDSFlag{0};
 }  // namespace
 
 int SF_MMSetting_Initialize(void) { return 0; }
@@ -42,5 +43,16 @@ int MMS_SetDSLoop(uint32_t flag) {
 int MMS_GetDSLoop(uint32_t* flag) {
     if (!flag) return -1;
     *flag = mms_ulDSLoop;
+    return 0;
+}
+
+int MMS_SetDSFlag(uint32_t flag) {
+    mms_ulDSFlag = flag;
+    return 0;
+}
+
+int MMS_GetDSFlag(uint32_t* flag) {
+    if (!flag) return -1;
+    *flag = mms_ulDSFlag;
     return 0;
 }

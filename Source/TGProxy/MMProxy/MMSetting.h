@@ -1,4 +1,4 @@
-// Map-matching settings: the driving simulator's speed level and repeat flag,
+// Map-matching settings: the driving simulator's speed level, repeat flag and flag word,
 // kept in memory only.
 #pragma once
 
@@ -17,3 +17,7 @@ int MMS_SetDSSpeed(uint32_t level);
 int MMS_GetDSSpeed(uint32_t* level);
 int MMS_SetDSLoop(uint32_t flag);
 int MMS_GetDSLoop(uint32_t* flag);
+// The flag word the screens give a simulated drive when they start it; it is only kept: the
+// repeat at the course's end is the repeat flag's alone.
+int MMS_SetDSFlag(uint32_t flag);
+int MMS_GetDSFlag(uint32_t* flag);

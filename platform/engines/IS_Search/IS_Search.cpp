@@ -28,6 +28,8 @@ namespace {
 constexpr int kMaxResults = 2000;
 constexpr int kMaxNames = 4000;
 constexpr uint16_t kDealerCategory = 0x5020;
+constexpr uint16_t kOutletCategory = 0x5060;   // the map's upgrade outlets
+constexpr uint32_t kDealerKindOutlets = 1;     // the dealer search's condition kind of the outlets
 constexpr uint16_t kChargingCategory = 0x4060;
 constexpr uint16_t kViewPointCategory = 0x8000;   // scenic places and landmarks
 constexpr uint16_t kHotelCategory = 0x3020;
@@ -167,12 +169,12 @@ uint16_t CategoryMask(uint16_t code) {
 // The interface names the place classes of its built-in category menu and of its category
 // groups by codes of its own classification; the map data classifies its places by its own
 // codes. A category search for one of those interface codes looks for the map's class of the
-// same kind of place; any other code is the map's own. (Parking stays unmapped for now: the
-// main map's parking offer and map browsing's parking marks are tested on a map without any.)
+// same kind of place; any other code is the map's own.
 uint16_t MapCategoryOf(uint16_t code) {
     static const struct {
         uint16_t ui, map;
     } kClasses[] = {
+        {0x2180, 0x4040},   // car parks
         {0x2080, 0x4020},   // filling stations
         {0x2120, 0x4060},   // charging stations
         {0x7080, 0x3020},   // rated hotels
@@ -1024,8 +1026,13 @@ bool Search(uint32_t kind, const uint8_t* cond, Answer& a) {
         return true;
     }
     case 18:
-        q.brand = Half(cond, 4);
         q.areaCode = Word(cond, 8);
+        if (Word(cond, 0) == kDealerKindOutlets) {   // the upgrade outlets are a class of places, of no brand
+            const uint16_t codes[1] = {kOutletCategory};
+            PoisOfCategories(codes, 1, q.areaCode ? MAPDATA_POI_AREA : 0, q, kind, a);
+            return true;
+        }
+        q.brand = Half(cond, 4);
         PoisOfCategories(nullptr, 0, MAPDATA_POI_BRAND | (q.areaCode ? MAPDATA_POI_AREA : 0), q, kind, a);
         return true;
     case 29: {
@@ -1513,7 +1520,11 @@ int IS_Search_GetAreaNames(uint32_t code, char* names3x80) {
     MapDataArea area{};
     if (!DivisionOf(code, &area)) return -1;
     for (int guard = 0; guard < 4; ++guard) {
-        if (area.level >= 1 && area.level <= 3) CopyText(names3x80 + 80 * (area.level - 1), 80, area.name ? area.name : "");
+        // A city that folds into its province has no level name of its own: its name is the
+        // province's, and a full name would say it twice.
+        const bool folded = area.level == 2 && (SearchArea(area.code) & 0x00FF0000u) == 0;
+        if (area.level >= 1 && area.level <= 3 && !folded)
+            CopyText(names3x80 + 80 * (area.level - 1), 80, area.name ? area.name : "");
         if (area.parent == 0 || MapData_GetAreaByCode(area.parent, &area) != 0) break;
     }
     return 0;

@@ -6,7 +6,8 @@
 #include "platform/engines/EngineTrace.h"
 
 namespace {
-const char kVersion[] = "DEMO-2026.12";
+// The map version stands in brackets: the version page shows that part.
+const char kVersion[] = "DEMO[2026.12]";
 constexpr int32_t kDemoDataMode = 1;
 std::atomic<int32_t> g_failVersion{0};
 }  // namespace

@@ -5,10 +5,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/platform/edbs/EdbsTestCard.h"
 
@@ -130,4 +135,220 @@ TEST_F(EdbsImportCheck, AKilledRestoreOrBackupLeavesListsAndFilesWhole) {
         ASSERT_EQ(EDBS_UserData_GetCount(EDBS_LIST_ADDRBOOK, &n), 0);
         EXPECT_EQ(n, 150u);
     }
+}
+
+// ---- Restores of several kinds ----------------------------------------------------------------
+
+namespace {
+
+// Where a restore is killed: a named point, reached `after` times before.
+struct Cut {
+    const char* point;
+    int after;
+};
+Cut g_cut = {nullptr, 0};
+int g_cutPipe = -1;
+
+// In the child: at the chosen point it says so and waits to be killed.
+void StopAtCut(const char* point) {
+    if (!g_cut.point || std::strcmp(point, g_cut.point) != 0 || g_cut.after-- > 0) return;
+    const char c = 'k';
+    if (write(g_cutPipe, &c, 1) != 1) _exit(5);
+    for (;;) pause();
+}
+
+}  // namespace
+
+class EdbsRestore : public EdbsTestCard {
+protected:
+    // The lists and quick points a restore touches, and their backup files.
+    static constexpr int32_t kLists[] = {EDBS_LIST_ADDRBOOK, EDBS_LIST_DEST_HIST, EDBS_LIST_EEYE};
+    void SetUp() override {
+        EdbsTestCard::SetUp();
+        if (HasFatalFailure()) return;
+        // The backup: 8 places, 6 destinations, 5 cameras, 2 quick points.
+        for (int i = 0; i < 8; ++i) {
+            AddrBookEntry e = Entry("backup", 1000 + i, 2000);
+            ASSERT_EQ(EDBS_UserData_Add(EDBS_LIST_ADDRBOOK, &e, nullptr), 0);
+        }
+        for (int i = 0; i < 6; ++i) {
+            HistoryEntry h = History("backup", 3000 + i, 4000);
+            ASSERT_EQ(EDBS_UserData_Add(EDBS_LIST_DEST_HIST, &h, nullptr), 0);
+        }
+        for (int i = 0; i < 5; ++i) {
+            EEyeEntry c;
+            std::memset(&c, 0, sizeof c);
+            c.x = 5000 + i;
+            c.y = 6000;
+            ASSERT_EQ(EDBS_UserData_Add(EDBS_LIST_EEYE, &c, nullptr), 0);
+        }
+        AddrBookEntry q = Entry("quick", 7, 7);
+        ASSERT_EQ(EDBS_QuickPoint_Set(0, &q), 0);
+        ASSERT_EQ(EDBS_QuickPoint_Set(3, &q), 0);
+        ASSERT_EQ(EDBS_UserData_Export(EDBS_LIST_ADDRBOOK, CardFile("AddrBook.tn").c_str()), 0);
+        ASSERT_EQ(EDBS_UserData_Export(EDBS_LIST_DEST_HIST, CardFile("DestHist.tn").c_str()), 0);
+        ASSERT_EQ(EDBS_UserData_Export(EDBS_LIST_EEYE, CardFile("Eeye.tn").c_str()), 0);
+        ASSERT_EQ(EDBS_QuickPoint_Export(CardFile("QuickPoint.tn").c_str()), 0);
+        ASSERT_NO_FATAL_FAILURE(Before());
+    }
+    // What the card holds before the restore: one entry of each list, no quick point.
+    void Before() {
+        for (int32_t list : kLists) ASSERT_EQ(EDBS_UserData_DeleteAll(list), 0);
+        ASSERT_EQ(EDBS_QuickPoint_DeleteAll(), 0);
+        AddrBookEntry e = Entry("before", 1, 1);
+        ASSERT_EQ(EDBS_UserData_Add(EDBS_LIST_ADDRBOOK, &e, nullptr), 0);
+        HistoryEntry h = History("before", 1, 1);
+        ASSERT_EQ(EDBS_UserData_Add(EDBS_LIST_DEST_HIST, &h, nullptr), 0);
+        EEyeEntry c;
+        std::memset(&c, 0, sizeof c);
+        c.x = c.y = 1;
+        ASSERT_EQ(EDBS_UserData_Add(EDBS_LIST_EEYE, &c, nullptr), 0);
+    }
+    void TearDown() override {
+        EDBS_Test_SetPointHook(nullptr);
+        EdbsTestCard::TearDown();
+    }
+    std::vector<EDBS_RestoreFile> Files() {
+        paths_ = {CardFile("AddrBook.tn"), CardFile("QuickPoint.tn"), CardFile("DestHist.tn"), CardFile("Eeye.tn")};
+        return {{EDBS_LIST_ADDRBOOK, paths_[0].c_str(), -1, 0, 0},
+                {EDBS_RESTORE_QUICKPOINTS, paths_[1].c_str(), -1, 0, 0},
+                {EDBS_LIST_DEST_HIST, paths_[2].c_str(), -1, 0, 0},
+                {EDBS_LIST_EEYE, paths_[3].c_str(), -1, 0, 0}};
+    }
+    // The counts of the four kinds: address book, quick points, destinations, cameras.
+    std::vector<uint32_t> Counts() {
+        std::vector<uint32_t> counts;
+        for (int32_t list : {int32_t{EDBS_LIST_ADDRBOOK}, int32_t{-1}, int32_t{EDBS_LIST_DEST_HIST}, int32_t{EDBS_LIST_EEYE}}) {
+            uint32_t n = 99;
+            EXPECT_EQ(list < 0 ? EDBS_QuickPoint_GetCount(&n) : EDBS_UserData_GetCount(list, &n), 0);
+            counts.push_back(n);
+        }
+        return counts;
+    }
+    const std::vector<uint32_t> kBefore = {1, 0, 1, 1}, kAfter = {9, 2, 7, 6};
+    // "ok" when the database file passes its integrity check.
+    std::string Integrity() {
+        sqlite3* db = nullptr;
+        std::string answer = "cannot open";
+        if (sqlite3_open_v2(DbPath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK &&
+                sqlite3_step(st) == SQLITE_ROW)
+                answer = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(db);
+        return answer;
+    }
+    // A child restores the four files and is killed at `cut`, or at a moment `delay` after it
+    // began when cut has no point; false when it ended before the kill.
+    bool KilledRestore(Cut cut, std::chrono::microseconds delay) {
+        EXPECT_EQ(EDBS_Stop(), 0);
+        int fds[2];
+        EXPECT_EQ(pipe(fds), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            close(fds[0]);
+            g_cut = cut;
+            g_cutPipe = fds[1];
+            EDBS_Test_SetPointHook(StopAtCut);
+            if (EDBS_StartService() != 0) _exit(2);
+            const char c = 's';
+            if (write(fds[1], &c, 1) != 1) _exit(4);
+            std::vector<EDBS_RestoreFile> files = Files();
+            _exit(EDBS_UserData_Restore(files.data(), static_cast<uint32_t>(files.size())) == 0 ? 0 : 3);
+        }
+        close(fds[1]);
+        char c = 0;
+        EXPECT_EQ(read(fds[0], &c, 1), 1);   // started
+        if (cut.point) {
+            EXPECT_EQ(read(fds[0], &c, 1), 1);   // at the point
+        } else {
+            std::this_thread::sleep_for(delay);
+        }
+        kill(child, SIGKILL);
+        close(fds[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_EQ(EDBS_StartService(), 0);
+        return WIFSIGNALED(status);
+    }
+    std::vector<std::string> paths_;
+};
+
+TEST_F(EdbsRestore, SeveralKindsAreRestoredTogetherWithWhatEachTookAndLeftOut) {
+    std::vector<EDBS_RestoreFile> files = Files();
+    // A damaged file is refused whole; the others are restored.
+    std::string data = ReadAll(CardFile("Eeye.tn"));
+    data[40] ^= 1;
+    WriteAll(CardFile("Eeye.tn"), data);
+    ASSERT_EQ(EDBS_UserData_Restore(files.data(), static_cast<uint32_t>(files.size())), 0);
+    const struct {
+        int result;
+        uint32_t taken, leftOut;
+    } expected[] = {{EDBS_OK, 8, 0}, {EDBS_OK, 2, 0}, {EDBS_OK, 6, 0}, {EDBS_ERR_FILE, 0, 0}};
+    for (size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(files[i].result, expected[i].result);
+        EXPECT_EQ(files[i].taken, expected[i].taken);
+        EXPECT_EQ(files[i].leftOut, expected[i].leftOut);
+    }
+    EXPECT_EQ(Counts(), (std::vector<uint32_t>{9, 2, 7, 1}));
+    // Again: everything is stored already; nothing is taken and nothing left out.
+    files = Files();
+    ASSERT_EQ(EDBS_UserData_Restore(files.data(), 1), 0);
+    EXPECT_EQ(files[0].taken, 0u);
+    EXPECT_EQ(files[0].leftOut, 0u);
+    // An address book of 199: one is taken, the other seven are counted as left out.
+    ASSERT_EQ(EDBS_UserData_DeleteAll(EDBS_LIST_ADDRBOOK), 0);
+    for (int i = 0; i < 199; ++i) {
+        AddrBookEntry e = Entry("mine", 10 + i, 10);
+        ASSERT_EQ(EDBS_UserData_Add(EDBS_LIST_ADDRBOOK, &e, nullptr), 0);
+    }
+    ASSERT_EQ(EDBS_UserData_Restore(files.data(), 1), 0);
+    EXPECT_EQ(files[0].taken, 1u);
+    EXPECT_EQ(files[0].leftOut, 7u);
+    EXPECT_EQ(Counts()[0], 200u);
+}
+
+// Killed between two kinds or just before its commit, the restore has changed nothing; let
+// through, it has restored every kind.
+TEST_F(EdbsRestore, AKilledRestoreLeavesEveryKindAsItWas) {
+    const Cut cuts[] = {{"restore:between-kinds", 0}, {"restore:between-kinds", 2}, {"restore:before-commit", 0}};
+    for (const Cut& cut : cuts) {
+        SCOPED_TRACE(std::string(cut.point) + " " + std::to_string(cut.after));
+        ASSERT_TRUE(KilledRestore(cut, {}));
+        EXPECT_EQ(Integrity(), "ok");
+        EXPECT_EQ(Counts(), kBefore);
+    }
+    std::vector<EDBS_RestoreFile> files = Files();
+    ASSERT_EQ(EDBS_UserData_Restore(files.data(), static_cast<uint32_t>(files.size())), 0);
+    EXPECT_EQ(Counts(), kAfter);
+}
+
+// Kills at moments spread over the restore's run (NAVI_RESTORE_KILLS of them, 20 unless
+// set): each time the database is whole and the data all as before or all restored.
+TEST_F(EdbsRestore, KillsAtAnyMomentLeaveTheDataAllBeforeOrAllAfter) {
+    const char* env = std::getenv("NAVI_RESTORE_KILLS");
+    const int kills = env ? std::atoi(env) : 20;
+    // How long a restore runs here, to spread the kills over it and a little beyond.
+    const auto start = std::chrono::steady_clock::now();
+    {
+        std::vector<EDBS_RestoreFile> files = Files();
+        ASSERT_EQ(EDBS_UserData_Restore(files.data(), static_cast<uint32_t>(files.size())), 0);
+    }
+    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    int before = 0, after = 0, killed = 0;
+    for (int k = 0; k < kills; ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_NO_FATAL_FAILURE(Before());
+        killed += KilledRestore({nullptr, 0}, took * (k % 13) / 10) ? 1 : 0;
+        ASSERT_EQ(Integrity(), "ok");
+        const std::vector<uint32_t> counts = Counts();
+        ASSERT_TRUE(counts == kBefore || counts == kAfter)
+            << counts[0] << " " << counts[1] << " " << counts[2] << " " << counts[3];
+        (counts == kBefore ? before : after)++;
+    }
+    std::printf("restores: %d, killed: %d, data as before: %d, restored: %d (a restore takes %lld us)\n", kills, killed,
+                before, after, static_cast<long long>(took.count()));
 }

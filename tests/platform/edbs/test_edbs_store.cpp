@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <vector>
 
 #include "platform/edbs/EDBS_Internal.h"
@@ -17,6 +18,41 @@ protected:
         ASSERT_EQ(EDBS_PutCoursePoint(*id, 1, &b), 0);
     }
 };
+
+// A fresh card holds what restore defaults writes for the over-speed limits, the
+// parallel-road choice and the route condition, so that a first drive warns and plans alike.
+TEST_F(EdbsStore, AFreshRecordHoldsTheRestoredDefaults) {
+    const struct {
+        const char* name;
+        std::function<int(int32_t*)> get;
+        int32_t value;
+    } fresh[] = {
+        {"highway limit", [](int32_t* v) { return EDBS_GetSpeedLimit(1, v); }, 120},
+        {"city expressway limit", [](int32_t* v) { return EDBS_GetSpeedLimit(2, v); }, 90},
+        {"other roads limit", [](int32_t* v) { return EDBS_GetSpeedLimit(3, v); }, 60},
+        {"parallel-road choice", EDBS_GetParallelRoadChoice, 1},
+        {"route condition", [](int32_t* v) {
+             uint16_t flags = 0;
+             const int rc = EDBS_GetRouteCondition(&flags);
+             *v = flags;
+             return rc;
+         }, 1},
+    };
+    for (const auto& f : fresh) {
+        int32_t v = -1;
+        EXPECT_EQ(f.get(&v), 0) << f.name;
+        EXPECT_EQ(v, f.value) << f.name;
+    }
+    // A written value wins over the fresh one, also after a reopen.
+    ASSERT_EQ(EDBS_SetSpeedLimit(1, 100), 0);
+    ASSERT_EQ(EDBS_SetParallelRoadChoice(0), 0);
+    Reopen();
+    int32_t v = -1;
+    EXPECT_EQ(EDBS_GetSpeedLimit(1, &v), 0);
+    EXPECT_EQ(v, 100);
+    EXPECT_EQ(EDBS_GetParallelRoadChoice(&v), 0);
+    EXPECT_EQ(v, 0);
+}
 
 TEST_F(EdbsStore, SettingsAnswerNotStoredUntilWrittenAndSurviveReopen) {
     int32_t v = 0;
@@ -34,7 +70,7 @@ TEST_F(EdbsStore, SettingsAnswerNotStoredUntilWrittenAndSurviveReopen) {
     EXPECT_EQ(v, -5);
     EXPECT_EQ(EDBS_GetSpeedLimit(2, &v), 0);
     EXPECT_EQ(v, 90);
-    EXPECT_EQ(EDBS_GetSpeedLimit(1, &v), EDBS_NOT_STORED);
+    EXPECT_EQ(EDBS_GetSpeedLimit(0, &v), EDBS_NOT_STORED);
     uint16_t flags = 0;
     EXPECT_EQ(EDBS_GetRouteCondition(&flags), 0);
     EXPECT_EQ(flags, 0x82);

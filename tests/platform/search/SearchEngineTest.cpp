@@ -9,7 +9,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -346,6 +348,11 @@ TEST_F(SearchEngine, AreaCodesFollowTheByteRule) {
     ASSERT_EQ(IS_Search_GetAreaNames(0x44030005, names), 0);
     EXPECT_EQ(FromGbk(names), "广东省");
     EXPECT_EQ(FromGbk(names + 80), "深圳市");
+    // A municipality's city is its province: a full name says "北京市" once.
+    ASSERT_EQ(IS_Search_GetAreaNames(0x11000001, names), 0);
+    EXPECT_EQ(FromGbk(names), "北京市");
+    EXPECT_EQ(FromGbk(names + 80), "");
+    EXPECT_EQ(FromGbk(names + 160), "东城区");
     EXPECT_EQ(IS_Search_GetAreaNames(440305, names), -1);   // a division code is not a search code
 
     // Hotels by category in Shenzhen: every one of them there, none in an area the map lacks.
@@ -366,6 +373,63 @@ TEST_F(SearchEngine, AreaCodesFollowTheByteRule) {
         }
         for (uint32_t k = 0; k < g_got[0].count; ++k) EXPECT_EQ(r[k].areaCode & 0xFFFF0000u, area);
     }
+}
+
+// What the shipped screens search for is on the demo map: car parks within the parking
+// offer's 500 m of every preset destination (by the interface's parking code), and upgrade
+// outlets for the dealer search's outlet kind. Addresses hold no area names, which the
+// lists put in front of them.
+TEST_F(SearchEngine, TheDemoMapHasWhatTheScreensSearchFor) {
+    std::ifstream presets(NAVI_SOURCE_DIR "/data/map/presets.csv");
+    std::string line;
+    int destinations = 0;
+    while (std::getline(presets, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        int32_t x = 0, y = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%*u,%*d,%*d,%d,%d", &x, &y), 2) << line;
+        uint8_t cond[204] = {};
+        const uint32_t one = 1, radius = 500;
+        const uint16_t parking = 0x2180;
+        std::memcpy(cond + 100, &x, 4);
+        std::memcpy(cond + 104, &y, 4);
+        std::memcpy(cond + 108, &one, 4);
+        std::memcpy(cond + 112, &parking, 2);
+        std::memcpy(cond + 132, &radius, 4);
+        g_got.clear();
+        ASSERT_EQ(IS_Search_RunRequest(Request(15, 1, cond, sizeof cond)), 0);
+        EXPECT_GE(g_got.at(0).count, 3u) << line;
+        ++destinations;
+    }
+    EXPECT_GT(destinations, 0);
+
+    for (const auto& [area, least] : std::vector<std::pair<uint32_t, uint32_t>>{{0x11000000u, 3}, {0x44030000u, 0}}) {
+        uint8_t cond[204] = {};
+        const uint32_t outlets = 1;
+        const uint16_t levelCode = 0x5020;
+        std::memcpy(cond, &outlets, 4);
+        std::memcpy(cond + 4, &levelCode, 2);
+        std::memcpy(cond + 8, &area, 4);
+        g_got.clear();
+        ASSERT_EQ(IS_Search_RunRequest(Request(18, 1, cond, sizeof cond)), 0);
+        const IS_SearchIndexRecord* r = reinterpret_cast<const IS_SearchIndexRecord*>(g_got.at(0).data.data());
+        EXPECT_GE(g_got[0].count, least) << std::hex << area;
+        if (least == 0) {
+            EXPECT_EQ(g_got[0].count, 0u);
+        }
+        for (uint32_t k = 0; k < g_got[0].count; ++k) EXPECT_EQ(r[k].classCode, 0x5060) << k;
+    }
+
+    const MapDataArea* areas = nullptr;
+    uint32_t areaCount = 0;
+    ASSERT_EQ(MapData_GetAreas(&areas, &areaCount), 0);
+    MapDataPoiQuery all{};
+    std::vector<MapDataPoi> pois(20000);
+    const int n = MapData_QueryPois(&all, pois.data(), static_cast<int>(pois.size()));
+    ASSERT_GT(n, 0);
+    for (int k = 0; k < n; ++k)
+        for (uint32_t a = 0; a < areaCount; ++a)
+            ASSERT_NE(std::string(pois[k].address).rfind(areas[a].name, 0), 0u)
+                << FromGbk(pois[k].name) << ": " << FromGbk(pois[k].address);
 }
 
 TEST(SearchEngineCodes, ListBitsRoundTripAndLeaveTheTopBitsFree) {

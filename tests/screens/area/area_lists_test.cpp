@@ -78,6 +78,17 @@ TEST_P(AreaLists, AnAreaFoundByNameIsChosenAndTheAskingScreenComesBack) {
     EXPECT_EQ(UILib_Status::Instance().SearchMode, 0);
 }
 
+// The longest full names of the map ("广东省->广州市->荔湾区") stand whole in their rows.
+TEST_P(AreaLists, TheLongestFullNamesFitTheirRows) {
+    ASSERT_TRUE(OpenList(35, "\xc0\xf3\xcd\xe5", false));   // 荔湾
+    ASSERT_TRUE(RowsShown(LSA_ROW_0));
+    UIString full;
+    UILib_Common::Instance().GetAreaFullName(full, 0x44010003, "->");
+    EXPECT_EQ(Text(LSA_ROW_0), full.c_str());
+    EXPECT_TRUE(ShownWhole(LSA_ROW_0)) << DrawnText(LSA_ROW_0);
+    EXPECT_TRUE(ShownWhole(LSA_SIDE_0)) << DrawnText(LSA_SIDE_0);
+}
+
 TEST_P(AreaLists, WhilePickingARowChoosesTheAreaAndWithoutAnAskerTheMapComes) {
     ASSERT_TRUE(OpenList(35, Typed(kGuangzhou).c_str(), true));
     ASSERT_TRUE(RowsShown(LSA_ROW_0));

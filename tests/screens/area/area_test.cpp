@@ -126,7 +126,8 @@ TEST_P(AreaScreens, AMunicipalityStartsAtTheProvincesAndLeadsStraightToItsDistri
 
 TEST_P(AreaScreens, RecentAreasAndTheVehiclesAreaAreChosenAtOnce) {
     UILib_SearchBase::ClearSearchHistory();
-    const uint32_t recent[] = {static_cast<uint32_t>(kGuangzhou), static_cast<uint32_t>(kBeijing | 0x05)};
+    // An area the map lacks (Nanning) has no name to show: it leaves no hole among the others.
+    const uint32_t recent[] = {static_cast<uint32_t>(kGuangzhou), 0x45010000u, static_cast<uint32_t>(kBeijing | 0x05)};
     for (const uint32_t& code : recent)
         UILib_SearchBase::RememberSearch(&code, nullptr, nullptr, UIString(), UIString(), UIString());
     OpenOver(kGuangzhou);
@@ -135,20 +136,45 @@ TEST_P(AreaScreens, RecentAreasAndTheVehiclesAreaAreChosenAtOnce) {
     EXPECT_FALSE(Pressable(SA_PREV_PAGE));
     EXPECT_FALSE(Pressable(SA_NEXT_PAGE));
     EXPECT_FALSE(Pressable(SA_ITEM_0 + 2));   // two recent areas only
+    EXPECT_TRUE(Pressable(SA_ITEM_0) && Pressable(SA_ITEM_0 + 1));
     const int32_t k = EntryOf(AreaName(kBeijing | 0x05));
     ASSERT_GE(k, 0);
+    EXPECT_LT(k, 2);
     ASSERT_TRUE(Tap(SA_ITEM_0 + static_cast<uint32_t>(k)));
     EXPECT_EQ(UILib_Common::Instance().GetCurrentAreaCode(), kBeijing | 0x05);
+    UILib_SearchBase::ClearSearchHistory();
+}
 
-    // The vehicle's district: the whole area of its position.
-    ASSERT_TRUE(FeedGps(e2e::kHome));
-    uint32_t car = 0;
+// While the vehicle's position lies in no area (no district to take), both vehicle buttons
+// are empty and cannot be pressed: an area 0 would make every search find nothing. In a
+// district the button chooses the whole area of the position.
+TEST_P(AreaScreens, TheVehiclesDistrictIsChosenOnlyWhileItHasOne) {
+    ASSERT_TRUE(FeedGps(e2e::kHome));   // outside the small map's areas
+    uint32_t car = 1;
     ASSERT_EQ(PIF_SRH_SetAreaFromCarPosition(&car), 0);
+    ASSERT_EQ(car, 0u);
+    OpenOver(kGuangzhou);
+    for (uint32_t id : {SA_CAR_CITY, SA_CAR_DISTRICT}) {
+        EXPECT_EQ(Text(id), "") << std::hex << id;
+        EXPECT_FALSE(Pressable(id)) << std::hex << id;
+    }
+    ASSERT_TRUE(Tap(SA_CAR_DISTRICT));
+    EXPECT_EQ(TopCell(), 8);
+    EXPECT_EQ(UILib_Common::Instance().GetCurrentAreaCode(), kGuangzhou);
+
+    MapDataArea district{};
+    ASSERT_EQ(MapData_GetAreaByCode(110105, &district), 0);
+    const e2e::Spot inside = {static_cast<int32_t>((int64_t{district.bounds.minX} + district.bounds.maxX) / 2),
+                              static_cast<int32_t>((int64_t{district.bounds.minY} + district.bounds.maxY) / 2)};
+    ASSERT_TRUE(FeedGps(inside));
+    ASSERT_EQ(PIF_SRH_SetAreaFromCarPosition(&car), 0);
+    ASSERT_EQ(car, static_cast<uint32_t>(kBeijing | 0x05));
     OpenOver(kGuangzhou);
     EXPECT_EQ(Text(SA_CAR_DISTRICT), AreaName(car).c_str());
+    EXPECT_TRUE(Pressable(SA_CAR_CITY));
+    EXPECT_TRUE(Pressable(SA_CAR_DISTRICT));
     ASSERT_TRUE(Tap(SA_CAR_DISTRICT));
     EXPECT_EQ(UILib_Common::Instance().GetCurrentAreaCode(), static_cast<int32_t>(car));
-    UILib_SearchBase::ClearSearchHistory();
 }
 
 // Asked for, the current area is taken once from the vehicle's position: the area choice then

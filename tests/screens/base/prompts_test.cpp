@@ -115,6 +115,33 @@ TEST_F(Prompts, TheNightSkinHasItsOwnPagesAndTheFirstOfTwoNamesHolds) {
     EXPECT_EQ(BubbleText(), "first");
 }
 
+// A hint longer than the bubble's 63 bytes keeps only whole characters.
+TEST_F(Prompts, ALongHintIsCutBetweenCharacters) {
+    const std::string pair = "\xD6\xD0";
+    std::string pairs;
+    for (int i = 0; i < 31; ++i) pairs += pair;
+    const struct {
+        const char* name;
+        std::string hint, shown;
+    } cases[] = {
+        {"Even", "ab" + pairs, "ab" + pairs.substr(0, 60)},   // the 31st character would end at byte 64
+        {"Odd", "a" + pairs, "a" + pairs},                    // 63 bytes: all of it
+    };
+    std::string xml = "<NaviPrompt><Pos>";
+    for (const auto& c : cases)
+        xml += std::string("<Item id=\"") + c.name + "\" x=\"1\" y=\"2\" w=\"30\" h=\"20\" d=\"0\" s=\"" + c.hint + "\"/>";
+    WriteHelp("Skin2", xml + "</Pos></NaviPrompt>");
+    UILib_Status::Instance().Block.Skin = 1;
+    NaviPrompt_Load(Top());
+    for (const auto& c : cases) {
+        screen().RequestPrompt(c.name);
+        Tick(2000);
+        ASSERT_TRUE(FormShown(113)) << c.name;
+        EXPECT_EQ(BubbleText(), c.shown) << c.name;
+        Tick(13000);
+    }
+}
+
 TEST_F(Prompts, AMalformedFileShowsNoneAndReportsOnce) {
     WriteHelp("Skin1", "<NaviPrompt><Pos><Item id=\"A\" s=\"x\"></Pos>");
     NaviPrompt_Load(Top());

@@ -1,7 +1,9 @@
 // The start-up declaration: first start, stored acceptance, deny, watermark.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "Cell/Base/CellNavi.h"
@@ -10,6 +12,8 @@
 #include "Lib/UILib_Singleton.h"
 #include "Lib/UILib_Status.h"
 #include "Lib/UIText.h"
+#include "platform/engines/EngineTrace.h"
+#include "platform/engines/SoundManager.h"
 #include "platform/gfx/GFX.h"
 #include "platform/vkl/VKL.h"
 #include "tests/screens/harness/ScreenHarness.h"
@@ -72,6 +76,29 @@ TEST_F(Warning, AcceptAlwaysIsStoredAndTheNextStartPassesUnseenAfter100Ms) {
     Tick(100);
     EXPECT_EQ(TopCell(), 2);
     EXPECT_FALSE(FormShown(WARNING_FORM));
+}
+
+// Its going tells the graphics library whether the map is a single map and calls the sound
+// manager's operation 6, once per warning.
+TEST_F(Warning, ItsGoingTellsTheLayoutAndTheSoundManager) {
+    const struct {
+        int32_t layout;
+        int told;
+    } cases[] = {{0, 0}, {1, 1}, {2, 0}, {3, 0}};
+    for (const auto& c : cases) {
+        UILib_Status::Instance().MapLayoutMode = c.layout;
+        GFX_Call190(c.told ? 0 : 1);
+        EngineTrace_Clear();
+        ASSERT_TRUE(OpenCell(1));
+        if (FormShown(WATERMARK_FORM)) Top()->HideForm(WATERMARK_FORM, 0);   // the last round's
+        ASSERT_TRUE(Tap(WARNING_ACCEPT_ONCE));
+        ASSERT_EQ(TopCell(), 2);
+        EXPECT_EQ(GFX_GetCall190(), c.told) << "layout " << c.layout;
+        const std::vector<std::string> log = SoundManager_Test_Log();
+        EXPECT_EQ(std::count(log.begin(), log.end(), "SoundManager_Call6(1)"), 1) << "layout " << c.layout;
+    }
+    UILib_Status::Instance().MapLayoutMode = 0;
+    GFX_Call190(0);
 }
 
 TEST_F(Warning, DenyEndsTheProgramThroughTheShell) {

@@ -109,6 +109,7 @@ TEST_P(NearbyList, ACategoryWithinTwoKilometresOfTheMapCentreNearestFirst) {
     EXPECT_EQ(Text(kRadius), ::Gbk(293) + "2 km");
     EXPECT_EQ(Text(0x40000007), "\xcd\xa3\xb3\xb5\xb3\xa1");   // the name the menus stored
     EXPECT_EQ(BoxText(kKeyword), ::Gbk(223));
+    EXPECT_EQ(Control(kKeyword)->AsEditBox()->GetTextStyle(), GetParam() == 1 ? 67 : 6) << "the night skin's own style";
     EXPECT_FALSE(Pressable(kClear));
 
     const std::vector<PlaceRecord> page = Page(Lib(7), 4);
@@ -118,6 +119,18 @@ TEST_P(NearbyList, ACategoryWithinTwoKilometresOfTheMapCentreNearestFirst) {
     });
     EXPECT_EQ(Text(0x40000015), "1");
     EXPECT_EQ(Text(0x40000016), std::to_string(Lib(7)->GetPageCount()));
+}
+
+// The title bar's buttons hold their texts whole in either language.
+TEST_P(NearbyList, TheTitleBarTextsStandWholeInBothLanguages) {
+    for (uint8_t language : {1, 2}) {
+        SCOPED_TRACE(static_cast<int>(language));
+        UILib_Status::Instance().SetLanguage(language);
+        Open(kFilling);
+        for (uint32_t id : {0x40000004u, 0x40000005u, 0x40000007u}) EXPECT_TRUE(ShownWhole(id)) << DrawnText(id);
+        CloseScreens();
+    }
+    UILib_Status::Instance().SetLanguage(1);
 }
 
 TEST_P(NearbyList, TheRadiusPopupMarksTheRadiusInUseAndAChoiceSearchesAgain) {
@@ -272,6 +285,7 @@ TEST_P(CategoryList, ListsTheCategoryFiveAPageAndGuidesToARow) {
     ASSERT_TRUE(Answered(6));
     EXPECT_EQ(Screen()->GetConditionCategory(), kFilling);
     EXPECT_EQ(Text(0x42000010), ::Gbk(257));
+    EXPECT_TRUE(ShownWhole(0x42000010)) << DrawnText(0x42000010);
     const std::vector<PlaceRecord> page = Page(Lib(6), 5);
     ASSERT_FALSE(page.empty());
     for (size_t i = 0; i < 5; ++i) {

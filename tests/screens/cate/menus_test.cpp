@@ -2,6 +2,7 @@
 // (cells 80 and 9), in both skins.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -243,4 +244,32 @@ TEST_P(CategoryChoice, TheListChoiceGoesBackAndClearsTheReturnCell) {
     EXPECT_EQ(TopCell(), 28);
     EXPECT_EQ(UILib_Common::Instance().SearchCategory, 0x7080);
     EXPECT_EQ(UILib_Common::Instance().KeyboardReturn, 92);
+}
+
+// Each pager stands beside what it pages: the tab pager by the tab row, the list pager by
+// the list (the tab row above the list, both pagers at the right).
+class CatePagers : public CateScreens {};
+NAVI_BOTH_SKINS(CatePagers);
+
+TEST_P(CatePagers, EachPagerStandsBesideWhatItPages) {
+    const struct {
+        int32_t cell;
+        uint32_t firstTab, lastTab, firstRow, lastRow, tabBack, tabForward, listBack, listForward;
+    } cases[] = {{22, 0x51020005, 0x51020009, 0x51020000, 0x51020004, 0x5102000A, 0x5102000B, 0x5102000C, 0x5102000D},
+                 {80, 0x73020008, 0x7302000D, 0x73020000, 0x73020006, 0x7302000E, 0x7302000F, 0x73020010, 0x73020011},
+                 {9, 0x20020007, 0x2002000D, 0x20020000, 0x20020006, 0x2002000E, 0x2002000F, 0x20020010, 0x20020011}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cell);
+        ASSERT_TRUE(OpenCell(c.cell));
+        // The vertical middle of the span from the first control's top to the last's bottom.
+        auto middle = [this](uint32_t first, uint32_t last) {
+            UIComponent* a = Control(first);
+            UIComponent* b = Control(last);
+            return a && b ? (a->GetTop() + b->GetTop() + b->GetHeight()) / 2 : -1000;
+        };
+        const int tabs = middle(c.firstTab, c.lastTab), rows = middle(c.firstRow, c.lastRow);
+        const int tabPager = middle(c.tabBack, c.tabForward), listPager = middle(c.listBack, c.listForward);
+        EXPECT_LT(std::abs(tabPager - tabs), std::abs(tabPager - rows));
+        EXPECT_LT(std::abs(listPager - rows), std::abs(listPager - tabs));
+    }
 }

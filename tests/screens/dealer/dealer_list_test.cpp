@@ -1,4 +1,6 @@
 // The dealer, outlet and hotel lists over the demo map's Beijing, with the real brand picker.
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "Cell/Base/ScreenQuery.h"
@@ -6,6 +8,8 @@
 #include "Cell/Search/Cell_SelectDealer.h"
 #include "Form/Components/MultiTextButton.h"
 #include "Lib/UILib_SearchBase.h"
+#include "Lib/UILib_SearchDealer.h"
+#include "Lib/UILib_SearchPower.h"
 #include "tests/screens/dealer/DealerScreens.h"
 
 namespace {
@@ -83,7 +87,7 @@ TEST_P(DealerList, TheCarDealersOfTheFirstBrandAreSearchedInTheCurrentArea) {
         UIString area;
         UILib_Common::Instance().GetAreaName(area, records[i].areaCode);
         if (name == "星驰汽车建国路4S店") {
-            EXPECT_EQ(Utf8(r->GetText2().c_str()), "北京市朝阳区建国路88号");
+            EXPECT_EQ(Utf8(r->GetText2().c_str()), "建国路88号");
             EXPECT_EQ(Utf8(r->GetText3().c_str()), "010-65001001");
         } else {
             EXPECT_EQ(name, "星驰汽车东单4S店");
@@ -91,6 +95,49 @@ TEST_P(DealerList, TheCarDealersOfTheFirstBrandAreSearchedInTheCurrentArea) {
             EXPECT_EQ(r->GetText2(), area);
         }
     }
+}
+
+namespace {
+
+// A search whose service answers nine places of the capital, none with an address.
+template <class Library>
+class NineWithoutAddress : public Library {
+public:
+    NineWithoutAddress() { this->SetOps(Count, Page); }
+    static int Count(int32_t, uint32_t* n) { return *n = 9, 0; }
+    static int Page(int32_t, uint32_t start, uint32_t count, void* buffer) {
+        auto* out = static_cast<IS_SearchDataRecord*>(buffer);
+        for (uint32_t k = 0; k < count; ++k) {
+            std::memset(&out[k], 0, sizeof out[k]);
+            std::snprintf(out[k].name, sizeof out[k].name, "P%u", start + k);
+            out[k].areaCode = 0x11000000;
+            out[k].x = 1072500000;
+            out[k].y = 367800000;
+        }
+        return 0;
+    }
+};
+
+template <class Library>
+void ExpectAddressAloneOffThePage(const char* what) {
+    NineWithoutAddress<Library> lib;
+    ASSERT_EQ(lib.RecalcPages(), 0) << what;
+    ASSERT_EQ(lib.GetTotal(), 9) << what;
+    UIListItem onPage, offPage;
+    ASSERT_EQ(lib.GetItem(0, &onPage), 0) << what;
+    ASSERT_EQ(lib.GetItem(8, &offPage), 0) << what;   // beyond the seven rows read
+    EXPECT_EQ(std::string(offPage.name.c_str()), "P8") << what;
+    EXPECT_EQ(Utf8(onPage.address.c_str()), "北京市") << what << ": the area's name on the page";
+    EXPECT_EQ(std::string(offPage.address.c_str()), "") << what << ": the address alone off it";
+}
+
+}  // namespace
+
+// A row read off the current page (one at a time from the service) carries the address
+// alone; on the page a place without an address shows its area's name instead.
+TEST_P(DealerList, ARowReadOffThePageCarriesItsAddressAlone) {
+    ExpectAddressAloneOffThePage<UILib_SearchDealer>("dealers");
+    ExpectAddressAloneOffThePage<UILib_SearchPower>("charging stations");
 }
 
 TEST_P(DealerList, AnotherBrandReloadsTheListAndTheSameBrandKeepsIt) {

@@ -1,9 +1,5 @@
 // The charging-station detail: its labels from the station record, its sharing code read
 // back by a real decoder, and the destination and address-book hand-offs.
-#include <zbar.h>
-
-using namespace zbar;
-
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -11,9 +7,11 @@ using namespace zbar;
 
 #include "Cell/Base/ScreenQuery.h"
 #include "Cell/Tools/Cell_Detail_Power.h"
+#include "Form/Components/UIComponent.h"
 #include "Lib/UILib_AddrBook.h"
 #include "Lib/UILib_View.h"
 #include "tests/screens/dealer/DealerScreens.h"
+#include "tests/screens/harness/ScreenQr.h"
 
 namespace {
 
@@ -26,7 +24,7 @@ UIListItem Station() {
     UIListItem item;
     item.name = "\xcb\xd9\xb3\xe4\xb6\xab\xb5\xa5\xb3\xe4\xb5\xe7\xd5\xbe";   // 速充东单充电站
     item.address = "A";
-    item.telephone = "00:00-24:00";
+    item.telephone = "010-65002002;010-65002003";
     item.x = item.x2 = 1072500000;
     item.y = item.y2 = 367820000;
     item.kindCode = 0x4060;
@@ -52,22 +50,7 @@ std::string Decode(const uint8_t* pixels, int32_t w, int32_t h) {
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x)
             grey[static_cast<size_t>(h - 1 - y + quiet) * W + x + quiet] = pixels[(static_cast<size_t>(y) * w + x) * 4];
-    zbar_image_scanner_t* scanner = zbar_image_scanner_create();
-    zbar_image_scanner_set_config(scanner, ZBAR_NONE, ZBAR_CFG_ENABLE, 0);
-    zbar_image_scanner_set_config(scanner, ZBAR_QRCODE, ZBAR_CFG_ENABLE, 1);
-    zbar_image_scanner_set_config(scanner, ZBAR_QRCODE, ZBAR_CFG_BINARY, 1);
-    zbar_image_t* image = zbar_image_create();
-    zbar_image_set_format(image, zbar_fourcc('Y', '8', '0', '0'));
-    zbar_image_set_size(image, static_cast<unsigned>(W), static_cast<unsigned>(H));
-    zbar_image_set_data(image, grey.data(), grey.size(), nullptr);
-    std::string text;
-    if (zbar_scan_image(scanner, image) > 0) {
-        const zbar_symbol_t* sym = zbar_image_first_symbol(image);
-        text.assign(zbar_symbol_get_data(sym), zbar_symbol_get_data_length(sym));
-    }
-    zbar_image_destroy(image);
-    zbar_image_scanner_destroy(scanner);
-    return text;
+    return ScreenQr_Decode(grey, W, H);
 }
 
 }  // namespace
@@ -108,9 +91,17 @@ TEST_P(PowerDetail, TheStationIsShownWithItsSharingCode) {
     UIString code;
     const VKL_MapPos at = {1072500000, 367820000};
     ASSERT_EQ(UILib_Common::Instance().EncodeLocationCode(code, &at), 0);
-    const std::string expected = std::string("当前信息分享:\n\r速充东单充电站\n\r图码:") + code.c_str() +
-                                 "\n\r地址:东单大街20号\n\r电话:010-65002002;010-65002003";
-    EXPECT_EQ(Utf8(Decode(pixels, w, h)), expected);
+    // In UTF-8 the whole text is longer than the code holds: the map code and both numbers
+    // stay whole, the name and the address give way by whole characters, the longer first.
+    const std::string expected = std::string("当前信息分享:\n\r速充东\n\r图码:") + code.c_str() +
+                                 "\n\r地址:东单大街\n\r电话:010-65002002;010-65002003";
+    EXPECT_EQ(Decode(pixels, w, h), expected);
+    // Off the screen as a phone reads it: UTF-8, with a light quiet zone in either skin.
+    ASSERT_TRUE(Capture(Home() + "/power.png"));
+    UIComponent* qr = Control(D::QR);
+    ASSERT_NE(qr, nullptr);
+    EXPECT_EQ(ScreenQr_Read(qr->GetLeft(), qr->GetTop(), qr->GetWidth(), qr->GetHeight()), expected);
+    EXPECT_GE(ScreenQr_QuietModules(qr->GetLeft(), qr->GetTop(), qr->GetWidth(), qr->GetHeight(), 37), 4);
     // Dark modules are drawn: pure black would be the blit's transparent colour.
     size_t dark = 0, clear = 0;
     for (size_t k = 0; k < static_cast<size_t>(w) * h; ++k) {
@@ -139,6 +130,7 @@ TEST_P(PowerDetail, TheStationBecomesTheDestinationOrAnAddressBookEntry) {
     auto* book = static_cast<UILib_AddrBook*>(UILib_SearchMgr::Instance().GetLibrary(4));
     ASSERT_EQ(book->GetEditItem(&edit), 0);
     EXPECT_EQ(Utf8(edit.name.c_str()), "速充东单充电站");
+    EXPECT_EQ(std::string(edit.telephone.c_str()), "010-65002002;010-65002003");
     EXPECT_EQ(edit.x, 1072500000);
     status.EditMode = 0;
     status.DetailEditState = 0;

@@ -58,8 +58,10 @@ protected:
         ASSERT_TRUE(SearchAnswered(from));
         parking.SetDeferredPending(false);
         ASSERT_EQ(parking.RecalcPages(), 0);
-        ASSERT_EQ(parking.GetTotal(), 2);
+        parks_ = std::min<int32_t>(static_cast<int32_t>(parking.GetTotal()), 6);
+        ASSERT_GE(parks_, 2);
     }
+    int32_t parks_ = 0;   // the rows of the first page
     const P::ParkMarks& Marks() { return static_cast<P*>(Top())->LastMarks(); }
 };
 
@@ -68,22 +70,28 @@ TEST_P(NearPark, TheParksAreMarkedWithTheChosenOneLast) {
     EXPECT_EQ(Text(P::HEADING), Gbk(88));
     EXPECT_EQ(Text(P::RETURN), Gbk(89));
     EXPECT_EQ(Text(P::DESTINATION), Gbk(513));
+    const uint32_t n = static_cast<uint32_t>(parks_);
     for (uint32_t i = 0; i < 6; ++i) {
-        EXPECT_EQ(Text(P::ROW_0 + i).empty(), i >= 2) << i;
-        EXPECT_EQ(Visible(P::DIRECTION_0 + i), i < 2) << i;
+        EXPECT_EQ(Text(P::ROW_0 + i).empty(), i >= n) << i;
+        EXPECT_EQ(Visible(P::DIRECTION_0 + i), i < n) << i;
     }
     MultiTextButton* first = Control(P::ROW_0)->AsMultiTextButton();
     EXPECT_TRUE(first->IsSelected());
     EXPECT_FALSE(first->GetText4().empty());
+    // Name, area and address, and the distance all drawn, none over another.
+    for (uint32_t i = 0; i < n; ++i) {
+        EXPECT_EQ(TextsApart(P::ROW_0 + i), 3) << i;
+        EXPECT_TRUE(ShownWhole(P::ROW_0 + i)) << DrawnText(P::ROW_0 + i);
+    }
     EXPECT_FALSE(Control(P::ROW_0 + 1)->AsMultiTextButton()->IsSelected());
-    ASSERT_EQ(Marks().count, 2u);
-    EXPECT_EQ(Marks().entries[1][2], 17);   // the first row, chosen, drawn last
-    EXPECT_EQ(Marks().entries[0][2], 2);
-    EXPECT_EQ(MarksOnTheMap(), 2);
+    ASSERT_EQ(Marks().count, n);
+    EXPECT_EQ(Marks().entries[n - 1][2], 17);   // the first row, chosen, drawn last
+    EXPECT_EQ(Marks().entries[0][2], static_cast<int32_t>(n));   // in the chosen one's place
+    EXPECT_EQ(MarksOnTheMap(), static_cast<int32_t>(n));
 
     ASSERT_TRUE(Tap(P::ROW_0 + 1));
     EXPECT_EQ(static_cast<P*>(Top())->GetSelectedRow(), 1);
-    EXPECT_EQ(Marks().entries[1][2], 18);
+    EXPECT_EQ(Marks().entries[n - 1][2], 18);
     EXPECT_EQ(Marks().entries[0][2], 1);
     EXPECT_TRUE(Control(P::ROW_0 + 1)->AsMultiTextButton()->IsSelected());
     EXPECT_FALSE(first->IsSelected());
@@ -109,8 +117,8 @@ TEST_P(NearPark, TheChosenParkBecomesTheDestination) {
     std::memset(&point, 0, sizeof point);
     EXPECT_EQ(UILib_Route::Instance().GetRoutePoint(5, &point), 0);
     RC_Test_HoldCalculations(0);
-    EXPECT_EQ(point.x, marks.entries[1][0]);
-    EXPECT_EQ(point.y, marks.entries[1][1]);
+    EXPECT_EQ(point.x, marks.entries[parks_ - 1][0]);
+    EXPECT_EQ(point.y, marks.entries[parks_ - 1][1]);
 }
 
 TEST_P(NearPark, AParkingSearchStillRunningBuildsNoScreen) {

@@ -6,10 +6,12 @@
 #include "Cell/Base/ScreenQuery.h"
 #include "Cell/Search/Cell_ListSrchPower.h"
 #include "Cell/Search/Cell_ListSrchPowerNearby.h"
+#include "Cell/Tools/Cell_Detail_Power.h"
 #include "Form/Components/Button.h"
 #include "Form/Components/EditBox.h"
 #include "Form/Components/ImageBox.h"
 #include "Form/Components/MultiTextButton.h"
+#include "Lib/UILib_AddrBook.h"
 #include "Lib/UILib_KeyBoard.h"
 #include "Lib/UILib_View.h"
 #include "tests/screens/dealer/DealerScreens.h"
@@ -89,7 +91,7 @@ TEST_P(PowerLists, TheStationsOfTheAreaAreListedFiveAPage) {
                 EXPECT_EQ(std::string(r->GetText3().c_str()), Gbk(275));
             }
             if (name == "国能充电建国路充电站") {
-                EXPECT_EQ(Utf8(r->GetText2().c_str()), "北京市东城区建国路1号");
+                EXPECT_EQ(Utf8(r->GetText2().c_str()), "建国路1号");
                 EXPECT_EQ(Utf8(r->GetText3().c_str()), "010-65002001");
             }
             if (!name.empty()) {
@@ -97,6 +99,53 @@ TEST_P(PowerLists, TheStationsOfTheAreaAreListedFiveAPage) {
             }
         }
     }
+}
+
+// Each text of a station's item is the field it names: the telephone is the station's
+// telephone (not its opening hours), on the page and read off it alike.
+TEST_P(PowerLists, AStationsItemCarriesItsOwnTelephone) {
+    ASSERT_TRUE(Open(41));
+    UILib_SearchBase* stations = UILib_SearchMgr::Instance().GetLibrary(28);
+    struct {
+        const char* name;
+        const char* telephone;
+        const char* address;
+    } const cases[] = {{"国能充电建国路充电站", "010-65002001", "北京市东城区建国路1号"},
+                       {"速充东单充电站", "010-65002002", "北京市东城区东单大街20号"},
+                       {"速充莲花池充电站", "", "北京市丰台区莲花池东路118号"}};
+    int found = 0;
+    for (int32_t index = 0; index < stations->GetTotal(); ++index) {
+        UIListItem item;
+        ASSERT_EQ(stations->GetItem(index, &item), 0);
+        for (const auto& c : cases) {
+            if (Utf8(item.name.c_str()) != c.name) continue;
+            ++found;
+            EXPECT_EQ(std::string(item.telephone.c_str()), c.telephone) << c.name << " at " << index;
+            EXPECT_EQ(std::string(item.station.telephone), c.telephone) << c.name;
+            EXPECT_EQ(Utf8(item.station.address), c.address) << c.name;
+        }
+    }
+    EXPECT_EQ(found, 3);
+
+    // From a row through the station's detail to the address-book entry made from it.
+    UseCell(3, [] { return static_cast<Cell*>(new Opener); });
+    UseCell(50, [] { return static_cast<Cell*>(new StandIn); });
+    uint32_t row = 0;
+    while (row < 5 && Utf8(Text(Cell_ListSrchPower::ROW_0 + row)) != "速充东单充电站") ++row;
+    ASSERT_LT(row, 5u);
+    ASSERT_TRUE(Tap(Cell_ListSrchPower::ROW_0 + row));
+    ASSERT_EQ(TopCell(), 3);
+    PostUI(Opener::OPEN, 49);
+    Pump();
+    ASSERT_EQ(TopCell(), 49);
+    ASSERT_TRUE(Tap(Cell_Detail_Power::ADDRESS_BOOK));
+    ASSERT_EQ(TopCell(), 50);
+    UIListItem edit;
+    ASSERT_EQ(static_cast<UILib_AddrBook*>(UILib_SearchMgr::Instance().GetLibrary(4))->GetEditItem(&edit), 0);
+    EXPECT_EQ(Utf8(edit.name.c_str()), "速充东单充电站");
+    EXPECT_EQ(std::string(edit.telephone.c_str()), "010-65002002");
+    UILib_Status& status = UILib_Status::Instance();
+    status.EditMode = status.DetailEditState = status.DetailAction = 0;
 }
 
 TEST_P(PowerLists, AroundTheVehicleTheRadiusDecidesAndTwentyKilometresComeFirst) {
@@ -175,6 +224,41 @@ TEST_P(PowerLists, AKeywordNarrowsTheStationsFoundAndClearingItSearchesAgain) {
     ASSERT_TRUE(SearchAnswered(from));
     EXPECT_EQ(KeywordText(), Gbk(223));
     EXPECT_EQ(Text(N::PAGES), "2");
+}
+
+// The keyword box opened and left without a new keyword (Back, or OK on the same text, or
+// nothing handed back) keeps the rows and the page the list had, with or without a filter.
+TEST_P(PowerLists, LeavingTheKeywordBoxUnchangedKeepsTheRowsAndThePage) {
+    using N = Cell_ListSrchPowerNearby;
+    ASSERT_TRUE(Open(42));
+    ASSERT_TRUE(Tap(N::PAGE_DOWN));
+    ASSERT_EQ(Text(N::PAGE), "2");
+    const std::set<std::string> second = Rows(N::ROW_0, 4);
+    ASSERT_FALSE(second.empty());
+    auto leaveKeyboard = [&](const std::string& handedBack) {
+        if (!Tap(N::KEYWORD) || TopCell() != 12 + UILib_KeyBoard::Instance().GetInputMode()) return false;
+        UILib_KeyBoard::Instance().SetInputText(handedBack.c_str());
+        PostUI(KeyboardStandIn::GO_BACK);
+        Pump();
+        return TopCell() == 42;
+    };
+    ASSERT_TRUE(leaveKeyboard(""));
+    EXPECT_EQ(Text(N::PAGE), "2");
+    EXPECT_EQ(Rows(N::ROW_0, 4), second);
+
+    // Filtered: the narrowed rows stay whether the same keyword or nothing comes back.
+    const size_t from = ModelEventCount();
+    ASSERT_TRUE(leaveKeyboard(Gbk("速充")));
+    ASSERT_GE(WaitModel(367, from), 0);
+    const std::set<std::string> narrowed = {"速充东单充电站", "速充莲花池充电站"};
+    ASSERT_EQ(Rows(N::ROW_0, 4), narrowed);
+    for (const std::string& back : {Gbk("速充"), std::string()}) {
+        ASSERT_TRUE(leaveKeyboard(back));
+        EXPECT_EQ(Rows(N::ROW_0, 4), narrowed) << Utf8(back);
+        EXPECT_EQ(Text(N::PAGE), "1");
+        EXPECT_EQ(Text(N::PAGES), "1");
+        EXPECT_EQ(Utf8(KeywordText()), "速充");
+    }
 }
 
 TEST_P(PowerLists, WhileGuidingTheStationsAlongTheRouteAreListed) {

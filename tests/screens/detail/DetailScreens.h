@@ -2,8 +2,6 @@
 // program folder, stand-ins for the screens they open, and a reader of the QR picture.
 #pragma once
 
-#include <zbar.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,6 +12,7 @@
 #include "Lib/UIListItem.h"
 #include "platform/gfx/GFX.h"
 #include "tests/platform/search/SearchTestMap.h"
+#include "tests/screens/harness/ScreenQr.h"
 #include "tests/screens/navi/NaviScreens.h"
 
 namespace detail_test {
@@ -38,41 +37,13 @@ inline UILib_AddrBook& Book() {
 
 // The text of a 32-bit picture (dark 0, light 255), read by zbar as raw bytes.
 inline std::string DecodeQr(const uint8_t* pixels, int32_t width, int32_t height) {
-    using namespace zbar;
     const int32_t quiet = 16;
     const int32_t w = width + 2 * quiet, h = height + 2 * quiet;
     std::vector<uint8_t> grey(static_cast<size_t>(w) * h, 255);
     for (int32_t y = 0; y < height; ++y)
         for (int32_t x = 0; x < width; ++x)
             grey[static_cast<size_t>(y + quiet) * w + x + quiet] = pixels[(static_cast<size_t>(y) * width + x) * 4];
-    zbar_image_scanner_t* scanner = zbar_image_scanner_create();
-    zbar_image_scanner_set_config(scanner, ZBAR_NONE, ZBAR_CFG_ENABLE, 0);
-    zbar_image_scanner_set_config(scanner, ZBAR_QRCODE, ZBAR_CFG_ENABLE, 1);
-    zbar_image_scanner_set_config(scanner, ZBAR_QRCODE, ZBAR_CFG_BINARY, 1);
-    zbar_image_t* image = zbar_image_create();
-    zbar_image_set_format(image, zbar_fourcc('Y', '8', '0', '0'));
-    zbar_image_set_size(image, static_cast<unsigned>(w), static_cast<unsigned>(h));
-    zbar_image_set_data(image, grey.data(), grey.size(), nullptr);
-    std::string text;
-    if (zbar_scan_image(scanner, image) > 0) {
-        const zbar_symbol_t* sym = zbar_image_first_symbol(image);
-        text.assign(zbar_symbol_get_data(sym), zbar_symbol_get_data_length(sym));
-    }
-    zbar_image_destroy(image);
-    zbar_image_scanner_destroy(scanner);
-    return text;
-}
-
-// The code as the screen shows it: the last composed frame over a control's place.
-inline std::string DecodeScreenQr(int left, int top, int width, int height) {
-    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4, 255);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            uint16_t c = 0xFFFF;
-            GFX_ReadScreenPixel(left + x, top + y, &c);
-            pixels[(static_cast<size_t>(y) * width + x) * 4] = (c & 0x1F) < 16 ? 0 : 255;
-        }
-    return DecodeQr(pixels.data(), width, height);
+    return ScreenQr_Decode(grey, w, h);
 }
 
 }  // namespace detail_test

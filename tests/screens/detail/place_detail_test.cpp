@@ -2,6 +2,7 @@
 // page shows and shares, each way of keeping the place, and the editor's other callers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "Lib/UILib_View.h"
 #include "Source/Proxy/UserData.h"
 #include "tests/screens/detail/DetailScreens.h"
+#include "tests/screens/harness/ScreenQr.h"
 
 using detail_test::Book;
 using detail_test::Gbk;
@@ -59,6 +61,12 @@ protected:
                    ? detail_test::DecodeQr(page->GetQrPixels(), page->GetQrWidth(), page->GetQrHeight())
                    : std::string();
     }
+    // The code read off the screen, as a phone reads it.
+    std::string ScreenText() {
+        if (!Capture(Home() + "/detail.png")) return "<no capture>";
+        UIComponent* qr = Control(0x47000000);
+        return qr ? ScreenQr_Read(qr->GetLeft(), qr->GetTop(), qr->GetWidth(), qr->GetHeight()) : "<no code>";
+    }
     CellFW* Screen() { return static_cast<CellFW*>(Top()); }
     std::string Notice() { return TextUtf8(0x12660000); }
     // From the detail page through the editor's Save.
@@ -83,12 +91,11 @@ TEST_P(PlaceDetail, ShowsThePlaceAndSharesItInItsCode) {
     EXPECT_EQ(Text(0x47000013), code);
     EXPECT_EQ(Text(0x47000018), ::Gbk(431));
     EXPECT_EQ(QrText(), Sharing("北京南站", code, "丰台区车站路12号", "010-51837262"));
-    // And as the screen shows it.
-    ASSERT_TRUE(Capture(Home() + "/detail.png"));
+    // And as the screen shows it, with a light quiet zone of four modules round it.
+    EXPECT_EQ(ScreenText(), Sharing("北京南站", code, "丰台区车站路12号", "010-51837262"));
     UIComponent* qr = Control(0x47000000);
     ASSERT_NE(qr, nullptr);
-    EXPECT_EQ(detail_test::DecodeScreenQr(qr->GetLeft(), qr->GetTop(), qr->GetWidth(), qr->GetHeight()),
-              Sharing("北京南站", code, "丰台区车站路12号", "010-51837262"));
+    EXPECT_GE(ScreenQr_QuietModules(qr->GetLeft(), qr->GetTop(), qr->GetWidth(), qr->GetHeight(), 37), 4);
     EXPECT_TRUE(Pressable(kBlockArea));
     EXPECT_TRUE(Pressable(0x4700000E));
 }
@@ -100,19 +107,69 @@ TEST_P(PlaceDetail, APlaceWithoutANameIsNamedByItsAddress) {
     EXPECT_EQ(QrText(), Sharing("车站路12号", MapCode(kX, kY), "车站路12号", ""));
 }
 
-TEST_P(PlaceDetail, ALongSharingTextIsCutOnACharacterBoundary) {
-    std::string name;
-    for (int i = 0; i < 30; ++i) name += "站";   // 90 bytes in UTF-8
-    Browse(Place(name, kX, kY, "丰台区车站路十二号院", "010-51837262"));
-    ASSERT_TRUE(OpenCell(48));
-    const std::string whole = Sharing(name, MapCode(kX, kY), "丰台区车站路十二号院", "010-51837262");
-    const std::string shared = QrText();
-    ASSERT_FALSE(shared.empty());
-    EXPECT_LE(shared.size(), 105u);
-    EXPECT_GT(shared.size(), 102u);   // at most one three-byte character short
-    EXPECT_EQ(whole.compare(0, shared.size(), shared), 0);
-    EXPECT_NE(static_cast<unsigned char>(whole[shared.size()]) & 0xC0, 0x80);   // the next character starts there
-    EXPECT_EQ(TextUtf8(0x47000010), name);   // the page shows it whole
+// A text longer than the code holds keeps what a receiver needs: the labels, the map code
+// and the telephone whole; the name and the address give way, the longer first, and never
+// by half a character. What fits is shared whole.
+TEST_P(PlaceDetail, ALongSharingTextKeepsTheMapCodeAndTelephoneWhole) {
+    auto times = [](const std::string& s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += s;
+        return out;
+    };
+    const struct {
+        std::string name, address, telephone;
+    } cases[] = {
+        {"北京南站", "丰台区车站路12号", "010-51837262"},
+        {times("站", 30), "丰台区车站路十二号院", "010-51837262"},
+        {"北京南站", "北京市北京市东城区北京市东城区胜利路293号", "010-51837262"},
+        {times("站", 20), times("路", 20), "010-51837262"},
+        {"北京南站", times("路", 40), "010-51837262;010-51837263;010-51837264;010-51837265"},
+    };
+    const std::string code = MapCode(kX, kY);
+    for (const auto& c : cases) {
+        CloseScreens();
+        Browse(Place(c.name, kX, kY, c.address, c.telephone));
+        ASSERT_TRUE(OpenCell(48));
+        const std::string shared = ScreenText();
+        EXPECT_EQ(shared, QrText()) << c.name;
+        ASSERT_FALSE(shared.empty()) << c.name;
+        EXPECT_LE(shared.size(), 105u);
+        const std::string whole = Sharing(c.name, code, c.address, c.telephone);
+        if (whole.size() <= 105) {
+            EXPECT_EQ(shared, whole);
+            continue;
+        }
+        // Read back field by field: each kept whole or a beginning of itself.
+        const size_t codeAt = shared.find("\n\r图码:"), addressAt = shared.find("\n\r地址:"),
+                     phoneAt = shared.find("\n\r电话:");
+        ASSERT_NE(codeAt, std::string::npos) << c.name;
+        ASSERT_NE(addressAt, std::string::npos) << c.name;
+        ASSERT_NE(phoneAt, std::string::npos) << c.name;
+        const std::string head = "当前信息分享:\n\r";
+        ASSERT_EQ(shared.compare(0, head.size(), head), 0);
+        const std::string name = shared.substr(head.size(), codeAt - head.size());
+        const std::string mapCode = shared.substr(codeAt + 9, addressAt - codeAt - 9);
+        const std::string address = shared.substr(addressAt + 9, phoneAt - addressAt - 9);
+        const std::string telephone = shared.substr(phoneAt + 9);
+        EXPECT_EQ(mapCode, code) << c.name;
+        EXPECT_EQ(c.telephone.compare(0, 12, telephone, 0, 12), 0) << "the first number whole: " << telephone;
+        EXPECT_EQ(c.telephone.compare(0, telephone.size(), telephone), 0);
+        EXPECT_TRUE(telephone.size() == c.telephone.size() || c.telephone[telephone.size()] == ';');
+        EXPECT_EQ(c.name.compare(0, name.size(), name), 0) << name;
+        EXPECT_EQ(c.address.compare(0, address.size(), address), 0) << address;
+        // The longer of the two gave way first, a character at a time.
+        const bool nameCut = name.size() < c.name.size(), addressCut = address.size() < c.address.size();
+        if (nameCut && addressCut) {
+            EXPECT_LE(std::max(name.size(), address.size()) - std::min(name.size(), address.size()), 3u) << c.name;
+        } else if (nameCut) {
+            EXPECT_GE(name.size() + 3, address.size()) << c.name;
+        } else if (addressCut) {
+            EXPECT_GE(address.size() + 3, name.size()) << c.name;
+        }
+        EXPECT_GT(shared.size(), 102u) << "at most one character short of full";
+        EXPECT_EQ(TextUtf8(0x47000010), c.name);   // the page shows the texts whole
+        EXPECT_EQ(TextUtf8(0x47000011), c.address);
+    }
 }
 
 TEST_P(PlaceDetail, ShowsTheSelectedItemOfTheCurrentList) {

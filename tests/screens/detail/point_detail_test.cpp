@@ -9,6 +9,7 @@
 #include "Cell/Search/Cell_ListSrchDealer.h"
 #include "Cell/Tools/Cell_DetailUpgrade.h"
 #include "Lib/UILib_AddrBook.h"
+#include "Lib/UILib_Route.h"
 #include "Lib/UILib_View.h"
 #include "tests/screens/dealer/DealerScreens.h"
 
@@ -18,6 +19,18 @@ using L = Cell_ListSrchDealer;
 using P = Cell_DetailUpgrade;
 
 UILib_AddrBook& Book() { return *static_cast<UILib_AddrBook*>(UILib_SearchMgr::Instance().GetLibrary(4)); }
+
+// The page over a point whose road position lies beside its display position.
+class BesideTheRoad : public Cell_DetailUpgrade {
+public:
+    static constexpr int32_t kShift = 2000;
+    int OnCreate(int32_t mode) override {
+        const int r = Cell_DetailUpgrade::OnCreate(mode);
+        Item.x2 = Item.x + kShift;
+        Item.y2 = Item.y + kShift;
+        return r;
+    }
+};
 
 }  // namespace
 
@@ -57,7 +70,7 @@ NAVI_BOTH_SKINS(PointDetail);
 TEST_P(PointDetail, ADealerWithDescriptionAndPictureShowsBoth) {
     Open(1, "星驰汽车建国路4S店");
     EXPECT_EQ(TextUtf8(P::NAME), "星驰汽车建国路4S店");
-    EXPECT_EQ(TextUtf8(P::ADDRESS), "北京市朝阳区建国路88号");
+    EXPECT_EQ(TextUtf8(P::ADDRESS), "建国路88号");   // a dealer's address alone
     EXPECT_EQ(TextUtf8(P::DESCRIPTION), "星驰汽车授权销售与维修服务；营业时间 8:00-20:00；周末不休。");
     EXPECT_FALSE(Text(P::MAP_CODE).empty());
     EXPECT_EQ(TextUtf8(0x6800000E), ScreenQuery_Utf8(Gbk(470)));
@@ -139,9 +152,21 @@ TEST_P(PointDetail, OpenMapShowsThePoint) {
     UILib_Status::Instance().ShowOnMap = 0;
 }
 
+// The destination takes the point's display position and its road position, each as the
+// record gives it, so the route ends on the point's own road.
 TEST_P(PointDetail, TheDestinationStartsTheCalculation) {
     ASSERT_TRUE(FeedGps(e2e::kHome));
+    UseCell(75, [] { return static_cast<Cell*>(new BesideTheRoad); });
     Open(1, "星驰汽车建国路4S店");
+    const UIListItem item = Page()->GetItem();
+    ASSERT_NE(item.x2, item.x);
     ASSERT_TRUE(Tap(P::DESTINATION));
     EXPECT_EQ(TopCell(), 53);
+    DEPointRec dest;
+    std::memset(&dest, 0, sizeof dest);
+    ASSERT_EQ(UILib_Route::Instance().GetRoutePoint(5, &dest), 0);
+    EXPECT_EQ(dest.x, item.x);
+    EXPECT_EQ(dest.y, item.y);
+    EXPECT_EQ(dest.roadX, item.x2);
+    EXPECT_EQ(dest.roadY, item.y2);
 }

@@ -16,8 +16,9 @@
 class RestoreLastRoute : public MainMapFixture {
 protected:
     // The state a run that was stopped mid-drive leaves: the course kept for restoring,
-    // nothing guided, the map not shown yet in this run.
-    void StoppedMidDrive() {
+    // nothing guided, the map not shown yet in this run; it offers the question, or the start
+    // menu when `offer` names its form.
+    void StoppedMidDrive(int32_t offer = -1) {
         ASSERT_TRUE(GuideTrip());
         whole_ = RouteLength();
         ASSERT_TRUE(StartSimulator());
@@ -41,7 +42,11 @@ protected:
         UILib_Status::Instance().FuShowFlag = 0;
         map().OnHide(0);
         map().OnShow(0);
-        ASSERT_EQ(CellFW::GetMessageTextId(MSG_CHANNEL_QUESTION), 14u);
+        if (offer == FU_START_MENU_FORM) {
+            ASSERT_TRUE(FormShown(FU_START_MENU_FORM));
+        } else {
+            ASSERT_EQ(CellFW::GetMessageTextId(MSG_CHANNEL_QUESTION), 14u);
+        }
     }
     // The guided route's length to the destination, 0 when there is none.
     static uint32_t RouteLength() {
@@ -98,6 +103,38 @@ TEST_P(RestoreLastRoute, ConfirmedTheRouteIsGuidedAgainFromTheVehicle) {
     ASSERT_TRUE(PumpUntil([&] { return RouteLength() != 0; }));
     EXPECT_LT(RouteLength(), whole_);
     EXPECT_EQ(UILib_Status::Instance().RouteReady, 1);
+}
+
+// The first skin offers the start menu instead of the question: its last-route entry
+// restores the route as the confirmed question does.
+TEST_P(RestoreLastRoute, TheStartMenusLastRouteGuidesTheRouteAgain) {
+    if (!FirstSkin()) GTEST_SKIP() << "the second skin asks the question instead";
+    UILib_Status::Instance().SetSettingByte34(0);
+    StoppedMidDrive(FU_START_MENU_FORM);
+    ASSERT_TRUE(Pressable(0x5E000003));
+    const size_t from = ModelEventCount();
+    ASSERT_TRUE(Tap(0x5E000003));
+    ASSERT_GE(WaitModel(ME_SF_RESTORE_DONE, from), 0) << "message " << CellFW::GetMessageTextId(MSG_CHANNEL_LASTING);
+    ASSERT_TRUE(PumpUntil([] { return UILib_Route::Instance().IsGuiding(); }));
+    EXPECT_EQ(UILib_Route::Instance().GetCalcState(5), 1u);
+    EXPECT_EQ(CellFW::GetMessageTextId(MSG_CHANNEL_LASTING), 0u);
+    DEPointRec dest;
+    ASSERT_EQ(UILib_Route::Instance().GetRoutePoint(5, &dest), 0);
+    EXPECT_EQ(dest.x, e2e::kOffice.x);
+    EXPECT_EQ(dest.y, e2e::kOffice.y);
+}
+
+// No route from where the vehicle now stands: the driver is told, not left waiting.
+TEST_P(RestoreLastRoute, ARouteThatCannotBeCalculatedAgainIsSaid) {
+    StoppedMidDrive();
+    ASSERT_TRUE(FeedGps({e2e::kHome.x + 90000000, e2e::kHome.y + 90000000}));   // far off the map
+    const size_t from = ModelEventCount();
+    Click(0x13000001);
+    ASSERT_GE(WaitModel(ME_SF_RESTORE_DONE, from), 0);
+    Pump();
+    EXPECT_NE(UILib_Route::Instance().GetCalcState(5), 1u);
+    EXPECT_EQ(CellFW::GetMessageTextId(MSG_CHANNEL_LASTING), 0u);
+    EXPECT_EQ(CellFW::GetMessageTextId(MSG_CHANNEL_NOTICE), static_cast<uint32_t>(FU_TEXT_RESTORE_FAILED));
 }
 
 // Unanswered, the question confirms itself after six seconds: a driver who does not look

@@ -25,7 +25,7 @@ class SimPanel : public MainMapFixture {};
 
 TEST_P(SimPanel, DuringASimulatedDriveTheMapOpensTheSimulationPanelWithItsSpeedAndPause) {
     ASSERT_TRUE(GuideTrip());
-    // As the route screens start it: in loop mode, which the map reads as simulating.
+    // As the route screens start it: the running drive, which the map reads as simulating.
     ASSERT_EQ(UILib_Route::Instance().SetSimulatorFlag(1), 0);
     ASSERT_TRUE(StartSimulator(3));
     map().OnHide(0);   // the route screens over it, then back with the drive running
@@ -56,7 +56,7 @@ TEST_P(SimPanel, DuringASimulatedDriveTheMapOpensTheSimulationPanelWithItsSpeedA
 
 TEST_P(SimPanel, TheEndOfTheDriveClosesThePanelAndGuidesTheRouteAgain) {
     ASSERT_TRUE(GuideTrip());
-    // As the route screens start it: in loop mode, which the map reads as simulating.
+    // As the route screens start it: the running drive, which the map reads as simulating.
     ASSERT_EQ(UILib_Route::Instance().SetSimulatorFlag(1), 0);
     ASSERT_TRUE(StartSimulator(3));
     map().OnHide(0);

@@ -165,7 +165,7 @@ bool JourneyHarness::Drive(uint32_t ticks) {
 
 bool JourneyHarness::ArriveByFixes(const std::function<void(bool looping)>& shown) {
     UILib_Route& route = UILib_Route::Instance();
-    if (route.SetSimulatorFlag(1) != 0) return false;
+    if (PIF_SetDSLoop(1) != 0) return false;   // the drive repeats: the loop shows the way again
     shown(true);
     size_t from = ModelEventCount();
     auto seen = [&](uint32_t event) {
@@ -188,7 +188,7 @@ bool JourneyHarness::ArriveByFixes(const std::function<void(bool looping)>& show
     if (!seen(ME_SF_DEST_ARRIVED) || trail.size() < 3) return false;
     from = ModelEventCount();
     if (route.StopDrivingSimulator() != 0 || WaitModel(ME_SF_DS_STOPPED, from) < 0) return false;
-    if (route.SetSimulatorFlag(0) != 0) return false;
+    if (PIF_SetDSLoop(0) != 0) return false;
     shown(false);
 
     auto feed = [&](size_t k) {

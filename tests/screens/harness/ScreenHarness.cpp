@@ -333,6 +333,12 @@ std::string ScreenHarness::Text(uint32_t controlId) {
 
 std::string ScreenHarness::TextUtf8(uint32_t controlId) { return ScreenQuery_Utf8(Text(controlId)); }
 
+bool ScreenHarness::ShownWhole(uint32_t controlId) {
+    std::string drawn = DrawnText(controlId);
+    drawn.erase(std::remove(drawn.begin(), drawn.end(), '\n'), drawn.end());
+    return drawn == Text(controlId);
+}
+
 std::string ScreenHarness::DrawnText(uint32_t controlId) {
     UIComponent* c = Control(controlId);
     ResourceManager& rm = ResourceManager::GetInstance();
@@ -369,8 +375,10 @@ std::string ScreenHarness::DrawnText(uint32_t controlId) {
     TextStyleResource style;
     style.Select(found->GetRecord());
     const RssAlign& a = *place->GetRecord();
-    const UIPlainText shown = TextLayout::CutLine(style, b->GetText().text(),
-                                                  b->GetWidth() - a.leftMargin - a.rightMargin, TextLayout::kDropLastTaken);
+    const int32_t width = b->GetWidth() - a.leftMargin - a.rightMargin;
+    const UIPlainText shown = b->GetWrap() ? TextLayout::Layout(style, b->GetText().text(), std::max(0, width), true,
+                                                                TextLayout::kDropLastTaken)
+                                           : TextLayout::CutLine(style, b->GetText().text(), width, TextLayout::kDropLastTaken);
     return shown.c_str();
 }
 

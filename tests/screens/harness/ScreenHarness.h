@@ -69,10 +69,12 @@ protected:
     bool Pressable(uint32_t controlId);
     std::string Text(uint32_t controlId);       // as stored (GBK)
     std::string TextUtf8(uint32_t controlId);
-    // A button's single-line text, or a multi-text button's first text, as its first
+    // A button's text (wrapped when it wraps), or a multi-text button's first text, as its first
     // state draws it: cut with ".." when it does not fit (GBK); a label's text as it
     // draws it, cut or wrapped ("\n" where a line breaks).
     std::string DrawnText(uint32_t controlId);
+    // DrawnText holds the whole text: nothing cut (the line breaks of a wrapping control aside).
+    bool ShownWhole(uint32_t controlId);
     // The texts of a multi-text button that its first state draws, when no two of them
     // overlap; -1 when two do.
     int TextsApart(uint32_t controlId);

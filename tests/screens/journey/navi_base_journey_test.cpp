@@ -39,7 +39,9 @@ public:
     int32_t GetGpsStatusControlId() override { return static_cast<int32_t>(kStatusButton); }
     int32_t GetClockControlId() override { return static_cast<int32_t>(kClockButton); }
     void ShowHotSpots() { ShowForm(46, 311, 0); }
+    // Waits for the calculation started last, as a screen that started it does.
     void ArmCalcTimeout() {
+        NoteOwnCalc();
         ShowMessage(MSG_CHANNEL_LASTING, 105, MSG_NO_TAG);
         calcTimeoutTimer_ = SetTimer(0x10008, 1000, 1, 2);
     }
@@ -73,6 +75,10 @@ protected:
         UseCell(2, [] { return static_cast<Cell*>(new Other); });
         UseCell(3, [] { return static_cast<Cell*>(new Other); });
         ASSERT_TRUE(OpenCell(60));
+    }
+    void TearDown() override {
+        RC_Test_HoldCalculations(0);
+        JourneyHarness::TearDown();
     }
     Plain& Screen() { return *static_cast<Plain*>(Top()); }
     static UILib_Status& Status() { return UILib_Status::Instance(); }
@@ -178,12 +184,24 @@ TEST_F(NaviJourney, ALateResultOfAnEarlierCalculationChangesNothing) {
 }
 
 TEST_F(NaviJourney, TheCalculationTimeOutClosesTheNoticeAndReportsTheFailure) {
+    ASSERT_TRUE(SetTrip(e2e::kHome, e2e::kOffice));
+    RC_Test_HoldCalculations(1);   // the engine never answers
+    ASSERT_EQ(UILib_Route::Instance().MultiRouteCalculate(), 0);
     Screen().ArmCalcTimeout();
     EXPECT_EQ(CellFW::GetMessageTextId(MSG_CHANNEL_LASTING), 105u);
     Tick(1000);
     EXPECT_EQ(CellFW::GetMessageTextId(MSG_CHANNEL_LASTING), 0u);
     EXPECT_EQ(CellFW::GetMessageTextId(MSG_CHANNEL_NOTICE), 106u);
     EXPECT_FALSE(UILib_Route::Instance().IsGuiding());
+}
+
+// The time-out of a calculation whose answer came, or that another one replaced, is no failure.
+TEST_F(NaviJourney, ATimeOutAfterTheAnswerChangesNothing) {
+    ASSERT_TRUE(GuideTrip());
+    Screen().ArmCalcTimeout();
+    Tick(1000);
+    EXPECT_NE(CellFW::GetMessageTextId(MSG_CHANNEL_NOTICE), 106u);
+    EXPECT_TRUE(UILib_Route::Instance().IsGuiding());
 }
 
 TEST_F(NaviJourney, TheRouteOutcomeIsSpoken) {

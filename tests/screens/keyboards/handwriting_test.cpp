@@ -164,3 +164,55 @@ TEST_P(Handwriting, AnEmptyRecognitionLeavesTextAndCandidatesAsTheyWere) {
     EXPECT_EQ(Text(kCand), kBig);
     EXPECT_EQ(Text(kCand + 1), kPerson);
 }
+
+// A character written just before the text is handed on (search, OK, another keyboard) goes
+// with it; one still being written when the screen goes is dropped with its strokes and
+// never lands in the hidden keyboard's text.
+TEST_P(Handwriting, TheCharacterWrittenLastIsFinishedBeforeTheTextIsHandedOn) {
+    AnswerInstead answer(TwoCandidates);
+    UILib_KeyBoard& kb = UILib_KeyBoard::Instance();
+    kb.SetInputMode(0);
+    UseCell(26, [] { return static_cast<Cell*>(new KeyboardStandIn); });
+    ASSERT_TRUE(Open(12));
+    WriteTen();
+    Tick(600);
+    ASSERT_EQ(BoxText(kBarEdit), kBig);
+    // The second character, Search tapped before the finger has rested.
+    WriteTen();
+    ASSERT_TRUE(Tap(kBarSearch));
+    ASSERT_EQ(TopCell(), 26);
+    const std::string both = std::string(kBig) + kBig;
+    EXPECT_EQ(std::string(kb.NameText.c_str()), both);
+    Tick(600);
+    PostUI(KeyboardStandIn::GO_BACK);
+    Pump();
+    ASSERT_EQ(TopCell(), 12);
+    EXPECT_EQ(BoxText(kBarEdit), both) << "once, not again from a late recognition";
+
+    // OK of an edit, and a switch to the pinyin keyboard, take the text with it.
+    ASSERT_TRUE(OpenEdit(12, 1, kPerson));
+    WriteTen();
+    ASSERT_TRUE(Tap(0x54000002));
+    EXPECT_EQ(TopCell(), OPENER);
+    EXPECT_EQ(std::string(kb.GetInputText().c_str()), std::string(kPerson) + kBig);
+    ASSERT_TRUE(OpenEdit(12, 1, kPerson));
+    WriteTen();
+    ASSERT_TRUE(Tap(0x32000002));
+    ASSERT_TRUE(Tap(0x4C000001));
+    ASSERT_EQ(TopCell(), 13);
+    EXPECT_EQ(BoxText(0x53000000), std::string(kPerson) + kBig);
+
+    // Back while writing: the strokes go with the screen; the next keyboard starts clean.
+    UILib_Status::Instance().EditMode = 0;
+    kb.SetInputMode(0);
+    ASSERT_TRUE(Open(12));
+    WriteTen();
+    ASSERT_TRUE(Tap(0x32000001));
+    ASSERT_EQ(TopCell(), OPENER);
+    Tick(600);
+    EXPECT_EQ(kb.StrokeCount, 0);
+    ASSERT_TRUE(Open(12));
+    Stroke({{60, 130}, {340, 130}});
+    Tick(600);
+    EXPECT_EQ(BoxText(kBarEdit), "") << "one stroke of its own, none left over";
+}

@@ -11,6 +11,7 @@
 #include "Form/Components/Button.h"
 #include "Form/Components/Form.h"
 #include "Form/Components/UIComponent.h"
+#include "Lib/UILib_Route.h"
 #include "Lib/UILib_Status.h"
 #include "Lib/UILib_View.h"
 #include "Lib/UIText.h"
@@ -363,12 +364,20 @@ TEST_P(MapControls, TheSecondSkinLaysItsMapOutWithTheBirdMapButtonAlone) {
     ASSERT_TRUE(GuideTrip());
     Pump();
     Status().Block.SettingByte45 = 1;
+    Status().Block.SettingByte46 = 1;   // the route strip where the layout has it
+    UIComponent* strip = Control(0x6000026);
+    ASSERT_NE(strip, nullptr);
+    UILib_Route::Instance().GetGuidanceData231(0, 0, 0, strip->GetLeft(), strip->GetTop(),
+                                               strip->GetLeft() + strip->GetWidth(),
+                                               strip->GetTop() + strip->GetHeight(), strip->GetTop());
     for (int32_t expected : {2, 0}) {
         TapAt(600, 240);   // the main map's half
         ASSERT_TRUE(Tap(0x600000D));
         EXPECT_EQ(map().GetLayoutMode(), expected);
         EXPECT_EQ(View().GetViewMode(), expected == 2 ? 3 : 1);
         EXPECT_FALSE(Visible(kLayoutButton));
+        // The bird map's inset takes the strip's place; the single map has the strip again.
+        EXPECT_EQ(map().IsProgressStripShown(), expected == 0) << "layout " << expected;
     }
 }
 

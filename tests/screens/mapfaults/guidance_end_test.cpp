@@ -17,7 +17,7 @@ constexpr uint32_t kSpeed = 0x6000012, kRoad = 0x6000013, kBackdrop = 0x6000001,
 
 class GuidanceEnd : public MainMapFixture {
 protected:
-    // The engine keeps the simulation's loop mode across a restart of the services.
+    // The service keeps the simulator's flag word across a restart of the services.
     void TearDown() override {
         UILib_Route::Instance().SetSimulatorFlag(0);
         MainMapFixture::TearDown();
@@ -37,7 +37,7 @@ protected:
         }
     }
     void Simulate() {
-        ASSERT_EQ(UILib_Route::Instance().SetSimulatorFlag(1), 0);   // loop mode, as the route screens start it
+        ASSERT_EQ(UILib_Route::Instance().SetSimulatorFlag(1), 0);   // as the route screens start a drive
         ASSERT_TRUE(StartSimulator(3));
     }
     void EndSimulation() {

@@ -7,6 +7,7 @@
 #include "Cell/Base/Cell_ViewBase.h"
 #include "Form/Components/Button.h"
 #include "Form/Components/UIComponent.h"
+#include "Lib/GpsLog.h"
 #include "Lib/UILib_View.h"
 #include "Lib/UIText.h"
 #include "tests/screens/harness/JourneyHarness.h"
@@ -45,6 +46,7 @@ public:
         return Cell_ViewBase::OnEvent(id, p1, p2);
     }
     VKL_MapPos Centre() const { return MapCentre; }
+    uint8_t PanelLaidOnTop() const { return MainPanelHere; }
 };
 
 UILib_View& View() { return UILib_View::Instance(); }
@@ -255,4 +257,38 @@ TEST_F(MapViewBase, ALateNoticeOfTheStillViewDoesNotEndAHeldPensScroll) {
     ASSERT_EQ(View().GetCenter(&after), 0);
     EXPECT_EQ(after.longitude, before.longitude) << "a tap would have centred the map on the pen";
     EXPECT_EQ(after.latitude, before.latitude);
+}
+
+// The batch export's pictures show the zoom panel: there it is laid on top of the map again
+// at every refresh, as over a north-up map, also at a fine scale.
+TEST_F(MapViewBase, TheBatchExportLaysTheZoomPanelOnTopAgain) {
+    Level(10);
+    ASSERT_EQ(View().SetDisplayModeOf(UILib_View::NO_ENTRY, 1), 0);
+    ASSERT_TRUE(FormShown(16));
+    screen().RefreshZoomPanel();
+    EXPECT_EQ(screen().PanelLaidOnTop(), 0);
+    GpsLog::Instance().ExportMode = 1;
+    screen().RefreshZoomPanel();
+    GpsLog::Instance().ExportMode = 0;
+    EXPECT_EQ(screen().PanelLaidOnTop(), 1);
+    EXPECT_TRUE(FormShown(16));
+}
+
+// A view moved without a pen (a point shown, a batch stepping through its list): the centre
+// update takes the map's own centre, not the one the last pen left.
+TEST_F(MapViewBase, TheCentreUpdateTakesTheMapsOwnCentre) {
+    Level(4);
+    VKL_MapPos start = {0, 0};
+    ASSERT_EQ(View().GetCenter(&start), 0);
+    int x = 0, y = 0;
+    ASSERT_NO_FATAL_FAILURE(PenPoint(&x, &y));
+    VKL_MapPos moved = {0, 0};
+    ASSERT_EQ(View().ScreenToMap(x, y, &moved), 0);
+    ASSERT_NE(moved.longitude, start.longitude);
+    ASSERT_EQ(View().SetCenter(&moved), 0);
+    screen().UpdateCentre();
+    VKL_MapPos centre = {0, 0};
+    ASSERT_EQ(View().GetCenter(&centre), 0);
+    EXPECT_EQ(screen().Centre().longitude, centre.longitude);
+    EXPECT_EQ(screen().Centre().latitude, centre.latitude);
 }

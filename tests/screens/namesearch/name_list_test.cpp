@@ -8,6 +8,7 @@
 #include "Cell/Base/CellFW.h"
 #include "Form/Components/MultiTextButton.h"
 #include "Form/Components/UIComponent.h"
+#include "Form/FormManager.h"
 #include "Lib/PlaceRecord.h"
 #include "Lib/UILib_Route.h"
 #include "Lib/UILib_SearchIntersection.h"
@@ -61,6 +62,20 @@ TEST_P(NameList, PageKeysStopAtTheEndsAndWhileBusy) {
     Pump();
     EXPECT_EQ(Text(kPage), "1");
     EXPECT_EQ(RowName(0), first);
+}
+
+TEST_P(NameList, APageTurnDrawsTheRowsNotTheWholeScreen) {
+    Open("停车场", kEverywhere);
+    FormManager::GetInstance().Flush();
+    const FormManager::UpdateCount before = FormManager::GetInstance().GetUpdateCount();
+    ASSERT_TRUE(Tap(kPageDown));
+    FormManager::GetInstance().Flush();
+    const FormManager::UpdateCount after = FormManager::GetInstance().GetUpdateCount();
+    ASSERT_EQ(Text(kPage), "2");
+    // The key pressed and released, the new rows with their direction pictures and the page
+    // labels: less than one screen in all.
+    EXPECT_GT(after.updates, before.updates);
+    EXPECT_LT(after.pixels - before.pixels, 800u * 480u);
 }
 
 TEST_P(NameList, NothingFoundAsksForTheCloudOncePerTabSwitch) {

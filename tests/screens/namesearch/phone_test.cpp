@@ -1,7 +1,6 @@
 // The search handed to a phone: its text and link within their bounds, the map-data
 // version read from its two characters, and the QR code on the screen read back.
 #include <gtest/gtest.h>
-#include <zbar.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,13 +8,13 @@
 #include <vector>
 
 #include "Cell/Search/SearchOnPhone.h"
+#include "Form/Components/UIComponent.h"
 #include "Lib/QrEncoder.h"
 #include "platform/gfx/GFX.h"
 #include "platform/vkl/VKL.h"
 #include "tests/screens/harness/ScreenHarness.h"
+#include "tests/screens/harness/ScreenQr.h"
 #include "tests/screens/namesearch/NameSearchFixture.h"
-
-using namespace zbar;
 
 namespace {
 
@@ -39,35 +38,6 @@ std::string Base64(const std::string& s) {
 void Configure(const std::string& home, const std::string& lines) {
     std::ofstream(home + "/navi.ini") << lines;
     VKL_Config_Reload();
-}
-
-// What a phone reads from the screen's rectangle: near-black pixels are modules, all else light,
-// with a light margin round it whatever the theme.
-std::string ReadQr(int left, int top, int size) {
-    const int margin = 16, w = size + 2 * margin;
-    std::vector<uint8_t> grey(static_cast<size_t>(w) * w, 255);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            uint16_t rgb = 0xFFFF;
-            if (GFX_ReadScreenPixel(left + x, top + y, &rgb) == 0 && ((rgb >> 11) + ((rgb >> 5) & 0x3F) / 2 + (rgb & 0x1F)) < 24)
-                grey[static_cast<size_t>(y + margin) * w + x + margin] = 0;
-        }
-    zbar_image_scanner_t* scanner = zbar_image_scanner_create();
-    zbar_image_scanner_set_config(scanner, ZBAR_NONE, ZBAR_CFG_ENABLE, 0);
-    zbar_image_scanner_set_config(scanner, ZBAR_QRCODE, ZBAR_CFG_ENABLE, 1);
-    zbar_image_scanner_set_config(scanner, ZBAR_QRCODE, ZBAR_CFG_BINARY, 1);
-    zbar_image_t* image = zbar_image_create();
-    zbar_image_set_format(image, zbar_fourcc('Y', '8', '0', '0'));
-    zbar_image_set_size(image, w, w);
-    zbar_image_set_data(image, grey.data(), grey.size(), nullptr);
-    std::string text;
-    if (zbar_scan_image(scanner, image) > 0) {
-        const zbar_symbol_t* sym = zbar_image_first_symbol(image);
-        text.assign(zbar_symbol_get_data(sym), zbar_symbol_get_data_length(sym));
-    }
-    zbar_image_destroy(image);
-    zbar_image_scanner_destroy(scanner);
-    return text;
 }
 
 }  // namespace
@@ -158,7 +128,9 @@ TEST_P(PhoneForm, ShowsTheLinkAsAQrCodeAndHidesWithTheList) {
     ASSERT_TRUE(Capture(Home() + "/phone.png"));
     UIComponent* qr = Control(kPhoneQr);
     ASSERT_NE(qr, nullptr);
-    EXPECT_EQ(ReadQr(100 + 16, 24 + 88, 244), expected);
+    // Off the screen as it is, on the popup's own background in either skin.
+    EXPECT_EQ(ScreenQr_Read(qr->GetLeft(), qr->GetTop(), qr->GetWidth(), qr->GetHeight()), expected);
+    EXPECT_GE(ScreenQr_QuietModules(qr->GetLeft(), qr->GetTop(), qr->GetWidth(), qr->GetHeight(), 57), 4);
     // The map-code entry comes over the list: the form goes with it.
     ASSERT_TRUE(Tap(kPhoneMapCode));
     EXPECT_EQ(TopCell(), 24);

@@ -13,6 +13,7 @@
 #include "Lib/UILib_SearchBase.h"
 #include "Lib/UILib_SearchMgr.h"
 #include "Lib/UILib_Status.h"
+#include "platform/engines/RC.h"
 #include "tests/screens/harness/JourneyHarness.h"
 #include "tests/screens/navi/NaviScreens.h"
 
@@ -75,6 +76,10 @@ protected:
         InBothSkins<JourneyHarness>::SetUp();
         StandIns({2, 53});
         KeyboardStandIns();
+    }
+    void TearDown() override {
+        RC_Test_HoldCalculations(0);
+        InBothSkins<JourneyHarness>::TearDown();
     }
     // Rows of slots 1 to 5: text and whether it can be pressed.
     void ExpectRows(const std::vector<std::pair<std::string, bool>>& rows) {
@@ -269,6 +274,9 @@ TEST_P(RoutePlan, DemoStartsTheSimulatedDrive) {
 TEST_P(RoutePlan, NoResultInTimeSaysSoAndTheScreenStays) {
     PlanPoints({});
     ASSERT_TRUE(OpenCell(55));
+    RC_Test_HoldCalculations(1);   // the engine never answers
+    ASSERT_TRUE(Tap(kGuide));
+    ASSERT_EQ(CellFW::GetMessageTextId(1), 105u) << "no calculation started";
     PostUI(Cell_RoutePlan::CALC_TIMEOUT_EVENT);
     EXPECT_EQ(CellFW::GetMessageTextId(0), 106u);
     EXPECT_EQ(TopCell(), 55);

@@ -17,9 +17,13 @@
 #include "Form/Components/BirdViewPanel.h"
 #include "Form/Components/MultiTextButton.h"
 #include "Lib/UILib_Common.h"
+#include "Lib/UILib_FilteredSearch.h"
 #include "Lib/UILib_Route.h"
+#include "Lib/UILib_SearchMgr.h"
 #include "Lib/UILib_Status.h"
+#include "Lib/UILib_View.h"
 #include "Lib/UIText.h"
+#include "Lib/UIListItem.h"
 #include "Source/TGProxy/UGProxy/RGProxy.h"
 #include "Source/TGProxy/UGProxy/UGData.h"
 #include "platform/engines/MM.h"
@@ -30,6 +34,17 @@ namespace {
 
 constexpr uint32_t kCameraPanel = 0x5A000000, kCameraBar = 0x5A000001, kSign = 0x6000021, kPetrol = 0x600000C,
                    kStation = 0x79000001, kWaypoint = 0x79000004, kYes = 0x14000001;
+
+constexpr uint32_t kOpen = 0x2FFF2;   // a stand-in opens screen param1 over itself
+
+// A screen between the map and the one a test opens, as the menus are.
+class OpeningStandIn : public CellNavi {
+public:
+    int OnEvent(uint32_t id, uint32_t p1, uint32_t p2) override {
+        if (id == kOpen) return PushCell(static_cast<int32_t>(p1)), 0;
+        return CellNavi::OnEvent(id, p1, p2);
+    }
+};
 
 UG_GuidanceEntry Station(uint32_t metres, int16_t brand, int32_t x, int32_t y) {
     UG_GuidanceEntry s = {};
@@ -47,12 +62,18 @@ protected:
     Roadside() { config_ = "[COMMON]\nFUNC_STEERSTATISTICS_DISPLAY=1\n"; }
     void TearDown() override {
         UG_Test_SetGuidanceEntries(nullptr, 0);
-        // The simulator's loop mode is the service's and outlives the screens: not for the next test.
+        // The simulator's flag word is the service's and outlives the screens: not for the next test.
         UILib_Route::Instance().SetSimulatorFlag(0);
+        UILib_Status::Instance().ParkingSearchBusy = 0;
+        UILib_Common::Instance().SearchCategory = searchCategory_;
+        UILib_Common::Instance().NearbySource = nearbySource_;
+        UILib_Status::Instance().SetParkingPrompt(1);
         MainMapFixture::TearDown();
     }
-    // Guided from home to the office as the route screens leave it, driving.
-    void Guide() {
+    // Guided from home to the office as the route screens leave it, driving. The office has
+    // car parks near it: the parking offer, when asked for, may take the petrol button's place.
+    void Guide(bool parkingOffer = false) {
+        UILib_Status::Instance().SetParkingPrompt(parkingOffer ? 1 : 0);
         ASSERT_TRUE(GuideTrip());
         UILib_Status& status = UILib_Status::Instance();
         status.RouteReady = 1;
@@ -70,6 +91,21 @@ protected:
         const UG_GuidanceEntry one[] = {Station(800, 0x2081, e2e::kHome.x, e2e::kHome.y)};
         UG_Test_SetGuidanceEntries(one, 1);
         PostModel(328);
+    }
+    // The nearby list's inputs, which a test may set, as they were.
+    const uint16_t searchCategory_ = UILib_Common::Instance().SearchCategory;
+    const int32_t nearbySource_ = UILib_Common::Instance().NearbySource;
+    // Drives on until the destination is less than 2 km ahead.
+    void DriveNearTheDestination() {
+        UILib_Route& route = UILib_Route::Instance();
+        uint32_t time = 0, left = 0;
+        for (int i = 0; i < 400; ++i) {
+            ASSERT_EQ(route.GetLastPointGuidance(&time, &left), 0);
+            if (left < 2001) break;
+            ASSERT_TRUE(Drive(5));
+        }
+        ASSERT_LT(left, 2001u);
+        ASSERT_GT(left, 0u) << "the vehicle had arrived already";
     }
     // Drives until the service fired `event`; false when the drive ended first.
     bool DriveUntil(uint32_t event, size_t from) {
@@ -148,7 +184,7 @@ TEST_P(Roadside, TheCameraBarIsEmptyAtTheRangeAndFullAtTheCamera) {
 // and a panel opened over a shown warning takes it away until then.
 TEST_P(Roadside, ACameraWarningUnderTheSimulationPanelComesUpWhenThePanelCloses) {
     ASSERT_TRUE(GuideTrip());
-    // As the route screens start a simulated drive: in loop mode, which the map reads as simulating.
+    // As the route screens start a simulated drive, which the map reads as simulating while it runs.
     ASSERT_EQ(UILib_Route::Instance().SetSimulatorFlag(1), 0);
     ASSERT_TRUE(StartSimulator());
     UILib_Status::Instance().RouteReady = 1;
@@ -279,6 +315,21 @@ TEST_P(Roadside, ThePetrolButtonStaysHiddenOnTheExpresswayAndWhileSimulating) {
     UILib_Status::Instance().RouteReady = 0;
     map().UpdatePetrolButton();
     EXPECT_FALSE(Visible(kPetrol));
+}
+
+// A route result and a guidance update bring the petrol button up to date by themselves.
+TEST_P(Roadside, RouteResultsAndGuidanceUpdatesRefreshThePetrolButton) {
+    GuideWithAStationAhead();
+    ASSERT_TRUE(Visible(kPetrol));
+    UILib_Status& status = UILib_Status::Instance();
+    for (uint32_t event : {258u, 277u}) {
+        status.RouteReady = 0;
+        map().UpdatePetrolButton();
+        ASSERT_FALSE(Visible(kPetrol)) << event;
+        status.RouteReady = 1;
+        PostModel(event);
+        EXPECT_TRUE(Visible(kPetrol)) << event;
+    }
 }
 
 // The function panel takes the petrol button's place while it is open.
@@ -476,17 +527,12 @@ TEST_P(Roadside, DoNotShowAgainClosesTheStatisticsAndSwitchesThemOff) {
 TEST_P(Roadside, NearTheDestinationParkingPlacesAreSearchedOnceAndOffered) {
     // The trip is short: the map's show at the guidance start may already search.
     const size_t from = ModelEventCount();
-    Guide();
+    Guide(true);
     UILib_Route& route = UILib_Route::Instance();
     DEPointRec dest = {};
     route.GetCachedPoint(5, &dest);
-    uint32_t time = 0, left = 0;
-    for (int i = 0; i < 400; ++i) {
-        ASSERT_EQ(route.GetLastPointGuidance(&time, &left), 0);
-        if (left < 2001) break;
-        ASSERT_TRUE(Drive(5));
-    }
-    ASSERT_LT(left, 2001u);
+    DriveNearTheDestination();
+    if (HasFatalFailure()) return;
     map().StartParkingSearch();   // as the next guidance update does, unless one did already
     const int32_t* kept = UILib_Common::Instance().ParkingPoint;
     EXPECT_EQ(kept[0], dest.x);
@@ -508,6 +554,67 @@ TEST_P(Roadside, NearTheDestinationParkingPlacesAreSearchedOnceAndOffered) {
     map().DecideParkingOffer();
     EXPECT_FALSE(map().IsParkingOffered());
     EXPECT_FALSE(Visible(0x600000F));
+}
+
+// Near the destination the driver opens the nearby list over the map and looks for a place
+// to eat: the list takes its own answer though a parking search of the map is still out, and
+// while guidance updates arrive its rows, its search and a row's point stay the driver's
+// (the map's parking search waits until the map is shown again).
+TEST_P(Roadside, ANearbyListOverTheMapNearTheDestinationKeepsTheDriversCategory) {
+    constexpr uint16_t kFood = 0x6080;
+    constexpr uint32_t kRow0 = 0x40000010;
+    Guide(true);   // the map offers parking: its search would run under the list
+    DriveNearTheDestination();
+    if (HasFatalFailure()) return;
+    UILib_Status& status = UILib_Status::Instance();
+    ASSERT_TRUE(PumpUntil([&] { return status.ParkingSearchBusy == 0; }));
+    UseCell(5, [] { return static_cast<Cell*>(new OpeningStandIn); });
+    UseCell(3, [] { return static_cast<Cell*>(new CoverStandIn); });
+    UILib_Common& common = UILib_Common::Instance();
+    common.SearchCategory = kFood;
+    common.NearbySource = 0;
+    UILib_View::Instance().SetNearbyCentre(e2e::kHome.x, e2e::kHome.y);
+    auto* nearby = static_cast<UILib_FilteredSearch*>(UILib_SearchMgr::Instance().GetLibrary(7));
+    ASSERT_NE(nearby, nullptr);
+    auto category = [&] {
+        NearbyCondition c;
+        std::memset(&c, 0, sizeof c);
+        nearby->GetNearbyCondition128(&c);
+        return c.categoryCode;
+    };
+    auto rows = [&] {
+        std::string texts;
+        for (uint32_t i = 0; i < 4; ++i) {
+            UIComponent* c = Control(kRow0 + i);
+            if (c && c->AsMultiTextButton()) texts += std::string(c->AsMultiTextButton()->GetText1().c_str()) + "|";
+        }
+        return texts;
+    };
+
+    status.ParkingSearchBusy = 1;   // the map's search, started just before, not answered yet
+    Click(0x7000005);               // the function menu over the map
+    ASSERT_EQ(TopCell(), 5);
+    PostUI(kOpen, 29);
+    ASSERT_EQ(TopCell(), 29);
+    ASSERT_TRUE(PumpUntil([&] { return !nearby->IsDeferredPending() && rows() != "||||"; }))
+        << "the list's own answer was not shown";
+    status.ParkingSearchBusy = 0;   // replaced by the list's request, it has no answer to come
+    const std::string shown = rows();
+    ASSERT_EQ(category(), kFood);
+
+    const size_t from = ModelEventCount();
+    for (int i = 0; i < 5; ++i) {
+        PostModel(277);   // a guidance update
+        ASSERT_TRUE(Drive(2));
+    }
+    EXPECT_LT(WaitModel(365, from, std::chrono::milliseconds(1000)), 0) << "a search ran under the list";
+    EXPECT_EQ(category(), kFood);
+    EXPECT_EQ(status.ParkingSearchBusy, 0);
+    EXPECT_EQ(rows(), shown);
+    ASSERT_TRUE(Tap(kRow0));
+    ASSERT_EQ(TopCell(), 3);
+    UIString name;
+    EXPECT_EQ(std::string(UILib_View::Instance().GetBrowsePointName(name).c_str()) + "|", shown.substr(0, shown.find('|') + 1));
 }
 
 NAVI_BOTH_SKINS(Roadside);

@@ -163,11 +163,10 @@ TEST_P(AvoidedRoads, WhileTheSimulatorLoopsNoAvoidanceCanBeCancelled) {
     ASSERT_TRUE(GuideTrip());
     std::vector<Range> ranges;
     AvoidTwoRoads(&ranges);
-    ASSERT_EQ(PIF_SetDSLoop(1), 0);
+    ASSERT_TRUE(StartSimulator(1));   // the map reads a running drive as the simulator's loop
     ASSERT_TRUE(OpenCell(58));
     for (int32_t i = 0; i < AR_ROWS; ++i) EXPECT_FALSE(Pressable(AR_TOGGLE_0 + i)) << i;
     EXPECT_TRUE(Pressable(AR_ROW_0));
-    PIF_SetDSLoop(0);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSkins, AvoidedRoads, ::testing::Values(0, 1), SkinName);

@@ -8,12 +8,16 @@
 #include "Cell/Base/CellFW.h"
 #include "Cell/Navi/Cell_RouteCalc.h"
 #include "Cell/Navi/Cell_RouteRoadList.h"
+#include "Form/Components/BirdViewPanel.h"
+#include "Form/Components/Form.h"
 #include "Form/FormManager.h"
+#include "Form/ResourceManager.h"
 #include "Lib/UILib_Common.h"
 #include "Lib/UILib_View.h"
 #include "Lib/UIListItem.h"
 #include "Source/Proxy/UserAsisit.h"
 #include "platform/edbs/EDBS.h"
+#include "platform/engines/UG.h"
 #include "tests/screens/route/RouteScreens.h"
 
 namespace routescreens {
@@ -172,11 +176,10 @@ TEST_P(RoadList, APassedRoadLosesItsMarkAndCannotBeMarkedAgain) {
 
 TEST_P(RoadList, WhileTheSimulatorLoopsNothingCanBeAvoided) {
     ASSERT_TRUE(GuideTrip());
-    ASSERT_EQ(PIF_SetDSLoop(1), 0);
+    ASSERT_TRUE(StartSimulator(1));   // the map reads a running drive as the simulator's loop
     Open();
     for (uint32_t id : {RRL_ROUTE_TYPE, RRL_CONFIRM, RRL_AVOIDED}) EXPECT_FALSE(Visible(id)) << std::hex << id;
     EXPECT_TRUE(MarkableRows().empty());
-    PIF_SetDSLoop(0);
 }
 
 TEST_P(RoadList, ARoadTappedIsShownOnTheMapWithItsNumber) {
@@ -223,6 +226,57 @@ TEST_P(RoadList, AnotherRouteTypeWhileGuidingRecalculatesInPlaceAndReturnsToTheM
     ASSERT_TRUE(PumpUntil([&] { return TopCell() == 2; }));
     EXPECT_EQ(CellFW::GetMessageTextId(MSG_CHANNEL_LASTING), 0u);
     EXPECT_TRUE(Route().IsGuiding());
+}
+
+// The course handed for display keeps off the strip's edges by the strip's inset, as the route
+// calculation screen hands it: the course line fitted to it lies inside the inset area.
+TEST_P(RoadList, TheChangedRouteIsFittedInsideTheStripsInset) {
+    ASSERT_TRUE(GuideTrip());
+    Open();
+    BirdViewPanel* strip = FormManager::GetInstance().GetForm(6)->FindChild(0x06000026)->AsBirdViewPanel();
+    ASSERT_NE(strip, nullptr);
+    const int32_t inset = static_cast<int32_t>(strip->GetInset());
+    ASSERT_GT(inset, 0);
+    // A panel that leaves the strip room (the skin's own is wider than the strip).
+    RssParam* panel = const_cast<RssParam*>(ResourceManager::GetInstance().ParamRecordAt(28));
+    ASSERT_NE(panel, nullptr);
+    uint8_t kept[4];
+    std::memcpy(kept, panel->data + 4, sizeof kept);
+    const int16_t w = 40, h = 12;
+    std::memcpy(panel->data + 4, &w, sizeof w);
+    std::memcpy(panel->data + 6, &h, sizeof h);
+    list().OnEvent(0x20002, 0, 0);
+    std::memcpy(panel->data + 4, kept, sizeof kept);
+    uint32_t n = 0;
+    ASSERT_EQ(UG_GetGuidanceValueA(&n, 240), 0);
+    ASSERT_GT(n, 1u);
+    const int32_t left = strip->GetLeft() + inset, right = strip->GetLeft() + strip->GetWidth() - w;
+    const int32_t top = strip->GetTop() + h, bottom = strip->GetTop() + strip->GetHeight() - inset;
+    for (uint32_t i = 0; i < n; ++i) {
+        uint32_t at[2] = {};
+        ASSERT_EQ(UG_GetGuidancePair(i, at), 0);
+        EXPECT_GE(static_cast<int32_t>(at[0]), left) << i;
+        EXPECT_LE(static_cast<int32_t>(at[0]), right) << i;
+        EXPECT_GE(static_cast<int32_t>(at[1]), top) << i;
+        EXPECT_LE(static_cast<int32_t>(at[1]), bottom) << i;
+    }
+}
+
+// A skin whose parameter record 28 has no panel size: both route screens that fit the course
+// beside the panel say so and leave no room for it.
+TEST_P(RoadList, ARecordWithoutThePanelSizeIsReportedByBothRouteScreens) {
+    ASSERT_TRUE(GuideTrip());
+    Open();
+    RssParam* panel = const_cast<RssParam*>(ResourceManager::GetInstance().ParamRecordAt(28));
+    ASSERT_NE(panel, nullptr);
+    uint8_t kept[4];
+    std::memcpy(kept, panel->data + 4, sizeof kept);
+    std::memset(panel->data + 4, 0, sizeof kept);
+    list().OnEvent(0x20002, 0, 0);
+    delete new Cell_RouteCalc;
+    std::memcpy(panel->data + 4, kept, sizeof kept);
+    EXPECT_TRUE(SawLine("Cell_RouteRoadList line278"));
+    EXPECT_TRUE(SawLine("Cell_RouteCalc line81"));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSkins, RoadList, ::testing::Values(0, 1), SkinName);
@@ -292,6 +346,29 @@ TEST_P(RoadListBeforeGuidance, AnUnreadableRouteTypeIsTheRecommendedOneAndAvoidi
             if (pair[0] == 0) break;
             EXPECT_FALSE(pair[0] <= static_cast<int32_t>(r.end) && static_cast<int32_t>(r.start) <= pair[1]) << road.name;
         }
+}
+
+// The longest place name of the demo map, as a destination, stands whole on the screen.
+TEST_P(RoadListBeforeGuidance, TheLongestDestinationNameStandsWhole) {
+    UIPointRec start, dest;
+    std::memset(&start, 0, sizeof start);
+    std::memset(&dest, 0, sizeof dest);
+    std::strncpy(start.name, "Home", sizeof start.name - 1);
+    start.x = start.roadX = e2e::kHome.x;
+    start.y = start.roadY = e2e::kHome.y;
+    // 国能充电和平快速路充电站
+    std::strncpy(dest.name, "\xb9\xfa\xc4\xdc\xb3\xe4\xb5\xe7\xba\xcd\xc6\xbd\xbf\xec\xcb\xd9\xc2\xb7\xb3\xe4\xb5\xe7\xd5\xbe",
+                 sizeof dest.name - 1);
+    dest.x = dest.roadX = e2e::kOffice.x;
+    dest.y = dest.roadY = e2e::kOffice.y;
+    Route().SetStartPoint(&start);
+    ASSERT_EQ(Route().SetDestination(&dest, 0), 1);
+    const size_t from = ModelEventCount();
+    ASSERT_EQ(Route().MultiRouteCalculate(), 0);
+    ASSERT_TRUE(OpenCell(53));
+    ASSERT_GE(WaitModel(ME_SF_CALC_RESULT, from), 0);
+    ASSERT_TRUE(PumpUntil([&] { return TopCell() == 53 && Text(RC_DESTINATION).find(dest.name) != std::string::npos; }));
+    EXPECT_TRUE(ShownWhole(RC_DESTINATION)) << DrawnText(RC_DESTINATION);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSkins, RoadListBeforeGuidance, ::testing::Values(0, 1), SkinName);

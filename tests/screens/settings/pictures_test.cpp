@@ -157,29 +157,24 @@ TEST_P(LogoDiy, SaveWithoutATouchTakesTheFirstAndReturnLeavesAllAlone) {
     EXPECT_EQ(Name(), "p00.bmp");
 }
 
-// Only what the boot can show is taken, and only a name the settings can hold is offered.
-TEST_P(LogoDiy, BadPicturesAndLongNamesAreRefused) {
+// Only what the boot can show is offered, and only a name the settings can hold: a picture
+// that could be marked but never saved is left out of the list.
+TEST_P(LogoDiy, BadPicturesAndLongNamesAreLeftOut) {
     std::filesystem::create_directories(Folder());
     std::ofstream(Folder() + "a_not_a_picture.bmp") << "text";
     std::ofstream(Folder() + "b_far_too_long_a_name.bmp", std::ios::binary) << Bmp(1);
     std::ofstream(Folder() + "c_huge.bmp", std::ios::binary) << Bmp(2, 1024);
     std::ofstream(Folder() + "d_ok.bmp", std::ios::binary) << Bmp(3);
     Open();
-    EXPECT_EQ(Text(kRow), "a_not_a_picture.bmp");
-    EXPECT_EQ(Text(kRow + 1), "c_huge.bmp");
-    EXPECT_EQ(Text(kRow + 2), "d_ok.bmp");
-    EXPECT_EQ(Text(kRow + 3), "");
-    for (uint32_t row : {kRow, kRow + 1}) {
-        ASSERT_TRUE(Tap(row));
-        ASSERT_TRUE(Tap(kSave));
-        EXPECT_EQ(TopCell(), 59);
-        EXPECT_FALSE(std::filesystem::exists(Chosen()));
-        EXPECT_EQ(Name(), "Logo.bmp");
-        Reopen();
-    }
-    ASSERT_TRUE(Tap(kRow + 2));
+    EXPECT_EQ(Text(kRow), "d_ok.bmp");
+    EXPECT_EQ(Text(kRow + 1), "");
+    EXPECT_FALSE(Pressable(kRow + 1));
+    EXPECT_EQ(Text(kPages), "1");
+    ASSERT_TRUE(Tap(kRow));
     ASSERT_TRUE(Tap(kSave));
+    EXPECT_EQ(TopCell(), 59);
     EXPECT_EQ(Name(), "d_ok.bmp");
+    EXPECT_EQ(Slurp(Chosen()), Slurp(Folder() + "d_ok.bmp"));
 }
 
 TEST_P(LogoDiy, WithoutAFolderThereIsNothingToChoose) {

@@ -24,6 +24,7 @@
 #include "Lib/UIListItem.h"
 #include "Source/Proxy/TravelPlan_Result.h"
 #include "Source/Proxy/UserData.h"
+#include "platform/edbs/EDBS.h"
 #include "platform/vkl/VKL.h"
 #include "tests/screens/harness/JourneyHarness.h"
 #include "tests/screens/navi/NaviScreens.h"
@@ -416,7 +417,10 @@ TEST_P(Settings, VersionGesturesRevealOnTheFifthTapAndTheHoldOpensDiagnostics) {
     ASSERT_TRUE(FormShown(44));
     EXPECT_TRUE(Selected(Control(kVersionTab)));
     EXPECT_FALSE(Selected(Control(kSystemTab)));
-    EXPECT_EQ(Text(0x2c000003).rfind(Gbk(688), 0), 0u);
+    // Every field has its value after its heading: the demo map data's numbers and version.
+    EXPECT_EQ(Text(0x2c000003), Gbk(688) + "DEMO-2026-0001");
+    EXPECT_EQ(Text(0x2c000004), Gbk(689) + "DEMO-BOOK-2026-12");
+    EXPECT_EQ(Text(0x2c00000b), Gbk(691) + "2026.12");
     EXPECT_FALSE(Visible(0x2c00000a));
     for (int i = 0; i < 4; ++i) ASSERT_TRUE(Tap(0x2c000001));
     EXPECT_FALSE(Visible(0x2c00000a));
@@ -436,6 +440,28 @@ TEST_P(Settings, VersionGesturesRevealOnTheFifthTapAndTheHoldOpensDiagnostics) {
     Pump();
     EXPECT_EQ(TopCell(), 68);
     EXPECT_FALSE(FormShown(44));
+}
+
+// In either language a version caption ends with its separator, so the value stands apart.
+TEST_P(Settings, VersionCaptionsStandApartFromTheirValues) {
+    UILib_Status& status = UILib_Status::Instance();
+    for (uint8_t language : {1, 2}) {
+        SCOPED_TRACE(static_cast<int>(language));
+        status.SetLanguage(language);
+        OpenFromMenu();
+        ASSERT_TRUE(Tap(kVersionTab));
+        const struct {
+            uint32_t label;
+            int32_t caption;
+        } captions[] = {{0x2c000002, 687}, {0x2c000003, 688}, {0x2c000004, 689}, {0x2c000005, 692}};
+        for (const auto& c : captions) {
+            const std::string caption = Gbk(c.caption);
+            EXPECT_EQ(Text(c.label).rfind(caption, 0), 0u) << c.caption;
+            EXPECT_EQ(caption.substr(caption.size() - 3), " : ") << c.caption;
+        }
+        ASSERT_TRUE(Tap(kReturn));
+    }
+    status.SetLanguage(1);
 }
 
 class SettingsRestore : public SettingsJourney {
@@ -477,6 +503,38 @@ TEST_P(SettingsRestore, TheAddressBookChosenEmptiesItAndKeepsTheHistories) {
     EXPECT_FALSE(Checked(0x2d000001));
     ASSERT_TRUE(Tap(0x2d000005));
     EXPECT_FALSE(FormShown(45));
+}
+
+// The histories chosen while a track records: the stored tracks go, the recording one stays
+// and takes the drive's next positions.
+TEST_P(SettingsRestore, TheHistoriesChosenKeepTheTrackBeingRecorded) {
+    TrackKey key;
+    std::memset(&key, 0, sizeof key);
+    key.value0 = 1;
+    for (const char* name : {"monday", "tuesday", "now"}) {
+        std::strncpy(key.name, name, sizeof key.name - 1);
+        ASSERT_EQ(PIF_Track_Add(&key), 0);
+        if (std::strcmp(name, "now") != 0) {
+            ASSERT_EQ(PIF_Track_StopRecording(), 0);
+        }
+    }
+    ASSERT_EQ(EDBS_Track_AddPoint(1072541385, 367779521), 0);
+    OpenFromMenu();
+    ASSERT_TRUE(Tap(kInitTab));
+    ASSERT_TRUE(Tap(0x2d000001));
+    ASSERT_TRUE(Tap(0x2d000004));
+    int32_t tracks = -1;
+    ASSERT_EQ(PIF_GetUserDataB(&tracks, 2), 0);
+    EXPECT_EQ(tracks, 1);
+    EXPECT_NE(PIF_Track_IsRecording(), 0);
+    TrackRecord track;
+    ASSERT_EQ(PIF_Track_Get(0, &track), 0);
+    EXPECT_STREQ(track.name, "now");
+    ASSERT_EQ(EDBS_Track_AddPoint(1072541385 + 5000, 367779521), 0);
+    int32_t points[8];
+    uint32_t count = 0;
+    ASSERT_EQ(EDBS_Track_GetPoints(0, points, 4, &count), 0);
+    EXPECT_EQ(count, 2u);
 }
 
 TEST_P(SettingsRestore, NoChoiceRestoresEverySettingAndKeepsTheUserData) {
@@ -523,6 +581,8 @@ TEST_P(SettingsRestore, NoChoiceRestoresEverySettingAndKeepsTheUserData) {
         // The pages are drawn again from the restored values, and in the first language.
         EXPECT_TRUE(RadioOn(0x24000008));
         EXPECT_EQ(Text(kSystemTab), Gbk(583));
+        const int32_t subTabs[] = {587, 593, 594, 592, 591};   // the group open, before it is opened again
+        for (uint32_t i = 0; i < 5; ++i) EXPECT_EQ(Text(kSubTab + i), Gbk(subTabs[i])) << i;
         ASSERT_TRUE(Tap(kSubTab + 1));
         EXPECT_TRUE(Checked(0x2b000001));
         EXPECT_EQ(Checked(0x2b000005), v.mask == 0xC41);
@@ -549,6 +609,41 @@ TEST_P(SettingsJourney, ANewRouteTypeWithADestinationIsCalculatedAgain) {
     EXPECT_EQ(TopCell(), 53);   // the result is the calculation screen's: the settings stay below
     EXPECT_EQ(Depth(), 3u);
     EXPECT_EQ(status.GetCalcCondition(), 3);
+}
+
+// A new route type while the car is under way on a guided route: the rebuilt route starts
+// at the vehicle, not where the trip began.
+TEST_P(SettingsJourney, ANewRouteTypeWhileDrivingStartsAtTheVehicle) {
+    ASSERT_TRUE(GuideTrip());
+    UILib_Status& status = UILib_Status::Instance();
+    status.SetCalcCondition(0);
+    ASSERT_TRUE(StartSimulator());
+    auto metres = [](e2e::Spot a, e2e::Spot b) {
+        const VKL_MapPos p = {a.x, a.y}, q = {b.x, b.y};
+        uint32_t m = 0;
+        VKL_Fenrik_Distance(&m, &p, &q);
+        return m;
+    };
+    e2e::Spot car = e2e::kHome;
+    ASSERT_TRUE(PumpUntil([&] { return Drive(10) && Position(&car) && metres(car, e2e::kHome) > 300; }))
+        << "the drive did not get under way";
+    OpenFromMenu();
+    ASSERT_TRUE(Tap(kNaviTab));
+    ASSERT_TRUE(Tap(kSubTab + 2));
+    ASSERT_TRUE(Tap(0x27000004));
+    ASSERT_TRUE(Position(&car));
+    const size_t from = ModelEventCount();
+    ASSERT_TRUE(Tap(kReturn));
+    ASSERT_EQ(TopCell(), 53);
+    ASSERT_GE(WaitModel(ME_SF_CALC_RESULT, from), 0);
+    UILib_Route& route = UILib_Route::Instance();
+    route.LoadRoutePoints(1, nullptr);
+    DEPointRec start;
+    route.GetCachedPoint(0, &start);
+    route.CancelEdit();
+    const e2e::Spot begin = {start.x, start.y};
+    EXPECT_LT(metres(begin, car), 100u) << "the route starts " << metres(begin, car) << " m from the car";
+    EXPECT_GT(metres(begin, e2e::kHome), 200u) << "the route starts where the trip began";
 }
 
 // With the whole clear configured, restore defaults also drops the route and puts the

@@ -295,6 +295,8 @@ TEST_P(SnapBatch, ARouteThatFailedIsSavedUnderTheFailureName) {
                       &bytes));
 }
 
+// A line that cannot be run ends the batch whole: the flag cleared and the list closed, so
+// that no later show of map browsing runs the next line.
 TEST_P(SnapBatch, BadRouteSnapshotLinesEndTheBatchWithTheFormatText) {
     const std::string home = CodeOf(e2e::kHome);
     struct Case {
@@ -303,16 +305,15 @@ TEST_P(SnapBatch, BadRouteSnapshotLinesEndTheBatchWithTheFormatText) {
     } const cases[] = {
         {"0A1 " + home + " " + home + "\n", 575},
         {"001 " + home.substr(0, 3) + "X" + home.substr(4) + " " + home + "\n", 575},   // a dash missing
-        {"001 " + home + " " + home + "\n", 28},                                      // the same place twice
+        {"001 " + home + " " + home + "\n" + "002 " + home + " " + CodeOf(e2e::kOffice) + "\n", 28},   // the same place twice
         {"", 559},
     };
     for (const Case& c : cases) {
         StartRouteSnaps(c.line);
         EXPECT_EQ(CellFW::GetMessageTextId(MSG_CHANNEL_NOTICE), c.text) << c.line;
         EXPECT_EQ(TopCell(), 3) << c.line;
-        if (c.text == 575 || c.text == 559) {
-            EXPECT_EQ(UILib_Status::Instance().RouteCalcFlag, 0) << c.line;
-        }
+        EXPECT_EQ(UILib_Status::Instance().RouteCalcFlag, 0) << c.line;
+        EXPECT_EQ(UILib_Common::Instance().GetSnapshotFile(), nullptr) << c.line;
         UILib_Status::Instance().RouteCalcFlag = 0;
         CloseScreens();
         ASSERT_TRUE(OpenCell(60));

@@ -11,10 +11,9 @@
 #include <vector>
 
 #include "Cell/Base/CellFW.h"
-#include "Cell/Base/MessagePart.h"
-#include "Cell/Base/MessagePartStore.h"
 #include "Cell/Tools/Cell_OneKeyBackup.h"
 #include "Form/Components/Button.h"
+#include "Lib/UILib_Status.h"
 #include "Source/Proxy/UserData.h"
 #include "platform/edbs/EDBS.h"
 #include "platform/vkl/VKL.h"
@@ -24,6 +23,7 @@ namespace {
 
 constexpr uint32_t kExport = 0x7a000003, kImport = 0x7a000002;
 constexpr uint32_t kAddrBook = 0x7a000004, kQuick = 0x7a000005, kHistories = 0x7a000006, kCameras = 0x7a000007;
+constexpr uint32_t kFirstResult = 0x7d000000, kCloseResults = 0x7d000007, kResultsForm = 125;
 const char* const kFiles[] = {"AddrBook.tn",  "DestHist.tn", "StartHist.tn", "CourseHist.tn",
                               "LocusHist.tn", "QuickPoint.tn", "Eeye.tn"};
 
@@ -69,26 +69,77 @@ protected:
         struct stat sb;
         return stat(path.c_str(), &sb) == 0;
     }
-    // The text ids of the notice's parts, with the shown paths.
-    std::vector<uint32_t> NoticeIds(std::vector<std::string>* paths = nullptr) {
-        std::vector<uint32_t> ids;
-        for (const MessagePart& part : MessagePartStore::Instance().Get(MSG_CHANNEL_NOTICE)) {
-            if (part.textId) {
-                ids.push_back(part.textId);
-            } else if (paths && std::string(part.text.c_str()) != "\n") {
-                paths->push_back(part.text.c_str());
-            }
+    // The result lines shown (GBK), each checked to be drawn whole in its row.
+    std::vector<std::string> Results() {
+        std::vector<std::string> lines;
+        if (!FormShown(kResultsForm)) return lines;
+        for (uint32_t row = kFirstResult; row < kCloseResults; ++row) {
+            if (!Visible(row)) continue;
+            const std::string text = Text(row);
+            std::string drawn = DrawnText(row);
+            for (size_t at; (at = drawn.find('\n')) != std::string::npos;) drawn.erase(at, 1);
+            EXPECT_EQ(drawn, text) << "row " << row - kFirstResult << " is cut";
+            lines.push_back(text);
         }
-        return ids;
+        return lines;
     }
+    // A kind's line: its text on one line, then what follows it (the path, the counts).
+    static std::string Line(int32_t textId, const std::string& detail = "") {
+        std::string text = Gbk(textId);
+        for (size_t at; (at = text.find('\n')) != std::string::npos;) text.erase(at, 1);
+        return detail.empty() ? text : text + " " + detail;
+    }
+    static std::string LeftOut(int taken, int leftOut) {
+        std::string text = Gbk(693);
+        text.replace(text.find("%1"), 2, std::to_string(taken));
+        text.replace(text.find("%2"), 2, std::to_string(leftOut));
+        return text;
+    }
+    // The results stay until they are closed; the boxes are reached again then.
     bool Run(uint32_t button) {
-        if (CellFW::GetMessageTextId(MSG_CHANNEL_NOTICE) != 0) Tick(1100);
+        if (FormShown(kResultsForm) && !Tap(kCloseResults)) return false;
         return Tap(button);
     }
-    // The boxes under a notice are reached once it has closed by itself.
     void Choose(std::initializer_list<uint32_t> boxes) {
-        if (CellFW::GetMessageTextId(MSG_CHANNEL_NOTICE) != 0) Tick(1100);
+        if (FormShown(kResultsForm)) {
+            ASSERT_TRUE(Tap(kCloseResults));
+        }
         for (uint32_t box : boxes) ASSERT_TRUE(Tap(box));
+    }
+    // Entry n of a list, distinct from every other n.
+    static int AddEntry(int32_t list, int n) {
+        switch (list) {
+        case EDBS_LIST_ADDRBOOK: {
+            AddrBookEntry e = Place(n);
+            return EDBS_UserData_Add(list, &e, nullptr);
+        }
+        case EDBS_LIST_ROUTE_HIST: {
+            RouteHistEntry r;
+            std::memset(&r, 0, sizeof r);
+            std::snprintf(r.name, sizeof r.name, "Route %d", n);
+            r.points[0] = Visit(n);
+            return EDBS_UserData_Add(list, &r, nullptr);
+        }
+        case EDBS_LIST_EEYE: {
+            EEyeEntry c;
+            std::memset(&c, 0, sizeof c);
+            c.x = 300000000 + n * 999;
+            c.y = 100000000 + n * 999;
+            return EDBS_UserData_Add(list, &c, nullptr);
+        }
+        case EDBS_LIST_TRACK: {
+            TrackRecord t;
+            std::memset(&t, 0, sizeof t);
+            t.flag = 2;
+            std::snprintf(t.name, sizeof t.name, "Track %d", n);
+            return EDBS_UserData_Add(list, &t, nullptr);
+        }
+        default: {
+            HistoryEntry e = Visit(n);
+            e.kind = list == EDBS_LIST_START_HIST ? 1 : 0;
+            return EDBS_UserData_Add(list, &e, nullptr);
+        }
+        }
     }
     void Fill(int32_t list, int n) {
         for (int i = 0; i < n; ++i) {
@@ -129,22 +180,40 @@ TEST_P(Backup, TheCheckBoxesToggleAndAreClearedEachTimeTheScreenIsShown) {
     ASSERT_TRUE(Run(kExport));
     ASSERT_TRUE(Run(kImport));
     EXPECT_EQ(CellFW::GetMessageTextId(MSG_CHANNEL_NOTICE), 0u);
+    EXPECT_FALSE(FormShown(kResultsForm));
     for (const char* name : kFiles) EXPECT_FALSE(Exists(CardFile(name))) << name;
 }
 
-TEST_P(Backup, AnExportOfEverythingWritesSevenFilesAndTellsEachInOrder) {
+// Seven results, each on a line of its own, drawn whole and kept until the driver closes
+// them, in both languages; a failure among them is one line like the others.
+TEST_P(Backup, AnExportOfEverythingTellsEachKindOnALineThatStaysUntilClosed) {
     Fill(EDBS_LIST_ADDRBOOK, 3);
+    for (int32_t language : {1, 2}) {
+        SCOPED_TRACE(language);
+        UILib_Status::Instance().SetLanguage(language);
+        ASSERT_TRUE(OpenCell(91));
+        Choose({kAddrBook, kQuick, kHistories, kCameras});
+        ASSERT_TRUE(Run(kExport));
+        const std::vector<std::string> expected = {
+            Line(288, CardFile("AddrBook.tn")),    Line(774, CardFile("QuickPoint.tn")),
+            Line(299, CardFile("DestHist.tn")),    Line(303, CardFile("StartHist.tn")),
+            Line(307, CardFile("CourseHist.tn")),  Line(311, CardFile("LocusHist.tn")),
+            Line(778, CardFile("Eeye.tn"))};
+        EXPECT_EQ(Results(), expected);
+        for (const char* name : kFiles) EXPECT_TRUE(Exists(CardFile(name))) << name;
+        Tick(10000);   // long after a notice would have gone
+        EXPECT_EQ(Results().size(), 7u);
+        ASSERT_TRUE(Tap(kCloseResults));
+        EXPECT_FALSE(FormShown(kResultsForm));
+        CloseScreens();
+    }
+    UILib_Status::Instance().SetLanguage(1);
+    // A camera file that cannot be written: its failure stands among the successes.
+    ASSERT_EQ(mkdir(CardFile("Eeye.tn.tmp").c_str(), 0755), 0);
     ASSERT_TRUE(OpenCell(91));
-    Choose({kAddrBook, kQuick, kHistories, kCameras});
+    Choose({kAddrBook, kCameras});
     ASSERT_TRUE(Run(kExport));
-    std::vector<std::string> paths;
-    EXPECT_EQ(NoticeIds(&paths), (std::vector<uint32_t>{288, 774, 299, 303, 307, 311, 778}));
-    const std::vector<std::string> expected = {CardFile("AddrBook.tn"), CardFile("QuickPoint.tn"),
-                                               CardFile("DestHist.tn"), CardFile("StartHist.tn"),
-                                               CardFile("CourseHist.tn"), CardFile("LocusHist.tn"),
-                                               CardFile("Eeye.tn")};
-    EXPECT_EQ(paths, expected);
-    for (const char* name : kFiles) EXPECT_TRUE(Exists(CardFile(name))) << name;
+    EXPECT_EQ(Results(), (std::vector<std::string>{Line(288, CardFile("AddrBook.tn")), Line(779)}));
 }
 
 TEST_P(Backup, ARestoreBringsEveryEntryBack) {
@@ -157,7 +226,7 @@ TEST_P(Backup, ARestoreBringsEveryEntryBack) {
     ASSERT_EQ(EDBS_UserData_DeleteAll(EDBS_LIST_DEST_HIST), EDBS_OK);
     ASSERT_TRUE(Run(kImport));
     // Empty start, route and track histories were written too, and come back empty.
-    EXPECT_EQ(NoticeIds(), (std::vector<uint32_t>{286, 297, 301, 305, 309}));
+    EXPECT_EQ(Results(), (std::vector<std::string>{Line(286), Line(297), Line(301), Line(305), Line(309)}));
     EXPECT_EQ(Count(EDBS_LIST_ADDRBOOK), 12u);
     EXPECT_EQ(Count(EDBS_LIST_DEST_HIST), 4u);
     for (int i = 0; i < 12; ++i) {
@@ -175,7 +244,7 @@ TEST_P(Backup, OnlyThePresentFilesAreImportedAndFullListsAreLeftAlone) {
     ASSERT_TRUE(Run(kExport));
     for (const char* name : {"DestHist.tn", "CourseHist.tn", "LocusHist.tn"}) ASSERT_EQ(unlink(CardFile(name).c_str()), 0);
     ASSERT_TRUE(Run(kImport));
-    EXPECT_EQ(NoticeIds(), (std::vector<uint32_t>{301}));
+    EXPECT_EQ(Results(), (std::vector<std::string>{Line(301)}));
 
     // A full address book is not touched, whatever the file holds.
     Fill(EDBS_LIST_ADDRBOOK, 5);
@@ -187,7 +256,7 @@ TEST_P(Backup, OnlyThePresentFilesAreImportedAndFullListsAreLeftAlone) {
         ASSERT_EQ(EDBS_UserData_Add(EDBS_LIST_ADDRBOOK, &e, nullptr), EDBS_OK);
     }
     ASSERT_TRUE(Run(kImport));
-    EXPECT_EQ(NoticeIds(), (std::vector<uint32_t>{287}));
+    EXPECT_EQ(Results(), (std::vector<std::string>{Line(287, LeftOut(0, 5))}));
     EXPECT_EQ(Count(EDBS_LIST_ADDRBOOK), 200u);
     AddrBookEntry first = Place(0);
     uint32_t found = 1;
@@ -207,8 +276,44 @@ TEST_P(Backup, ADamagedFileChangesNothingAndIsToldAsAFailure) {
     }
     ASSERT_EQ(EDBS_UserData_Delete(EDBS_LIST_ADDRBOOK, 0), EDBS_OK);
     ASSERT_TRUE(Run(kImport));
-    EXPECT_EQ(NoticeIds(), (std::vector<uint32_t>{287}));
+    EXPECT_EQ(Results(), (std::vector<std::string>{Line(287)}));
     EXPECT_EQ(Count(EDBS_LIST_ADDRBOOK), 2u);
+}
+
+// A list near its limit takes what fits and says how many entries it left out, for every
+// kind with a limit; a kind with room for all says nothing more.
+TEST_P(Backup, AnImportNearALimitTellsHowManyEntriesWereLeftOut) {
+    const struct {
+        uint32_t box;
+        int32_t list;
+        uint32_t limit;
+        int32_t ok;
+    } kinds[] = {{kAddrBook, EDBS_LIST_ADDRBOOK, 200, 286}, {kHistories, EDBS_LIST_DEST_HIST, 50, 297},
+                 {kHistories, EDBS_LIST_START_HIST, 50, 301}, {kHistories, EDBS_LIST_ROUTE_HIST, 10, 305},
+                 {kHistories, EDBS_LIST_TRACK, 5, 309},      {kCameras, EDBS_LIST_EEYE, 200, 776}};
+    // A backup of five entries of every kind.
+    for (const auto& k : kinds)
+        for (int i = 0; i < 5; ++i) ASSERT_EQ(AddEntry(k.list, i), EDBS_OK) << k.list;
+    ASSERT_TRUE(OpenCell(91));
+    Choose({kAddrBook, kHistories, kCameras});
+    ASSERT_TRUE(Run(kExport));
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.list);
+        ASSERT_EQ(EDBS_UserData_DeleteAll(k.list), EDBS_OK);
+        // One short of the limit with other entries: one of the five is taken.
+        for (uint32_t i = 0; i + 1 < k.limit; ++i) ASSERT_EQ(AddEntry(k.list, 1000 + static_cast<int>(i)), EDBS_OK);
+    }
+    ASSERT_TRUE(Run(kImport));
+    EXPECT_EQ(Results(), (std::vector<std::string>{Line(286, LeftOut(1, 4)), Line(297, LeftOut(1, 4)),
+                                                   Line(301, LeftOut(1, 4)), Line(305, LeftOut(1, 4)),
+                                                   Line(309, LeftOut(1, 4)), Line(776, LeftOut(1, 4))}));
+    for (const auto& k : kinds) EXPECT_EQ(Count(k.list), k.limit) << k.list;
+    // Room for all five: the plain success.
+    ASSERT_EQ(EDBS_UserData_DeleteAll(EDBS_LIST_ADDRBOOK), EDBS_OK);
+    Choose({kHistories, kCameras});
+    ASSERT_TRUE(Run(kImport));
+    EXPECT_EQ(Results(), (std::vector<std::string>{Line(286)}));
+    EXPECT_EQ(Count(EDBS_LIST_ADDRBOOK), 5u);
 }
 
 TEST_P(Backup, WithoutACardNothingIsWrittenAndTheDriverIsTold) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +22,8 @@
 #include "platform/vkl/VKL.h"
 #include "platform/wince/wince.h"
 #include "tests/screens/navi/NaviScreens.h"
+
+extern char** environ;
 
 namespace {
 
@@ -142,7 +145,73 @@ TEST_P(DataUpdate, TheRequestIsWrittenByteForByteAndTheUpdatersWindowEndsTheNavi
     EXPECT_EQ(Request(), Expected(true));
     EXPECT_NE(screen->GetUpdaterProcessId(), 0u);
     EXPECT_TRUE(screen->HandedOver());
-    EXPECT_EQ(UpdaterLog(), "request " + Home() + "/DataUpdate.conf 7\n");
+    EXPECT_EQ(UpdaterLog(), "request " + Home() + "/DataUpdate.conf 7\nwould install " + Card() +
+                                "/DataUpdate.dat to " + Home() + "/MapData/R338\n");
+}
+
+// The round trip: the navigator hands over and ends; the updater then starts the program the
+// request names, once, so that the driver is back on the map. A request naming a program
+// outside the navigator's folder starts nothing.
+TEST_P(DataUpdate, OnceTheNavigatorHasEndedTheUpdaterStartsItAgain) {
+    Package(kMap, "01");
+    InstallUpdater();
+    ASSERT_TRUE(OpenCell(65));
+    ASSERT_TRUE(TapUpdate(kSearch));
+    ASSERT_TRUE(static_cast<Cell_DataUpdate*>(Top())->HandedOver());
+    // This process stays; the updater it started goes, and a navigator of our own hands over.
+    for (pid_t pid : started_) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
+    started_.clear();
+    const std::string request = Home() + "/DataUpdate.conf", marker = Home() + "/restarted";
+    const std::string exe = Home() + "/" + std::filesystem::path(std::filesystem::read_symlink("/proc/self/exe")).filename().string();
+    std::ofstream(exe) << "#!/bin/sh\necho \"$0 $NAVI_CARD\" >> " << marker << "\n";
+    chmod(exe.c_str(), 0755);
+    const std::string outside = Home() + "/elsewhere.conf", stray = Home() + "/../stray";
+    std::ofstream(outside) << Request().replace(Request().find("DU_NAVI_EXE_PATH=") + 17,
+                                                exe.size(), stray);
+    const struct {
+        std::string request;
+        const char* logged;
+        bool restarted;
+    } cases[] = {{outside, "not started: ", false}, {request, "started " , true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request);
+        std::filesystem::remove(Home() + "/Tools/DataUpdate.log");
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const pid_t navigator = fork();
+        ASSERT_GE(navigator, 0);
+        if (navigator == 0) {
+            close(fds[1]);
+            const std::string updater = Home() + "/Tools/DataUpdate";
+            char* args[] = {const_cast<char*>(updater.c_str()), const_cast<char*>(c.request.c_str()), nullptr};
+            pid_t pid = 0;
+            if (posix_spawn(&pid, updater.c_str(), nullptr, nullptr, args, environ) != 0) _exit(2);
+            char byte;
+            while (read(fds[0], &byte, 1) > 0) {
+            }
+            _exit(0);   // handed over: the navigator ends
+        }
+        close(fds[0]);
+        const auto logged = [&](const std::string& part) { return UpdaterLog().find(part) != std::string::npos; };
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!logged("request " + c.request) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_TRUE(logged("request " + c.request)) << UpdaterLog();
+        close(fds[1]);
+        waitpid(navigator, nullptr, 0);
+        until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!logged(c.logged) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_TRUE(logged(c.logged)) << UpdaterLog();
+        if (c.restarted) {
+            until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (Read(marker).empty() && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            EXPECT_EQ(Read(marker), exe + " " + Card() + "\n");   // started once, on the same card
+        } else {
+            EXPECT_EQ(Read(marker), "");
+        }
+    }
 }
 
 TEST_P(DataUpdate, OnlyANewerPackageOfTheInstalledMapDataIsHandedOver) {
@@ -170,6 +239,8 @@ TEST_P(DataUpdate, OnlyANewerPackageOfTheInstalledMapDataIsHandedOver) {
     ASSERT_TRUE(OpenCell(65));
     ASSERT_TRUE(TapUpdate(kSearch));
     EXPECT_EQ(Notice(), 34u);
+    // The refusal tells the driver what to check.
+    EXPECT_EQ(TextUtf8(0x12660000), "未找到可用的增量更新包, 请确认操作过程是否正确。");
 }
 
 TEST_P(DataUpdate, TheCameraUpdateNeedsOnlyItsFileAndShowsTheInstalledVersion) {

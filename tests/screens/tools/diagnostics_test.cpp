@@ -97,12 +97,36 @@ TEST_P(Diagnostics, WithoutLogsTheReplayKeysAreOffAndThePageShowsItsTexts) {
     EXPECT_EQ(Text(kSnapOn), Gbk(49));
     EXPECT_EQ(Text(kScaleOff), Gbk(50));
     EXPECT_EQ(Text(kInterval), "100");
-    EXPECT_EQ(Text(kLogName), "");
+    EXPECT_EQ(TextUtf8(kLogName), "日志文件不存在, 请查看跟踪信息.");
     EXPECT_EQ(Text(kVersion), "1.0.V0001");
     for (uint32_t id : {kPrev, kNext, kStop, kPlay}) EXPECT_FALSE(Pressable(id)) << std::hex << id;
     EXPECT_TRUE(Pressable(kDown));
     EXPECT_EQ(Icon(kSnapOn), 131);
     EXPECT_EQ(Icon(kSnapOff), 130);
+}
+
+// An index emptied (or cut) since the page was last shown takes the old log's name and its
+// keys with it; Play must not offer a log that is gone.
+TEST_P(Diagnostics, AnEmptiedIndexLeavesNoLogToPlay) {
+    Logs({"a.txt", "b.txt"});
+    ASSERT_TRUE(OpenCell(68));
+    ASSERT_TRUE(Tap(kNext));
+    EXPECT_EQ(Text(kLogName), "b.txt");
+    CloseScreens();
+    const struct {
+        const char* index;
+        const char* shown;
+        bool playable;
+    } cases[] = {{"a.txt\r\n", "a.txt", true}, {"", "日志文件不存在, 请查看跟踪信息.", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        std::ofstream(logDir_ + "LogIndex.txt", std::ios::binary) << c.index;
+        ASSERT_TRUE(OpenCell(68));
+        EXPECT_EQ(TextUtf8(kLogName), c.shown);
+        for (uint32_t id : {kPrev, kNext, kStop, kPlay}) EXPECT_EQ(Pressable(id), c.playable) << std::hex << id;
+        CloseScreens();
+    }
+    EXPECT_EQ(GpsLog::Instance().GetCurrentLogName(), "");
 }
 
 TEST_P(Diagnostics, LogsAreSteppedOnlyWhileStoppedAndTheIntervalStaysWithin10And300) {

@@ -123,7 +123,10 @@ TEST_P(GpsInfo, WithoutAFixTheCountsStillShowAndTheFixReadsMissing) {
     EXPECT_EQ(Text(kFixText), Gbk(493));
     EXPECT_EQ(static_cast<ImageBox*>(Control(kFixPicture))->GetImage(), 1928);
     EXPECT_EQ(Text(kUsed), Gbk(489) + "4");
-    EXPECT_EQ(Text(0x0A000019), Gbk(487) + "00:00:00");
+    // No time from the receiver: no date of year 0, no weekday, no midnight.
+    EXPECT_EQ(Text(0x0A000017), Gbk(485) + "--");
+    EXPECT_EQ(Text(0x0A000018), Gbk(486) + "--");
+    EXPECT_EQ(Text(0x0A000019), Gbk(487) + "--:--:--");
 }
 
 TEST_P(GpsInfo, TheArrowsStepFromTheReceiversModeAndSendIt) {
@@ -235,7 +238,7 @@ TEST_P(GpsInfoJourney, TheFixOfTheReceiverGivesThePageItsDateAndTime) {
     StandIns({2});
     UILib_Status::Instance().PositionReady = 0;
     ASSERT_TRUE(OpenCell(60));
-    EXPECT_NE(Text(0x0A000019).find("00:00:00"), std::string::npos) << "no time before a fix";
+    EXPECT_NE(Text(0x0A000019).find("--:--:--"), std::string::npos) << "no time before a fix";
     // Two fixes at the demo map's start, 17 May 2026 08:07 UTC.
     for (const char* time : {"080700.00", "080701.00"}) {
         const std::string t(time);

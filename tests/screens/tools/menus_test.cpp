@@ -79,6 +79,7 @@ protected:
                 EXPECT_TRUE(Pressable(id));
             } else {
                 EXPECT_EQ(Text(id), "");
+                EXPECT_EQ(static_cast<Button*>(Control(id))->GetIcon(), -1) << "no icon without its text";
                 EXPECT_FALSE(Pressable(id));
             }
         }

@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <string>
 
-#include "Cell/Tools/Cell_Detail.h"
+#include "Cell/Base/ScreenQuery.h"
+#include "Cell/Base/SharingCode.h"
 #include "Cell/Tools/Cell_SuccorTraffic.h"
+#include "Form/Components/UIComponent.h"
 #include "Lib/QrEncoder.h"
 #include "Lib/UILib_Common.h"
 #include "Lib/UILib_Route.h"
@@ -15,6 +17,7 @@
 #include "Lib/UILib_View.h"
 #include "Lib/UIListItem.h"
 #include "Source/TGProxy/MMProxy/RMProxy.h"
+#include "tests/screens/harness/ScreenQr.h"
 #include "tests/screens/navi/NaviScreens.h"
 
 namespace {
@@ -75,24 +78,42 @@ TEST_P(Succor, TheNumbersFollowTheirLabelsAndThePlaceIsEncodedWithItsMapCode) {
     UIString code;
     UILib_Common::Instance().EncodeLocationCode(code, &at);
     EXPECT_EQ(Text(kMapCode), Gbk(730) + code.c_str());
-    EXPECT_EQ(std::string(screen->GetQrText().c_str()),
-              "\xb5\xb1\xc7\xb0\xce\xbb\xd3\xda:\x0a\x0d" + place + "\x0a\x0d\xcd\xbc\xc2\xeb:" + code.c_str());
+    EXPECT_EQ(screen->GetQrText(), "当前位于:\n\r" + ScreenQuery_Utf8(place) + "\n\r图码:" + code.c_str());
     EXPECT_TRUE(screen->HasQr());
+    // Off the screen as a phone reads it.
+    ASSERT_TRUE(Capture(Home() + "/succor.png"));
+    UIComponent* qr = Control(0x6e000000);
+    ASSERT_NE(qr, nullptr);
+    EXPECT_EQ(ScreenQr_Read(qr->GetLeft(), qr->GetTop(), qr->GetWidth(), qr->GetHeight()), screen->GetQrText());
+    EXPECT_GE(ScreenQr_QuietModules(qr->GetLeft(), qr->GetTop(), qr->GetWidth(), qr->GetHeight(), 37), 4);
     EXPECT_EQ(UILib_Common::Instance().TrafficSuccor, 1);
     EXPECT_EQ(UILib_Common::Instance().NearbySource, 1);
     CloseScreens();
     EXPECT_EQ(UILib_Common::Instance().TrafficSuccor, 0);
 }
 
-TEST_P(Succor, ALongPlaceIsCutToWhatTheCodeHoldsAsOnThePlaceDetail) {
-    std::string place;
-    for (int i = 0; i < 40; ++i) place += "\xb1\xb1\xbe\xa9";   // 北京, 160 bytes
-    const UIString text = Cell_SuccorTraffic::QrText(UIString(place.c_str()), UIString("123-456-789"));
-    int32_t w = 0, h = 0;
-    uint8_t* pixels = Cell_Detail::EncodeSharingText(text, &w, &h);
-    ASSERT_NE(pixels, nullptr);
-    EXPECT_GT(w, 0);
-    QrEncoder::Instance().FreePixels(pixels);
+// However long the place, the code keeps its labels and the map code whole; the place gives
+// way a character at a time, within what the code holds.
+TEST_P(Succor, ALongPlaceGivesWayToTheMapCode) {
+    for (int n : {10, 26, 30, 40}) {
+        std::string place;
+        for (int i = 0; i < n; ++i) place += "\xb1\xb1";   // 北
+        const std::string text = SharingCode::LocationText(UIString(place.c_str()), UIString("123-456-789"));
+        EXPECT_LE(text.size(), static_cast<size_t>(SharingCode::PLACE_CAPACITY)) << n;
+        const std::string head = "当前位于:\n\r", tail = "\n\r图码:123-456-789";
+        ASSERT_GE(text.size(), head.size() + tail.size()) << n;
+        EXPECT_EQ(text.compare(0, head.size(), head), 0) << n;
+        EXPECT_EQ(text.compare(text.size() - tail.size(), tail.size(), tail), 0) << n;
+        const std::string kept = text.substr(head.size(), text.size() - head.size() - tail.size());
+        const std::string whole = ScreenQuery_Utf8(place);
+        EXPECT_EQ(whole.compare(0, kept.size(), kept), 0) << n;
+        EXPECT_EQ(kept.size() % 3, 0u) << "whole characters";
+        EXPECT_TRUE(kept == whole || text.size() + 3 > static_cast<size_t>(SharingCode::PLACE_CAPACITY)) << n;
+        int32_t w = 0, h = 0;
+        uint8_t* pixels = SharingCode::Picture(text, SharingCode::PLACE_VERSION, &w, &h);
+        ASSERT_NE(pixels, nullptr) << n;
+        QrEncoder::Instance().FreePixels(pixels);
+    }
 }
 
 TEST_P(Succor, TheNearbyButtonsSearchTheirCategoryAroundTheVehicleOrTheBrowsePoint) {

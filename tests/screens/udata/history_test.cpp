@@ -194,16 +194,9 @@ TEST_P(Recalculation, ARouteOfTheHistoryIsGuidedAgainOnTheMainMap) {
 }
 
 // The history list to which the calculation's answer never comes.
-class UnansweredHistory : public Cell_ListEditHist {
-public:
-    int OnEvent(uint32_t id, uint32_t p1, uint32_t p2) override {
-        return id == 0x30102 ? 0 : Cell_ListEditHist::OnEvent(id, p1, p2);
-    }
-};
-
 TEST_P(Recalculation, WithoutAnAnswerIn120SecondsItStopsAndSaysSo) {
-    UseCell(44, [] { return static_cast<Cell*>(new UnansweredHistory); });
     StoreRoute(e2e::kOffice);
+    RC_Test_HoldCalculations(1);   // the engine never answers
     ASSERT_TRUE(Tap(kRow));
     EXPECT_EQ(CellFW::GetMessageTextId(1), 105u);
     Tick(119000);

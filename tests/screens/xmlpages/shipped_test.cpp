@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "Form/Components/PicturePanel.h"
+#include "Form/Resources/BmpFile.h"
 #include "tests/screens/xmlpages/PageScreens.h"
 
 class ShippedPages : public PageScreens {
@@ -26,20 +28,34 @@ protected:
 
 NAVI_BOTH_SKINS(ShippedPages);
 
+// Every page of every section has a picture of its own, of the panel's size (shown as drawn,
+// not stretched), with what the page explains written in it and its lines as items.
 TEST_P(ShippedPages, EveryHelpSectionHasPagesWithTheirPictures) {
+    std::set<std::string> pictures;
     for (int32_t section = 0; section < 5; ++section) {
         SCOPED_TRACE(section);
         UILib_Common::Instance().HelpPage = section;
         ASSERT_TRUE(OpenCell(74));
         UIComponent* c = Control(0x67000002);
         ASSERT_TRUE(c && c->AsPicturePanel());
-        EXPECT_FALSE(c->AsPicturePanel()->GetTexts().empty());
-        EXPECT_NE(Picture(0x67000002), "");
-        if (section == 4) {
-            EXPECT_EQ(c->AsPicturePanel()->GetSelectedText(), 0);
+        for (int page = 0;; ++page) {
+            SCOPED_TRACE(page);
+            EXPECT_FALSE(c->AsPicturePanel()->GetTexts().empty());
+            const std::string picture = Picture(0x67000002);
+            BmpFile file(picture.c_str());
+            ASSERT_TRUE(file.Load()) << picture;
+            EXPECT_EQ(file.GetWidth(), c->GetRelWidth());
+            EXPECT_EQ(file.GetHeight(), c->GetRelHeight());
+            EXPECT_TRUE(pictures.insert(picture).second) << picture << " shown on two pages";
+            if (section == 4) {
+                EXPECT_EQ(c->AsPicturePanel()->GetSelectedText(), 0);
+            }
+            if (!Pressable(0x67000004)) break;
+            ASSERT_TRUE(Tap(0x67000004));
         }
         CloseScreens();
     }
+    EXPECT_EQ(pictures.size(), 7u);
 }
 
 TEST_P(ShippedPages, TheQuestionsAndRegulationsListTheirFirstPage) {

@@ -275,6 +275,24 @@ TEST_F(Director, FailedGuidanceShutdownStillStopsThreadAndEngines) {
     for (const char* name : kServiceAllocators) EXPECT_EQ(VKL_Allocator_BytesInUse(name), 0u) << name;
 }
 
+// A drive running at exit takes the engine's simulation mode with it; without a drive the exit
+// leaves the mode as it is.
+TEST_F(Director, ExitDuringADriveSwitchesTheSimulationModeOff) {
+    Boot();
+    ASSERT_EQ(TPD_PutCourseID(7), 0);
+    for (const bool driving : {true, false}) {
+        DSP_SetRunning(driving ? 1 : 0);
+        ASSERT_EQ(DSP_SimModeOn(), 0);
+        SF_SysDirector_ShutdownGuidance();   // course 7 is no stored course: the result says so
+        int32_t clock[4] = {};
+        ASSERT_EQ(MM_Diag_Clock(clock, 0, 0, 0), 0);
+        EXPECT_EQ(clock[3], driving ? 0 : 1) << "simulation mode after an exit, driving " << driving;
+        EXPECT_EQ(MM_DS_GetState(), MM_DS_IDLE);
+    }
+    DSP_SetRunning(0);
+    EXPECT_EQ(DSP_SimModeOff(), 0);
+}
+
 TEST_F(Director, GuidanceShutdownWaitsForTheCommonLock) {
     Boot();
     std::promise<void> held, release;
@@ -347,7 +365,7 @@ TEST_F(Director, MapDataVersion) {
     memset(buffer, 'x', sizeof buffer);
     EXPECT_EQ(PIF_GetMapDataVersion(nullptr), -1);
     ASSERT_EQ(PIF_GetMapDataVersion(buffer), 0);
-    EXPECT_STREQ(buffer, "DEMO-2026.12");
+    EXPECT_STREQ(buffer, "DEMO[2026.12]");
     EXPECT_EQ(buffer[sizeof buffer - 1], '\0');
 
     MapDataAccess_Test_FailVersion(1);
@@ -363,7 +381,7 @@ TEST_F(Director, MapDataVersionEngineParametersAndFlagAreStored) {
     ASSERT_EQ(SF_StoreMapDataVersion(), 0);
     char stored[EDBS_MAPDATA_VERSION_SIZE] = {};
     ASSERT_EQ(EDBS_LoadMapDataVersion(stored, sizeof stored), EDBS_OK);
-    EXPECT_STREQ(stored, "DEMO-2026.12");
+    EXPECT_STREQ(stored, "DEMO[2026.12]");
     MapDataAccess_Test_FailVersion(1);
     EXPECT_EQ(SF_StoreMapDataVersion(), -1);
     MapDataAccess_Test_FailVersion(0);

@@ -81,9 +81,12 @@ TEST_F(SearchService, NameSearchReturnsThePlacesOfTheKeyword) {
         EXPECT_NE(r.x, 0);
         EXPECT_NE(r.y, 0);
         EXPECT_NE(r.category, 0);
-        EXPECT_GT(std::strlen(r.address), 0u);
-        if (FromGbk(r.name) == "北京饭店") landmark = true;
-        else EXPECT_GT(std::strlen(r.telephone), 0u);
+        if (FromGbk(r.name) == "北京饭店") {
+            landmark = true;   // no street address: the lists name its area
+        } else {
+            EXPECT_GT(std::strlen(r.address), 0u);
+            EXPECT_GT(std::strlen(r.telephone), 0u);
+        }
     }
     EXPECT_TRUE(landmark);
     uint32_t state = SP_ValidUser(user_)->searching;

@@ -31,7 +31,7 @@ const IntSetting kSystemSettings[] = {
     {"VoiceLanguage", SYS_SetVoiceLanguage, SYS_GetVoiceLanguage, 1, 1, -1, 0},
     {"ClockFormat", SYS_SetClockFormat, SYS_GetClockFormat, 1, 1, -1, 0},
     {"DynamicVoice", SYS_SetDynamicVoice, SYS_GetDynamicVoice, 1, 1, -1, 0},
-    {"ParallelRoadChoice", SYS_SetParallelRoadChoice, SYS_GetParallelRoadChoice, 1, 1, -1, 0},
+    {"ParallelRoadChoice", SYS_SetParallelRoadChoice, SYS_GetParallelRoadChoice, 0, 0, 0, 1},
     {"SystemSettingA", SYS_SetSystemSettingA, SYS_GetSystemSettingA, 7, 7, -1, 0},
     {"SystemSettingB", SYS_SetSystemSettingB, SYS_GetSystemSettingB, 3, 3, -1, 0},
     {"TravelSettingA", TRS_SetTravelSettingA, TRS_GetTravelSettingA, 2, 2, 0, 0},
@@ -194,8 +194,8 @@ TEST_F(StoresTest, FailedStoresAndReadsReportFailure) {
 
 TEST_F(StoresTest, RouteConditionKeepsTheLowEightBits) {
     uint32_t flags = 0x55;
-    EXPECT_EQ(TRS_GetRouteCondition(&flags), 0);   // nothing stored yet
-    EXPECT_EQ(flags, 0u);
+    EXPECT_EQ(TRS_GetRouteCondition(&flags), 0);   // nothing stored yet: the fresh record's
+    EXPECT_EQ(flags, 1u);
     ASSERT_EQ(TRS_SetRouteCondition(0x1FF), 0);
     uint16_t raw = 0;
     ASSERT_EQ(EDBS_GetRouteCondition(&raw), 0);

@@ -27,7 +27,7 @@ constexpr const char* kStart = "[PLATFORM]\nINIT_LONGITUDE=1072469750\nINIT_LATI
 constexpr int32_t kHomeX = 1072526511, kHomeY = 367827184;
 constexpr const char* kTurnRoad = "\xE6\xA2\x85\xE5\x9B\xAD\xE9\xAB\x98\xE6\x9E\xB6\xE8\xB7\xAF";   // 梅园高架路
 
-constexpr uint32_t kStartMenuHome = 0x5E000004, kSimulate = 0x1A000004, kSimFaster = 0x05000006,
+constexpr uint32_t kStartMenuHome = 0x5E000004, kStartMenuLastRoute = 0x5E000003, kSimulate = 0x1A000004, kSimFaster = 0x05000006,
                    kSimSpeed = 0x05000004, kSimClose = 0x05000002, kSimPause = 0x05000007, kNextRoad = 0x06000015,
                    kLanes = 0x06000023, kCameraPanel = 0x5A000000, kNotice = 0x12660000, kTripStats = 0x7B000006,
                    kQuestion = 0x13660000, kSubView = 0x0600001A;
@@ -203,34 +203,53 @@ TEST(DriveGuidance, TheRouteHomeIsDrivenToTheArrivalWithItsManoeuvresLanesCamera
 }
 
 // Power lost mid-drive: the program killed while the simulator drives the route home.
-// The next start, on the same card, asks whether to continue the last route; confirmed,
-// the route is calculated again from where the vehicle stands and guided.
-TEST(DriveGuidance, KilledMidDriveTheNextStartRestoresTheRouteAndGuidesItAgain) {
-    DrivenNavi navi("guide-restart");
+// At the next start, on the same card, the driver asks for the last route: by the start
+// menu's last-route entry (first skin) or by confirming the question whether to continue
+// (second skin, which asks at once). The route is calculated again from where the vehicle
+// stands and guided.
+class KilledMidDrive : public ::testing::TestWithParam<int> {};
+
+TEST_P(KilledMidDrive, TheNextStartRestoresTheRouteTheDriverAsksForAndGuidesItAgain) {
+    const bool menu = GetParam() == 0;
+    DrivenNavi navi(menu ? "guide-restart-menu" : "guide-restart");
     ASSERT_TRUE(SimulateTheRouteHome(navi));
     const std::string before = navi.TextOf(kNextTurnDistance);
     ASSERT_TRUE(navi.WaitFor([&] { return navi.TextOf(kNextTurnDistance) != before; }, seconds(10)));
     ASSERT_TRUE(navi.Kill());
 
-    // The second skin asks at once, where the first offers the start menu.
-    navi.StoreSkin(1);
+    navi.StoreSkin(GetParam());
     ASSERT_TRUE(navi.Start() && navi.WaitCell(1, seconds(40)) && navi.WaitShown(kWarningOnce) &&
                 navi.Tap(kWarningOnce))
         << navi.Log();
     ASSERT_TRUE(navi.WaitCell(2, seconds(40)));
-    ASSERT_TRUE(navi.WaitFor([&] { return navi.TextOf(kQuestion).find(kRestoreAsked) == 0; }, seconds(10)))
-        << navi.Shown();
-    ASSERT_TRUE(navi.Tap(kQuitYes));
-    ASSERT_TRUE(navi.WaitShown(kNextTurnDistance, seconds(20))) << navi.Shown();
+    if (menu) {
+        ASSERT_TRUE(navi.WaitShown(kStartMenuLastRoute, seconds(10))) << navi.Shown();
+        ASSERT_TRUE(navi.Tap(kStartMenuLastRoute));
+    } else {
+        ASSERT_TRUE(navi.WaitFor([&] { return navi.TextOf(kQuestion).find(kRestoreAsked) == 0; }, seconds(10)))
+            << navi.Shown();
+        ASSERT_TRUE(navi.Tap(kQuitYes));
+    }
+    ASSERT_TRUE(navi.WaitShown(kNextTurnDistance, seconds(20))) << navi.Shown() << navi.Log();
     EXPECT_GE(Metres(navi.TextOf(kNextTurnDistance)), 0);
-    // "已恢复上一次路径" (the last route restored) is said.
-    EXPECT_TRUE(navi.WaitFor([&] {
+    // "已恢复上一次路径" (the last route restored) is said, once.
+    auto restoredSaid = [&] {
+        int n = 0;
         for (const std::string& w : SpokenWords(navi.Log()))
-            if (w.find(kRestored) != std::string::npos) return true;
-        return false;
-    }, seconds(10)));
+            if (w.find(kRestored) != std::string::npos) ++n;
+        return n;
+    };
+    EXPECT_TRUE(navi.WaitFor([&] { return restoredSaid() > 0; }, seconds(10)));
     NaviPicture map;
-    ASSERT_TRUE(CaptureMap(navi, "restored.png", &map));
-    EXPECT_GT(map.CountOnMap({map_colours::kCourse}, 12), 40) << "no route drawn";
+    EXPECT_TRUE(navi.WaitFor([&] {
+        return navi.Capture("restored.png", &map) && map.CountOnMap({map_colours::kCourse}, 12) > 40;
+    }, seconds(15))) << "no route drawn: " << map.CountOnMap({map_colours::kCourse}, 12) << " route pixels, "
+                     << map.CountOnMap({map_colours::kRoadCasing, map_colours::kMainRoad}, 10) << " road pixels";
+    EXPECT_EQ(restoredSaid(), 1);
     EXPECT_EQ(navi.Close(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(BothPaths, KilledMidDrive, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& i) {
+                             return i.param == 0 ? "StartMenu" : "Question";
+                         });

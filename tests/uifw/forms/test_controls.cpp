@@ -89,6 +89,9 @@ TEST_F(FormsTest, TextCutAndWrapRules) {
         {"AB", 8, "..", "..", "A\nB"},                // not even ".." fits
         {"\xb5\xbc\xba\xbd" "A", 32, "..", "\xb5\xbc..", "\xb5\xbc\xba\xbd\nA"},   // two-byte characters stay whole
         {"AB\xb5", 64, "AB\xb5", "AB\xb5", "AB\xb5"},     // a lone lead byte at the end is one byte
+        {"ABCDEFGHIJKLM", 80, "ABCDEFG..", "ABCDEFGH..", "ABCDEFGHIJ\nKLM"},   // the longest prefix with ".."
+        {"ABCD", 20, "..", "..", "AB\nCD"},          // ".." fits, no character with it
+        {"", 8, "", "", ""},                          // nothing to cut, however narrow
     };
     for (const Case& c : cases) {
         EXPECT_EQ(TextLayout::CutLine(style, UIPlainText(c.text), c.width, TextLayout::kDropLastTaken), UIPlainText(c.cut))
@@ -206,4 +209,30 @@ TEST_F(FormsTest, BmpImageShowsAPictureFileWithMagentaTransparent) {
     EXPECT_EQ(image->SetImageFile(Path("missing.bmp").c_str(), 1), 0);   // keeps the picture
     fm().Flush();
     EXPECT_TRUE(Near(Pixel(300, 100), 0xFF0000));
+
+    // Pictures of 1, 4 and 8 bits a pixel are taken: the earlier picture goes, though there is
+    // no drawing for their depth.
+    for (uint16_t bits : {uint16_t(1), uint16_t(4), uint16_t(8)}) {
+        ASSERT_EQ(image->SetImageFile(path.c_str(), 1), 0);
+        fm().Flush();
+        ASSERT_TRUE(Near(Pixel(300, 100), 0xFF0000)) << bits;
+        const uint32_t colours = 1u << bits, stride = 4;   // a row of two pixels fits in 4 bytes
+        std::vector<uint8_t> p(54 + colours * 4 + 2 * stride, 0);
+        auto set32 = [&](size_t at, uint32_t v) { memcpy(&p[at], &v, 4); };
+        p[0] = 'B';
+        p[1] = 'M';
+        set32(2, static_cast<uint32_t>(p.size()));
+        set32(10, 54 + colours * 4);
+        set32(14, 40);
+        set32(18, 2);
+        set32(22, 2);
+        p[26] = 1;
+        p[28] = static_cast<uint8_t>(bits);
+        for (uint32_t c = 0; c < colours; ++c) p[54 + c * 4 + 2] = 0xFF;   // every colour red
+        const std::string low = Path("low" + std::to_string(bits) + ".bmp");
+        std::ofstream(low, std::ios::binary).write(reinterpret_cast<const char*>(p.data()), p.size());
+        EXPECT_EQ(image->SetImageFile(low.c_str(), 1), 0);
+        fm().Flush();
+        EXPECT_EQ(Pixel(300, 100), bare) << bits << " bits: the earlier picture is still shown";
+    }
 }

@@ -50,6 +50,24 @@ TEST_F(FormsTest, AFlushRedrawsOnlyTheDirtyArea) {
     EXPECT_EQ(form(SKIN_FORM_Controls)->GetRedrawMode(), 0u);
 }
 
+TEST_F(FormsTest, AnAreaInsideALaterOneIsDrawnAsPartOfIt) {
+    // The notice's area first (the higher form), then the whole of the form under it: one area,
+    // not the notice's and the four pieces around it, so that no control is drawn once a piece.
+    Show(SKIN_FORM_Controls, 301);
+    Show(SKIN_FORM_Overlay, 302);
+    Form* lower = form(SKIN_FORM_Controls);
+    ASSERT_NE(lower, nullptr);
+    const FormManager::UpdateCount before = fm().GetUpdateCount();
+    form(SKIN_FORM_Overlay)->Invalidate(1);
+    lower->Invalidate(2);
+    fm().Flush();
+    const FormManager::UpdateCount after = fm().GetUpdateCount();
+    EXPECT_EQ(after.updates - before.updates, 1u);
+    EXPECT_EQ(after.areas - before.areas, 1u);
+    EXPECT_EQ(after.pixels - before.pixels, uint64_t(lower->GetWidth()) * uint64_t(lower->GetHeight()));
+    EXPECT_TRUE(Near(Pixel(300, 140), kPanel1));   // the notice drawn again over the form
+}
+
 TEST_F(FormsTest, LayersShowHideAndTheirFailures) {
     Show(SKIN_FORM_Controls, 301);
     EXPECT_EQ(fm().ShowForm(SKIN_FORM_Controls, 305, 0), -1);   // already shown

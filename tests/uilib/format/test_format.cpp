@@ -208,6 +208,35 @@ TEST_F(FormatTest, FullWidthCharacters) {
     EXPECT_STREQ(UILib_Common::StrCopy(dst, "wxyz", 4), "wxy");
 }
 
+// A bounded copy keeps whole characters: a two-byte character that does not fit is left out.
+TEST_F(FormatTest, BoundedCopiesNeverCutACharacter) {
+    const struct {
+        const char* source;
+        size_t size;
+        const char* copied;
+    } cases[] = {
+        {"abc", 4, "abc"},
+        {"abcd", 4, "abc"},
+        {"a\xD6\xD0", 4, "a\xD6\xD0"},        // fits exactly
+        {"ab\xD6\xD0", 4, "ab"},                // the character would need the terminator's byte
+        {"\xD6\xD0\xCE\xC4", 4, "\xD6\xD0"},
+        {"x\xD6", 4, "x\xD6"},                  // a lead byte at the end stands alone
+        {"", 4, ""},
+        {"abc", 1, ""},
+    };
+    for (const auto& c : cases) {
+        char dst[8];
+        std::memset(dst, 'z', sizeof dst);
+        ASSERT_EQ(UILib_Common::CopyWholeChars(dst, c.source, c.size), dst);
+        EXPECT_STREQ(dst, c.copied) << c.source << " in " << c.size;
+    }
+    char dst[4] = "abc";
+    EXPECT_EQ(UILib_Common::CopyWholeChars(dst, nullptr, 4), nullptr);
+    EXPECT_EQ(UILib_Common::CopyWholeChars(nullptr, "x", 4), nullptr);
+    EXPECT_EQ(UILib_Common::CopyWholeChars(dst, "x", 0), nullptr);
+    EXPECT_STREQ(dst, "abc");
+}
+
 TEST_F(FormatTest, CategoryGroups) {
     uint16_t codes[12];
     std::memset(codes, 0, sizeof codes);

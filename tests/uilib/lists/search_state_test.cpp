@@ -91,4 +91,30 @@ TEST_F(SearchState, CountsPastTheListsAreCut) {
     EXPECT_EQ(UILib_SearchBase::GetStateKeyword(0), UIString("new"));
 }
 
+// A place handed to a library stays in its condition for the next screen; a text that fills its
+// 100 bytes is ended inside them, before a character that would not fit whole.
+TEST_F(SearchState, APlaceHandedToALibraryIsKeptWithItsTextEndedOnACharacter) {
+    UILib_SearchBase* library = UILib_SearchMgr::Instance().GetLibrary(14);
+    ASSERT_NE(library, nullptr);
+    NamedCodeCondition named = {0x44030000, "", 7};
+    std::memcpy(named.name, "\xC9\xEE\xDB\xDA", 5);
+    library->SetNamedCodeCondition(named);
+    WordsTextCondition words = {{1, 2, 3}, ""};
+    std::memset(words.text, 'a', 2);
+    std::memset(words.text + 2, '\xD6', sizeof words.text - 2);   // two letters, then characters to the end
+    library->SetWordsTextCondition(words);
+
+    NamedCodeCondition namedBack = {};
+    library->GetNamedCodeCondition(&namedBack);
+    EXPECT_EQ(namedBack.code, 0x44030000u);
+    EXPECT_STREQ(namedBack.name, "\xC9\xEE\xDB\xDA");
+    EXPECT_EQ(namedBack.extra, 7u);
+    WordsTextCondition wordsBack = {};
+    library->GetWordsTextCondition(&wordsBack);
+    EXPECT_EQ(wordsBack.words[0], 1u);
+    EXPECT_EQ(wordsBack.words[2], 3u);
+    EXPECT_EQ(std::strlen(wordsBack.text), 98u);   // "aa" and 48 characters: the 49th would not fit
+    library->GetWordsTextCondition(nullptr);   // nothing to write to: nothing happens
+}
+
 }  // namespace

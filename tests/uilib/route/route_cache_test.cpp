@@ -276,5 +276,16 @@ TEST_F(RouteFacade, ATrackStartedWithoutAFixIsNamedFromTheLocalClock) {
     EXPECT_EQ(Route().GetSortedTracks(nullptr, 5, 0), -1);
 }
 
+// The history list reads the number of stored tracks from kind 2; another kind is refused and
+// read as none.
+TEST_F(RouteFacade, KindTwoCountsTheStoredTracks) {
+    for (int32_t stored = 0; stored <= 3; ++stored) {
+        EXPECT_EQ(Route().UserDataOp414(2), stored);
+        ASSERT_EQ(Route().AddTrack(), 0);
+        ASSERT_EQ(Route().StopTrackRecord(), 0);
+    }
+    EXPECT_EQ(Route().UserDataOp414(3), 0);
+}
+
 }  // namespace
 }  // namespace routefacade

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "Cell/UIFW.h"
+#include "Lib/UILib_Common.h"
 #include "Lib/UILib_SearchByCate.h"
 #include "Lib/UILib_SearchByName.h"
+#include "Lib/UILib_SearchDealer.h"
 #include "Lib/UILib_SearchIntersection.h"
 #include "Lib/UILib_SearchNearby.h"
 #include "Lib/UILib_SearchPickup.h"
@@ -183,6 +185,56 @@ TEST_F(DeferredTest, NearbyIsNearestFirstAndTheFilterHoldsUntilTheNextSearch) {
     bool other = false;
     for (const UIListItem& row : Rows(nearby)) other = other || row.kindCode != kHotel;
     EXPECT_TRUE(other) << "any category";
+}
+
+// The second text of a found place names each level of its area once: the map's address
+// holds the street part, the libraries put the area's names in front of it (the dealers and
+// charging stations the address alone), and a municipality is not named twice.
+TEST_F(DeferredTest, FoundPlacesNameEachLevelOfTheirAreaOnce) {
+    auto* cate = Library<UILib_SearchByCate>(6);
+    auto* nearby = Library<UILib_SearchNearby>(7);
+    auto* dealer = Library<UILib_SearchDealer>(15);
+    const struct {
+        const char* what;
+        UILib_SearchBase* lib;
+        std::function<void()> condition;
+    } cases[] = {
+        {"category, Beijing", cate, [&] { cate->SetCondition(kHotel, kBeijing, -1); }},
+        {"category, Guangzhou", cate, [&] { cate->SetCondition(kHotel, 0x44010000, -1); }},
+        {"nearby", nearby,
+         [&] {
+             NearbyCondition c;
+             memset(&c, 0, sizeof c);
+             c.wordA = kHotelX;
+             c.wordB = kHotelY;
+             c.wordC = 5000;
+             nearby->SetNearbyCondition(c, -1);
+         }},
+        {"dealers", dealer, [&] { dealer->SetCondition(0, 1, kBeijing, 0); }},
+    };
+    auto count = [](const std::string& text, const std::string& part) {
+        int n = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+        return n;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.condition();
+        Run(c.lib);
+        ASSERT_GT(c.lib->GetTotal(), 0);
+        for (const UIListItem& row : Rows(c.lib)) {
+            UIString levels;
+            UILib_Common::Instance().GetAreaFullName(levels, row.extraWord, "|");
+            const std::string all = levels.c_str(), address = row.address.c_str();
+            ASSERT_FALSE(all.empty()) << row.name.c_str();
+            for (size_t from = 0; from <= all.size();) {
+                const size_t bar = std::min(all.find('|', from), all.size());
+                const std::string level = all.substr(from, bar - from);
+                EXPECT_LE(count(address, level), 1) << row.name.c_str() << ": " << address;
+                from = bar + 1;
+            }
+        }
+    }
 }
 
 TEST_F(DeferredTest, APickedPointGivesThePlacesUnderItWithItsOwnEvent) {

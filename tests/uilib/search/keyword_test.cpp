@@ -2,6 +2,7 @@
 // library id, and the places of the demo map found by a keyword typed character by character.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "Lib/UILib_SearchByName.h"
@@ -121,6 +122,61 @@ TEST_F(KeywordTest, DeletingTheLastCharacterFetchesTheFirstLettersAgain) {
     ASSERT_EQ(road->DeleteChar(0), 0);
     EXPECT_EQ(Letters(road), initial);
     EXPECT_TRUE(road->IsKeywordEmpty());
+}
+
+// A refinement search that records the condition of each candidate request it sends.
+template <class Library>
+class Recorded : public Library {
+public:
+    explicit Recorded(int32_t id) : Library(id) {
+        ops = *this->ops_;
+        forward = ops.recordSearch;
+        ops.recordSearch = Record;
+        this->SetOps(ops);
+    }
+    static int Record(int32_t user, uint32_t uiValue, const void* condition, void* out52) {
+        memcpy(sent, condition, sizeof sent);
+        return forward(user, uiValue, condition, out52);
+    }
+    typename Library::Ops ops;
+    static UILib_KeywordSearch::RecordSearchOp forward;
+    static uint8_t sent[UILib_KeywordSearch::CONDITION_SIZE];
+};
+template <class Library>
+UILib_KeywordSearch::RecordSearchOp Recorded<Library>::forward = nullptr;
+template <class Library>
+uint8_t Recorded<Library>::sent[UILib_KeywordSearch::CONDITION_SIZE];
+
+// The first letters of an area are asked with the area alone: the refinement values of the
+// search's condition stay out of it, at the start and after the last character is deleted.
+template <class Library>
+void ExpectAreaAloneForFirstLetters(int32_t id) {
+    Recorded<Library> lib(id);
+    uint8_t condition[UILib_KeywordSearch::CONDITION_SIZE] = {};
+    const uint32_t refine[2] = {0x1234, 0x5678};
+    memcpy(condition, &kBeijing, 4);
+    memcpy(condition + 28, refine, sizeof refine);
+    lib.SetCondition(condition);
+    for (int step = 0; step < 2; ++step) {
+        memset(Recorded<Library>::sent, 0xAA, sizeof Recorded<Library>::sent);
+        if (step == 0) {
+            ASSERT_EQ(lib.SetCandidateArea(kBeijing), 0) << id;
+        } else {
+            ASSERT_EQ(lib.InsertText("a", 0), 0) << id;
+            ASSERT_EQ(lib.DeleteChar(0), 0) << id;
+        }
+        uint32_t words[3];
+        memcpy(words, Recorded<Library>::sent, sizeof words);
+        EXPECT_EQ(words[0], 0u) << id << " step " << step;
+        EXPECT_EQ(words[1], 0u) << id << " step " << step;
+        EXPECT_EQ(words[2], kBeijing) << id << " step " << step;
+        EXPECT_EQ(Recorded<Library>::sent[12], 0) << "no keyword";
+    }
+}
+
+TEST_F(KeywordTest, TheFirstLettersOfAnAreaAreAskedWithTheAreaAlone) {
+    ExpectAreaAloneForFirstLetters<UILib_SearchByPoiR>(9);
+    ExpectAreaAloneForFirstLetters<UILib_SearchByRoadR>(10);
 }
 
 }  // namespace

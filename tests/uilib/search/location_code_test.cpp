@@ -89,8 +89,17 @@ TEST_F(LocationCodeTest, ACodeOfADemoPlaceGivesOneRowThereNamedByItsStreet) {
     EXPECT_EQ(std::string(UILib_SearchBase::GetStateName(1).c_str()), other);
 }
 
-TEST_F(LocationCodeTest, BadCodesAndPlacesOffTheMapGiveNoRow) {
+// None of them joins the recent codes, which keep the code found before.
+TEST_F(LocationCodeTest, BadCodesAndPlacesOffTheMapGiveNoRowAndAreNotRemembered) {
     auto* lib = Library<UILib_SearchLocationCode>(17);
+    UILib_SearchBase::ClearSearchHistory();
+    e2e::Spot place{};
+    std::string street;
+    ASSERT_NO_FATAL_FAILURE(StreetPlace(&place, &street));
+    const std::string good = Code(place.x, place.y);
+    lib->SetCode(good.c_str());
+    UIListItem found;
+    ASSERT_EQ(lib->GetItem(0, &found), 0);
     for (const char* bad : {"", "ABC", "!!!!!!!!!", "0123456789"}) {
         lib->SetCode(bad);
         UIListItem row;
@@ -102,7 +111,8 @@ TEST_F(LocationCodeTest, BadCodesAndPlacesOffTheMapGiveNoRow) {
     UIListItem row;
     EXPECT_EQ(lib->GetItem(0, &row), -1);
     EXPECT_NE(row.x, 0);   // decoded before the failing step
-    EXPECT_EQ(std::string(UILib_SearchBase::GetStateName(0).c_str()), far);   // remembered all the same
+    ASSERT_EQ(UILib_SearchBase::GetStateNameCount(), 1);
+    EXPECT_EQ(std::string(UILib_SearchBase::GetStateName(0).c_str()), good);
 }
 
 TEST_F(LocationCodeTest, ACodeOnAnUnnamedRoadNamesTheRowAsSuch) {

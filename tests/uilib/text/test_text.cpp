@@ -37,7 +37,7 @@ bool IsGbk(const char* text) {
 // Rows that hold no text at all, and rows whose English column is empty on purpose
 // (the Chinese word has no English counterpart in the sentence it builds, or the
 // text is shown as it is in both languages).
-const std::set<int> kEmptyRows = {0, 1, 123, 157, 165, 171, 172, 173, 174, 544, 548, 693, 694, 695, 696};
+const std::set<int> kEmptyRows = {0, 1, 123, 157, 165, 171, 172, 173, 174, 544, 548, 694, 695, 696};
 const std::set<int> kNoEnglish = {7, 139, 163, 203, 253, 254, 255, 451, 789};
 
 }  // namespace
