@@ -8,6 +8,7 @@
 #include "Source/Proxy/Diag.h"
 #include "platform/gfx/GFX.h"
 #include "platform/vkl/VKL.h"
+#include "platform/vkl/VKL_Files.h"
 
 namespace {
 
@@ -16,6 +17,10 @@ bool IsPlainFileName(const char* name) {
     if (!name || !*name || !strcmp(name, ".") || !strcmp(name, "..")) return false;
     return !strchr(name, '/') && !strchr(name, '\\');
 }
+
+// Four names a line each, with room for a long history below them; anything larger
+// is no index of ours.
+constexpr uint64_t kIndexLimit = 64 * 1024;
 
 bool FileExists(const char* path) {
     const int32_t f = VKL_Fenrik_File_Open(path, VKL_FILE_READ, 0);
@@ -90,7 +95,7 @@ void GpsLog::LoadLogIndex() {
     LogFolder = folder;
     char path[300];
     if (VKL_Path_Join(path, sizeof path, folder, "LogIndex.txt") != 0) return;
-    FILE* f = fopen(path, "r");
+    FILE* f = VKL_File_OpenStream(path, kIndexLimit);
     if (!f) return;
     int32_t count = 0;
     char line[128];

@@ -6,6 +6,7 @@
 #include "Cell/UICheck.h"
 #include "Cell/UIFW.h"
 #include "platform/vkl/VKL.h"
+#include "platform/vkl/VKL_Files.h"
 
 namespace {
 
@@ -411,12 +412,11 @@ int32_t QrCode_WriteBmp(QrEncoder* /*encoder*/, const char* path, const uint8_t*
     PutU16(header + 26, 1);
     PutU16(header + 28, static_cast<uint32_t>(bitsPerPixel));
     PutU32(header + 34, static_cast<uint32_t>(image));
-    const int32_t file = VKL_Fenrik_File_Open(path, VKL_FILE_WRITE | VKL_FILE_CREATE | VKL_FILE_BINARY, 0);
-    if (file <= 0) return 0;
-    const bool ok = VKL_Fenrik_File_Write(file, header, sizeof header) == static_cast<int32_t>(sizeof header) &&
-                    VKL_Fenrik_File_Write(file, pixels, static_cast<uint32_t>(image)) == static_cast<int32_t>(image);
-    VKL_Fenrik_File_Close(file);
-    return ok ? 1 : 0;
+    VKL_OwnedFile file;
+    return file.Open(path) && file.Write(header, sizeof header) && file.Write(pixels, static_cast<size_t>(image)) &&
+                   file.Commit()
+               ? 1
+               : 0;
 }
 
 int32_t QrCode_Parity(const uint8_t* data, int32_t length) {

@@ -20,6 +20,7 @@
 #include "Source/Proxy/View.h"
 #include "platform/engines/SymbolService.h"
 #include "platform/gfx/GFX.h"
+#include "platform/vkl/VKL_Files.h"
 
 namespace {
 
@@ -389,7 +390,7 @@ bool UILib_Common::OpenSnapshotFile() {
     if (VKL_Fenrik_Get_Program_Dir(folder, sizeof folder) != 0) return false;
     char path[300];
     snprintf(path, sizeof path, "%s/RcSnapShotFile.txt", folder);
-    SnapshotFile = fopen(path, "r");
+    SnapshotFile = VKL_File_OpenStream(path, VKL_FILE_LIMIT_TEXT);
     return SnapshotFile != nullptr;
 }
 

@@ -9,6 +9,7 @@
 #include <tinyxml.h>
 
 #include "Cell/Base/NaviWatch.h"
+#include "Cell/Tools/XmlPages.h"
 #include "Cell/UICheck.h"
 #include "Cell/UIFW.h"
 #include "Form/Components/BirdViewPanel.h"
@@ -29,6 +30,7 @@
 #include "Lib/UIText.h"
 #include "Source/Proxy/UserData.h"
 #include "platform/vkl/VKL.h"
+#include "platform/vkl/VKL_Files.h"
 #include "shell/Shell.h"
 #include "shell/SysUtil.h"
 
@@ -113,14 +115,11 @@ int NaviPrompt_Load(Cell* screen) {
         panel->SetSelectedText(-1);
     }
     (void)screen;
-    TiXmlDocument doc((dir + "NaviPrompt.xml").c_str());
-    if (!doc.LoadFile()) {
-        // Reported once per load; the bubbles then stay away.
-        VKL_Fenrik_DebugPrintf("[UIFW] help bubbles: %sNaviPrompt.xml unreadable (%s)\n", dir.c_str(),
-                               doc.ErrorDesc());
-        return 0;
-    }
-    const TiXmlElement* root = doc.RootElement();
+    // Read as the help pages are: only a regular file of a sane size and depth, refused
+    // whole (and reported once per load) otherwise; the bubbles then stay away.
+    XmlPages doc;
+    if (!doc.Load(dir, "NaviPrompt.xml")) return 0;
+    const TiXmlElement* root = doc.Section("NaviPrompt");
     const TiXmlElement* pos = root ? root->FirstChildElement() : nullptr;
     if (pos && std::string(pos->Value()) != "Pos") pos = nullptr;
     for (const TiXmlElement* item = pos ? pos->FirstChildElement("Item") : nullptr; item;
@@ -548,9 +547,7 @@ int CellNavi::SaveScreenShot() {
     GpsLog& log = GpsLog::Instance();
     log.CaptureScreen(&data, &size);
     if (!data || !size) return 0;
-    FILE* file = std::fopen(ProgramFile(name).c_str(), "wb");
-    const bool saved = file && std::fwrite(data, 1, size, file) == size;
-    if (file) std::fclose(file);
+    const bool saved = VKL_File_WriteAll(ProgramFile(name).c_str(), data, size) == 0;
     // The picture is released however the file fared.
     log.FreeCapture(data);
     if (saved) ShowMessage(MSG_CHANNEL_NOTICE, 559, MSG_NO_TAG);
@@ -559,9 +556,8 @@ int CellNavi::SaveScreenShot() {
 
 int CellNavi::EnterSnapFileMode() {
     CloseAllMessages();
-    FILE* list = std::fopen(ProgramFile("SnapFile.txt").c_str(), "r");
-    if (!list) return ShowMessage(MSG_CHANNEL_NOTICE, 791, MSG_NO_TAG), 0;
-    std::fclose(list);
+    if (!VKL_File_IsReadable(ProgramFile("SnapFile.txt").c_str()))
+        return ShowMessage(MSG_CHANNEL_NOTICE, 791, MSG_NO_TAG), 0;
     GpsLog::Instance().ExportMode = 1;
     CurrentRoadInfo road = {};
     UILib_Route::Instance().GetCurrentRoadInfo(&road);

@@ -17,6 +17,7 @@
 #include "Lib/UILib_View.h"
 #include "Lib/UIListItem.h"
 #include "platform/vkl/VKL.h"
+#include "platform/vkl/VKL_Files.h"
 #include "platform/wince/wince.h"
 
 namespace {
@@ -76,9 +77,7 @@ int WriteScreen(const std::string& path) {
         if (data) log.FreeCapture(data);
         return -1;
     }
-    FILE* file = std::fopen(path.c_str(), "wb");
-    const bool written = file && std::fwrite(data, 1, size, file) == size;
-    if (file) std::fclose(file);
+    const bool written = VKL_File_WriteAll(path.c_str(), data, size) == 0;
     log.FreeCapture(data);
     return written ? 0 : -2;
 }
@@ -185,7 +184,7 @@ int MapBrowse_ExportSnapFiles(Cell_ViewBase& screen) {
     UILib_View& view = UILib_View::Instance();
     Wait(300);
     screen.RefreshZoomPanel();
-    FILE* list = std::fopen(ProgramPath("/SnapFile.txt").c_str(), "r");
+    FILE* list = VKL_File_OpenStream(ProgramPath("/SnapFile.txt").c_str(), VKL_FILE_LIMIT_TEXT);
     if (!list) return 0;
     char line[SNAP_LINE_SIZE];
     while (std::fgets(line, sizeof line, list)) {

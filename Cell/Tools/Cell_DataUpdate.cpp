@@ -9,6 +9,7 @@
 #include "Lib/UILib_View.h"
 #include "Lib/UIText.h"
 #include "platform/vkl/VKL.h"
+#include "platform/vkl/VKL_Files.h"
 #include "platform/wince/wince.h"
 #include "shell/Shell.h"
 
@@ -193,11 +194,9 @@ int Cell_DataUpdate::HandOver(Kind kind, const char* storageRoot) {
     UIString text;
     bool written = BuildRequest(kind, storageRoot, text) && VKL_Get_Program_Dir(program, sizeof program) == 0 &&
                    Join(request, program, kRequestFile);
-    if (written) {
-        FILE* f = std::fopen(request, "wb");
-        written = f && std::fwrite(text.c_str(), 1, text.length(), f) == text.length();
-        if (f && std::fclose(f) != 0) written = false;
-    }
+    // Written new and renamed over the name: a link or FIFO planted there is replaced,
+    // never written through or waited on.
+    if (written) written = VKL_File_WriteAll(request, text.c_str(), text.length()) == 0;
     // The updater is never started on a request it cannot read whole.
     if (!written) return ShowMessage(MSG_CHANNEL_NOTICE, NOT_WRITTEN_TEXT, MSG_NO_TAG), 0;
     LaunchUpdater(request);

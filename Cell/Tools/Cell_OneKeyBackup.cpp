@@ -1,5 +1,7 @@
 #include "Cell/Tools/Cell_OneKeyBackup.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "Lib/UIText.h"
 #include "platform/edbs/EDBS.h"
 #include "platform/vkl/VKL.h"
+#include "platform/vkl/VKL_Files.h"
 
 namespace {
 constexpr uint32_t kClick = 0x4a801;
@@ -36,10 +39,12 @@ const char* const kFiles[Cell_OneKeyBackup::FILE_COUNT] = {"AddrBook.tn",  "Dest
 enum { LIB_ADDRBOOK, LIB_DEST, LIB_START, LIB_ROUTE, LIB_CAMERAS };
 const int32_t kLibraryIds[5] = {4, 2, 3, 22, 24};
 
+// Opened as every file we read is: a FIFO or device there never blocks the screen, and
+// one that is no regular file is reported and passed over as a missing one is.
 bool Readable(const char* path) {
-    FILE* f = std::fopen(path, "rb");
-    if (!f) return false;
-    std::fclose(f);
+    const int fd = VKL_File_OpenRead(path, VKL_FILE_LIMIT_LARGE);
+    if (fd < 0) return false;
+    close(fd);
     return true;
 }
 

@@ -6,8 +6,10 @@
 #include <cstring>
 
 #include <tinyxml.h>
+#include <sys/stat.h>
 
 #include "platform/vkl/VKL.h"
+#include "platform/vkl/VKL_Files.h"
 #include "platform/wince/wince.h"
 
 namespace {
@@ -76,22 +78,10 @@ bool XmlPages::Load(const std::string& folder, const char* name) {
     const std::string path = folder + name;
     const char* reason = nullptr;
     std::string bytes;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        reason = "missing";
-    } else {
-        char chunk[4096];
-        size_t n;
-        while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
-            if (bytes.size() + n > MAX_FILE_BYTES) {
-                reason = "too large";
-                break;
-            }
-            bytes.append(chunk, n);
-        }
-        if (!reason && std::ferror(f)) reason = "unreadable";
-        std::fclose(f);
-    }
+    struct stat st;
+    // Only a regular file of at most the bound is read (the error report says why not).
+    if (VKL_File_ReadAll(path.c_str(), MAX_FILE_BYTES, &bytes) != 0)
+        reason = lstat(path.c_str(), &st) == 0 ? "cannot be read" : "missing";
     // The reader recurses once per level: a deep file would run the stack out.
     if (!reason && Depth(bytes) > MAX_DEPTH) reason = "nested too deep";
     if (!reason && bytes.find('\0') != std::string::npos) reason = "not text";
@@ -115,6 +105,10 @@ bool XmlPages::Load(const std::string& folder, const char* name) {
     if (reason) {
         doc_->Clear();
         VKL_Fenrik_DebugPrintf("[UIFW] page file %s: %s\n", path.c_str(), reason);
+        // A file that is there but refused is a fault of the card: the report keeps it (a
+        // file that could not be read at all is already there).
+        if (std::strcmp(reason, "missing") != 0 && std::strcmp(reason, "cannot be read") != 0)
+            VKL_Error_Report_Write_SrcFile(__FILE__, __LINE__, 0, 2, "page file %s refused: %s", path.c_str(), reason);
         return false;
     }
     loaded_ = true;

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -49,6 +50,8 @@ const std::string kRoot = BenchRoot(NAVI_ROOT_DIR);
 // The vehicle starts in the first city; home is a few blocks east (as the guided-drive test).
 constexpr const char* kStart = "[PLATFORM]\nINIT_LONGITUDE=1072469750\nINIT_LATITUDE=367811806\n";
 constexpr int32_t kHomeX = 1072526511, kHomeY = 367827184;
+// The long drive's home: across the city, some ten kilometres of streets away.
+constexpr int32_t kFarHomeX = 1073169750, kFarHomeY = 368311806;
 
 constexpr uint32_t kWarningOnce = 0x31000001, kStartMenuHome = 0x5E000004, kSimulate = 0x1A000004,
                    kNextTurnDistance = 0x06000016;
@@ -76,7 +79,7 @@ long StatusKb(pid_t pid, const char* key) {
 // copied: the program writes beside them), its own card with a home and its own station.
 class Lane {
 public:
-    Lane() {
+    explicit Lane(bool farHome = false) : farHome_(farHome) {
         std::string pattern = (fs::temp_directory_path() / "navi-running-XXXXXX").string();
         if (!mkdtemp(pattern.data())) return;
         dir_ = pattern;
@@ -225,14 +228,15 @@ private:
         EDBS_Start();
         AddrBookEntry home;
         std::memset(&home, 0, sizeof home);
-        home.x = home.x2 = kHomeX;
-        home.y = home.y2 = kHomeY;
+        home.x = home.x2 = farHome_ ? kFarHomeX : kHomeX;
+        home.y = home.y2 = farHome_ ? kFarHomeY : kHomeY;
         std::strncpy(home.name, "Home", sizeof home.name - 1);
         EDBS_Home_Update(&home);
         EDBS_Stop();
         EDBS_Finalize();
     }
 
+    bool farHome_ = false;
     std::string dir_, home_, card_, station_;
     pid_t pid_ = -1;
     Clock::time_point lastTouch_{};
@@ -255,6 +259,17 @@ public:
         std::lock_guard<std::mutex> lock(m_);
         return atHighest_;
     }
+    // Resident kB every 10 s from `Mark()` on, with the seconds since then.
+    void Mark() {
+        std::lock_guard<std::mutex> lock(m_);
+        marked_ = Clock::now();
+        timeline_.clear();
+        nextPoint_ = marked_;
+    }
+    std::vector<std::pair<double, long>> Timeline() {
+        std::lock_guard<std::mutex> lock(m_);
+        return timeline_;
+    }
 
 private:
     void Run() {
@@ -266,6 +281,13 @@ private:
                 highest_ = rss;
                 atHighest_ = std::move(byMapping);
             }
+            {
+                std::lock_guard<std::mutex> lock(m_);
+                if (marked_ != Clock::time_point{} && Clock::now() >= nextPoint_) {
+                    timeline_.push_back({std::chrono::duration<double>(Clock::now() - marked_).count(), rss});
+                    nextPoint_ += seconds(10);
+                }
+            }
             std::this_thread::sleep_for(milliseconds(100));
         }
     }
@@ -274,16 +296,46 @@ private:
     std::mutex m_;
     long highest_ = 0;
     std::map<std::string, long> atHighest_;
+    Clock::time_point marked_{}, nextPoint_{};
+    std::vector<std::pair<double, long>> timeline_;
     std::thread thread_;
 };
 
+// Growth of the resident size in kB a minute over the second half of the timeline: the
+// least-squares slope, so that the allocator's ups and downs average out.
+double GrowthPerMinute(const std::vector<std::pair<double, long>>& timeline) {
+    if (timeline.size() < 4) return 0;
+    const double half = timeline.back().first / 2;
+    double n = 0, st = 0, sr = 0, stt = 0, str = 0;
+    for (const auto& [t, kb] : timeline) {
+        if (t < half) continue;
+        n += 1, st += t, sr += kb, stt += t * t, str += t * kb;
+    }
+    const double d = n * stt - st * st;
+    return n < 2 || d == 0 ? 0 : (n * str - st * sr) / d * 60;
+}
+
+// Resident MB of the timeline's point nearest `at` seconds.
+double ResidentAt(const std::vector<std::pair<double, long>>& timeline, double at) {
+    double best = 1e18, kb = 0;
+    for (const auto& [t, k] : timeline)
+        if (std::abs(t - at) < best) best = std::abs(t - at), kb = k;
+    return kb / 1024.0;
+}
+
+// NAVI_BENCH_LONG_DRIVE=1 is the long-drive mode: an hour's drive (NAVI_BENCH_DRIVE_S holds
+// for another length) whose resident size at its start, middle and end and growth a minute
+// over its second half are printed.
 void BM_RunningProgramDrive(benchmark::State& state) {
     const char* drive = std::getenv("NAVI_BENCH_DRIVE_S");
-    const int driveSeconds = drive && std::atoi(drive) > 0 ? std::atoi(drive) : 60;
+    const char* longDrive = std::getenv("NAVI_BENCH_LONG_DRIVE");
+    const bool isLong = longDrive && std::atoi(longDrive) > 0;
+    const int driveSeconds = drive && std::atoi(drive) > 0 ? std::atoi(drive) : isLong ? 3600 : 60;
+    std::vector<std::pair<double, long>> timeline;
     double booted = 0, started = 0, peak = 0, end = 0;
     std::map<std::string, long> where;
     for (auto _ : state) {
-        Lane lane;
+        Lane lane(isLong);
         if (!lane.Ready() || !lane.Start()) {
             state.SkipWithError("the program did not start: is it built with its data?");
             return;
@@ -307,7 +359,9 @@ void BM_RunningProgramDrive(benchmark::State& state) {
             return;
         }
         started = StatusKb(lane.Pid(), "VmHWM") / 1024.0;
+        sampler.Mark();
         std::this_thread::sleep_for(seconds(driveSeconds));
+        timeline = sampler.Timeline();
         // The kernel sums its resident counts per processor lazily: a later reading of the peak
         // can come out a little below an earlier one, or below a sample.
         peak = std::max({StatusKb(lane.Pid(), "VmHWM") / 1024.0, started, sampler.HighestKb() / 1024.0});
@@ -330,6 +384,20 @@ void BM_RunningProgramDrive(benchmark::State& state) {
     std::printf("%-40s %8.1f\n", "after the drive, resident", end);
     std::printf("%-40s %8.1f\n", "the unit's memory", kUnitMb);
     std::printf("%-40s %8.1f (%s)\n", "goal", kGoalMb, peak <= kGoalMb ? "met" : "missed");
+    if (!timeline.empty()) {
+        const double length = timeline.back().first;
+        const double growth = GrowthPerMinute(timeline);
+        state.counters["growth_kB_per_min"] = growth;
+        std::printf("%-40s %8.1f\n", "resident at the drive's start", ResidentAt(timeline, 0));
+        std::printf("%-40s %8.1f\n", "resident at the drive's middle", ResidentAt(timeline, length / 2));
+        std::printf("%-40s %8.1f\n", "resident at the drive's end", ResidentAt(timeline, length));
+        std::printf("%-40s %8.1f kB/min over %.0f min\n", "growth over the second half", growth, length / 120);
+        if (isLong) {
+            std::printf("resident by minute (MB):");
+            for (size_t i = 0; i < timeline.size(); i += 6) std::printf(" %.1f", timeline[i].second / 1024.0);
+            std::printf("\n");
+        }
+    }
     std::vector<std::pair<long, std::string>> sorted;
     for (const auto& [name, kb] : where) sorted.push_back({kb, name});
     std::sort(sorted.rbegin(), sorted.rend());

@@ -12,6 +12,7 @@
 
 #include "platform/edbs/EDBS_Internal.h"
 #include "platform/vkl/VKL.h"
+#include "platform/vkl/VKL_Files.h"
 
 namespace edbs {
 namespace {
@@ -114,19 +115,16 @@ int BackupWrite(const char* path, uint32_t kind, uint32_t recordSize, const void
     header.count = count;
     size_t bytes = static_cast<size_t>(recordSize) * count;
     header.checksum = Checksum(header, records, bytes);
-    // Written beside the target and renamed over it, so a cut leaves the old file whole.
-    std::string tmp = std::string(target) + ".tmp";
-    unlink(tmp.c_str());
-    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) return EDBS_ERR_FILE;
-    bool ok = write(fd, &header, sizeof header) == static_cast<ssize_t>(sizeof header) &&
-              (bytes == 0 || write(fd, records, bytes) == static_cast<ssize_t>(bytes)) && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    if (!ok || rename(tmp.c_str(), target) != 0) {
-        unlink(tmp.c_str());
-        return EDBS_ERR_FILE;
-    }
-    return EDBS_OK;
+    // Written beside the target and renamed over it, so a cut leaves the old file whole;
+    // what earlier cut-off backups left beside it goes first.
+    const std::string name(target);
+    const size_t slash = name.rfind('/'), dot = name.rfind('.');
+    const std::string ext = dot != std::string::npos && dot > slash ? name.substr(dot) : std::string();
+    VKL_File_RemoveStaleTemporaries(name.substr(0, slash + 1).c_str(), ext.c_str());
+    VKL_OwnedFile file;
+    const bool ok = file.Open(target) && file.Write(&header, sizeof header) && file.Write(records, bytes) &&
+                    file.Commit();
+    return ok ? EDBS_OK : EDBS_ERR_FILE;
 }
 
 int BackupRead(const char* path, uint32_t kind, uint32_t recordSize, uint32_t maxCount,
@@ -138,21 +136,15 @@ int BackupRead(const char* path, uint32_t kind, uint32_t recordSize, uint32_t ma
                path ? path : "");
         return rc;
     }
-    int fd = open(source, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return EDBS_ERR_FILE;
-    struct stat sb;
-    std::vector<uint8_t> data;
-    bool ok = fstat(fd, &sb) == 0 && S_ISREG(sb.st_mode) && sb.st_size >= static_cast<off_t>(sizeof(FileHeader)) &&
-              sb.st_size <= static_cast<off_t>(sizeof(FileHeader) + static_cast<size_t>(recordSize) * kMaxRecords);
-    if (ok) {
-        data.resize(static_cast<size_t>(sb.st_size));
-        ok = read(fd, data.data(), data.size()) == static_cast<ssize_t>(data.size());
-    }
-    close(fd);
+    // Never waits on a FIFO or device, and reads no more than the most records a file holds.
+    std::string data;
+    bool ok = VKL_File_ReadAll(source, sizeof(FileHeader) + static_cast<uint64_t>(recordSize) * kMaxRecords,
+                               &data) == 0 &&
+              data.size() >= sizeof(FileHeader);
     FileHeader header;
     if (ok) memcpy(&header, data.data(), sizeof header);
-    const uint8_t* records = data.data() + sizeof(FileHeader);
-    size_t bytes = data.size() - (ok ? sizeof(FileHeader) : data.size());
+    const uint8_t* records = ok ? reinterpret_cast<const uint8_t*>(data.data()) + sizeof(FileHeader) : nullptr;
+    const size_t bytes = ok ? data.size() - sizeof(FileHeader) : 0;
     ok = ok && memcmp(header.magic, kMagic, sizeof kMagic) == 0 && header.version == kVersion &&
          header.kind == kind && header.recordSize == recordSize && header.count <= maxCount &&
          bytes == static_cast<size_t>(recordSize) * header.count && header.checksum == Checksum(header, records, bytes);

@@ -222,6 +222,8 @@ struct MapDataCamera {
 // data absent and writes one line to the platform error report.
 int MapData_Open(const char* path);
 void MapData_Close();
+// Tests: the bytes of the page cache of the calling thread's connection to the map data (-1 none).
+int64_t MapData_Test_ThreadCacheBytes();
 int MapData_IsOpen();   // 1 when loaded
 int MapData_GetDefaultPath(char* buffer, size_t size);   // <program folder>/MapData/navi_map.db
 int MapData_GetLastError(char* buffer, size_t size);     // reason of the last failed open, or of the

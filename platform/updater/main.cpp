@@ -7,6 +7,7 @@
 // driver is back on the map. Only a program of the navigator's own folder (the folder above
 // this one's) is started: the request is a file that anything could have written.
 #include "platform/wince/wince.h"
+#include "platform/vkl/VKL_Files.h"
 
 #include <limits.h>
 #include <spawn.h>
@@ -17,8 +18,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 
 extern char** environ;
@@ -29,8 +30,10 @@ LRESULT Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(w, m,
 
 // Every line a key, "=" and a value of printable characters, the first key "DU_".
 bool ReadRequest(const char* path, std::map<std::string, std::string>* keys, int* lines) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
+    // Opened as the navigator opens what it reads: never waiting on a FIFO or device.
+    std::string text;
+    if (VKL_File_ReadAll(path, VKL_FILE_LIMIT_TEXT, &text) != 0) return false;
+    std::istringstream in(text);
     std::string line;
     *lines = 0;
     while (std::getline(in, line)) {
@@ -71,7 +74,7 @@ int main(int argc, char** argv) {
     const bool good = ReadRequest(argv[1], &request, &lines);
     const std::string self = argv[0];
     const std::string log = Folder(self) + "/DataUpdate.log";
-    FILE* f = std::fopen(log.c_str(), "a");
+    FILE* f = VKL_File_OpenLog(log.c_str());
     auto note = [&](const char* format, const std::string& a, const std::string& b) {
         if (!f) return;
         std::fprintf(f, format, a.c_str(), b.c_str());

@@ -1,5 +1,6 @@
 // Folders, platform texts, file access and the small OS services.
 #include "platform/vkl/VKL.h"
+#include "platform/vkl/VKL_Files.h"
 #include "platform/vkl/VKL_Internal.h"
 
 #include <dirent.h>
@@ -15,8 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -82,6 +81,8 @@ std::string StorageFolder() {
 // Opens without waiting (a FIFO or a device never blocks the open) and keeps the
 // descriptor only when it is a regular file; it is then made blocking again.
 int OpenRegular(const std::string& path, int flags, std::string& why) {
+    // A file written to is never reached through a link planted at its name.
+    if (flags & (O_WRONLY | O_RDWR | O_CREAT)) flags |= O_NOFOLLOW;
     int fd = open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
     if (fd < 0) {
         why = errno == ENOENT ? "missing" : std::string("unreadable (") + strerror(errno) + ")";
@@ -240,9 +241,9 @@ int32_t VKL_Fenrik_File_Open(const char* path, uint32_t access, uint32_t /*mode*
         flags = (create ? O_CREAT | O_TRUNC : 0) | (create && !rd ? O_WRONLY : O_RDWR);
     }
     // Only regular files: a FIFO or a device named like a data file must not hang
-    // or flood the caller.
+    // or flood the caller; one written to is never reached through a planted link.
     std::string why;
-    int fd = OpenRegular(NativePath(path), flags, why);
+    int fd = wr ? OpenRegular(NativePath(path), flags, why) : VKL_File_OpenRead(path, VKL_FILE_LIMIT_LARGE);
     FILE* f = fd < 0 ? nullptr : fdopen(fd, how);
     if (!f) {
         if (fd >= 0) close(fd);
@@ -312,36 +313,17 @@ int VKL_Fenrik_File_Copy(const char* destination, const char* source) {
     if (!destination || !source) return -1;
     std::string src = NativePath(source), dst = NativePath(destination);
     if (src == dst) return 0;
-    std::string why;
-    int inFd = OpenRegular(src, O_RDONLY, why);
-    FILE* in = inFd < 0 ? nullptr : fdopen(inFd, "rb");
-    if (!in) {
-        if (inFd >= 0) close(inFd);
-        return -1;
-    }
-    // Write beside the target first so a failed copy leaves the old file whole.
-    std::string tmp = dst + ".part";
-    FILE* out = fopen(tmp.c_str(), "wb");
-    if (!out) {
-        fclose(in);
-        return -1;
-    }
+    FILE* in = VKL_File_OpenStream(src.c_str(), VKL_FILE_LIMIT_LARGE);
+    if (!in) return -1;
+    // Written beside the target first so a failed copy leaves the old file whole.
+    VKL_OwnedFile out;
+    bool ok = out.Open(dst.c_str());
     char buf[8192];
     size_t n;
-    bool ok = true;
-    while ((n = fread(buf, 1, sizeof buf, in)) > 0)
-        if (fwrite(buf, 1, n, out) != n) {
-            ok = false;
-            break;
-        }
+    while (ok && (n = fread(buf, 1, sizeof buf, in)) > 0) ok = out.Write(buf, n);
     if (ferror(in)) ok = false;
     fclose(in);
-    if (fclose(out) != 0) ok = false;
-    if (!ok || rename(tmp.c_str(), dst.c_str()) != 0) {
-        remove(tmp.c_str());
-        return -1;
-    }
-    return 0;
+    return ok && out.Commit() ? 0 : -1;
 }
 
 // ---------------------------------------------------------------------------
@@ -428,23 +410,7 @@ int file_or_dir_is_exist(const char* path) {
 
 int copy_file(const char* from, const char* to) {
     if (!from || !*from || !to || !*to) return -1;
-    std::ifstream in(NativePath(from), std::ios::binary);
-    if (!in) return -1;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return -1;
-    const std::string target = NativePath(to), part = target + ".part";
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        if (!out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())) || !out.flush()) {
-            std::remove(part.c_str());
-            return -1;
-        }
-    }
-    if (std::rename(part.c_str(), target.c_str()) != 0) {
-        std::remove(part.c_str());
-        return -1;
-    }
-    return 0;
+    return VKL_Fenrik_File_Copy(to, from);
 }
 
 int event_create(const char* name) {

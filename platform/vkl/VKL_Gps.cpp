@@ -1,6 +1,7 @@
 // The GPS device: NMEA 0183 lines from the receiver (tests) or a played log become fixes
 // for the positioning engine; the receiver's lines go into the device text log.
 #include "platform/vkl/VKL.h"
+#include "platform/vkl/VKL_Files.h"
 #include "platform/vkl/VKL_Internal.h"
 
 #include <atomic>
@@ -403,9 +404,13 @@ void VKL_VDD_GPS_PutFix(const VKL_GPS_Fix* fix) {
     }
 }
 
+// A day's drive of NMEA lines is some tens of megabytes: a log larger than this is none
+// of ours, and is refused rather than played for days.
+constexpr uint64_t kPlayLimit = 256u << 20;
+
 int VKL_VDD_Start_Save_GPS_Log(const char* name) {
     if (!name || !*name) return -1;
-    FILE* f = fopen(vkl_internal::NativePath(name).c_str(), "ab");
+    FILE* f = VKL_File_OpenLog(name);
     if (!f) return -1;
     Device& d = D();
     std::lock_guard<std::mutex> lock(d.m);
@@ -416,7 +421,7 @@ int VKL_VDD_Start_Save_GPS_Log(const char* name) {
 
 int VKL_VDD_Start_Playing_LogFile(const char* path, int32_t interval, int32_t /*mode*/) {
     if (!path || !*path || interval < 1 || interval > 10000) return -1;
-    FILE* f = fopen(vkl_internal::NativePath(path).c_str(), "rb");
+    FILE* f = VKL_File_OpenStream(path, kPlayLimit);
     if (!f) {
         ReportError();
         return -1;

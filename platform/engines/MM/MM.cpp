@@ -21,6 +21,7 @@
 #include "platform/engines/MM/MMMatch.h"
 #include "platform/engines/MapData.h"
 #include "platform/vkl/VKL.h"
+#include "platform/vkl/VKL_Files.h"
 
 namespace {
 
@@ -154,7 +155,7 @@ bool CardPath(const char* name, char* path, size_t size) {
 
 std::FILE* OpenCardFile(const char* name) {
     char path[1100];
-    return CardPath(name, path, sizeof path) ? std::fopen(path, "a") : nullptr;
+    return CardPath(name, path, sizeof path) ? VKL_File_OpenLog(path) : nullptr;
 }
 
 // ---- The position kept across power cycles ----------------------------------------------------
@@ -183,7 +184,7 @@ uint32_t KeptCheck(const KeptPosition& k) {
 bool ReadKept(int32_t* x, int32_t* y, uint16_t* heading) {
     char path[1100];
     if (!CardPath(MM_POSITION_FILE, path, sizeof path)) return false;
-    std::FILE* f = std::fopen(path, "rb");
+    std::FILE* f = VKL_File_OpenStream(path, sizeof(KeptPosition));
     if (!f) return false;
     KeptPosition k{};
     const bool whole = std::fread(&k, sizeof k, 1, f) == 1 && std::fgetc(f) == EOF;
@@ -196,16 +197,11 @@ bool ReadKept(int32_t* x, int32_t* y, uint16_t* heading) {
 
 // Written beside the file and renamed over it, so that a power cut leaves the old one whole.
 void WriteKept(int32_t x, int32_t y, uint16_t heading) {
-    char path[1100], tmp[1110];
+    char path[1100];
     if (!CardPath(MM_POSITION_FILE, path, sizeof path)) return;
-    std::snprintf(tmp, sizeof tmp, "%s.tmp", path);
     KeptPosition k{kKeptMagic, kKeptVersion, x, y, heading, 0, 0};
     k.check = KeptCheck(k);
-    std::FILE* f = std::fopen(tmp, "wb");
-    if (!f) return;
-    bool ok = std::fwrite(&k, sizeof k, 1, f) == 1 && std::fflush(f) == 0 && fsync(fileno(f)) == 0;
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok || std::rename(tmp, path) != 0) std::remove(tmp);
+    VKL_File_WriteAll(path, &k, sizeof k);
 }
 
 // The real position: the one before the drive while the simulator drives.

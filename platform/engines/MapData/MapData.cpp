@@ -274,6 +274,9 @@ Data* Current() { return g_data.get(); }
 // Per-thread connection for the tables that stay in the file
 // ---------------------------------------------------------------------------
 
+// The page cache of each thread's connection, in KiB.
+constexpr int kThreadCacheKiB = 1024;
+
 Connection* ThreadConnection() {
     thread_local Connection conn;
     std::string path;
@@ -292,6 +295,12 @@ Connection* ThreadConnection() {
         conn.Close();
         return nullptr;
     }
+    // Every thread that reads the map keeps a page cache of its own, and a long drive reads
+    // ever new pages of the places and names: left at the library's default each would grow
+    // to 2 MB, together megabytes past what the drive began with. The file is read-only and
+    // the system keeps its pages, so a smaller cache costs a read call now and then.
+    sqlite3_exec(conn.db, ("PRAGMA cache_size=-" + std::to_string(kThreadCacheKiB)).c_str(), nullptr, nullptr,
+                 nullptr);
     conn.generation = generation;
     return &conn;
 }
@@ -424,6 +433,13 @@ bool PoiAreaRange(uint32_t code, int64_t& lo, int64_t& hi) {
 }
 
 }  // namespace
+
+int64_t MapData_Test_ThreadCacheBytes() {
+    Connection* c = ThreadConnection();
+    int used = 0, highest = 0;
+    if (!c || sqlite3_db_status(c->db, SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0) != SQLITE_OK) return -1;
+    return used;
+}
 
 // ---------------------------------------------------------------------------
 // Lifecycle

@@ -5,6 +5,7 @@
 
 #include "platform/engines/RoadData/RoadDataCourse.h"
 #include "platform/vkl/VKL.h"
+#include "platform/vkl/VKL_Files.h"
 
 namespace rds {
 
@@ -34,7 +35,7 @@ int32_t LogStart(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
     if (VKL_Get_Storage_Folder(card, sizeof card) != 0) return -1;
     if (std::snprintf(path, sizeof path, "%s/%s", card, RDS_DATA_LOG_FILE) >= static_cast<int>(sizeof path))
         return -1;
-    log.file = std::fopen(path, "a");
+    log.file = VKL_File_OpenLog(path);
     if (!log.file) return -1;
     std::fprintf(log.file, "D start %" PRIu32 " %" PRIu32 " %" PRIu32 " %" PRIu32 "\n", a, b, c, d);
     std::fflush(log.file);

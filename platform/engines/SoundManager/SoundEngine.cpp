@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -16,6 +15,7 @@
 #include "platform/engines/SoundManager/SoundSink.h"
 #include "platform/engines/SoundManager/SoundSynth.h"
 #include "platform/vkl/VKL.h"
+#include "platform/vkl/VKL_Files.h"
 
 namespace sound {
 
@@ -172,19 +172,9 @@ std::vector<int16_t> DecodeWave(const std::vector<uint8_t>& file, std::string* w
 // sound device (headless, the null sink) never loads that library for its sound files.
 std::vector<int16_t> LoadWave(const std::string& path) {
     constexpr size_t kMaxFile = 64u << 20;
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    const std::streamoff length = in ? static_cast<std::streamoff>(in.tellg()) : -1;
-    std::string why;
-    std::vector<uint8_t> file;
-    if (length < 0) {
-        why = "cannot be read";
-    } else if (static_cast<uint64_t>(length) > kMaxFile) {
-        why = "larger than 64 MB";
-    } else {
-        file.resize(static_cast<size_t>(length));
-        in.seekg(0);
-        if (!in.read(reinterpret_cast<char*>(file.data()), length)) why = "cannot be read";
-    }
+    std::string bytes, why;
+    if (VKL_File_ReadAll(path.c_str(), kMaxFile, &bytes) != 0) why = "cannot be read";
+    const std::vector<uint8_t> file(bytes.begin(), bytes.end());
     std::vector<int16_t> out = why.empty() ? DecodeWave(file, &why) : std::vector<int16_t>();
     if (!why.empty()) ReportOnce("wave " + path, "sound file " + path + " not played: " + why);
     return out;

@@ -673,6 +673,40 @@ TEST(MapDataFull, BuiltDataSetIsBigAndRoutable) {
     MapData_Close();
 }
 
+// A long drive has the map view and the guidance read the places of ever new stretches of
+// the map, each on a thread of its own: no thread's page cache grows past its bound.
+TEST(MapDataFull, AThreadsPageCacheStaysBoundedOverTheWholeMap) {
+    const std::string path = NAVI_TEST_ROOT "/MapData/navi_map.db";
+    ASSERT_EQ(MapData_Open(path.c_str()), 0) << path;
+    const MapDataArea* areas = nullptr;
+    uint32_t count = 0;
+    ASSERT_EQ(MapData_GetAreas(&areas, &count), 0);
+    int64_t highest = 0;
+    size_t found = 0;
+    std::thread reader([&] {
+        std::vector<MapDataPoi> pois(512);
+        for (uint32_t a = 0; a < count; ++a) {
+            if (areas[a].level != 2) continue;   // every city, in windows of a screen or so
+            const MapDataRect& b = areas[a].bounds;
+            const int32_t step = 40000;
+            for (int32_t x = b.minX; x <= b.maxX; x += step)
+                for (int32_t y = b.minY; y <= b.maxY; y += step) {
+                    MapDataPoiQuery q{};
+                    q.filters = MAPDATA_POI_RECT;
+                    q.rect = {x, y, x + step - 1, y + step - 1};
+                    const int n = MapData_QueryPois(&q, pois.data(), static_cast<int>(pois.size()));
+                    if (n > 0) found += static_cast<size_t>(n);
+                    highest = std::max(highest, MapData_Test_ThreadCacheBytes());
+                }
+        }
+    });
+    reader.join();
+    MapData_Close();
+    EXPECT_GT(found, 10000u) << "the windows cover the places of the map";
+    // The bound of 1 MiB and the library's own headers of its pages.
+    EXPECT_LE(highest, 1280 * 1024) << "a thread's page cache grew to " << highest << " bytes";
+}
+
 TEST(MapDataDistance, KnownDistances) {
     const int32_t deg = MAPDATA_UNITS_PER_DEGREE;
     EXPECT_NEAR(MapData_Distance(0, 0, deg, 0), 111195.0, 1.0);

@@ -10,6 +10,8 @@
 #include "Form/Components/PicturePanel.h"
 #include "Form/FormManager.h"
 #include "Lib/UILib_Status.h"
+#include "tests/platform/vkl/SpecialFiles.h"
+#include "tests/platform/vkl/WithinDeadline.h"
 #include "tests/screens/harness/ScreenHarness.h"
 
 namespace {
@@ -150,4 +152,34 @@ TEST_F(Prompts, AMalformedFileShowsNoneAndReportsOnce) {
     screen().RequestPrompt(kSearch);
     Tick(2500);
     EXPECT_FALSE(FormShown(113));
+}
+
+// A file nested far deeper than any page of ours, or no regular file at all, is refused
+// whole at once: no crash, no wait, no bubble, one line.
+TEST_F(Prompts, DeepOrSpecialFilesAreRefusedWholeAtOnce) {
+    const std::string path = Home() + "/Res800x480/Skin1/Help/NaviPrompt.xml";
+    std::vector<SpecialFile> cases = SpecialFiles();
+    cases.push_back({"100,000 levels deep", [](const std::string& p) {
+                         std::string text = "<NaviPrompt><Pos><Item id=\"A\" s=\"x\"/></Pos>";
+                         for (int i = 0; i < 100000; ++i) text += "<a>";
+                         std::ofstream(p) << text;
+                     }});
+    for (const SpecialFile& s : cases) {
+        WriteHelp("Skin1", "");
+        PlaceSpecialFile(path, s);
+        const size_t before = Lines().size();
+        const size_t reported = FileBytes(Card() + "/ErrorReport.txt").size();
+        WithinDeadline(std::string("NaviPrompt.xml as ") + s.what, [&] {
+            NaviPrompt_Unload();
+            NaviPrompt_Load(Top());
+        });
+        int reports = 0;
+        for (size_t i = before; i < Lines().size(); ++i) reports += Lines()[i].find("NaviPrompt.xml") != std::string::npos;
+        EXPECT_EQ(reports, 1) << s.what;
+        const std::string report = FileBytes(Card() + "/ErrorReport.txt").substr(reported);
+        EXPECT_NE(report.find(path), std::string::npos) << s.what << ": no line in the error report";
+        screen().RequestPrompt("A");
+        Tick(2500);
+        EXPECT_FALSE(FormShown(113)) << s.what;
+    }
 }

@@ -17,6 +17,7 @@
 #include "Source/Proxy/UserData.h"
 #include "platform/edbs/EDBS.h"
 #include "platform/vkl/VKL.h"
+#include "platform/vkl/VKL_Files.h"
 #include "tests/screens/navi/NaviScreens.h"
 
 namespace {
@@ -209,7 +210,7 @@ TEST_P(Backup, AnExportOfEverythingTellsEachKindOnALineThatStaysUntilClosed) {
     }
     UILib_Status::Instance().SetLanguage(1);
     // A camera file that cannot be written: its failure stands among the successes.
-    ASSERT_EQ(mkdir(CardFile("Eeye.tn.tmp").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(VKL_File_TemporaryOf(CardFile("Eeye.tn")).c_str(), 0755), 0);
     ASSERT_TRUE(OpenCell(91));
     Choose({kAddrBook, kCameras});
     ASSERT_TRUE(Run(kExport));
