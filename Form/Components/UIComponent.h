@@ -144,6 +144,9 @@ protected:
         return static_cast<uint32_t>((at + length + 1 + 3) / 4 * 4);
     }
     void SetVisibleFlag(uint8_t value) { visible_ = value ? 1 : 0; }
+    // Adds `a` (surface coordinates, inside the control) to the dirty list as it stands,
+    // without widening: what it covers leaves the list, what covers it keeps it out.
+    void KeepDirtyRect(const UIRect& a);
     // Stores `field = value` and invalidates when it changed.
     template <typename T>
     int Change(T& field, T value, int redrawMode) {

@@ -68,6 +68,57 @@ TEST_F(FormsTest, AnAreaInsideALaterOneIsDrawnAsPartOfIt) {
     EXPECT_TRUE(Near(Pixel(300, 140), kPanel1));   // the notice drawn again over the form
 }
 
+namespace {
+
+// A red mark put on the surface behind the framework's back: it stays until its pixel is drawn again.
+void Mark(int x, int y) {
+    GFX_Context* c = GFX_GetContext(FormManager::GetInstance().GetSurface());
+    GFX_SetClipRect(c, x, y, x, y);
+    static const int16_t all[8] = {0, 0, 799, 0, 799, 479, 0, 479};
+    GFX_SetColor(c, 255, 0, 0, 255);
+    GFX_FillPolygon(c, 4, all);
+    GFX_SetClipRect(c, 0, 0, -1, -1);
+}
+
+}  // namespace
+
+TEST_F(FormsTest, APopupShownAndHiddenRedrawsOnlyWhatItsControlsCover) {
+    // The overlay's rectangle is 400 x 200; its glass, wall and notice cover 160 x 56 twice and
+    // 360 x 40 of it. A pixel of its rectangle that no control covers is never drawn again.
+    Show(SKIN_FORM_Controls, 301);
+    Mark(10, 90);
+    const uint16_t bare = Pixel(300, 140);
+    const uint64_t covered = 2 * 160 * 56 + 360 * 40;
+    FormManager::UpdateCount at = fm().GetUpdateCount();
+    Show(SKIN_FORM_Overlay, 302);
+    EXPECT_EQ(fm().GetUpdateCount().pixels - at.pixels, covered);
+    EXPECT_TRUE(Near(Pixel(10, 90), 0xFF0000));
+    EXPECT_TRUE(Near(Pixel(300, 140), kPanel1));   // the notice
+    at = fm().GetUpdateCount();
+    ASSERT_EQ(fm().HideForm(SKIN_FORM_Overlay, 1), 0);
+    fm().Flush();
+    EXPECT_EQ(fm().GetUpdateCount().pixels - at.pixels, covered);
+    EXPECT_TRUE(Near(Pixel(10, 90), 0xFF0000));
+    EXPECT_EQ(Pixel(300, 140), bare);   // the notice gone
+}
+
+TEST_F(FormsTest, TwoAreasOfAFormThatOverlapAreDrawnAsTheyAreNotAsTheWholeForm) {
+    // What a control and a popup leave dirty on a form often overlap only partly: the update
+    // draws the two, not the whole form.
+    Show(SKIN_FORM_Controls, 301);
+    Mark(600, 400);
+    Form* controls = form(SKIN_FORM_Controls);
+    ASSERT_NE(controls, nullptr);
+    const FormManager::UpdateCount at = fm().GetUpdateCount();
+    controls->AddDirtyRect(UIRect{20, 100, 220, 120}, false);
+    controls->AddDirtyRect(UIRect{100, 110, 300, 140}, false);
+    fm().Flush();
+    const FormManager::UpdateCount after = fm().GetUpdateCount();
+    EXPECT_EQ(after.updates - at.updates, 1u);
+    EXPECT_EQ(after.pixels - at.pixels, uint64_t(200 * 20 + 200 * 30 - 120 * 10));
+    EXPECT_TRUE(Near(Pixel(600, 400), 0xFF0000));
+}
+
 TEST_F(FormsTest, LayersShowHideAndTheirFailures) {
     Show(SKIN_FORM_Controls, 301);
     EXPECT_EQ(fm().ShowForm(SKIN_FORM_Controls, 305, 0), -1);   // already shown
