@@ -57,6 +57,9 @@ public:
     virtual int AddChild(UIComponent* child);
     virtual int RemoveChild(UIComponent* child);
     virtual void Draw(GFX_Context* context);
+    // True when Draw sets every pixel of the control's rectangle whatever lay there: what
+    // was drawn under it in the same update need not be drawn.
+    virtual bool ReplacesItsRect() { return false; }
     virtual int AcceptsEvent(const UIEventRecord& record);
     // The attribute block of the form file, `size` bytes.
     virtual int Load(const uint8_t* data, uint32_t size);

@@ -1,6 +1,7 @@
 // Forms shown and hidden by layer, and what a screen update draws again.
 #include "FormsFixture.h"
 #include "Form/Components/Label.h"
+#include "Form/Components/PendingDrawList.h"
 
 using namespace formtest;
 
@@ -117,6 +118,74 @@ TEST_F(FormsTest, TwoAreasOfAFormThatOverlapAreDrawnAsTheyAreNotAsTheWholeForm) 
     EXPECT_EQ(after.updates - at.updates, 1u);
     EXPECT_EQ(after.pixels - at.pixels, uint64_t(200 * 20 + 200 * 30 - 120 * 10));
     EXPECT_TRUE(Near(Pixel(600, 400), 0xFF0000));
+}
+
+namespace {
+
+// A control that counts its draws and says whether it writes its whole rectangle.
+class Counted : public UIComponent {
+public:
+    Counted(UIRect r, bool replaces) : replaces_(replaces) {
+        SetRelLeft(r.left);
+        SetRelTop(r.top);
+        SetRelWidth(static_cast<int16_t>(r.right - r.left));
+        SetRelHeight(static_cast<int16_t>(r.bottom - r.top));
+    }
+    uint32_t GetType() const override { return 3; }
+    void Draw(GFX_Context*) override { ++draws; }
+    bool ReplacesItsRect() override { return replaces_; }
+    int draws = 0;
+
+private:
+    bool replaces_;
+};
+
+}  // namespace
+
+TEST_F(FormsTest, WhatAPlainBackgroundDrawnLaterCoversIsNotDrawnUnderIt) {
+    struct Case {
+        const char* what;
+        UIRect over;          // the later control's rectangle
+        UIRect overArea;      // the area it is drawn in
+        bool replaces, first;   // whether it writes its whole rectangle; whether it comes first
+        int underDraws;       // of the control under it, drawn in {100, 100, 200, 150}
+    } cases[] = {
+        {"covered by a plain background", {0, 0, 800, 480}, {50, 50, 300, 200}, true, false, 0},
+        {"the background's area only part of it", {0, 0, 800, 480}, {150, 50, 300, 200}, true, false, 1},
+        {"the background's own rectangle only part of it", {120, 0, 800, 480}, {0, 0, 800, 480}, true, false, 1},
+        {"a control that blends over it", {0, 0, 800, 480}, {0, 0, 800, 480}, false, false, 1},
+        {"the background drawn before it", {0, 0, 800, 480}, {0, 0, 800, 480}, true, true, 1},
+    };
+    ASSERT_NE(fm().GetSurface(), nullptr);
+    GFX_Context* context = GFX_GetContext(fm().GetSurface());
+    for (const Case& c : cases) {
+        Counted under(UIRect{100, 100, 200, 150}, false), over(c.over, c.replaces);
+        PendingDrawList pending;
+        DrawList entries;
+        const DrawEntry u{&under, UIRectList(1, UIRect{100, 100, 200, 150})}, o{&over, UIRectList(1, c.overArea)};
+        entries.push_back(c.first ? o : u);
+        entries.push_back(c.first ? u : o);
+        pending.Append(entries);
+        pending.DrawAll(context);
+        EXPECT_EQ(under.draws, c.underDraws) << c.what;
+        EXPECT_EQ(over.draws, 1) << c.what;
+    }
+}
+
+TEST_F(FormsTest, APictureOfOnePlainColourWritesItsWholeRectangle) {
+    Show(SKIN_FORM_Controls, 301);
+    UIComponent* image = Control<UIComponent>(SKIN_FORM_Controls, SKIN_CTRL_Controls_Image);
+    UIComponent* button = Control<UIComponent>(SKIN_FORM_Controls, SKIN_CTRL_Controls_Button);
+    ASSERT_NE(image, nullptr);
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(image->ReplacesItsRect());   // the panel colour, filled
+    EXPECT_FALSE(button->ReplacesItsRect());
+    image->SetDrawMode(1, 0);   // blended
+    EXPECT_FALSE(image->ReplacesItsRect());
+    image->SetDrawMode(0, 0);
+    image->SetVisible(0, 0);
+    EXPECT_FALSE(image->ReplacesItsRect());
+    image->SetVisible(1, 0);
 }
 
 TEST_F(FormsTest, LayersShowHideAndTheirFailures) {
