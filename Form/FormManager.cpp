@@ -238,10 +238,13 @@ int FormManager::ShowForm(int32_t formIndex, int32_t layer, int32_t effect) {
             over = shown_.size() > 1;
         }
         if (over) {
-            // A form laid over the ones on screen: its area is drawn anew, the forms under
-            // it first, and nothing outside it changes.
+            // A form laid over the ones on screen: what its controls cover is drawn anew, the
+            // forms under it first, and nothing outside it changes. A popup's rectangle may be
+            // the whole screen (it takes every touch) while it draws only its panel.
             form->Invalidate(2);
-            Expose(form->GetAbsoluteRect());
+            const UIRectList covered = Covered(form);
+            form->GetDirtyList().assign(covered.begin(), covered.end());
+            for (const UIRect& r : covered) Expose(r);
         } else {
             // Everything is drawn anew, from the lowest layer up, over a cleared surface:
             // what earlier passes left waiting is drawn over anyway.
@@ -289,8 +292,25 @@ int FormManager::HideForm(int32_t formIndex, int32_t refresh) {
         capturedForm_ = nullptr;
         capturedId_ = -1;
     }
-    Expose(form->GetAbsoluteRect());
+    for (const UIRect& r : Covered(form)) Expose(r);
     return 0;
+}
+
+UIRectList FormManager::Covered(Form* form) {
+    // The form draws nothing of its own and its controls are clipped to it: the screen it
+    // changes is what its visible controls cover.
+    UIRectList covered;
+    for (size_t i = 0; i < form->GetChildCount(); ++i) {
+        const UIComponent* c = form->GetChildAt(i);
+        if (!c->IsVisible()) continue;
+        const UIRect r = c->GetAbsoluteRect();
+        if (r.Empty() || std::any_of(covered.begin(), covered.end(), [&](const UIRect& k) { return k.Contains(r); }))
+            continue;
+        covered.erase(std::remove_if(covered.begin(), covered.end(), [&](const UIRect& k) { return r.Contains(k); }),
+                      covered.end());
+        covered.push_back(r);
+    }
+    return covered;
 }
 
 int32_t FormManager::GetShownLayer(int32_t formIndex) {

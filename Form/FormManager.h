@@ -116,6 +116,8 @@ private:
     // The area of a form that leaves the screen: cleared, and drawn again by
     // the forms that stay.
     void Expose(const UIRect& area);
+    // The areas a form's visible controls cover, none inside another.
+    static UIRectList Covered(Form* form);
     void CountArea(const UIRect& area);
 
     ShownMap shown_;

@@ -46,7 +46,9 @@ using ListControls::RowPicture;
 using ListControls::Select;
 UIComponent* ControlOf(Cell* s, uint32_t id) { return ListControls::Of(s, id); }
 MultiTextButton* RowOf(Cell* s, int32_t i) { return ListControls::RowOf(s, Cell_ListSrchName::ROW + static_cast<uint32_t>(i)); }
-void ShowControl(Cell* s, uint32_t id, bool shown, int redraw) { ListControls::Show(s, id, shown, redraw); }
+// A row's picture or button shown or hidden draws its own area again (with what lies over or
+// under it), not the whole form: a new page leaves the rest of the list as it was.
+void ShowRowControl(Cell* s, uint32_t id, bool shown) { ListControls::Show(s, id, shown, 1); }
 void SetImageOf(Cell* s, uint32_t id, int32_t image) { ListControls::Image(s, id, image); }
 
 // A GBK text cut to at most `bytes` - 1 bytes without splitting a character.
@@ -202,7 +204,7 @@ void Cell_ListSrchName::FillPage() {
     memset(records, 0, sizeof records);
     Library->GetPageItems(records, ROWS, nullptr);
     for (int32_t i = 0; i < static_cast<int32_t>(ROWS); ++i) {
-        ShowControl(this, DIRECTION + static_cast<uint32_t>(i), ShowPois != 0, 2);
+        ShowRowControl(this, DIRECTION + static_cast<uint32_t>(i), ShowPois != 0);
         if (ShowPois) {
             PoiRow(i, records[i]);
         } else {
@@ -228,8 +230,8 @@ MultiTextButton* Cell_ListSrchName::StartRow(int32_t i, const PlaceRecord& r, ui
     }
     if (r.name[0] == '\0') {
         ClearRow(row);
-        ShowControl(this, image + k, false, 2);
-        ShowControl(this, button + k, false, 2);
+        ShowRowControl(this, image + k, false);
+        ShowRowControl(this, button + k, false);
         return nullptr;
     }
     row->SetVisible(1, 1);
@@ -240,8 +242,8 @@ MultiTextButton* Cell_ListSrchName::StartRow(int32_t i, const PlaceRecord& r, ui
     row->SetText5(key);
     row->SetHighlightStyle(kRowMarkStyle);
     RowPicture(row, kFirstRowImage + i);
-    ShowControl(this, image + k, true, 2);
-    ShowControl(this, button + k, true, 2);
+    ShowRowControl(this, image + k, true);
+    ShowRowControl(this, button + k, true);
     return row;
 }
 
@@ -272,10 +274,10 @@ void Cell_ListSrchName::RoadRow(int32_t i, const PlaceRecord& r) {
 void Cell_ListSrchName::ShowEmpty() {
     for (uint32_t i = 0; i < ROWS; ++i) {
         ClearRow(RowOf(this, static_cast<int32_t>(i)));
-        ShowControl(this, CROSS + i, false, 2);
-        ShowControl(this, MARKER + i, false, 2);
-        ShowControl(this, DIRECTION + i, false, 2);
-        ShowControl(this, GUIDE + i, false, 2);
+        ShowRowControl(this, CROSS + i, false);
+        ShowRowControl(this, MARKER + i, false);
+        ShowRowControl(this, DIRECTION + i, false);
+        ShowRowControl(this, GUIDE + i, false);
     }
     Enable(this, PAGE_UP, false);
     Enable(this, PAGE_DOWN, false);

@@ -69,6 +69,14 @@ UIComponent* Form::FindChild(uint32_t id) {
     return it == controls_.end() ? nullptr : it->second;
 }
 
+void Form::AddDirtyRect(const UIRect& rect, bool propagate) {
+    if (propagate) {
+        UIComponent::AddDirtyRect(rect, propagate);
+        return;
+    }
+    KeepDirtyRect(rect.Empty() ? GetAbsoluteRect() : GetAbsoluteRect().Intersect(rect));
+}
+
 UIComponent* Form::CreateComponent(uint32_t type, uint32_t id, uint32_t order, uint32_t state,
                                    uint32_t drawMode, uint8_t alpha) {
     if (UIComponent* existing = FindChild(id)) return existing;

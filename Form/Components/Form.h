@@ -27,6 +27,10 @@ public:
     int LoadAttributes(const uint8_t* data, uint32_t size) override;
     uint32_t SaveAttributes(uint8_t* buffer) override;
     UIComponent* FindChild(uint32_t id) override;
+    // The form's own list keeps every area as it came: the screen update takes the areas
+    // of all forms apart itself, and a control is drawn whole by its own widening. Widening
+    // the form's list would redraw the whole form for two areas that touch.
+    void AddDirtyRect(const UIRect& rect, bool propagate) override;
     virtual UIComponent* CreateComponent(uint32_t type, uint32_t id, uint32_t order, uint32_t state,
                                          uint32_t drawMode, uint8_t alpha);
 

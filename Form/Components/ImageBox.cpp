@@ -27,6 +27,12 @@ void ImageBox::Draw(GFX_Context* context) {
                   overlayMode_, overlayAlpha_, overlayExtra_);
 }
 
+bool ImageBox::ReplacesItsRect() {
+    if (!IsVisible() || image_ == -1) return false;
+    ImageResource* image = ResourceManager::GetInstance().GetImage(image_);
+    return image && image->Replaces(GetDrawMode());
+}
+
 int ImageBox::Setup(int16_t left, int16_t top, int16_t width, int16_t height, int32_t image,
                     uint8_t visible) {
     SetRelLeft(left);

@@ -13,6 +13,7 @@ public:
     ~ImageBox() override {}
 
     void Draw(GFX_Context* context) override;
+    bool ReplacesItsRect() override;
     uint32_t GetType() const override { return 2; }
     ImageBox* AsImageBox() override { return this; }
     int LoadAttributes(const uint8_t* data, uint32_t size) override;

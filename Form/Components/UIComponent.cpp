@@ -1,5 +1,7 @@
 #include "Form/Components/UIComponent.h"
 
+#include <algorithm>
+
 #include "Cell/UICheck.h"
 #include "Cell/UIMutexLock.h"
 #include "Form/Components/TouchTargets.h"
@@ -122,6 +124,16 @@ void UIComponent::AddDirtyRect(const UIRect& rect, bool propagate) {
     GetRoot()->CollectOverlapping(hits, a, threshold);
     for (UIComponent* c : hits)
         if (c != this) c->AddDirtyRect(a, false);
+}
+
+void UIComponent::KeepDirtyRect(const UIRect& a) {
+    if (a.Empty()) return;
+    if (redrawMode_ != 2) redrawMode_ = 1;
+    for (const UIRect& d : dirty_)
+        if (d.Contains(a)) return;
+    dirty_.erase(std::remove_if(dirty_.begin(), dirty_.end(), [&](const UIRect& d) { return a.Contains(d); }),
+                 dirty_.end());
+    dirty_.push_back(a);
 }
 
 int UIComponent::RegisterTouch() {

@@ -57,6 +57,9 @@ public:
     virtual int AddChild(UIComponent* child);
     virtual int RemoveChild(UIComponent* child);
     virtual void Draw(GFX_Context* context);
+    // True when Draw sets every pixel of the control's rectangle whatever lay there: what
+    // was drawn under it in the same update need not be drawn.
+    virtual bool ReplacesItsRect() { return false; }
     virtual int AcceptsEvent(const UIEventRecord& record);
     // The attribute block of the form file, `size` bytes.
     virtual int Load(const uint8_t* data, uint32_t size);
@@ -144,6 +147,9 @@ protected:
         return static_cast<uint32_t>((at + length + 1 + 3) / 4 * 4);
     }
     void SetVisibleFlag(uint8_t value) { visible_ = value ? 1 : 0; }
+    // Adds `a` (surface coordinates, inside the control) to the dirty list as it stands,
+    // without widening: what it covers leaves the list, what covers it keeps it out.
+    void KeepDirtyRect(const UIRect& a);
     // Stores `field = value` and invalidates when it changed.
     template <typename T>
     int Change(T& field, T value, int redrawMode) {

@@ -12,6 +12,11 @@ public:
     virtual bool Select(int32_t index) = 0;
     virtual void Draw(GFX_Context* context, const ResourceRect& rect, uint32_t mode, uint8_t alpha,
                       int16_t extra) = 0;
+    // True when a draw in `mode` sets every pixel of its rectangle, whatever was there.
+    virtual bool Replaces(uint32_t mode) const {
+        (void)mode;
+        return false;
+    }
     virtual int32_t GetWidth() const { return 0; }
     virtual int32_t GetHeight() const { return 0; }
 };

@@ -11,6 +11,13 @@ bool PatternResource::Select(int32_t index) {
     return record_ != nullptr;
 }
 
+bool PatternResource::Replaces(uint32_t mode) const {
+    if (!record_ || mode != 0) return false;
+    uint32_t color = 0;
+    GFX_GetPaletteColor(ResourceManager::GetInstance().GetPalette()->GetDescriptor(), record_->colorIndex, &color);
+    return color != GFX_NOT_PLAIN_COLOR;
+}
+
 void PatternResource::Draw(GFX_Context* context, const ResourceRect& rect, uint32_t mode,
                            uint8_t alpha, int16_t /*extra*/) {
     if (!record_) {

@@ -10,6 +10,8 @@ public:
     bool Select(int32_t index) override;
     void Draw(GFX_Context* context, const ResourceRect& rect, uint32_t mode, uint8_t alpha,
               int16_t extra) override;
+    // A plain colour filled in mode 0 is written, not blended (the transparent entry too).
+    bool Replaces(uint32_t mode) const override;
 
 private:
     const RssPattern* record_ = nullptr;

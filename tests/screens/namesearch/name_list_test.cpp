@@ -78,6 +78,18 @@ TEST_P(NameList, APageTurnDrawsTheRowsNotTheWholeScreen) {
     EXPECT_LT(after.pixels - before.pixels, 800u * 480u);
 }
 
+TEST_P(NameList, TheFirstPageDrawsTheScreenOnceAndThenItsRows) {
+    // The list goes up whole with the searching notice; the answer's rows, their direction
+    // pictures and Guide buttons then draw their own areas, not the whole screen a second time.
+    const FormManager::UpdateCount before = FormManager::GetInstance().GetUpdateCount();
+    Open("停车场", kEverywhere);
+    FormManager::GetInstance().Flush();
+    const FormManager::UpdateCount after = FormManager::GetInstance().GetUpdateCount();
+    ASSERT_EQ(FilledRows(), 5);
+    EXPECT_GE(after.updates - before.updates, 2u);
+    EXPECT_LT(after.pixels - before.pixels, 2u * 800u * 480u);
+}
+
 TEST_P(NameList, NothingFoundAsksForTheCloudOncePerTabSwitch) {
     SpyNameList& list = Open("无此地名", kBeijing);
     EXPECT_EQ(FilledRows(), 0);
