@@ -163,16 +163,30 @@ TEST_P(NearbyList, TheRadiusPopupMarksTheRadiusInUseAndAChoiceSearchesAgain) {
 }
 
 // A search that finds nothing says so on the notice channel besides the empty page; one that
-// finds places does not. Filling stations lie near home, none within 500 m; without guidance
-// there is no route to search along.
+// finds places does not. Filling stations lie near home, none within 500 m; none is named by
+// a keyword of Latin letters; without guidance there is no route to search along.
 TEST_P(NearbyList, ASearchThatFindsNothingSaysSo) {
     Open(kFilling);
     uint32_t total = 0;
     Lib(7)->GetTotalCount(&total);
     ASSERT_GT(total, 0u);
     EXPECT_NE(CellFW::GetMessageTextId(0), 18u);
+    ASSERT_TRUE(Tap(kKeyword));
+    UILib_KeyBoard::Instance().SetInputText("zq");
+    size_t from = ModelEventCount();
+    PostUI(KeyboardStandIn::GO_BACK);
+    ASSERT_GE(WaitModel(ME_SF_FILTER_DONE, from), 0);
+    ASSERT_TRUE(Answered(7));
+    EXPECT_EQ(std::string(RowAt(0)->GetText1().c_str()), "");
+    EXPECT_EQ(CellFW::GetMessageTextId(0), 18u);
+    EXPECT_TRUE(Pressable(kClear));
+    from = ModelEventCount();
+    ASSERT_TRUE(Tap(kClear));
+    ASSERT_GE(WaitModel(ME_SF_SEARCH_DONE, from), 0);
+    ASSERT_TRUE(Answered(7));
+
     ASSERT_TRUE(Tap(kRadius));
-    const size_t from = ModelEventCount();
+    from = ModelEventCount();
     ASSERT_TRUE(Tap(kPopup0 + 4));   // 500 m
     ASSERT_GE(WaitModel(ME_SF_SEARCH_DONE, from), 0);
     ASSERT_TRUE(Answered(7));
