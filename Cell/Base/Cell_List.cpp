@@ -91,7 +91,8 @@ int Cell_List::OnSearchDone() {
     if (total == 0) {
         ShowEmpty();
         OnNoResult();
-        if (status.SearchMode == 25 || status.SearchMode == 26) ShowMessage(MSG_CHANNEL_NOTICE, kTextNoResult, MSG_NO_TAG);
+        if (TellsNoResult || status.SearchMode == 25 || status.SearchMode == 26)
+            ShowMessage(MSG_CHANNEL_NOTICE, kTextNoResult, MSG_NO_TAG);
         return 0;
     }
     if (Library->RecalcPages() != 0) {
@@ -110,8 +111,11 @@ int Cell_List::OnFilterDone() {
         UICheckFailed(kSource, 228);
         return 0;
     }
+    // The answer is in: a filter that finds nothing must not leave the list waiting.
+    Library->SetDeferredPending(false);
     if (total == 0) {
         ShowEmpty();
+        if (TellsNoResult) ShowMessage(MSG_CHANNEL_NOTICE, kTextNoResult, MSG_NO_TAG);
         return 0;
     }
     if (Library->RecalcPagesB() != 0) {

@@ -65,6 +65,10 @@ protected:
     uint8_t ReloadFlag = 1;
     uint8_t PopupShown = 0;
     uint8_t AreaPopup = 0;
+    // Set by the place searches a driver starts from a menu (category, nearby, outlets,
+    // charging): a search or keyword filter of theirs that finds nothing says so, not only
+    // grey rows.
+    bool TellsNoResult = false;
     // Where the distances of the rows are measured from.
     int32_t RefPosition[2] = {0, 0};
 

@@ -11,6 +11,7 @@ struct PlaceRecord;
 
 class Cell_ListSrchByCate : public Cell_List {
 public:
+    Cell_ListSrchByCate() { TellsNoResult = true; }
     enum : uint32_t {
         FORM = 66,
         GUIDE_0 = 0x42000001,   // 5

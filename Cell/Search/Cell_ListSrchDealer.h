@@ -15,6 +15,7 @@ class UIComponent;
 
 class Cell_ListSrchDealer : public Cell_List {
 public:
+    Cell_ListSrchDealer() { TellsNoResult = true; }
     enum : uint32_t {
         FORM = 67,
         GO_TO_MAP = 0x43000001,

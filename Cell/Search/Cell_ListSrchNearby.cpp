@@ -56,6 +56,7 @@ Cell_ListSrchNearby::Cell_ListSrchNearby()
     : CentreKind(UILib_Common::Instance().NearbySource),
       RadiusLabel(kNearbyRadii[kDefaultEntry].label),
       ChargingRadiusLabel(kChargingRadii[kDefaultEntry].label) {
+    TellsNoResult = true;
     std::memset(&NearbyCond, 0, sizeof NearbyCond);
     NearbyCond.secondCode = 150;
     NearbyCond.wordC = static_cast<uint32_t>(kNearbyRadii[kDefaultEntry].metres);

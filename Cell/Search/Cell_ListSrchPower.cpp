@@ -30,7 +30,10 @@ UIString TextOf(int32_t id) {
 
 }  // namespace
 
-Cell_ListSrchPower::Cell_ListSrchPower() { std::memset(&Condition_, 0, sizeof Condition_); }
+Cell_ListSrchPower::Cell_ListSrchPower() {
+    TellsNoResult = true;
+    std::memset(&Condition_, 0, sizeof Condition_);
+}
 
 UIComponent* Cell_ListSrchPower::Control(uint32_t id) {
     Form* f = GetForm(FORM);

@@ -45,6 +45,7 @@ const Cell_ListSrchPowerNearby::Radius Cell_ListSrchPowerNearby::kRadii[RADII] =
     {100000, "100 km"}, {50000, "50 km"}, {20000, "20 km"}, {10000, "10 km"}, {5000, "5 km"}};
 
 Cell_ListSrchPowerNearby::Cell_ListSrchPowerNearby() : RadiusLabel("20 km") {
+    TellsNoResult = true;
     std::memset(&Condition_, 0, sizeof Condition_);
     Condition_.radius = 20000;
     Condition_.word108 = 50000;

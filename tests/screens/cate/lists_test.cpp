@@ -162,6 +162,51 @@ TEST_P(NearbyList, TheRadiusPopupMarksTheRadiusInUseAndAChoiceSearchesAgain) {
     EXPECT_FALSE(FormShown(75));
 }
 
+// A search that finds nothing says so on the notice channel besides the empty page; one that
+// finds places does not. Filling stations lie near home, none within 500 m; none is named by
+// a keyword of Latin letters; without guidance there is no route to search along.
+TEST_P(NearbyList, ASearchThatFindsNothingSaysSo) {
+    Open(kFilling);
+    uint32_t total = 0;
+    Lib(7)->GetTotalCount(&total);
+    ASSERT_GT(total, 0u);
+    EXPECT_NE(CellFW::GetMessageTextId(0), 18u);
+    ASSERT_TRUE(Tap(kKeyword));
+    UILib_KeyBoard::Instance().SetInputText("zq");
+    size_t from = ModelEventCount();
+    PostUI(KeyboardStandIn::GO_BACK);
+    ASSERT_GE(WaitModel(ME_SF_FILTER_DONE, from), 0);
+    ASSERT_TRUE(Answered(7));
+    EXPECT_EQ(std::string(RowAt(0)->GetText1().c_str()), "");
+    EXPECT_EQ(CellFW::GetMessageTextId(0), 18u);
+    EXPECT_TRUE(Pressable(kClear));
+    from = ModelEventCount();
+    ASSERT_TRUE(Tap(kClear));
+    ASSERT_GE(WaitModel(ME_SF_SEARCH_DONE, from), 0);
+    ASSERT_TRUE(Answered(7));
+
+    ASSERT_TRUE(Tap(kRadius));
+    from = ModelEventCount();
+    ASSERT_TRUE(Tap(kPopup0 + 4));   // 500 m
+    ASSERT_GE(WaitModel(ME_SF_SEARCH_DONE, from), 0);
+    ASSERT_TRUE(Answered(7));
+    Lib(7)->GetTotalCount(&total);
+    ASSERT_EQ(total, 0u);
+    EXPECT_EQ(CellFW::GetMessageTextId(0), 18u);
+    EXPECT_EQ(Text(0x40000015), "0");
+    EXPECT_EQ(Text(0x40000016), "0");
+    CloseScreens();
+
+    ASSERT_FALSE(UILib_Route::Instance().IsGuiding());
+    UILib_Common::Instance().NearbySource = 3;
+    Open(0xF004);
+    EXPECT_EQ(Screen()->GetNearbyCondition().mode, 1u);
+    Lib(7)->GetTotalCount(&total);
+    ASSERT_EQ(total, 0u);
+    EXPECT_EQ(CellFW::GetMessageTextId(0), 18u);
+    EXPECT_EQ(std::string(RowAt(0)->GetText1().c_str()), "");
+}
+
 TEST_P(NearbyList, AKeywordNarrowsTheCategoryWithoutANewSearchAndClearingItSearchesAgain) {
     Open(kFilling);
     uint32_t all = 0;
@@ -458,4 +503,17 @@ TEST_P(NearbyList, ChargingRowsShowTheStationsOwnTexts) {
     });
     // Name, address, telephone and distance are all drawn, none over another.
     for (uint32_t i = 0; i < page.size(); ++i) EXPECT_EQ(TextsApart(0x40000010 + i), 4) << "row " << i;
+}
+
+// A category that the area does not hold: the empty page and the no-result notice.
+TEST_P(CategoryList, ACategoryTheAreaDoesNotHoldSaysSo) {
+    UILib_Common::Instance().SearchCategory = 0x0001;
+    ASSERT_TRUE(OpenCell(28));
+    ASSERT_TRUE(Answered(6));
+    uint32_t total = 1;
+    Lib(6)->GetTotalCount(&total);
+    ASSERT_EQ(total, 0u);
+    EXPECT_EQ(CellFW::GetMessageTextId(0), 18u);
+    EXPECT_EQ(std::string(RowAt(0)->GetText1().c_str()), "");
+    EXPECT_FALSE(Visible(0x42000001));
 }

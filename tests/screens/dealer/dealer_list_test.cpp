@@ -186,6 +186,26 @@ TEST_P(DealerList, EachCellHasItsHeadingLineAndBrand) {
     EXPECT_EQ(UILib_Common::Instance().GetDealerCode(), 0xFFFF);
 }
 
+// The outlets of an area that has none: the empty page and the no-result notice; Beijing's
+// are found without it.
+TEST_P(DealerList, AnAreaWithoutOutletsSaysSo) {
+    struct {
+        int32_t area;
+        bool found;
+    } const cases[] = {{kBeijing, true}, {0x44010000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.area);
+        UILib_Common::Instance().SetCurrentAreaCode(c.area);
+        Open(38);
+        uint32_t total = 0;
+        UILib_SearchMgr::Instance().GetLibrary(15)->GetTotalCount(&total);
+        ASSERT_EQ(total > 0, c.found);
+        EXPECT_EQ(CellFW::GetMessageTextId(0) == 18u, !c.found);
+        if (!c.found) EXPECT_EQ(Text(L::PAGES), "0");
+        CloseScreens();
+    }
+}
+
 TEST_P(DealerList, WithThePointDetailModeARowOpensThePointDetail) {
     Open(37);
     ASSERT_TRUE(Pressable(L::ROW_0 + 1));

@@ -103,6 +103,17 @@ TEST_P(PowerLists, TheStationsOfTheAreaAreListedFiveAPage) {
 
 // Each text of a station's item is the field it names: the telephone is the station's
 // telephone (not its opening hours), on the page and read off it alike.
+// A district of Guangzhou holds no charging station: the empty page and the no-result notice.
+TEST_P(PowerLists, AnAreaWithoutStationsSaysSo) {
+    UILib_Common::Instance().SetCurrentAreaCode(0x44010003);
+    ASSERT_TRUE(Open(41));
+    uint32_t total = 1;
+    UILib_SearchMgr::Instance().GetLibrary(28)->GetTotalCount(&total);
+    ASSERT_EQ(total, 0u);
+    EXPECT_EQ(CellFW::GetMessageTextId(0), 18u);
+    EXPECT_EQ(Text(0x4400000C), "0");
+}
+
 TEST_P(PowerLists, AStationsItemCarriesItsOwnTelephone) {
     ASSERT_TRUE(Open(41));
     UILib_SearchBase* stations = UILib_SearchMgr::Instance().GetLibrary(28);
