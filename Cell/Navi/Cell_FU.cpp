@@ -70,7 +70,12 @@ Cell_FU::Cell_FU() {
 }
 
 void Cell_FU::SetVisibleOn(int32_t form, uint32_t id, bool on) {
-    if (UIComponent* c = ControlOn(this, form, id)) c->SetVisible(on ? 1 : 0, 1);
+    UIComponent* c = ControlOn(this, form, id);
+    if (!c) return;
+    // A button under an open panel stays there until the panel gives it back.
+    if (form == FU_FORM && on && IsCovered(id)) return;
+    c->SetVisible(on ? 1 : 0, 1);
+    if (on && form == FU_FORM) KeepUnderOpenPanels();
 }
 
 bool Cell_FU::Guiding() { return Route().IsGuiding(); }
@@ -308,12 +313,12 @@ void Cell_FU::CloseFuncPanel() {
     if (PanelTimer) KillTimer(PanelTimer);
     PanelTimer = 0;
     if (!FuncPanelOpen) return;
+    FuncPanelOpen = 0;   // what comes back below is no longer put under it
     SetVisibleOn(FU_FORM, kStopButton, false);
     SetVisibleOn(FU_FORM, kOwnCamera, Status().Block.SettingByte38 != 0);
     UncoverMapButtons(FU_FUNC_FORM);
     if (SecondSkin()) ShowRoadBlock();
     HideForm(FU_FUNC_FORM, 1);
-    FuncPanelOpen = 0;
     UpdateParkingButton();
     UpdateRoadNames();
     UpdatePetrolButton();

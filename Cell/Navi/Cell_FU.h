@@ -116,6 +116,8 @@ public:
     // be seen there and take none of their taps) and gives them back when it closes.
     void CoverMapButtons(int32_t panelForm);
     void UncoverMapButtons(int32_t panelForm);
+    // Guidance shows and moves map buttons while a panel is open: they go under it as well.
+    void KeepUnderOpenPanels();
     void ToggleBubbleStrip();
     void UpdateVolumeButton() { RefreshVolumeButton(); }
     void OpenVolumePanel();
@@ -153,6 +155,7 @@ private:
     };
     CoveredButton Covered[24] = {};
     uint32_t CoveredCount = 0;
+    bool IsCovered(uint32_t id) const;
     uint8_t BirdMapToggle = 0;
     int32_t SavedLayoutMode = 0;
     uint32_t LayoutTimer = 0;    // 0x1001C

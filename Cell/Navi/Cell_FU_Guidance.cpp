@@ -94,7 +94,7 @@ void Cell_FU::UpdateNextTurn() {
     b->SetPicture(UILib_Common::GetManeuverIcon(m.category, Flags(m), Direction(m), 0));
     UIString distance;
     b->SetText1(UILib_Common::FormatDistance(distance, 0, Distance(m)), 1);
-    if (NextTurnShown) b->SetVisible(Distance(m) != 0 && Flags(m) != 0 ? 1 : 0, 1);
+    if (NextTurnShown) SetVisibleOn(FU_FORM, kNextTurn, Distance(m) != 0 && Flags(m) != 0);
 }
 
 void Cell_FU::UpdateSecondTurn() {
@@ -110,7 +110,9 @@ void Cell_FU::UpdateSecondTurn() {
     UIComponent* remaining = Plain(this, kRemaining);
     if (!remaining) return;
     const int16_t y = RemainingTopOf(shown ? 19 : 18);
-    if (remaining->GetRelTop() != y) remaining->SetRelTop(y);
+    if (remaining->GetRelTop() == y) return;
+    remaining->SetRelTop(y);
+    KeepUnderOpenPanels();
 }
 
 void Cell_FU::UpdateNextRoad() {

@@ -21,6 +21,7 @@ constexpr uint32_t kBubbleTimer = 0x10028;
 constexpr uint32_t kSpeed = 0x6000012, kRoad = 0x6000013, kBackdrop = 0x6000001, kRemaining = 0x6000014,
                    kCondition = 0x600000E, kVolumeButton = 0x600001B;
 const char kSource[] = "..\\Cell\\Cell_FU.cpp";
+constexpr int32_t kSimForm = 5, kLayoutForm = 76, kLayoutForm2 = 77;
 
 UILib_Status& Status() { return UILib_Status::Instance(); }
 
@@ -138,6 +139,12 @@ void Cell_FU::HideRoadBlock() {
     }
 }
 
+bool Cell_FU::IsCovered(uint32_t id) const {
+    for (uint32_t i = 0; i < CoveredCount; ++i)
+        if (Covered[i].id == id) return true;
+    return false;
+}
+
 void Cell_FU::CoverMapButtons(int32_t panelForm) {
     Form* panel = GetForm(panelForm);
     Form* map = GetForm(FU_FORM);
@@ -154,22 +161,33 @@ void Cell_FU::CoverMapButtons(int32_t panelForm) {
             const UIComponent* p = panel->GetChildAt(k);
             under = p->IsVisible() && overlap(c, p);
         }
-        if (!under || CoveredCount == sizeof Covered / sizeof Covered[0]) continue;
+        if (!under || IsCovered(c->GetID()) || CoveredCount == sizeof Covered / sizeof Covered[0]) continue;
         c->SetVisible(0, 1);
         Covered[CoveredCount++] = {panelForm, c->GetID()};
     }
 }
 
+void Cell_FU::KeepUnderOpenPanels() {
+    if (FuncPanelOpen) CoverMapButtons(FU_FUNC_FORM);
+    if (SimPanelOpen) CoverMapButtons(kSimForm);
+    if (LayoutPanelOpen) CoverMapButtons(Status().AssistMapOn ? kLayoutForm : kLayoutForm2);
+    if (VolumePanelOpen) CoverMapButtons(VolumeForm());
+}
+
 void Cell_FU::UncoverMapButtons(int32_t panelForm) {
-    uint32_t kept = 0;
+    uint32_t kept = 0, given = 0;
+    uint32_t back[sizeof Covered / sizeof Covered[0]];
     for (uint32_t i = 0; i < CoveredCount; ++i) {
         if (Covered[i].panel == panelForm) {
-            SetVisibleOn(FU_FORM, Covered[i].id, true);
+            back[given++] = Covered[i].id;
         } else {
             Covered[kept++] = Covered[i];
         }
     }
     CoveredCount = kept;
+    // Shown directly: the panel may still count as open while it closes.
+    for (uint32_t i = 0; i < given; ++i)
+        if (UIComponent* c = ControlAt(FU_FORM, back[i])) c->SetVisible(1, 1);
 }
 
 // ---- Bubble strip ---------------------------------------------------------------------

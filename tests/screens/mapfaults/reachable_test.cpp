@@ -75,6 +75,29 @@ protected:
         }
         return over;
     }
+    // "map button over panel control" for every shown button of the map lying over a
+    // shown control of an open panel: a driver would see it there and miss the panel's.
+    std::string OverPanels() {
+        std::string over;
+        FormManager& forms = FormManager::GetInstance();
+        Form* mapForm = forms.GetForm(FU_FORM);
+        for (int32_t panel : {int32_t{FU_FUNC_FORM}, 5, 47, 48, 76, 77}) {
+            Form* form = FormShown(static_cast<uint32_t>(panel)) ? forms.GetForm(panel) : nullptr;
+            for (size_t i = 0; form && mapForm && i < mapForm->GetChildCount(); ++i) {
+                UIComponent* c = mapForm->GetChildAt(i);
+                if (!c->IsVisible() || (!c->AsButton() && !c->AsMultiTextButton())) continue;
+                for (size_t k = 0; k < form->GetChildCount(); ++k) {
+                    UIComponent* p = form->GetChildAt(k);
+                    if (p->IsVisible() && c->GetLeft() < p->GetLeft() + p->GetWidth() &&
+                        p->GetLeft() < c->GetLeft() + c->GetWidth() && c->GetTop() < p->GetTop() + p->GetHeight() &&
+                        p->GetTop() < c->GetTop() + c->GetHeight())
+                        over += " " + Hex(static_cast<int32_t>(c->GetID())) + " over " +
+                                Hex(static_cast<int32_t>(p->GetID()));
+                }
+            }
+        }
+        return over;
+    }
     // The map shown again in `layout`, then one of its panels.
     void Reshow(int32_t layout) {
         UILib_Status::Instance().SetMapLayoutMode(static_cast<uint8_t>(layout));
@@ -156,6 +179,48 @@ TEST_P(MapReachable, WhatAPanelCoveredComesBackWhenItClosesByItself) {
         EXPECT_EQ(ShownMapForms(), " 6") << c.panel;
         EXPECT_TRUE(Visible(FU_CLOCK_BUTTON)) << c.panel;
         EXPECT_TRUE(Visible(0x6000000)) << c.panel;   // the charging stations
+    }
+}
+
+// Guidance keeps showing and moving the remaining-route block while a panel is open (the
+// side column shown with it hides the second manoeuvre, which moves the block): it goes
+// under the panel as well and comes back when the panel closes.
+TEST_P(MapReachable, GuidanceUpdatesPutNothingOverAnOpenPanel) {
+    WithChargingStations();
+    ToMap(false);
+    ASSERT_TRUE(GuideTrip());
+    Reshow(0);
+    auto update = [this] {
+        for (uint32_t event : {277u, 323u}) {
+            PostModel(event);
+            Pump();
+        }
+    };
+    struct Case {
+        const char* panel;
+        void (*open)(Cell_FU&);
+        void (*close)(Cell_FU&);
+    } cases[] = {
+        {"function", [](Cell_FU& m) { m.GoNormalMap(); }, [](Cell_FU& m) { m.RestoreNormalButtons(); }},
+        {"volume", [](Cell_FU& m) { m.OpenVolumePanel(); }, [](Cell_FU& m) { m.CloseVolumePanel(); }},
+        {"layout", [](Cell_FU& m) { m.OpenLayoutPanel(); }, [](Cell_FU& m) { m.CloseLayoutPanel(); }},
+    };
+    for (const Case& c : cases) {
+        map().RestoreNormalButtons();
+        update();
+        const bool remaining = Visible(0x6000014);
+        c.open(map());
+        Pump();
+        for (int round = 0; round < 2; ++round) {
+            update();
+            EXPECT_EQ(OverPanels(), "") << c.panel << ", update " << round;
+        }
+        c.close(map());
+        Pump();
+        update();
+        EXPECT_EQ(ShownMapForms(), " 6") << c.panel;
+        EXPECT_EQ(Visible(0x6000014), remaining) << c.panel;
+        EXPECT_EQ(Covered(), "") << c.panel;
     }
 }
 
