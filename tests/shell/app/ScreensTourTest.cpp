@@ -105,7 +105,11 @@ TEST_P(ScreensTour, ReachesEveryScreenItPhotographs) {
     ASSERT_TRUE(navi.WaitFor([&] { return !navi.TextOf(kFirstRow).empty(); })) << navi.Shown();
     Shot(navi, "name-list");
     ASSERT_TRUE(TapUntilCell(navi, kFirstRowGuide, 53)) << navi.Shown();
-    ASSERT_TRUE(navi.WaitFor([&] { return navi.TextOf(kLegInfo).find("km |") != std::string::npos; })) << navi.Shown();
+    // The leg reads "24 km | 0:17" once calculated ("---- km | --:-- h" while it runs).
+    ASSERT_TRUE(navi.WaitFor([&] {
+        const std::string leg = navi.TextOf(kLegInfo);
+        return !leg.empty() && leg[0] >= '0' && leg[0] <= '9' && leg.find("km |") != std::string::npos;
+    })) << navi.Shown();
     Shot(navi, "route-alternatives");
 
     // The countdown hands over to guidance on the main map.
