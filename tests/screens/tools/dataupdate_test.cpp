@@ -3,6 +3,8 @@
 // upgrade-service page, in both skins.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -176,8 +178,10 @@ TEST_P(DataUpdate, OnceTheNavigatorHasEndedTheUpdaterStartsItAgain) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.request);
         std::filesystem::remove(Home() + "/Tools/DataUpdate.log");
+        // Close-on-exec: a program another thread of this process starts meanwhile must not keep
+        // the write end open, or the stand-in navigator would never see it close.
         int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
+        ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
         const pid_t navigator = fork();
         ASSERT_GE(navigator, 0);
         if (navigator == 0) {
@@ -199,7 +203,8 @@ TEST_P(DataUpdate, OnceTheNavigatorHasEndedTheUpdaterStartsItAgain) {
         ASSERT_TRUE(logged("request " + c.request)) << UpdaterLog();
         close(fds[1]);
         waitpid(navigator, nullptr, 0);
-        until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        // Past the updater's own 30 s wait for the navigator's end.
+        until = std::chrono::steady_clock::now() + std::chrono::seconds(40);
         while (!logged(c.logged) && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         EXPECT_TRUE(logged(c.logged)) << UpdaterLog();
