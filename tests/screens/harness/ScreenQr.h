@@ -2,32 +2,17 @@
 // the screen round it (no light margin added), handed to a real QR decoder as raw bytes.
 #pragma once
 
-#include <zbar.h>
-
 #include <string>
 #include <vector>
 
 #include "platform/gfx/GFX.h"
+#include "tests/QrDecode.h"
 
 // The text of the QR code in a grey picture (one byte a pixel, rows first), read by zbar as
 // raw bytes; "" when none reads.
 inline std::string ScreenQr_Decode(std::vector<uint8_t>& grey, int w, int h) {
-    using namespace zbar;
-    zbar_image_scanner_t* scanner = zbar_image_scanner_create();
-    zbar_image_scanner_set_config(scanner, ZBAR_NONE, ZBAR_CFG_ENABLE, 0);
-    zbar_image_scanner_set_config(scanner, ZBAR_QRCODE, ZBAR_CFG_ENABLE, 1);
-    zbar_image_scanner_set_config(scanner, ZBAR_QRCODE, ZBAR_CFG_BINARY, 1);
-    zbar_image_t* image = zbar_image_create();
-    zbar_image_set_format(image, zbar_fourcc('Y', '8', '0', '0'));
-    zbar_image_set_size(image, static_cast<unsigned>(w), static_cast<unsigned>(h));
-    zbar_image_set_data(image, grey.data(), grey.size(), nullptr);
     std::string text;
-    if (zbar_scan_image(scanner, image) > 0) {
-        const zbar_symbol_t* sym = zbar_image_first_symbol(image);
-        text.assign(zbar_symbol_get_data(sym), zbar_symbol_get_data_length(sym));
-    }
-    zbar_image_destroy(image);
-    zbar_image_scanner_destroy(scanner);
+    QrDecode_Grey(grey, w, h, &text);
     return text;
 }
 

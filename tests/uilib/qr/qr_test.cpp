@@ -1,7 +1,4 @@
 #include <gtest/gtest.h>
-#include <zbar.h>
-
-using namespace zbar;
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +9,7 @@ using namespace zbar;
 
 #include "Cell/UIFW.h"
 #include "Lib/QrEncoder.h"
+#include "tests/QrDecode.h"
 
 namespace {
 
@@ -55,22 +53,8 @@ std::string Decode(const Symbol& symbol, bool* found) {
                 for (int32_t dy = 0; dy < scale; ++dy)
                     for (int32_t dx = 0; dx < scale; ++dx)
                         grey[static_cast<size_t>((y + quiet) * scale + dy) * w + (x + quiet) * scale + dx] = 0;
-    zbar_image_scanner_t* scanner = zbar_image_scanner_create();
-    zbar_image_scanner_set_config(scanner, ZBAR_NONE, ZBAR_CFG_ENABLE, 0);
-    zbar_image_scanner_set_config(scanner, ZBAR_QRCODE, ZBAR_CFG_ENABLE, 1);
-    zbar_image_scanner_set_config(scanner, ZBAR_QRCODE, ZBAR_CFG_BINARY, 1);
-    zbar_image_t* image = zbar_image_create();
-    zbar_image_set_format(image, zbar_fourcc('Y', '8', '0', '0'));
-    zbar_image_set_size(image, w, w);
-    zbar_image_set_data(image, grey.data(), grey.size(), nullptr);
     std::string text;
-    *found = zbar_scan_image(scanner, image) > 0;
-    if (*found) {
-        const zbar_symbol_t* sym = zbar_image_first_symbol(image);
-        text.assign(zbar_symbol_get_data(sym), zbar_symbol_get_data_length(sym));
-    }
-    zbar_image_destroy(image);
-    zbar_image_scanner_destroy(scanner);
+    *found = QrDecode_Grey(grey, w, w, &text);
     return text;
 }
 
