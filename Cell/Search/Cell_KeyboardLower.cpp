@@ -139,7 +139,8 @@ void Cell_KeyboardLower::OnCandidatesUpdated() {
         if (!b) continue;
         const UIString c = GetCandidate(i);
         b->SetText(c, 1);
-        b->SetSecondText(PinyinLetters, 1);
+        // A cell past the last candidate stays blank: letters alone would read as a choice.
+        b->SetSecondText(c.empty() ? UIString() : PinyinLetters, 1);
         b->SetPressable(c.empty() ? 0 : 1, 1);
     }
     EnableButton(kCandBack, CanCandidatePageBack());

@@ -16,6 +16,9 @@ namespace {
 
 constexpr uint32_t kClick = 0x4a801;
 constexpr int32_t kRowPicture = 388;
+// The rows' base pictures: one look while a row shows its area on the map, another while it
+// chooses the area. The second is not list 8, which holds the volume button's icons.
+constexpr int32_t kRowBase = 7, kRowBasePicking = 9;
 
 }  // namespace
 
@@ -69,6 +72,7 @@ void Cell_ListSrchArea::FillPage() {
         common.GetAreaFullName(full, r.areaCode, "->");
         row->SetText1(full, 1);
         row->SetPressable(1, 1);
+        row->SetBackgrounds(Picking ? kRowBasePicking : kRowBase, 1);
         row->SetPicture(kRowPicture + static_cast<int32_t>(i));
         row->SetVisible(1, 1);
     }

@@ -33,6 +33,7 @@ public:
     int SetText(UIString text, int redrawMode);
     UIString GetText();
     int SetSecondText(const UIString& text, int redrawMode);   // a further line under the text
+    UIString GetSecondText() const { return secondText_; }
     int SetHighlightText(const UIString& text, int redrawMode);
     // Text style value list (-1 none); the screen invalidates when it changes it.
     void SetTextStyles(int32_t list) { textStyles_ = list; }

@@ -48,6 +48,9 @@ public:
     UIString GetText4();
     int SetHighlightStyle(int32_t index);
     int SetImageSet(int32_t index, int redrawMode) { return Change(pictureList_, index, redrawMode); }
+    // The base picture: a value list of background images by visual state (-1 none).
+    int SetBackgrounds(int32_t list, int redrawMode) { return Change(backgrounds_, list, redrawMode); }
+    int32_t GetBackgrounds() const { return backgrounds_; }
     // A symbol-service icon (0 none); drawn at the next redraw.
     int SetSymbolIcon(uint32_t icon);
     // Fields that screens write directly, then redraw the button.

@@ -102,7 +102,7 @@ struct ServicePlace {
 };
 
 // What a point detail page shows of a service place beyond its record (details.csv): a
-// description and a picture drawn here, `width` x `height` in RGB565, two colours.
+// description and a picture drawn here, `width` x `height` at 2 bytes a pixel, two colours.
 struct PlaceDetail {
     std::string name, description;
     int width = 0, height = 0;
@@ -113,10 +113,12 @@ struct PlaceDetail {
 std::vector<unsigned char> DetailPicture(const PlaceDetail& d) {
     std::vector<unsigned char> out;
     if (d.width == 0) return out;
-    auto rgb565 = [](uint32_t c) {
-        return static_cast<uint16_t>(((c >> 19) & 0x1F) << 11 | ((c >> 10) & 0x3F) << 5 | ((c >> 3) & 0x1F));
+    // 2-byte pixels are 1555 with the top bit set, as the graphics library draws every
+    // 16-bit picture (the skin's too); 565 pixels read so come out with red and green shifted.
+    auto opaque1555 = [](uint32_t c) {
+        return static_cast<uint16_t>(0x8000 | ((c >> 19) & 0x1F) << 10 | ((c >> 11) & 0x1F) << 5 | ((c >> 3) & 0x1F));
     };
-    const uint16_t a = rgb565(d.colour1), b = rgb565(d.colour2);
+    const uint16_t a = opaque1555(d.colour1), b = opaque1555(d.colour2);
     const unsigned char header[12] = {'N', 'P', 'I', 'C', 2, 1,
                                       static_cast<unsigned char>(d.width & 0xFF), static_cast<unsigned char>(d.width >> 8),
                                       static_cast<unsigned char>(d.height & 0xFF), static_cast<unsigned char>(d.height >> 8),
@@ -1171,7 +1173,7 @@ private:
             }
             {
                 // Point details: the description in GBK and the picture in the detail page's
-                // picture format (12-byte header, RGB565 rows top down), NULL for none.
+                // picture format (12-byte header, 1555 rows top down), NULL for none.
                 db.Exec("CREATE TABLE poi_detail(id INTEGER PRIMARY KEY, description BLOB NOT NULL, picture BLOB);");
                 Stmt s(db, "INSERT INTO poi_detail VALUES(?,?,?)");
                 for (auto& pd : poiDetails_) {

@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "Cell/Search/Cell_ListSrchArea.h"
 #include "Cell/Search/Cell_ListSrchViewpoint.h"
 #include "Form/Components/Button.h"
 #include "Form/Components/MultiTextButton.h"
+#include "Form/ResourceManager.h"
+#include "Form/Resources/ImageResource.h"
+#include "Form/Resources/ValueListResource.h"
+#include "platform/gfx/GFX.h"
 #include "Lib/UILib_Common.h"
 #include "Lib/UILib_KeyBoard.h"
 #include "Lib/UILib_Status.h"
@@ -98,6 +103,50 @@ TEST_P(AreaLists, WhilePickingARowChoosesTheAreaAndWithoutAnAskerTheMapComes) {
     EXPECT_EQ(TopCell(), 2);
     EXPECT_EQ(UILib_Status::Instance().AreaPickMode, 0);
     EXPECT_EQ(UILib_Common::Instance().GetCurrentAreaCode(), kGuangzhou);
+}
+
+// A row lies on the base picture of its purpose: one while it shows its area on the map,
+// another while it chooses the area, each with its pressed look while the pen is down.
+TEST_P(AreaLists, ARowIsDrawnOnTheBasePictureOfItsPurposeAndPressedOnItsPressedOne) {
+    ResourceManager& rm = ResourceManager::GetInstance();
+    // The picture of `list` in `state`, drawn alone at the row's size, against the screen's
+    // pixels of the row along its left and top edges (away from its number and text).
+    auto drawnOn = [&](UIComponent* row, int32_t list, int state) {
+        ValueListResource* values = rm.GetRecord72(list);
+        ImageResource* image = values ? rm.GetImage(static_cast<int32_t>(values->GetAt(state))) : nullptr;
+        if (!image) return testing::AssertionFailure() << "no picture in list " << list;
+        const int w = row->GetWidth(), h = row->GetHeight();
+        GFX_Surface* alone = GFX_CreateSurface(0, 0, w, h, 0);
+        image->Draw(GFX_GetContext(alone), ResourceRect{0, 0, static_cast<int16_t>(w), static_cast<int16_t>(h)},
+                    row->GetDrawMode(), row->GetAlpha(), 0);
+        int differ = 0;
+        for (int k = 0; k < 8; ++k)
+            for (const auto& at : {std::make_pair(k, h / 2), std::make_pair(w / 2, k), std::make_pair(w - 1 - k, h / 2)}) {
+                uint16_t want = 0, got = 0;
+                GFX_ReadPixel(alone, at.first, at.second, &want);
+                GFX_ReadScreenPixel(row->GetLeft() + at.first, row->GetTop() + at.second, &got);
+                differ += want != got;
+            }
+        GFX_DestroySurface(alone);
+        if (differ) return testing::AssertionFailure() << differ << " pixels differ from list " << list << " state " << state;
+        return testing::AssertionSuccess();
+    };
+    for (bool picking : {false, true}) {
+        SCOPED_TRACE(picking);
+        ASSERT_TRUE(OpenList(35, Typed(kGuangzhou).c_str(), picking));
+        ASSERT_TRUE(RowsShown(LSA_ROW_0));
+        UIComponent* row = Control(LSA_ROW_0);
+        const int32_t base = picking ? 9 : 7;
+        EXPECT_TRUE(drawnOn(row, base, 0));
+        PenDown(row->GetLeft() + row->GetWidth() / 2, row->GetTop() + row->GetHeight() / 2);
+        Pump();
+        EXPECT_TRUE(drawnOn(row, base, 1));
+        PenUp(row->GetLeft() + row->GetWidth() / 2, row->GetTop() + row->GetHeight() / 2);
+        Pump();
+        CloseScreens();
+    }
+    // The two looks differ.
+    EXPECT_NE(rm.GetRecord72(7)->GetAt(0), rm.GetRecord72(9)->GetAt(0));
 }
 
 TEST_P(AreaLists, ViewPointsOfTheAreaAreNarrowedByGrade) {

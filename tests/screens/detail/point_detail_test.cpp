@@ -1,6 +1,7 @@
 // The point detail of a dealer, opened from the dealer list as the data-update screen has
 // it open, on the booted system over the demo map: the description and picture the search
 // service keeps for some dealers, and the page's four ways to use the point.
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -8,15 +9,24 @@
 #include "Cell/Base/ScreenQuery.h"
 #include "Cell/Search/Cell_ListSrchDealer.h"
 #include "Cell/Tools/Cell_DetailUpgrade.h"
+#include "Form/Components/UIComponent.h"
 #include "Lib/UILib_AddrBook.h"
 #include "Lib/UILib_Route.h"
 #include "Lib/UILib_View.h"
+#include "platform/gfx/GFX.h"
 #include "tests/screens/dealer/DealerScreens.h"
 
 namespace {
 
 using L = Cell_ListSrchDealer;
 using P = Cell_DetailUpgrade;
+
+// A screen pixel (565) within a step of 5-bit channels of the colour.
+bool NearColour(uint16_t pixel, uint32_t rgb) {
+    const int r = (pixel >> 11 & 31) * 255 / 31, g = (pixel >> 5 & 63) * 255 / 63, b = (pixel & 31) * 255 / 31;
+    return std::abs(r - int(rgb >> 16 & 255)) <= 8 && std::abs(g - int(rgb >> 8 & 255)) <= 8 &&
+           std::abs(b - int(rgb & 255)) <= 8;
+}
 
 UILib_AddrBook& Book() { return *static_cast<UILib_AddrBook*>(UILib_SearchMgr::Instance().GetLibrary(4)); }
 
@@ -79,12 +89,20 @@ TEST_P(PointDetail, ADealerWithDescriptionAndPictureShowsBoth) {
     EXPECT_EQ(Page()->GetPictureWidth(), 192);
     EXPECT_EQ(Page()->GetPictureHeight(), 144);
     EXPECT_EQ(Page()->GetPictureFormat(), 2);
-    // The frame's colour (F2B705 in RGB565) in the first pixel, the body's further in.
-    uint16_t first = 0, inner = 0;
-    std::memcpy(&first, Page()->GetPixels(), 2);
-    std::memcpy(&inner, Page()->GetPixels() + 2 * (20 * 192 + 150), 2);
-    EXPECT_EQ(first, 0xF5A0);
-    EXPECT_EQ(inner, 0x1A71);
+    // On the screen, the frame in the data's colour F2B705 and the body in its blue 1F4E8C,
+    // not a teal: where the picture is scaled to, its frame corner and a point of its body.
+    UIComponent* panel = Control(P::PICTURE);
+    ASSERT_NE(panel, nullptr);
+    const int left = panel->GetLeft(), top = panel->GetTop(), w = panel->GetWidth(), h = panel->GetHeight();
+    const struct {
+        int x, y;
+        uint32_t rgb;
+    } points[] = {{left + 1, top + 1, 0xF2B705}, {left + w * 150 / 192, top + h * 20 / 144, 0x1F4E8C}};
+    for (const auto& p : points) {
+        uint16_t drawn = 0;
+        ASSERT_EQ(GFX_ReadScreenPixel(p.x, p.y, &drawn), 0);
+        EXPECT_TRUE(NearColour(drawn, p.rgb)) << std::hex << "drawn 0x" << drawn << " for " << p.rgb;
+    }
 }
 
 TEST_P(PointDetail, ADealerWithoutDetailsShowsNeitherAndAllocatesNothing) {

@@ -201,6 +201,24 @@ TEST_P(Keyboards, PinyinLettersBuildASyllableWhoseCharactersGoToTheSearch) {
     EXPECT_EQ(std::string(UILib_KeyBoard::Instance().NameText.c_str()), chars[0]);
 }
 
+TEST_P(Keyboards, PinyinCellsPastTheLastSyllableShowNeitherCandidateNorLetters) {
+    ASSERT_TRUE(Open(13));
+    for (char c : std::string("zho")) ASSERT_TRUE(Tap(0x0D020000 + static_cast<uint32_t>(c - 'a')));
+    UIStringList syllables;
+    UILib_KeyBoard::Instance().GetNextLetters("zho", &syllables);
+    ASSERT_GT(syllables.size(), 0u);
+    ASSERT_LT(syllables.size(), 6u);   // the bar's page has empty cells
+    for (uint32_t i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        Button* cell = Control(0x0D010001 + i)->AsButton();
+        ASSERT_NE(cell, nullptr);
+        const bool candidate = i < syllables.size();
+        EXPECT_EQ(Text(0x0D010001 + i), candidate ? syllables[i].c_str() : "");
+        EXPECT_STREQ(cell->GetSecondText().c_str(), candidate ? "zho" : "");
+        EXPECT_EQ(Pressable(0x0D010001 + i), candidate);
+    }
+}
+
 TEST_P(Keyboards, SwitchingModesCarriesTheNameTextAndKeepsTheInitialsApart) {
     ASSERT_TRUE(Open(14));
     Press(kHwChar + 1);

@@ -11,6 +11,9 @@
 #include "Form/Components/Button.h"
 #include "Form/Components/Form.h"
 #include "Form/Components/UIComponent.h"
+#include "Form/ResourceManager.h"
+#include "Form/Resources/ImageResource.h"
+#include "Form/Resources/ValueListResource.h"
 #include "Lib/UILib_Route.h"
 #include "Lib/UILib_Status.h"
 #include "Lib/UILib_View.h"
@@ -172,6 +175,16 @@ TEST_P(MapControls, TheVolumePanelStepsByTenClampsAndMutesAndClosesSixSecondsAft
     EXPECT_FALSE(Pressable(kLouder));
     EXPECT_EQ(Icon(kMute), 128);
     EXPECT_EQ(Icon(kVolumeButton), 8);
+    {
+        // List 8 holds icons of the button's size (the area list's rows have bases of their own).
+        ResourceManager& rm = ResourceManager::GetInstance();
+        ImageResource* muted = rm.GetImage(static_cast<int32_t>(rm.GetRecord72(8)->GetAt(0)));
+        ImageResource* loud = rm.GetImage(static_cast<int32_t>(rm.GetRecord72(67)->GetAt(0)));
+        ASSERT_NE(muted, nullptr);
+        ASSERT_NE(loud, nullptr);
+        EXPECT_EQ(muted->GetWidth(), loud->GetWidth());
+        EXPECT_EQ(muted->GetHeight(), loud->GetHeight());
+    }
     Click(0x2F00000B);   // the simple voice prompts
     EXPECT_EQ(Status().GetSystemSetting34(), 0);
     EXPECT_EQ(Icon(0x2F00000B), 130);
