@@ -528,6 +528,12 @@ uint32_t UG_Test_SetPosition(int32_t x, int32_t y);
 void UG_Test_SetGuidanceEntries(const UG_GuidanceEntry* entries, uint32_t n);
 void UG_Test_ClearPosition();
 int32_t UG_Test_WaitFix(uint32_t fix, uint32_t timeoutMs);
+// The guidance thread follows map matching on its own time: 0 once it has taken the
+// position map matching gives now (at once when nothing is guided), -1 after the timeout.
+int32_t UG_Test_WaitFollowed(uint32_t timeoutMs);
+// The guidance thread waits `ms` before each look at map matching (0: none), as on a busy
+// machine; UG_Finalize ends it.
+void UG_Test_SetFollowDelay(uint32_t ms);
 // Notices the map data cannot cause; sent from the guidance thread before the call returns.
 int32_t UG_Test_FireAutoReroute(uint32_t paramB, uint32_t cancelled, uint32_t announce, uint32_t fullRequest,
                                 uint32_t paramA);

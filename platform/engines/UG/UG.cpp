@@ -89,6 +89,7 @@ struct Engine {
     // Work for the guidance thread.
     bool testPosition = false;
     int32_t testX = 0, testY = 0;
+    uint32_t followDelayMs = 0;   // tests: a guidance thread that gets the processor late
     uint32_t fixWanted = 0, fixDone = 0;
     bool matchPending = false;
     std::deque<std::pair<uint64_t, Notice>> work;
@@ -619,7 +620,9 @@ void WorkerLoop() {
             if (have) {
                 x = e.testX, y = e.testY;
             } else {
+                const uint32_t delay = e.followDelayMs;
                 lock.unlock();   // the map-matching engine is asked without our lock
+                if (delay) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
                 have = MM_GetCurrentPosition && MM_GetCurrentPosition(&x, &y) == 0;
                 lock.lock();
             }
@@ -847,6 +850,7 @@ int32_t UG_Finalize() {
 #undef UG_CLEAR
     std::lock_guard<std::mutex> lock(E().m);
     E().testPosition = false;
+    E().followDelayMs = 0;
     return EngineTrace_Call("UG_Finalize");
 }
 
@@ -1478,6 +1482,24 @@ int32_t UG_Test_WaitFix(uint32_t fix, uint32_t timeoutMs) {
         return !e.guiding || static_cast<int32_t>(e.fixDone - fix) >= 0;
     });
     return done && e.guiding ? 0 : -1;
+}
+
+int32_t UG_Test_WaitFollowed(uint32_t timeoutMs) {
+    Engine& e = E();
+    std::unique_lock<std::mutex> lock(e.m);
+    if (!e.guiding || !e.worker.joinable() || OnWorker()) return 0;
+    // A round of its own: one the thread is in the middle of may have read the position before.
+    const uint32_t round = ++e.fixWanted;
+    e.wake.notify_all();
+    const bool done = e.progressed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+        return !e.guiding || static_cast<int32_t>(e.fixDone - round) >= 0;
+    });
+    return done ? 0 : -1;
+}
+
+void UG_Test_SetFollowDelay(uint32_t ms) {
+    std::lock_guard<std::mutex> lock(E().m);
+    E().followDelayMs = ms;
 }
 
 int32_t UG_Test_FireAutoReroute(uint32_t paramB, uint32_t cancelled, uint32_t announce, uint32_t fullRequest,

@@ -17,6 +17,7 @@
 #include "Source/Proxy/UserGuide.h"
 #include "Source/TGProxy/UGProxy/RGProxy.h"
 #include "Source/ServerMain.h"
+#include "platform/engines/UG.h"
 #include "platform/vkl/VKL.h"
 
 using namespace std::chrono_literals;
@@ -158,7 +159,10 @@ bool JourneyHarness::StartSimulator(uint32_t speedLevel) {
 }
 
 bool JourneyHarness::Drive(uint32_t ticks) {
-    const bool driven = MM_Test_Step(ticks, 5000) == 0;
+    // The guidance takes the vehicle from map matching on its own thread: what the screens
+    // read of the way ahead (distance left, arrival, zones passed) is that of the new place
+    // only once it has.
+    const bool driven = MM_Test_Step(ticks, 5000) == 0 && UG_Test_WaitFollowed(5000) == 0;
     Pump();
     return driven;
 }

@@ -58,7 +58,8 @@ protected:
     bool FeedGps(e2e::Spot at, uint16_t heading = 0, uint16_t speed = 0, uint32_t quality = MM_QUALITY_3D);
     // The driving simulator on the guided route; its clock then moves only by Drive.
     bool StartSimulator(uint32_t speedLevel = 6);
-    bool Drive(uint32_t ticks);   // simulator ticks of 100 ms, then pumps
+    // Simulator ticks of 100 ms, then the guidance has the vehicle where they left it; then pumps.
+    bool Drive(uint32_t ticks);
     // The guided route, with the simulator started on it, driven to its destination by fixes
     // of the vehicle's own. A simulated
     // arrival is decided on the simulator's copy of the course, whose end gives the guided

@@ -4,8 +4,11 @@
 
 #include <vector>
 
+#include "Lib/UILib_Route.h"
 #include "Source/Proxy/TravelPlan_Result.h"
+#include "platform/engines/MM.h"
 #include "platform/engines/MapData.h"
+#include "platform/engines/UG.h"
 #include "platform/vkl/VKL.h"
 #include "tests/screens/harness/JourneyHarness.h"
 
@@ -61,6 +64,27 @@ TEST_F(Journey, AGpsFixAndTheSimulatorMoveTheVehicle) {
     ASSERT_TRUE(Drive(20));
     ASSERT_TRUE(Position(&at));
     EXPECT_GT(Metres(at, before), 20.0);
+}
+
+// The guidance follows the simulated vehicle on a thread of its own, which a busy machine
+// runs late: a drive returns once the guidance has the vehicle where the drive left it, so
+// what the screens read of the way ahead is that of the new place, not of the start.
+TEST_F(Journey, ADriveReturnsOnceTheGuidanceHasTheVehicleWhereItWasDriven) {
+    ASSERT_TRUE(GuideTrip());
+    ASSERT_TRUE(StartSimulator());
+    UILib_Route& route = UILib_Route::Instance();
+    uint32_t time = 0, before = 0, after = 0;
+    ASSERT_TRUE(Drive(1));
+    ASSERT_EQ(route.GetLastPointGuidance(&time, &before), 0);
+    const double from = MM_Test_GetDriven();
+    UG_Test_SetFollowDelay(300);
+    const bool driven = Drive(30);
+    UG_Test_SetFollowDelay(0);
+    ASSERT_TRUE(driven);
+    ASSERT_EQ(route.GetLastPointGuidance(&time, &after), 0);
+    const double metres = MM_Test_GetDriven() - from;
+    ASSERT_GT(metres, 100.0);
+    EXPECT_NEAR(static_cast<double>(before) - after, metres, 3.0) << "left " << before << " m, then " << after << " m";
 }
 
 TEST_F(Journey, PumpingGivesUpAtTheDeadlineAndMovesTheScreensClockWhenAsked) {

@@ -104,8 +104,10 @@ protected:
             if (left < 2001) break;
             ASSERT_TRUE(Drive(5));
         }
-        ASSERT_LT(left, 2001u);
-        ASSERT_GT(left, 0u) << "the vehicle had arrived already";
+        // What the simulator had driven tells a drive that outran the guidance from a short one.
+        ASSERT_LT(left, 2001u) << "the simulator at " << MM_Test_GetDriven() << " m of its course";
+        ASSERT_GT(left, 0u) << "the vehicle had arrived already: the simulator at " << MM_Test_GetDriven()
+                            << " m of its course";
     }
     // Drives until the service fired `event`; false when the drive ended first.
     bool DriveUntil(uint32_t event, size_t from) {
