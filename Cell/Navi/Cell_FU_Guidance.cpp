@@ -27,7 +27,7 @@ const char kSource[] = "..\\Cell\\Cell_FU.cpp";
 constexpr uint32_t kNextTurn = 0x6000016, kSecondTurn = 0x6000017, kNextRoad = 0x6000015, kNextRoadMate = 0x6000002,
                    kCurrentRoad = 0x6000013, kRemaining = 0x6000014, kCondition = 0x600000E, kShare = 0x6000003,
                    kLanes = 0x6000023, kRepeat = 0x6000024, kStripPanel = 0x6000026;
-constexpr int32_t kSimForm = 5;
+constexpr int32_t kSimForm = 5, kCrossForm = 9;
 constexpr uint32_t kLaneShow = 1, kLaneKeep = 2;
 constexpr int32_t kRestoreFailed = 2, kRestoreDone = 1;
 constexpr size_t kArrivalNameAt = 28;   // the place name in the guidance record
@@ -213,7 +213,7 @@ void Cell_FU::HideNextRoad() {
     NextRoadShown = 0;
 }
 void Cell_FU::ShowLanes() {
-    if (!LaneInfoValid || SideButtonsShown || LanesShown) return;
+    if (!LaneInfoValid || SideButtonsShown || LanesShown || RoadsideFormShown(kCrossForm)) return;
     SetVisibleOn(FU_FORM, kLanes, true);
     LanesShown = 1;
 }
