@@ -103,8 +103,7 @@ void Cell_FU::UpdateSecondTurn() {
     ImageBox* i = Control(this, FU_FORM, kSecondTurn, &UIComponent::AsImageBox);
     if (!i) return;
     i->SetImage(UILib_Common::GetManeuverIconB(m.category, Flags(m), Direction(m), 0), 1);
-    // It gives way to the side column's GPS button, which stands in its place.
-    const bool shown = RoadName(m)[0] != 0 && NameChoice(m) == 0 && !IsPanelShown(51) && !SideButtonsShown;
+    const bool shown = RoadName(m)[0] != 0 && NameChoice(m) == 0 && !IsPanelShown(51);
     i->SetVisible(shown ? 1 : 0, 1);
     if (!SecondSkin()) return;
     UIComponent* remaining = Plain(this, kRemaining);

@@ -27,7 +27,7 @@ protected:
         if (CellNavi* top = static_cast<CellNavi*>(Top())) top->ResetPrompts();
         MapFixture::TearDown();
     }
-    // "control" for every shown control of the other shown forms lying under the bubble.
+    // "form:control" for every shown button of the other shown forms lying under the bubble.
     std::string UnderBubble() {
         std::string under;
         const UIComponent* bubble = Control(0x71000000);
@@ -81,6 +81,17 @@ TEST_P(MapHelpBubble, StandsNextToTheNearbyButtonAndClearOfTheGuidanceFigures) {
         EXPECT_FALSE(Overlap(bubble, Control(figure))) << std::hex << figure;
     }
     EXPECT_LE(Gap(bubble, Control(0x7000007)), 96);
+    EXPECT_EQ(UnderBubble(), "");
+}
+
+// On map browsing too, where the side buttons, the marker and the point's place lie about it.
+TEST_P(MapHelpBubble, TheMapBrowsingBubbleCoversNoneOfItsButtons) {
+    ToMap(false);
+    ToBrowsing();
+    Tick(2100);
+    ASSERT_TRUE(FormShown(113));
+    EXPECT_EQ(UnderBubble(), "");
+    EXPECT_FALSE(Overlap(Control(0x71000000), Control(0xF000002)));   // the marker
 }
 
 // Back by the back key, on the main map or on a screen that showed a place on the map, neither
