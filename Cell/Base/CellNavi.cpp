@@ -204,6 +204,9 @@ int CellNavi::ShowPrompt() {
     Prompt& p = it->second;
     p.shown = 1;
     if (PicturePanel* panel = PromptPanel()) {
+        // The panel holds this bubble alone: the hit below would find an earlier bubble's
+        // item first, which lies in the same place, and show its text again.
+        panel->GetTexts().clear();
         panel->AppendText(static_cast<int16_t>(p.x), static_cast<int16_t>(p.y), static_cast<int16_t>(p.width),
                           static_cast<int16_t>(p.height), static_cast<int16_t>(p.style), UIString(p.text));
         panel->HitText(static_cast<int16_t>(panel->GetLeft() + p.x + 1), static_cast<int16_t>(panel->GetTop() + p.y + 1),

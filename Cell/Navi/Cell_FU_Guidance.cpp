@@ -27,7 +27,7 @@ const char kSource[] = "..\\Cell\\Cell_FU.cpp";
 constexpr uint32_t kNextTurn = 0x6000016, kSecondTurn = 0x6000017, kNextRoad = 0x6000015, kNextRoadMate = 0x6000002,
                    kCurrentRoad = 0x6000013, kRemaining = 0x6000014, kCondition = 0x600000E, kShare = 0x6000003,
                    kLanes = 0x6000023, kRepeat = 0x6000024, kStripPanel = 0x6000026;
-constexpr int32_t kSimForm = 5;
+constexpr int32_t kSimForm = 5, kCrossForm = 9;
 constexpr uint32_t kLaneShow = 1, kLaneKeep = 2;
 constexpr int32_t kRestoreFailed = 2, kRestoreDone = 1;
 constexpr size_t kArrivalNameAt = 28;   // the place name in the guidance record
@@ -103,8 +103,7 @@ void Cell_FU::UpdateSecondTurn() {
     ImageBox* i = Control(this, FU_FORM, kSecondTurn, &UIComponent::AsImageBox);
     if (!i) return;
     i->SetImage(UILib_Common::GetManeuverIconB(m.category, Flags(m), Direction(m), 0), 1);
-    // It gives way to the side column's GPS button, which stands in its place.
-    const bool shown = RoadName(m)[0] != 0 && NameChoice(m) == 0 && !IsPanelShown(51) && !SideButtonsShown;
+    const bool shown = RoadName(m)[0] != 0 && NameChoice(m) == 0 && !IsPanelShown(51);
     i->SetVisible(shown ? 1 : 0, 1);
     if (!SecondSkin()) return;
     UIComponent* remaining = Plain(this, kRemaining);
@@ -213,7 +212,7 @@ void Cell_FU::HideNextRoad() {
     NextRoadShown = 0;
 }
 void Cell_FU::ShowLanes() {
-    if (!LaneInfoValid || SideButtonsShown || LanesShown) return;
+    if (!LaneInfoValid || SideButtonsShown || LanesShown || RoadsideFormShown(kCrossForm)) return;
     SetVisibleOn(FU_FORM, kLanes, true);
     LanesShown = 1;
 }

@@ -170,6 +170,8 @@ void Cell_FU::FillHighwayBoard() {
     // The next service area is always on the board, in the last row when it lies further.
     if (s != kNoServiceArea && s >= HighwayRows && fu_item::Present(Facilities[s]) == 1)
         fillRow(HighwayRows - 1, Facilities[s], UIString(kServiceArea));
+    // The offers of the bottom band under its last row give way until it goes.
+    if (RoadsideFormShown(kBoardForm)) CoverMapButtons(kBoardForm);
 }
 
 UIString Cell_FU::ServiceAreaDistanceText(uint32_t metres) {
@@ -210,6 +212,7 @@ void Cell_FU::SpeakServiceArea() {
 void Cell_FU::ShowCrossList() {
     if (RoadsideFormShown(kCrossForm)) return;
     ShowForm(kCrossForm, 302, 1);
+    HideLanes();   // the list lies over them and names the manoeuvres itself
     FillCrossList();
 }
 

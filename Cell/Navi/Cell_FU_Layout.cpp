@@ -77,7 +77,13 @@ void Cell_FU::UpdateLayoutGuiding() {
     auto layoutIcon = [&](int32_t icon) {
         if (Button* b = ButtonAt(FU_FORM, kLayoutButton)) b->SetIcon(icon, 1);
     };
-    // The remaining field moves up over the highway board's place.
+    // The crossing list lies over the lanes: they come back when it goes.
+    auto hideCrossList = [&] {
+        if (!FormIsShown(kCrossList)) return;
+        HideForm(kCrossList, 1);
+        ShowLanes();
+    };
+    // The remaining field moves to its place for the expressway.
     auto raiseRemaining = [&] {
         if (UIComponent* c = ControlAt(FU_FORM, kRemaining)) c->SetRelTop(RemainingTopOf(18));
     };
@@ -87,7 +93,7 @@ void Cell_FU::UpdateLayoutGuiding() {
         case 1:
             View().ChangeViewMode(2);
             View().SetDisplayFlag(0x4000000, 0);
-            HideFormIfShown(kCrossList);
+            hideCrossList();
             HideFormIfShown(kHighwayBoard);
             layoutIcon(145);
             break;
@@ -98,7 +104,7 @@ void Cell_FU::UpdateLayoutGuiding() {
             View().ChangeViewMode(3);
             View().SetDisplayFlag2(0x4000000, 0, 1);
             SetVisibleOn(FU_FORM, kSecondTurn, false);
-            HideFormIfShown(kCrossList);
+            hideCrossList();
             HideFormIfShown(kHighwayBoard);
             if (SecondStyle()) {
                 SetVisibleOn(FU_FORM, kRemaining, true);
@@ -127,7 +133,7 @@ void Cell_FU::UpdateLayoutGuiding() {
         View().ChangeViewMode(1);
         layoutIcon(144);
         if (!OnHighway) {
-            HideFormIfShown(kCrossList);
+            hideCrossList();
             HideFormIfShown(kHighwayBoard);
         } else {
             GuideListEntry facilities[5];
@@ -137,7 +143,7 @@ void Cell_FU::UpdateLayoutGuiding() {
             if (count) std::memcpy(Facilities, facilities, sizeof Facilities);
             if (count) {
                 SetVisibleOn(FU_FORM, kSecondTurn, false);
-                HideFormIfShown(kCrossList);
+                hideCrossList();
                 CloseLayoutPanel();
                 CloseVolumePanel();
                 if (IsPanelShown(51)) CloseAssistZoomPanel();
@@ -151,7 +157,7 @@ void Cell_FU::UpdateLayoutGuiding() {
                 SetVisibleOn(FU_FORM, kShare, false);
                 return;
             }
-            HideFormIfShown(kCrossList);
+            hideCrossList();
             HideFormIfShown(kHighwayBoard);
             if (IsPanelShown(51)) CloseAssistZoomPanel();
         }
@@ -163,7 +169,9 @@ void Cell_FU::UpdateLayoutGuiding() {
 bool Cell_FU::FormIsShown(int32_t form) { return FormManager::GetInstance().GetShownLayer(form) >= 0; }
 
 void Cell_FU::HideFormIfShown(int32_t form) {
-    if (FormIsShown(form)) HideForm(form, 1);
+    if (!FormIsShown(form)) return;
+    HideForm(form, 1);
+    UncoverMapButtons(form);
 }
 
 // ---- Layout panel and bird map --------------------------------------------------------

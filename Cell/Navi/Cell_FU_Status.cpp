@@ -21,7 +21,7 @@ constexpr uint32_t kBubbleTimer = 0x10028;
 constexpr uint32_t kSpeed = 0x6000012, kRoad = 0x6000013, kBackdrop = 0x6000001, kRemaining = 0x6000014,
                    kCondition = 0x600000E, kVolumeButton = 0x600001B;
 const char kSource[] = "..\\Cell\\Cell_FU.cpp";
-constexpr int32_t kSimForm = 5, kLayoutForm = 76, kLayoutForm2 = 77;
+constexpr int32_t kSimForm = 5, kLayoutForm = 76, kLayoutForm2 = 77, kBoardForm = 8;
 
 UILib_Status& Status() { return UILib_Status::Instance(); }
 
@@ -172,6 +172,7 @@ void Cell_FU::KeepUnderOpenPanels() {
     if (SimPanelOpen) CoverMapButtons(kSimForm);
     if (LayoutPanelOpen) CoverMapButtons(Status().AssistMapOn ? kLayoutForm : kLayoutForm2);
     if (VolumePanelOpen) CoverMapButtons(VolumeForm());
+    if (FormIsShown(kBoardForm)) CoverMapButtons(kBoardForm);
 }
 
 void Cell_FU::UncoverMapButtons(int32_t panelForm) {

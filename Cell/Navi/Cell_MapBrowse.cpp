@@ -108,6 +108,7 @@ int Cell_MapBrowse::OnShow(int32_t) {
 
 int Cell_MapBrowse::OnHide(int32_t) {
     if (!Visible) return 0;
+    PromptTimer(0);   // its help bubble, shown or still to come, goes with it
     HidePanels();
     KillTimerOf(&IdleTimer);
     KillTimerOf(&AutoReturnTimer);

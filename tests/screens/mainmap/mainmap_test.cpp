@@ -251,8 +251,9 @@ TEST_P(MainMap, TheSkinsRecordsPlaceTheSplitTheCameraBarAndTheRemainingField) {
     EXPECT_EQ(map().GetSplitX(), 400);
     EXPECT_EQ(map().GetCameraBarBottom(), 252);
     EXPECT_EQ(map().GetCameraBarHeight(), 68);
-    EXPECT_EQ(map().RemainingTopOf(18), 300);
-    EXPECT_EQ(map().RemainingTopOf(19), 392);
+    // Both places of the remaining field are in the status strip.
+    EXPECT_EQ(map().RemainingTopOf(18), 412);
+    EXPECT_EQ(map().RemainingTopOf(19), 412);
     EXPECT_EQ(map().RemainingTopOf(12), 0);
 }
 

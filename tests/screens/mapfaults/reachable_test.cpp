@@ -13,6 +13,8 @@
 #include "Form/FormManager.h"
 #include "Lib/UILib_Route.h"
 #include "Lib/UILib_Status.h"
+#include "Source/TGProxy/UGProxy/RGProxy.h"
+#include "Source/TGProxy/UGProxy/UGData.h"
 #include "platform/vkl/VKL.h"
 #include "tests/screens/mapfaults/MapFixture.h"
 
@@ -49,21 +51,24 @@ protected:
         ASSERT_EQ(VKL_Get_MapData_Dir(folder, sizeof folder), 0);
         for (const char* name : {"power.poi", "power.map"}) std::ofstream(std::string(folder) + name) << "";
     }
-    // "figure under control" for every control lying over the second manoeuvre, the next
-    // road or the lanes, which a driver reads at a glance while guiding.
+    // "figure under control" for every control lying over the manoeuvre panel (its picture
+    // and distance), the second manoeuvre, the next road or the lanes, which a driver reads
+    // at a glance while guiding.
     std::string OverFigures() {
         std::string over;
         FormManager& forms = FormManager::GetInstance();
-        for (uint32_t id : {0x6000017u, 0x6000015u, 0x6000023u}) {
+        for (uint32_t id : {0x6000016u, 0x6000017u, 0x6000015u, 0x6000023u}) {
             UIComponent* figure = Control(id);
             if (!figure || !Visible(id)) continue;
             for (int32_t index : forms.GetShownForms()) {
                 Form* form = forms.GetForm(index);
                 for (size_t i = 0; form && i < form->GetChildCount(); ++i) {
                     UIComponent* c = form->GetChildAt(i);
-                    // The map, the manoeuvre panel they stand on and the road's own mark.
+                    // The map, the manoeuvre panel and the second manoeuvre inside it, the
+                    // road's own mark.
                     const uint32_t cid = c->GetID();
-                    if (c == figure || !c->IsVisible() || cid == 0x6000027 || cid == 0x6000016 || cid == 0x6000002)
+                    if (c == figure || !c->IsVisible() || cid == 0x6000027 || cid == 0x6000016 || cid == 0x6000017 ||
+                        cid == 0x6000002)
                         continue;
                     if (c->GetLeft() < figure->GetLeft() + figure->GetWidth() &&
                         figure->GetLeft() < c->GetLeft() + c->GetWidth() &&
@@ -76,12 +81,13 @@ protected:
         return over;
     }
     // "map button over panel control" for every shown button of the map lying over a
-    // shown control of an open panel: a driver would see it there and miss the panel's.
+    // shown control of an open panel, the expressway board, the crossing list or the camera
+    // warning: a driver would see it there and miss the panel's.
     std::string OverPanels() {
         std::string over;
         FormManager& forms = FormManager::GetInstance();
         Form* mapForm = forms.GetForm(FU_FORM);
-        for (int32_t panel : {int32_t{FU_FUNC_FORM}, 5, 47, 48, 76, 77}) {
+        for (int32_t panel : {int32_t{FU_FUNC_FORM}, 5, 8, 9, 47, 48, 76, 77, 90}) {
             Form* form = FormShown(static_cast<uint32_t>(panel)) ? forms.GetForm(panel) : nullptr;
             for (size_t i = 0; form && mapForm && i < mapForm->GetChildCount(); ++i) {
                 UIComponent* c = mapForm->GetChildAt(i);
@@ -116,7 +122,9 @@ protected:
             EXPECT_EQ(Covered(), "") << state << ", " << p.name << ", forms" << ShownMapForms();
             EXPECT_EQ(OverFigures(), "") << state << ", " << p.name << ", forms" << ShownMapForms();
             // The bird map is the second style's: the first has no text for it, an empty square.
-            if (FirstSkin()) EXPECT_FALSE(Visible(0x600000D)) << state << ", " << p.name;
+            if (FirstSkin()) {
+                EXPECT_FALSE(Visible(0x600000D)) << state << ", " << p.name;
+            }
         }
     }
     static Panel None() {
@@ -222,6 +230,69 @@ TEST_P(MapReachable, GuidanceUpdatesPutNothingOverAnOpenPanel) {
         EXPECT_EQ(Visible(0x6000014), remaining) << c.panel;
         EXPECT_EQ(Covered(), "") << c.panel;
     }
+}
+
+// What the guidance engine shows of the road ahead (the lanes, a camera warning, a road sign,
+// the expressway board) lies clear of the figures and of the map's buttons, in each layout,
+// on the expressway and off it.
+TEST_P(MapReachable, TheRoadAheadLiesClearOfTheFiguresAndTheButtons) {
+    WithChargingStations();
+    ToMap(false);
+    ASSERT_TRUE(GuideTrip());
+    UG_LaneNotice lanes = {};
+    lanes.state = 1;
+    lanes.laneCount = 6;
+    lanes.value36 = 0x2;
+    for (int i = 0; i < 6; ++i) lanes.lanes[i].code = 0x1;
+    UG_ZoneNotice camera = {};
+    camera.kind = 1;
+    camera.position = 1000;
+    camera.end = 1400;
+    camera.byte30 = 2;
+    camera.byte31 = 60;
+    UGD_SignRecord sign = {};
+    sign.state = 1;
+    sign.byte29 = 14;
+    GuideListEntry facility = {};
+    facility.flag = 0x100;
+    facility.remaining = 1200;
+    facility.word28 = 1;
+    std::snprintf(facility.texts[1], sizeof facility.texts[1], "Toll");
+    auto check = [&](const std::string& state) {
+        EXPECT_EQ(OverFigures(), "") << state;
+        EXPECT_EQ(OverPanels(), "") << state;
+        EXPECT_EQ(Covered(), "") << state;
+    };
+    for (bool expressway : {false, true}) {
+        if (expressway) PostModel(326);
+        for (int32_t layout : {0, 1, 2, 3}) {
+            Reshow(layout);
+            map().RestoreNormalButtons();
+            if (expressway && layout == 0) {
+                for (int i = 0; i < 3; ++i) map().SetFacility(i, facility);
+                map().ShowHighwayBoard();
+                map().FillHighwayBoard();
+                ASSERT_TRUE(FormShown(8));
+            }
+            const std::string state = std::string(expressway ? "expressway" : "off it") + ", layout " +
+                                      std::to_string(layout) + ", forms" + ShownMapForms();
+            ASSERT_EQ(RGP_OnLane(0, &lanes), 0);
+            map().UpdateLanes();
+            // The crossing list names the manoeuvres itself, in the lanes' place.
+            EXPECT_NE(Visible(0x6000023), FormShown(9)) << state;
+            EXPECT_TRUE(Visible(0x6000022)) << state;   // the compass
+            check(state + ", the lanes");
+            ASSERT_EQ(UGD_PutZoneRecord(&camera), 0);
+            PostModel(ME_SF_ZONE_BEGIN);
+            ASSERT_EQ(UGD_PutSignRecord(&sign), 0);
+            PostModel(ME_SF_SIGN);
+            ASSERT_TRUE(FormShown(90)) << state;
+            EXPECT_TRUE(Visible(0x6000021)) << state;   // the sign
+            check(state + ", a camera and a sign");
+            PostModel(ME_SF_ZONE_END);
+        }
+    }
+    PostModel(327);
 }
 
 TEST_P(MapReachable, TheStartMenuTakesItsOwnTaps) {

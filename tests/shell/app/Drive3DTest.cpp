@@ -147,7 +147,7 @@ TEST_P(Drive3D, EachPresetRouteIsCalculatedAndDrivenThenTheFunctionMenuQuits) {
             if (navi.Tap(stop)) return true;
             LeaveJunctionView(navi);
             if (!navi.Find(stop)) {
-                navi.Tap(200, 240);
+                navi.Tap(300, 300);   // the map, clear of the zoom row and the strip
                 navi.WaitShown(stop, seconds(3));
             }
             return false;

@@ -149,7 +149,7 @@ TEST(DriveGuidance, TheRouteHomeIsDrivenToTheArrivalWithItsManoeuvresLanesCamera
     std::map<uint32_t, NaviControl> panel;
     ASSERT_TRUE(navi.WaitFor([&] {
         for (const NaviControl& c : navi.Controls()) panel[c.id] = c;
-        return panel.count(kSimFaster) || (navi.Tap(200, 240), false);
+        return panel.count(kSimFaster) || (navi.Tap(300, 300), false);   // the map, clear of the zoom row
     }, seconds(10)));
     for (uint32_t id : {kSimPause, kSimClose}) ASSERT_TRUE(panel.count(id)) << std::hex << id;
     auto touch = [&](uint32_t id) { return navi.Tap(panel[id].CentreX(), panel[id].CentreY()); };
