@@ -58,6 +58,13 @@ int UIFW_Final() {
     TimerManager::GetInstance().Final();
     RefreshScheduler::GetInstance().Final();
     EventManager::GetInstance().Final();
+    // The services post their news until they are stopped, after the loop has ended: what
+    // the window's queue still holds is never dispatched now.
+    if (HWND window = Shell_GetMainWindow()) {
+        MSG msg = {};
+        while (PeekMessageW(&msg, window, UIFW_USER_MESSAGE, UIFW_USER_MESSAGE, PM_REMOVE))
+            delete reinterpret_cast<UIEvent*>(msg.lParam);
+    }
     if (VKL_Allocator a = g_uiAllocator.exchange(nullptr)) VKL_Delete_Allocator(a);
     if (VKL_Allocator a = g_uiTransAllocator.exchange(nullptr)) VKL_Delete_Trans_Allocator(a);
     return 0;

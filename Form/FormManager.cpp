@@ -53,6 +53,8 @@ void FormManager::Release() {
     UIMutexLock lock(mutex_);
     shown_.clear();
     showOrder_.clear();
+    // What the stop's last hides left to clear or draw names forms that go now.
+    pending_.Drop();
     for (Entry& e : table_) delete e.form;
     decltype(table_)().swap(table_);
     formCount_ = 0;

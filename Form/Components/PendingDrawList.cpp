@@ -27,6 +27,14 @@ void PendingDrawList::Restart(const UIRect& whole) {
     clears_.assign(1, whole);
 }
 
+void PendingDrawList::Drop() {
+    DrawList entries;
+    UIRectList clears;
+    UIMutexLock lock(mutex_);
+    entries_.swap(entries);
+    clears_.swap(clears);
+}
+
 bool PendingDrawList::Empty() {
     UIMutexLock lock(mutex_);
     return entries_.empty() && clears_.empty();

@@ -18,6 +18,9 @@ public:
     // Drops everything waiting and clears `whole`: for a pass that draws every shown
     // form anew over the cleared surface.
     void Restart(const UIRect& whole);
+    // Lets go of everything waiting, storage included: for the forms' release, after which
+    // nothing draws and the allocator the lists live on goes.
+    void Drop();
     // Clears the areas, then draws every entry clipped to each of its
     // rectangles; the context's clip is restored after.
     virtual void DrawAll(GFX_Context* context);

@@ -1,12 +1,14 @@
 // The program a driver starts, driven from outside in both skins: the warning accepted
-// for always is not asked again, the main map shows roads, names and the vehicle; a boot
-// whose skin cannot be loaded still stops the services at exit.
+// for always is not asked again, the main map shows roads, names and the vehicle, and a
+// close from the map leaves nothing of the interface behind; a boot whose skin cannot be
+// loaded still stops the services at exit.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "tests/shell/app/DrivenNavi.h"
 #include "tests/shell/app/DriveSteps.h"
+#include "tests/shell/app/ShellTestEnv.h"
 
 using namespace map_colours;
 
@@ -40,6 +42,10 @@ TEST_P(DriveStart, AcceptedAlwaysTheWarningIsNotShownAgainAndTheMapShowsRoadsNam
 
     ASSERT_EQ(navi.Close(), 0) << navi.Log();
     EXPECT_NE(navi.Log().find("[SHELL] stop: SF_SysDirector_Stop"), std::string::npos);
+    // The map's forms hidden by the stop itself are gone with everything else of the
+    // interface before its allocator is.
+    const std::string report = ShellTestReadFile(navi.Card() + "/ErrorReport.txt");
+    EXPECT_EQ(report.find("bytes in use"), std::string::npos) << report;
 
     // The next start passes the warning without showing it.
     ASSERT_TRUE(navi.Start()) << navi.Log();

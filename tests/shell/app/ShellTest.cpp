@@ -69,6 +69,19 @@ TEST(ShellStop, OrderAndServiceGate) {
     Shell_SetStopServicesFlag(0);
 }
 
+// A service posts its news until it is stopped, after the loop has ended: what is still
+// queued for the window goes with the interface, not with its allocator left in use.
+TEST(ShellStop, EventsPostedAfterTheLoopGoWithTheInterface) {
+    ShellTestWindow();
+    UIFW_Init();
+    const int before = ShellTestReportLines("bytes in use");
+    ASSERT_TRUE(UIFW_PostUIEvent(0x30001, 0, 0, UIEVENT_KIND_INPUT, -1));
+    ASSERT_TRUE(UIFW_PostUIEvent(0x30002, 0, 0, UIEVENT_KIND_INPUT, -1));
+    Shell_SetStopServicesFlag(0);
+    EXPECT_EQ(Shell_StopSequence(0), 0);
+    EXPECT_EQ(ShellTestReportLines("bytes in use"), before);
+}
+
 TEST(ShellClose, EndsTheLoopWithTheWindowAlive) {
     HWND window = ShellTestWindow();
     VKL_Fenrik_UIFW_Stubs_Set(IgnoreKey, nullptr, nullptr);

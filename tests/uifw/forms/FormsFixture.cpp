@@ -63,6 +63,9 @@ void FormsTest::SetUp() {
     UIFW_SetTouchLock(0);
     static OneCellFactory factory;   // outlives every test of the process
     UIFW_RunCellFactory(&factory, 7);
+    // The tests touch a settled screen, as a driver does: the start's own screen change
+    // (and the last test's close) must not hold back their first press.
+    EventManager::GetInstance().ForgetScreenChange();
     RecordingCell::seen.clear();
     RecordingCell::during = nullptr;
 }
