@@ -82,12 +82,16 @@ TEST_F(ViewProxyTest, NotificationTableGivesModelEventsInOrder) {
 TEST_F(ViewProxyTest, FreeZoomStepsEndAtTheTarget) {
     ViewRecord* r = ISP_VIEW_FindRecord(0);
     ASSERT_EQ(ISP_VIEW_ScaleJumpTo(r, 4, 1), 0);
+    ASSERT_EQ(IS_View_Test_WaitDrawn(1, 5000), 0);
+    // Each step's frame is counted from before the call that asks for it: on a busy machine
+    // the view can draw it before this thread looks again.
+    uint32_t frames = IS_View_Test_GetFrames(1);
     ASSERT_EQ(ISP_VIEW_ScaleStepTo(r, 9), 0);
     EXPECT_EQ(r->zoomState, 1);
     size_t steps = 1;
     for (int guard = 0; guard < 50 && r->zoomState != 0; ++guard) {
-        const uint32_t frames = IS_View_Test_GetFrames(1);
         ASSERT_EQ(IS_View_Test_WaitFrames(1, frames, 5000), 0);
+        frames = IS_View_Test_GetFrames(1);
         ISP_VIEW_SemaLock();
         ISP_VIEW_HandleNotify(1);   // the 0x800 the frame at the new scale reported
         ISP_VIEW_SemaUnlock();
