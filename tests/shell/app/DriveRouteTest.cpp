@@ -4,6 +4,7 @@
 // leaving them out, then the avoidance cancelled and the first course back.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -139,14 +140,21 @@ bool Contains(const std::vector<std::string>& names, const std::string& name) {
 }
 
 // The route calculation screen's map once its course is drawn.
+// The map once it has stayed the same for a second: the view fits the course in zoom steps,
+// each drawn on its own thread, and on a busy machine two captures can fall on one step.
 bool CaptureCourse(const DrivenNavi& navi, const std::string& name, NaviPicture* picture) {
     NaviPicture last;
+    auto since = std::chrono::steady_clock::now();
     return navi.WaitFor([&] {
-        const bool taken = navi.Capture(name, picture);
-        const bool same = taken && last.width && picture->DifferentMapPixels(last) == 0;
-        last = *picture;
-        return same;
-    }, seconds(10));
+        if (!navi.Capture(name, picture)) return false;
+        const auto now = std::chrono::steady_clock::now();
+        if (!last.width || picture->DifferentMapPixels(last) != 0) {
+            last = *picture;
+            since = now;
+            return false;
+        }
+        return now - since >= seconds(1);
+    }, seconds(15));
 }
 
 // The program with the vehicle in the first city and no guidance started by the countdown.
