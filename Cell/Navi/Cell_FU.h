@@ -306,6 +306,7 @@ private:
     int32_t HighwayRows = 3;
     uint8_t CameraWarningActive = 0;
     uint8_t CameraPanelShown = 0;
+    uint8_t BoardsUnderCamera = 0;   // 1 the highway board, 2 the crossing list gave way
     uint8_t SignWarningActive = 0;
     uint8_t SignCode = 255;
     uint32_t CameraBarRange = 0;   // the bar's place is read with the skin records

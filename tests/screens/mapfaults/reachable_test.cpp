@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "Form/Components/Form.h"
@@ -102,6 +103,22 @@ protected:
                 }
             }
         }
+        return over;
+    }
+    // "form over form" for every two shown displays of the road ahead (the expressway board,
+    // the crossing list, the camera warning, the petrol stations) lying one over the other.
+    std::string RoadsideOverRoadside() {
+        std::string over;
+        FormManager& forms = FormManager::GetInstance();
+        const int32_t roadside[] = {8, 9, 90, 121};
+        for (size_t i = 0; i < std::size(roadside); ++i)
+            for (size_t k = i + 1; k < std::size(roadside); ++k) {
+                Form* a = FormShown(static_cast<uint32_t>(roadside[i])) ? forms.GetForm(roadside[i]) : nullptr;
+                Form* b = FormShown(static_cast<uint32_t>(roadside[k])) ? forms.GetForm(roadside[k]) : nullptr;
+                if (a && b && a->GetLeft() < b->GetLeft() + b->GetWidth() && b->GetLeft() < a->GetLeft() + a->GetWidth() &&
+                    a->GetTop() < b->GetTop() + b->GetHeight() && b->GetTop() < a->GetTop() + a->GetHeight())
+                    over += " " + std::to_string(roadside[k]) + " over " + std::to_string(roadside[i]);
+            }
         return over;
     }
     // The map shown again in `layout`, then one of its panels.
@@ -262,6 +279,7 @@ TEST_P(MapReachable, TheRoadAheadLiesClearOfTheFiguresAndTheButtons) {
         EXPECT_EQ(OverFigures(), "") << state;
         EXPECT_EQ(OverPanels(), "") << state;
         EXPECT_EQ(Covered(), "") << state;
+        EXPECT_EQ(RoadsideOverRoadside(), "") << state;
     };
     for (bool expressway : {false, true}) {
         if (expressway) PostModel(326);
@@ -282,6 +300,7 @@ TEST_P(MapReachable, TheRoadAheadLiesClearOfTheFiguresAndTheButtons) {
             EXPECT_NE(Visible(0x6000023), FormShown(9)) << state;
             EXPECT_TRUE(Visible(0x6000022)) << state;   // the compass
             check(state + ", the lanes");
+            const bool board = FormShown(8), list = FormShown(9);
             ASSERT_EQ(UGD_PutZoneRecord(&camera), 0);
             PostModel(ME_SF_ZONE_BEGIN);
             ASSERT_EQ(UGD_PutSignRecord(&sign), 0);
@@ -290,6 +309,10 @@ TEST_P(MapReachable, TheRoadAheadLiesClearOfTheFiguresAndTheButtons) {
             EXPECT_TRUE(Visible(0x6000021)) << state;   // the sign
             check(state + ", a camera and a sign");
             PostModel(ME_SF_ZONE_END);
+            // What gave way to the warning comes back with its end.
+            EXPECT_EQ(FormShown(8), board) << state;
+            EXPECT_EQ(FormShown(9), list) << state;
+            EXPECT_FALSE(FormShown(90)) << state;
         }
     }
     PostModel(327);
