@@ -220,8 +220,13 @@ void Cell_FU::ShowCrossList() {
         BoardsUnderCamera |= 2;
         return;
     }
+    if (VolumePanelOpen) {   // and the volume panel over its last row
+        ListUnderVolumePanel = 1;
+        return;
+    }
     ShowForm(kCrossForm, 302, 1);
     HideLanes();   // the list lies over them and names the manoeuvres itself
+    CoverMapButtons(kCrossForm);   // the offers under its last row give way until it goes
     FillCrossList();
 }
 

@@ -121,6 +121,29 @@ protected:
             }
         return over;
     }
+    // "mark under form" for the compass and the driving lock lying under a shown form: the
+    // form would cut them.
+    std::string MarksUnderForms() {
+        std::string under;
+        FormManager& forms = FormManager::GetInstance();
+        for (uint32_t id : {0x6000022u, 0x6000010u}) {
+            UIComponent* mark = Control(id);
+            if (!mark || !Visible(id)) continue;
+            for (int32_t index : forms.GetShownForms()) {
+                Form* form = index == FU_FORM ? nullptr : forms.GetForm(index);
+                for (size_t i = 0; form && i < form->GetChildCount(); ++i) {
+                    UIComponent* c = form->GetChildAt(i);
+                    if (c->IsVisible() && c->GetLeft() < mark->GetLeft() + mark->GetWidth() &&
+                        mark->GetLeft() < c->GetLeft() + c->GetWidth() && c->GetTop() < mark->GetTop() + mark->GetHeight() &&
+                        mark->GetTop() < c->GetTop() + c->GetHeight()) {
+                        under += " " + Hex(static_cast<int32_t>(id)) + " under " + std::to_string(index);
+                        break;
+                    }
+                }
+            }
+        }
+        return under;
+    }
     // The map shown again in `layout`, then one of its panels.
     void Reshow(int32_t layout) {
         UILib_Status::Instance().SetMapLayoutMode(static_cast<uint8_t>(layout));
@@ -280,6 +303,7 @@ TEST_P(MapReachable, TheRoadAheadLiesClearOfTheFiguresAndTheButtons) {
         EXPECT_EQ(OverPanels(), "") << state;
         EXPECT_EQ(Covered(), "") << state;
         EXPECT_EQ(RoadsideOverRoadside(), "") << state;
+        EXPECT_EQ(MarksUnderForms(), "") << state;
     };
     for (bool expressway : {false, true}) {
         if (expressway) PostModel(326);
@@ -316,6 +340,25 @@ TEST_P(MapReachable, TheRoadAheadLiesClearOfTheFiguresAndTheButtons) {
         }
     }
     PostModel(327);
+}
+
+// On the cross map the volume panel lies over the crossing list's last row: the list gives
+// way while the panel is open and comes back when it closes, by itself or by a tap.
+TEST_P(MapReachable, TheCrossingListGivesWayToTheVolumePanel) {
+    ToMap(false);
+    ASSERT_TRUE(GuideTrip());
+    Reshow(3);
+    ASSERT_TRUE(FormShown(9));
+    map().OpenVolumePanel();
+    Pump();
+    EXPECT_FALSE(FormShown(9)) << ShownMapForms();
+    EXPECT_EQ(Covered(), "");
+    PostModel(277);   // a guidance update shows the layout again
+    Pump();
+    EXPECT_FALSE(FormShown(9)) << ShownMapForms();
+    Tick(6500);
+    EXPECT_TRUE(FormShown(9)) << ShownMapForms();
+    EXPECT_EQ(Covered(), "");
 }
 
 TEST_P(MapReachable, TheStartMenuTakesItsOwnTaps) {
