@@ -122,7 +122,7 @@ public:
     void UpdateVolumeButton() { RefreshVolumeButton(); }
     void OpenVolumePanel();
     void CloseVolumePanel() { HideVolumePanel(); }
-    void OnVolumePanelHidden(int32_t form) override { UncoverMapButtons(form); }
+    void OnVolumePanelHidden(int32_t form) override;
     void OpenLayoutPanel();
     void CloseLayoutPanel();
     void ChooseLayout(int32_t form, int32_t entry);
@@ -306,6 +306,8 @@ private:
     int32_t HighwayRows = 3;
     uint8_t CameraWarningActive = 0;
     uint8_t CameraPanelShown = 0;
+    uint8_t BoardsUnderCamera = 0;   // 1 the highway board, 2 the crossing list gave way
+    uint8_t ListUnderVolumePanel = 0;   // the crossing list gave way to the volume panel
     uint8_t SignWarningActive = 0;
     uint8_t SignCode = 255;
     uint32_t CameraBarRange = 0;   // the bar's place is read with the skin records

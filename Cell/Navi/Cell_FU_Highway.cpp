@@ -149,6 +149,11 @@ int32_t Cell_FU::FindServiceArea() {
 
 void Cell_FU::ShowHighwayBoard() {
     if (RoadsideFormShown(kBoardForm) || !OnHighway || !Visible || GuideViewMode) return;
+    // The camera panel lies over the board's right part: the board waits for the warning's end.
+    if (CameraPanelShown) {
+        BoardsUnderCamera |= 1;
+        return;
+    }
     ShowForm(kBoardForm, 302, 1);
     FillHighwayBoard();
 }
@@ -211,8 +216,17 @@ void Cell_FU::SpeakServiceArea() {
 
 void Cell_FU::ShowCrossList() {
     if (RoadsideFormShown(kCrossForm)) return;
+    if (CameraPanelShown) {   // the panel lies over the list's lower right
+        BoardsUnderCamera |= 2;
+        return;
+    }
+    if (VolumePanelOpen) {   // and the volume panel over its last row
+        ListUnderVolumePanel = 1;
+        return;
+    }
     ShowForm(kCrossForm, 302, 1);
     HideLanes();   // the list lies over them and names the manoeuvres itself
+    CoverMapButtons(kCrossForm);   // the offers under its last row give way until it goes
     FillCrossList();
 }
 
@@ -254,6 +268,16 @@ void Cell_FU::UpdateCameraAndSign() {
         SetVisibleOn(FU_FORM, kBirdMap, false);
     } else if (!CameraPanelShown) {
         SetVisibleOn(FU_FORM, kCompass, false);
+        // The boards at its place give way (they come back when it closes).
+        if (RoadsideFormShown(kBoardForm)) {
+            HideFormIfShown(kBoardForm);
+            BoardsUnderCamera |= 1;
+        }
+        if (RoadsideFormShown(kCrossForm)) {
+            HideFormIfShown(kCrossForm);
+            ShowLanes();
+            BoardsUnderCamera |= 2;
+        }
         FillCameraPanel();
         ShowForm(kCameraForm, 306, 1);
         CameraPanelShown = 1;
@@ -279,6 +303,12 @@ void Cell_FU::CloseCameraPanel() {
     CameraPanelShown = 0;
     if (CameraTimer) KillTimer(CameraTimer);
     CameraTimer = 0;
+    // Each board comes back in the layout that shows it: the board on the single map, the
+    // crossing list on the cross map.
+    const uint8_t boards = BoardsUnderCamera;
+    BoardsUnderCamera = 0;
+    if ((boards & 1) && LayoutMode == 0) ShowHighwayBoard();
+    if ((boards & 2) && LayoutMode == 3) ShowCrossList();
 }
 
 void Cell_FU::FillCameraPanel() {

@@ -80,7 +80,7 @@ void Cell_FU::UpdateLayoutGuiding() {
     // The crossing list lies over the lanes: they come back when it goes.
     auto hideCrossList = [&] {
         if (!FormIsShown(kCrossList)) return;
-        HideForm(kCrossList, 1);
+        HideFormIfShown(kCrossList);
         ShowLanes();
     };
     // The remaining field moves to its place for the expressway.

@@ -21,7 +21,7 @@ constexpr uint32_t kBubbleTimer = 0x10028;
 constexpr uint32_t kSpeed = 0x6000012, kRoad = 0x6000013, kBackdrop = 0x6000001, kRemaining = 0x6000014,
                    kCondition = 0x600000E, kVolumeButton = 0x600001B;
 const char kSource[] = "..\\Cell\\Cell_FU.cpp";
-constexpr int32_t kSimForm = 5, kLayoutForm = 76, kLayoutForm2 = 77, kBoardForm = 8;
+constexpr int32_t kSimForm = 5, kLayoutForm = 76, kLayoutForm2 = 77, kBoardForm = 8, kCrossForm = 9;
 
 UILib_Status& Status() { return UILib_Status::Instance(); }
 
@@ -173,6 +173,7 @@ void Cell_FU::KeepUnderOpenPanels() {
     if (LayoutPanelOpen) CoverMapButtons(Status().AssistMapOn ? kLayoutForm : kLayoutForm2);
     if (VolumePanelOpen) CoverMapButtons(VolumeForm());
     if (FormIsShown(kBoardForm)) CoverMapButtons(kBoardForm);
+    if (FormIsShown(kCrossForm)) CoverMapButtons(kCrossForm);
 }
 
 void Cell_FU::UncoverMapButtons(int32_t panelForm) {
@@ -224,6 +225,19 @@ void Cell_FU::OpenVolumePanel() {
     CloseLayoutPanel();
     UpdateCameraAndSign();
     ShowRoadBlock();
+    // The panel's top row lies over the crossing list's last: the list gives way while it is open.
+    if (FormIsShown(kCrossForm)) {
+        HideFormIfShown(kCrossForm);
+        ShowLanes();
+        ListUnderVolumePanel = 1;
+    }
     ShowVolumePanel();
     CoverMapButtons(VolumeForm());
+}
+
+void Cell_FU::OnVolumePanelHidden(int32_t form) {
+    UncoverMapButtons(form);
+    const bool list = ListUnderVolumePanel != 0;
+    ListUnderVolumePanel = 0;
+    if (list && LayoutMode == 3) ShowCrossList();   // the cross map's own list
 }

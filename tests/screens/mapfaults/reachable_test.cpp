@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "Form/Components/Form.h"
@@ -103,6 +104,45 @@ protected:
             }
         }
         return over;
+    }
+    // "form over form" for every two shown displays of the road ahead (the expressway board,
+    // the crossing list, the camera warning, the petrol stations) lying one over the other.
+    std::string RoadsideOverRoadside() {
+        std::string over;
+        FormManager& forms = FormManager::GetInstance();
+        const int32_t roadside[] = {8, 9, 90, 121};
+        for (size_t i = 0; i < std::size(roadside); ++i)
+            for (size_t k = i + 1; k < std::size(roadside); ++k) {
+                Form* a = FormShown(static_cast<uint32_t>(roadside[i])) ? forms.GetForm(roadside[i]) : nullptr;
+                Form* b = FormShown(static_cast<uint32_t>(roadside[k])) ? forms.GetForm(roadside[k]) : nullptr;
+                if (a && b && a->GetLeft() < b->GetLeft() + b->GetWidth() && b->GetLeft() < a->GetLeft() + a->GetWidth() &&
+                    a->GetTop() < b->GetTop() + b->GetHeight() && b->GetTop() < a->GetTop() + a->GetHeight())
+                    over += " " + std::to_string(roadside[k]) + " over " + std::to_string(roadside[i]);
+            }
+        return over;
+    }
+    // "mark under form" for the compass and the driving lock lying under a shown form: the
+    // form would cut them.
+    std::string MarksUnderForms() {
+        std::string under;
+        FormManager& forms = FormManager::GetInstance();
+        for (uint32_t id : {0x6000022u, 0x6000010u}) {
+            UIComponent* mark = Control(id);
+            if (!mark || !Visible(id)) continue;
+            for (int32_t index : forms.GetShownForms()) {
+                Form* form = index == FU_FORM ? nullptr : forms.GetForm(index);
+                for (size_t i = 0; form && i < form->GetChildCount(); ++i) {
+                    UIComponent* c = form->GetChildAt(i);
+                    if (c->IsVisible() && c->GetLeft() < mark->GetLeft() + mark->GetWidth() &&
+                        mark->GetLeft() < c->GetLeft() + c->GetWidth() && c->GetTop() < mark->GetTop() + mark->GetHeight() &&
+                        mark->GetTop() < c->GetTop() + c->GetHeight()) {
+                        under += " " + Hex(static_cast<int32_t>(id)) + " under " + std::to_string(index);
+                        break;
+                    }
+                }
+            }
+        }
+        return under;
     }
     // The map shown again in `layout`, then one of its panels.
     void Reshow(int32_t layout) {
@@ -262,6 +302,8 @@ TEST_P(MapReachable, TheRoadAheadLiesClearOfTheFiguresAndTheButtons) {
         EXPECT_EQ(OverFigures(), "") << state;
         EXPECT_EQ(OverPanels(), "") << state;
         EXPECT_EQ(Covered(), "") << state;
+        EXPECT_EQ(RoadsideOverRoadside(), "") << state;
+        EXPECT_EQ(MarksUnderForms(), "") << state;
     };
     for (bool expressway : {false, true}) {
         if (expressway) PostModel(326);
@@ -282,6 +324,7 @@ TEST_P(MapReachable, TheRoadAheadLiesClearOfTheFiguresAndTheButtons) {
             EXPECT_NE(Visible(0x6000023), FormShown(9)) << state;
             EXPECT_TRUE(Visible(0x6000022)) << state;   // the compass
             check(state + ", the lanes");
+            const bool board = FormShown(8), list = FormShown(9);
             ASSERT_EQ(UGD_PutZoneRecord(&camera), 0);
             PostModel(ME_SF_ZONE_BEGIN);
             ASSERT_EQ(UGD_PutSignRecord(&sign), 0);
@@ -290,9 +333,32 @@ TEST_P(MapReachable, TheRoadAheadLiesClearOfTheFiguresAndTheButtons) {
             EXPECT_TRUE(Visible(0x6000021)) << state;   // the sign
             check(state + ", a camera and a sign");
             PostModel(ME_SF_ZONE_END);
+            // What gave way to the warning comes back with its end.
+            EXPECT_EQ(FormShown(8), board) << state;
+            EXPECT_EQ(FormShown(9), list) << state;
+            EXPECT_FALSE(FormShown(90)) << state;
         }
     }
     PostModel(327);
+}
+
+// On the cross map the volume panel lies over the crossing list's last row: the list gives
+// way while the panel is open and comes back when it closes, by itself or by a tap.
+TEST_P(MapReachable, TheCrossingListGivesWayToTheVolumePanel) {
+    ToMap(false);
+    ASSERT_TRUE(GuideTrip());
+    Reshow(3);
+    ASSERT_TRUE(FormShown(9));
+    map().OpenVolumePanel();
+    Pump();
+    EXPECT_FALSE(FormShown(9)) << ShownMapForms();
+    EXPECT_EQ(Covered(), "");
+    PostModel(277);   // a guidance update shows the layout again
+    Pump();
+    EXPECT_FALSE(FormShown(9)) << ShownMapForms();
+    Tick(6500);
+    EXPECT_TRUE(FormShown(9)) << ShownMapForms();
+    EXPECT_EQ(Covered(), "");
 }
 
 TEST_P(MapReachable, TheStartMenuTakesItsOwnTaps) {
