@@ -208,6 +208,9 @@ uint32_t IS_View_Test_GetFrames(uint32_t ev);
 // Waits until the view has drawn everything it was told so far (a motion may go on); -1 on
 // timeout.
 int IS_View_Test_WaitDrawn(uint32_t ev, uint32_t timeoutMs);
+// 1 while the view itself scrolls, drags, runs along the route or zooms; its status bits and
+// their notice, which tell the same to the program, are left alone.
+int IS_View_Test_Moving(uint32_t ev);
 // Links the last frame drew (road segments on screen).
 uint32_t IS_View_Test_LastSegments(uint32_t ev);
 // Frames drawn in this many bands of rows side by side (1 to 4; 4 by default).

@@ -68,6 +68,9 @@ bool IsNavigator(const std::string& exe, const std::string& programFolder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The navigator that started us, read before anything else: it ends soon after the hand-over,
+    // and once it has gone our parent is another process, which would pass for it still running.
+    const pid_t navigator = getppid();
     if (argc != 2) return 2;
     std::map<std::string, std::string> request;
     int lines = 0;
@@ -108,7 +111,6 @@ int main(int argc, char** argv) {
         if (f) std::fclose(f);
         return 1;
     }
-    const pid_t navigator = getppid();
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     MSG msg;
     while (getppid() == navigator && std::chrono::steady_clock::now() < until) {

@@ -1320,6 +1320,15 @@ int IS_View_Test_WaitDrawn(uint32_t ev, uint32_t timeoutMs) {
     return ok ? 0 : -1;
 }
 
+int IS_View_Test_Moving(uint32_t ev) {
+    int moving = 0;
+    WithView(ev, false, [&](View& v) {
+        moving = Moving(v) ? 1 : 0;
+        return 0;
+    });
+    return moving;
+}
+
 uint32_t IS_View_Test_GetFrames(uint32_t ev) {
     uint32_t n = 0;
     WithView(ev, false, [&](View& v) {

@@ -93,6 +93,11 @@ protected:
         ASSERT_EQ(TopCell(), 3);
     }
     Cell_MapBrowse& browse() { return *static_cast<Cell_MapBrowse*>(Top()); }
+    // The map at rest: the view engine neither moving nor drawing, and the screens told so.
+    static bool AtRest() {
+        return IS_View_Test_Moving(1) == 0 && IS_View_Test_WaitDrawn(1, 100) == 0 &&
+               !UILib_View::Instance().IsScrolling();
+    }
     Cell_RouteCalc& calc() { return *static_cast<Cell_RouteCalc*>(Top()); }
     // Dest. on the browse point until every alternative has its length.
     void CalculateToPoint() {
@@ -360,8 +365,10 @@ TEST_P(MainRoad, ATapMovesTheCentreAndItsDistanceAndPointTextFollow) {
     constexpr uint32_t kDistance = 0xF000003, kPointText = 0x7000004;
     for (int32_t level : {6, 12}) {
         ASSERT_EQ(UILib_View::Instance().SetScaleLevelAndMode(level), 0);
-        // The zoom's own moves are over before the tap.
-        ASSERT_TRUE(PumpUntil([&] { return IS_View_Test_WaitDrawn(1, 100) == 0 && !UILib_View::Instance().IsScrolling(); }));
+        // The zoom's own moves are over before the tap: a pen down while the map still moves by
+        // itself stops the motion instead of moving the centre. The view's motion flag reaches the
+        // screens only by its notice after a frame, so the engine is asked too.
+        ASSERT_TRUE(PumpUntil([&] { return AtRest(); }));
         const std::string distance = Text(kDistance), point = Text(kPointText);
         VKL_MapPos before{}, after{};
         ASSERT_EQ(UILib_View::Instance().GetCenter(&before), 0);
@@ -369,8 +376,7 @@ TEST_P(MainRoad, ATapMovesTheCentreAndItsDistanceAndPointTextFollow) {
         // Where the tap went, once the view has come to rest there, and how far that is from
         // the vehicle.
         ASSERT_TRUE(PumpUntil([&] {
-            return !UILib_View::Instance().IsScrolling() && IS_View_Test_WaitDrawn(1, 100) == 0 &&
-                   UILib_View::Instance().GetCenter(&after) == 0 &&
+            return AtRest() && UILib_View::Instance().GetCenter(&after) == 0 &&
                    (after.longitude != before.longitude || after.latitude != before.latitude);
         })) << "level " << level;
         // The vehicle where the route facade has it (the harness's fix is matched to no road).

@@ -58,6 +58,11 @@ void FormsTest::SetUp() {
         ASSERT_EQ(skins.LoadSkin(rss.c_str(), fss.c_str(), pss.c_str()), 0);
     } else {
         ASSERT_EQ(skins.ChangeSkin(rss.c_str(), fss.c_str(), pss.c_str()), 0);
+        // The forms live for the whole process and a skin change keeps the controls' press:
+        // what an earlier test pressed is let go, so each test starts on released controls.
+        for (uint32_t i = 0; i < fm().GetFormCount(); ++i)
+            if (Form* f = form(i))
+                for (size_t k = 0; k < f->GetChildCount(); ++k) f->GetChildAt(k)->SetPressed(0, 0);
     }
     FormHost::Install(&fm());
     UIFW_SetTouchLock(0);
