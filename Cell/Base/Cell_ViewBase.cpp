@@ -1,12 +1,16 @@
 #include "Cell/Base/Cell_ViewBase.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "Cell/UICheck.h"
 #include "Cell/UIFW.h"
 #include "Form/Components/Button.h"
 #include "Form/Components/Form.h"
+#include "Form/FormManager.h"
+#include "Form/Resources/SkinRecords.h"
 #include "Lib/GpsLog.h"
 #include "Lib/PlaceRecord.h"
 #include "Lib/UILib_Route.h"
@@ -299,9 +303,86 @@ void Cell_ViewBase::RefreshAssistZoomPanel() {
     RefreshPanel(51, 0x33000001, 0x33000003, 0x33000000, 0x33000002, &AssistPanelHere);
 }
 
+namespace {
+// The zoom panel's places as the skin draws them, taken before any screen moves them: the
+// form is shared, and each screen showing it asks for its own place.
+struct ZoomRowPlace {
+    const Form* form = nullptr;
+    int32_t left = 0, top = 0, width = 0, height = 0;
+    int32_t childLeft[8] = {}, childTop[8] = {};
+};
+ZoomRowPlace& SkinZoomRow() {
+    static ZoomRowPlace place;
+    return place;
+}
+int16_t PlaceHalf(const RssParam& r, size_t i) {
+    int16_t v = 0;
+    std::memcpy(&v, r.data + 2 * i, sizeof v);
+    return v;
+}
+}  // namespace
+
+void Cell_ViewBase::PlaceZoomPanel() {
+    Form* form = GetForm(16);
+    if (!form) return;
+    ZoomRowPlace& row = SkinZoomRow();
+    const size_t n = std::min<size_t>(form->GetChildCount(), std::size(row.childLeft));
+    if (row.form != form) {
+        row.form = form;
+        row.left = form->GetRelLeft();
+        row.top = form->GetRelTop();
+        row.width = form->GetRelWidth();
+        row.height = form->GetRelHeight();
+        for (size_t i = 0; i < n; ++i) {
+            row.childLeft[i] = form->GetChildAt(i)->GetRelLeft();
+            row.childTop[i] = form->GetChildAt(i)->GetRelTop();
+        }
+    }
+    int32_t left = row.left, top = row.top, width = row.width, height = row.height;
+    int32_t childLeft[std::size(row.childLeft)], childTop[std::size(row.childTop)];
+    std::copy(row.childLeft, row.childLeft + n, childLeft);
+    std::copy(row.childTop, row.childTop + n, childTop);
+    if (const RssParam* place = ZoomPlace()) {
+        // The row's buttons wrap at the place's width, keeping their gaps and offsets.
+        left = PlaceHalf(*place, 0);
+        top = PlaceHalf(*place, 1);
+        const int32_t wrapAt = PlaceHalf(*place, 2), rowGap = PlaceHalf(*place, 3);
+        int32_t shift = 0, down = 0;
+        width = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const int32_t right = row.childLeft[i] - shift + form->GetChildAt(i)->GetRelWidth();
+            if (right > wrapAt && row.childLeft[i] > shift) {
+                shift = row.childLeft[i];
+                down += row.height + rowGap;
+            }
+            childLeft[i] = row.childLeft[i] - shift;
+            childTop[i] = row.childTop[i] + down;
+            width = std::max(width, childLeft[i] + form->GetChildAt(i)->GetRelWidth());
+        }
+        height = down + row.height;
+    }
+    if (form->GetRelLeft() == left && form->GetRelTop() == top && form->GetRelWidth() == width &&
+        form->GetRelHeight() == height)
+        return;
+    // A shown panel goes and comes back: the form manager redraws the place it leaves.
+    const bool shown = FormManager::GetInstance().GetShownLayer(16) >= 0;
+    if (shown) HideForm(16, 1);
+    auto i16 = [](int32_t v) { return static_cast<int16_t>(v); };
+    form->SetRelLeft(i16(left));
+    form->SetRelTop(i16(top));
+    form->SetRelWidth(i16(width));
+    form->SetRelHeight(i16(height));
+    for (size_t i = 0; i < n; ++i) {
+        form->GetChildAt(i)->SetRelLeft(i16(childLeft[i]));
+        form->GetChildAt(i)->SetRelTop(i16(childTop[i]));
+    }
+    if (shown) ShowForm(16, 304, 0);
+}
+
 void Cell_ViewBase::ShowZoomPanel(int32_t effect) {
     if (Panels().zoom16) return;
     OnPanelOpening(effect);
+    PlaceZoomPanel();
     RefreshZoomPanel();
     if (!MainPanelHere) ShowForm(16, 304, effect);
     Panels().zoom16 = true;

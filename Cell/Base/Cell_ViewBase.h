@@ -19,6 +19,8 @@ enum {
     VIEWBASE_PEN_MOVE = 0x42c01,
 };
 
+struct RssParam;
+
 class Cell_ViewBase : public CellNavi {
 public:
     Cell_ViewBase();
@@ -144,6 +146,11 @@ protected:
         int32_t timerCheckLine;
     };
     virtual VolumePanelPlace VolumePlace() const;
+    // Where the zoom panel goes: null, the skin's own row; else a parameter record giving
+    // the panel's left and top, the width its buttons wrap at and the gap between its rows.
+    virtual const RssParam* ZoomPlace() const { return nullptr; }
+    // Lays the shown or next zoom panel out by ZoomPlace.
+    void PlaceZoomPanel();
     int32_t VolumeForm() const { return VolumeControlFeature ? 47 : 48; }
     void RestartVolumeTimer();
     void PlaceVolumeKnob(int32_t offset, int redrawMode);

@@ -140,6 +140,7 @@ private:
     int OnMapControlClick(uint32_t control, uint32_t param2);
     int OnMapControlTimer(uint32_t id);
     VolumePanelPlace VolumePlace() const override;
+    const RssParam* ZoomPlace() const override;
     void UpdateLayoutGuiding();
     UIComponent* ControlAt(int32_t form, uint32_t id);
     Button* ButtonAt(int32_t form, uint32_t id);

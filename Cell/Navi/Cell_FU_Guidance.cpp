@@ -174,9 +174,9 @@ void Cell_FU::UpdateProgress() {
     if (remaining < 0) return;
     const int32_t total = Status().RouteTotal;
     TravelledDistance = total - remaining;
-    SetVisibleOn(FU_FORM, kShare, ProgressShown && remaining != 0);
     // Before any guidance start the route length is not known: no share rather than a
-    // division by zero.
+    // division by zero, nor an empty pill; beside the junction view none either.
+    SetVisibleOn(FU_FORM, kShare, ProgressShown && remaining != 0 && total > 0 && !GuideViewMode);
     if (total <= 0) return;
     const float share = static_cast<float>(TravelledDistance) / static_cast<float>(total) * 100.0f;
     UIString text;

@@ -38,6 +38,13 @@ UILib_Route& Route() { return UILib_Route::Instance(); }
 
 void Cell_FU::UpdateLayout() {
     if (!Visible) return;
+    // The zoom panel follows the view mode chosen below.
+    struct ZoomPlaced {
+        Cell_FU* self;
+        ~ZoomPlaced() {
+            if (IsPanelShown(16)) self->PlaceZoomPanel();
+        }
+    } zoomPlaced{this};
     const bool guiding = Guiding();
     if (Button* b = ButtonAt(FU_FORM, kLayoutButton)) b->SetPressable(GuideViewMode ? 0 : 1, 1);
     if (Button* b = ButtonAt(FU_FORM, kBirdMap)) b->SetPressable(SecondStyle() && !GuideViewMode ? 1 : 0, 1);
@@ -111,7 +118,8 @@ void Cell_FU::UpdateLayoutGuiding() {
                 if (OnHighway) raiseRemaining();
             }
             layoutIcon(145);
-            for (uint32_t id : {kNextTurn, kNextRoad, kShare}) SetVisibleOn(FU_FORM, id, true);
+            for (uint32_t id : {kNextTurn, kNextRoad}) SetVisibleOn(FU_FORM, id, true);
+            UpdateProgress();   // the share driven, once it has a figure
             return;
         }
         case 3:

@@ -10,6 +10,7 @@
 #include "Form/Components/ImageBox.h"
 #include "Form/ResourceManager.h"
 #include "Form/Resources/SkinRecords.h"
+#include "Lib/UILib_Route.h"
 #include "Lib/UILib_Status.h"
 #include "Lib/UILib_View.h"
 #include "platform/vkl/VKL.h"
@@ -58,6 +59,14 @@ int16_t Cell_FU::RemainingTopOf(int32_t record) const {
         return top;
     }
     return 0;
+}
+
+// The double map, the bird map and the map beside the junction view keep the vehicle in
+// the left half: the zoom row would cross the road ahead there, the skin gives a block
+// beside it.
+const RssParam* Cell_FU::ZoomPlace() const {
+    const bool halfMap = LayoutMode == 1 || LayoutMode == 2 || (GuideViewMode && UILib_Route::Instance().IsGuiding());
+    return halfMap ? ResourceManager::GetInstance().ParamRecordAt(31) : nullptr;
 }
 
 void Cell_FU::PlaceStyleButtons() {

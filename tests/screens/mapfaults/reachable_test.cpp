@@ -5,15 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
 
+#include "Form/Components/Button.h"
 #include "Form/Components/Form.h"
 #include "Form/FormManager.h"
+#include "Form/ResourceManager.h"
+#include "Form/Resources/SkinRecords.h"
 #include "Lib/UILib_Route.h"
 #include "Lib/UILib_Status.h"
+#include "Source/Proxy/UserAsisit.h"
 #include "Source/TGProxy/UGProxy/RGProxy.h"
 #include "Source/TGProxy/UGProxy/UGData.h"
 #include "platform/vkl/VKL.h"
@@ -143,6 +148,47 @@ protected:
             }
         }
         return under;
+    }
+    // "control over the vehicle" for every shown control that takes taps lying over the
+    // vehicle's place or the road just ahead of it, in the map of the layout: the skin's
+    // rectangle of that map (parameter record `mapRecord`), the vehicle in the middle of it
+    // 65 % down, a 48 px mark, the road ahead the 120 px above it.
+    std::string OverVehicle(int32_t mapRecord) {
+        const RssParam* r = ResourceManager::GetInstance().ParamRecordAt(mapRecord);
+        if (!r) return "no map rectangle";
+        int16_t rect[4] = {};
+        std::memcpy(rect, reinterpret_cast<const uint8_t*>(r) + 4, sizeof rect);
+        const int32_t vx = rect[0] + rect[2] / 2, vy = rect[1] + rect[3] * 65 / 100;
+        const int32_t left = vx - 24, right = vx + 24, top = vy - 120, bottom = vy + 24;
+        std::string over;
+        FormManager& forms = FormManager::GetInstance();
+        for (int32_t index : forms.GetShownForms()) {
+            Form* form = forms.GetForm(index);
+            for (size_t i = 0; form && i < form->GetChildCount(); ++i) {
+                UIComponent* c = form->GetChildAt(i);
+                // The guidance figures are read where they stand; the next road is one of them.
+                const uint32_t cid = c->GetID();
+                if (!c->IsVisible() || (!c->AsButton() && !c->AsMultiTextButton()) || cid == 0x6000015 ||
+                    cid == 0x6000016 || cid == 0x6000027)
+                    continue;
+                if (c->GetLeft() < right && left < c->GetLeft() + c->GetWidth() && c->GetTop() < bottom &&
+                    top < c->GetTop() + c->GetHeight())
+                    over += " " + Hex(static_cast<int32_t>(cid));
+            }
+        }
+        return over;
+    }
+    // What shows on the map with nothing in it: the share pill without its figure, the
+    // strip's backdrop without the strip.
+    std::string EmptyShown() {
+        std::string empty;
+        if (Visible(0x6000003)) {
+            UIComponent* share = Control(0x6000003);
+            Button* b = share ? share->AsButton() : nullptr;
+            if (b && b->GetText() == "") empty += " share";
+        }
+        if (Visible(0x6000025) && !Visible(0x6000026)) empty += " strip backdrop";
+        return empty;
     }
     // The map shown again in `layout`, then one of its panels.
     void Reshow(int32_t layout) {
@@ -359,6 +405,65 @@ TEST_P(MapReachable, TheCrossingListGivesWayToTheVolumePanel) {
     Tick(6500);
     EXPECT_TRUE(FormShown(9)) << ShownMapForms();
     EXPECT_EQ(Covered(), "");
+}
+
+// In each layout the vehicle and the road just ahead of it lie clear of the map's buttons
+// and offers, the side buttons and the zoom buttons shown or not, in the left map of the
+// double map, of the bird map and beside the junction view, and in the single and cross
+// maps; and nothing shows empty, also after a simulated drive ended.
+TEST_P(MapReachable, TheVehicleAndTheRoadAheadLieClearOfTheButtons) {
+    WithChargingStations();
+    ToMap(false);
+    ASSERT_TRUE(GuideTrip());
+    struct Case {
+        int32_t layout;
+        bool junction;
+        int32_t mapRecord;
+    } cases[] = {{0, false, 1}, {1, false, 2}, {2, false, 2}, {3, false, 1}, {0, true, 4}};
+    auto check = [&](const std::string& state) {
+        for (const Case& c : cases) {
+            Reshow(c.layout);
+            if (c.junction) map().EnterGuideView();
+            for (bool side : {false, true}) {
+                if (side)
+                    map().GoNormalMap();
+                else
+                    map().RestoreNormalButtons();
+                Pump();
+                const std::string where = state + ", layout " + std::to_string(c.layout) +
+                                          (c.junction ? " beside the junction" : "") +
+                                          (side ? ", side buttons" : "") + ", forms" + ShownMapForms();
+                EXPECT_EQ(OverVehicle(c.mapRecord), "") << where;
+                EXPECT_EQ(EmptyShown(), "") << where;
+                EXPECT_EQ(Covered(), "") << where;
+            }
+            if (c.junction) map().LeaveGuideView();
+        }
+    };
+    // Before the route's length is known the bird map has no share to show.
+    const int32_t total = UILib_Status::Instance().RouteTotal;
+    UILib_Status::Instance().RouteTotal = 0;
+    Reshow(2);
+    PostModel(323);
+    Pump();
+    EXPECT_EQ(EmptyShown(), "") << "no route length, forms" << ShownMapForms();
+    UILib_Status::Instance().RouteTotal = total;
+    check("guiding");
+    // A drive simulated in the cross map, stopped on its panel.
+    Reshow(3);
+    ASSERT_EQ(UILib_Route::Instance().SetSimulatorFlag(1), 0);
+    ASSERT_TRUE(StartSimulator(3));
+    Reshow(3);
+    Tick(3000);
+    map().OpenSimPanel();
+    Pump();
+    const size_t from = ModelEventCount();
+    Click(0x5000001);
+    ASSERT_GE(WaitModel(ME_SF_DS_STOPPED, from), 0);
+    Pump();
+    UILib_Route::Instance().SetSimulatorFlag(0);   // the loop mode outlives the test's card
+    EXPECT_EQ(EmptyShown(), "") << "after the drive, forms" << ShownMapForms();
+    check("after a simulated drive");
 }
 
 TEST_P(MapReachable, TheStartMenuTakesItsOwnTaps) {
