@@ -15,17 +15,9 @@
 #include "Lib/UILib_Status.h"
 #include "Lib/UILib_View.h"
 #include "tests/screens/harness/JourneyHarness.h"
+#include "tests/screens/harness/Opener.h"
 #include "tests/screens/navi/NaviScreens.h"
 
-// A stand-in that opens the screen `param1` over itself on `PUSH`, as a screen would.
-class PushingStandIn : public CellNavi {
-public:
-    enum : uint32_t { PUSH = 0x2FFF2 };
-    int OnEvent(uint32_t id, uint32_t p1, uint32_t p2) override {
-        if (id == PUSH) return PushCell(static_cast<int32_t>(p1)), 0;
-        return CellNavi::OnEvent(id, p1, p2);
-    }
-};
 
 class CateScreens : public InBothSkins<JourneyHarness> {
 protected:
@@ -57,10 +49,10 @@ protected:
         UILib_Status::Instance().DetailMode = 0;
         InBothSkins<JourneyHarness>::TearDown();
     }
-    void UsePusher(int32_t id) { UseCell(id, [] { return static_cast<Cell*>(new PushingStandIn); }); }
+    void UsePusher(int32_t id) { UseCell(id, [] { return static_cast<Cell*>(new Opener); }); }
     // The screen `id` opened over the stand-in on top.
     bool PushOver(int32_t id) {
-        PostUI(PushingStandIn::PUSH, static_cast<uint32_t>(id));
+        PostUI(Opener::OPEN, static_cast<uint32_t>(id));
         return TopCell() == id;
     }
     bool Selected(uint32_t id) {
