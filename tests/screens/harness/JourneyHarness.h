@@ -23,7 +23,7 @@
 
 #include "platform/engines/MM.h"
 #include "tests/screens/harness/ScreenHarness.h"
-#include "tests/service/e2e/DriverStoryEnv.h"
+#include "tests/support/DriverStoryEnv.h"
 
 struct UIPointRec;
 

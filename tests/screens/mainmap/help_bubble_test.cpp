@@ -12,7 +12,7 @@
 #include "Form/Components/UIComponent.h"
 #include "Form/FormManager.h"
 #include "Lib/UILib_View.h"
-#include "tests/screens/mapfaults/MapFixture.h"
+#include "tests/screens/mainmap/MapFixture.h"
 
 namespace {
 // The map-browsing bubble's text, as the help file has it ("点这里把地图中心设为目的地").

@@ -22,7 +22,7 @@
 #include "Source/TGProxy/UGProxy/RGProxy.h"
 #include "Source/TGProxy/UGProxy/UGData.h"
 #include "platform/vkl/VKL.h"
-#include "tests/screens/mapfaults/MapFixture.h"
+#include "tests/screens/mainmap/MapFixture.h"
 
 class MapReachable : public MapFixture {
 protected:

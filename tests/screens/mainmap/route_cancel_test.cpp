@@ -16,7 +16,7 @@
 #include "Source/Proxy/UserData.h"
 #include "Source/Proxy/UserGuide.h"
 #include "platform/engines/RC.h"
-#include "tests/screens/mapfaults/MapFixture.h"
+#include "tests/screens/mainmap/MapFixture.h"
 
 class RouteCancel : public MapFixture {
 protected:

@@ -6,7 +6,7 @@
 #include "Form/Components/UIComponent.h"
 #include "Lib/UILib_AddrBook.h"
 #include "Lib/UILib_SearchMgr.h"
-#include "tests/screens/mapfaults/MapFixture.h"
+#include "tests/screens/mainmap/MapFixture.h"
 
 class CountdownTap : public MapFixture {
 protected:

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "FormsFixture.h"
+#include "tests/support/FormsFixture.h"
 #include "Form/Components/ControlFactory.h"
 #include "Form/Components/UIComponent.h"
 #include "Form/ResourceManager.h"

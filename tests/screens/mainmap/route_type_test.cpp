@@ -10,7 +10,7 @@
 #include "Lib/UILib_Status.h"
 #include "Source/Proxy/UserGuide.h"
 #include "platform/engines/RC.h"
-#include "tests/screens/mapfaults/MapFixture.h"
+#include "tests/screens/mainmap/MapFixture.h"
 
 namespace {
 

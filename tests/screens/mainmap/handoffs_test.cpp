@@ -10,7 +10,7 @@
 #include "Lib/UILib_Route.h"
 #include "Lib/UILib_SearchMgr.h"
 #include "Lib/UILib_View.h"
-#include "tests/screens/mapfaults/MapFixture.h"
+#include "tests/screens/mainmap/MapFixture.h"
 
 class MapHandOffs : public MapFixture {
 protected:

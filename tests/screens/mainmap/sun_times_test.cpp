@@ -7,7 +7,7 @@
 #include "Lib/UILib_Common.h"
 #include "Lib/UILib_View.h"
 #include "platform/vkl/VKL.h"
-#include "tests/screens/mapfaults/MapFixture.h"
+#include "tests/screens/mainmap/MapFixture.h"
 
 class SunTimes : public MapFixture {
 protected:

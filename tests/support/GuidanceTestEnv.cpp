@@ -1,4 +1,4 @@
-#include "tests/service/guidance/GuidanceTestEnv.h"
+#include "tests/support/GuidanceTestEnv.h"
 
 #include <chrono>
 #include <cstdlib>

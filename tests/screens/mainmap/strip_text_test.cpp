@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Lib/UILib_Status.h"
-#include "tests/screens/mapfaults/MapFixture.h"
+#include "tests/screens/mainmap/MapFixture.h"
 
 class StatusStrip : public MapFixture {};
 

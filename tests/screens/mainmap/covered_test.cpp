@@ -3,7 +3,7 @@
 // statistics all go with the map's form.
 #include <gtest/gtest.h>
 
-#include "tests/screens/mapfaults/MapFixture.h"
+#include "tests/screens/mainmap/MapFixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/platform/ug/GuideMap.h"
+#include "tests/support/GuideMap.h"
 
 #include <sqlite3.h>
 

@@ -1,4 +1,4 @@
-#include "FormsFixture.h"
+#include "tests/support/FormsFixture.h"
 
 namespace formtest {
 

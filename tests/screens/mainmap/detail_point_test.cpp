@@ -8,7 +8,7 @@
 #include "Lib/UILib_Route.h"
 #include "Lib/UILib_SearchMgr.h"
 #include "Lib/UILib_Status.h"
-#include "tests/screens/mapfaults/MapFixture.h"
+#include "tests/screens/mainmap/MapFixture.h"
 
 class MapDetailPoint : public MapFixture {
 protected:

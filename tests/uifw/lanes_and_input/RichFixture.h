@@ -1,7 +1,7 @@
 // The form of the lane, sky plot, edit box and handwriting tests.
 #pragma once
 
-#include "FormsFixture.h"
+#include "tests/support/FormsFixture.h"
 
 namespace richtest {
 

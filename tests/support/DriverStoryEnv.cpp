@@ -1,4 +1,4 @@
-#include "tests/service/e2e/DriverStoryEnv.h"
+#include "tests/support/DriverStoryEnv.h"
 
 #include <dirent.h>
 

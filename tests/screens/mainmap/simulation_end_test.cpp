@@ -11,7 +11,7 @@
 #include "Lib/UILib_Route.h"
 #include "Source/Proxy/UserAsisit.h"
 #include "Source/Proxy/UserGuide.h"
-#include "tests/screens/mapfaults/MapFixture.h"
+#include "tests/screens/mainmap/MapFixture.h"
 
 namespace {
 

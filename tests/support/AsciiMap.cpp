@@ -1,4 +1,4 @@
-#include "tests/platform/rc/AsciiMap.h"
+#include "tests/support/AsciiMap.h"
 
 #include "platform/engines/MapData/MapDataBuild.h"
 

@@ -8,7 +8,7 @@
 #include "platform/engines/MM.h"
 #include "Form/Components/Button.h"
 #include "Form/Components/MultiTextButton.h"
-#include "tests/screens/mapfaults/MapFixture.h"
+#include "tests/screens/mainmap/MapFixture.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "platform/engines/UG.h"
 #include "tests/platform/edbs/EdbsTestCard.h"
-#include "tests/platform/rc/AsciiMap.h"
+#include "tests/support/AsciiMap.h"
 
 class GuideMap : public EdbsTestCard {
 public:
