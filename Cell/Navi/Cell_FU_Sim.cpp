@@ -126,6 +126,7 @@ int Cell_FU::OnSimEvent(uint32_t id, uint32_t control) {
         CloseZoomPanel();
         CloseAssistZoomPanel();
         CloseSimPanel();
+        ShowRoadBlock();   // the panel lay over it
         ShowLanes();
         UpdateCameraAndSign();
         return 0;

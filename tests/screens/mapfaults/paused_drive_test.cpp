@@ -22,7 +22,7 @@
 namespace {
 
 constexpr uint32_t kSimForm = 5, kSimPause = 0x5000007, kSimClose = 0x5000002, kFaster = 0x5000006,
-                   kSpeed = 0x6000012, kRemaining = 0x6000014;
+                   kSpeed = 0x6000012, kRoad = 0x6000013, kRemaining = 0x6000014;
 constexpr uint32_t kRunning = 0, kHeld = 2;
 
 }  // namespace
@@ -110,6 +110,14 @@ TEST_P(PausedDrive, ItsPanelStaysSaysThatTheDriveStandsAndGoesOnOrStopsWithOneTa
     // The car stands: 0 in the status strip, not the over-speed figure of its level.
     EXPECT_EQ(StripSpeed(), Kmh(0));
     EXPECT_FALSE(StripSpeedFast());
+    // Closed by hand, the panel gives the status strip back, the standing car's 0 in it;
+    // a tap on the map brings the panel again.
+    ASSERT_TRUE(Tap(kSimClose));
+    EXPECT_TRUE(Visible(kRoad));
+    EXPECT_TRUE(Visible(FirstSkin() ? kSpeed : kRemaining));
+    EXPECT_EQ(StripSpeed(), Kmh(0));
+    ASSERT_TRUE(Tap(FU_MAP_AREA));
+    ASSERT_TRUE(FormShown(kSimForm));
     ASSERT_TRUE(Tap(kSimPause));
     EXPECT_EQ(State(), kRunning);
     EXPECT_EQ(DrawnText(kSimPause), TextOf(110));
