@@ -566,6 +566,9 @@ int Cell_FU::OnTimer(uint32_t id) {
     switch (id) {
     case kPanelTimer:
         PanelTimer = 0;
+        // A paused drive keeps its panel: it is the only way on or out, and it says
+        // that the drive stands.
+        if (SimPanelOpen && SimPaused) return 0;
         RestoreNormalButtons();
         return 0;
     case kSpeedTimer:

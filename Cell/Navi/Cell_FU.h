@@ -141,6 +141,8 @@ private:
     int OnMapControlTimer(uint32_t id);
     VolumePanelPlace VolumePlace() const override;
     const RssParam* ZoomPlace() const override;
+    const RssParam* ZoomGap() const override;
+    bool ZoomAroundRoadAhead() const;
     void UpdateLayoutGuiding();
     UIComponent* ControlAt(int32_t form, uint32_t id);
     Button* ButtonAt(int32_t form, uint32_t id);
