@@ -174,6 +174,12 @@ public:
     bool WaitShown(uint32_t id, milliseconds limit = seconds(20)) const {
         return WaitFor([&] { return Find(id); }, limit);
     }
+    // Taps the control until screen `cell` is on top, each tap given `each` to bring it, as
+    // a driver taps again when nothing happened: a screen that came by itself takes no pen
+    // in its first moments.
+    bool TapUntilCell(uint32_t id, int cell, milliseconds each, milliseconds limit = seconds(30)) {
+        return WaitFor([&] { return Cell() == cell || (Tap(id) && WaitCell(cell, each)); }, limit);
+    }
     template <typename F>
     static bool WaitFor(F condition, milliseconds limit) {
         const auto deadline = Clock::now() + limit;
@@ -341,20 +347,17 @@ void BM_RunningProgramDrive(benchmark::State& state) {
             return;
         }
         Sampler sampler(lane.Pid());
-        if (!lane.WaitCell(1, seconds(60)) || !lane.WaitShown(kWarningOnce) || !lane.Tap(kWarningOnce) ||
-            !lane.WaitCell(2, seconds(60)) || !lane.WaitShown(kStartMenuHome)) {
+        if (!lane.WaitCell(1, seconds(60)) || !lane.WaitShown(kWarningOnce) ||
+            !lane.TapUntilCell(kWarningOnce, 2, seconds(1)) || !lane.WaitShown(kStartMenuHome)) {
             state.SkipWithError("no main map");
             return;
         }
         booted = StatusKb(lane.Pid(), "VmHWM") / 1024.0;
-        if (!lane.Tap(kStartMenuHome) || !lane.WaitCell(53)) {
+        if (!lane.TapUntilCell(kStartMenuHome, 53, seconds(5))) {
             state.SkipWithError("no route home calculated");
             return;
         }
-        // Tapped again only when the screen has not changed for a while.
-        if (!Lane::WaitFor([&] { return lane.Cell() == 2 || (lane.Tap(kSimulate) && lane.WaitCell(2, seconds(5))); },
-                           seconds(30)) ||
-            !lane.WaitShown(kNextTurnDistance, seconds(10))) {
+        if (!lane.TapUntilCell(kSimulate, 2, seconds(5)) || !lane.WaitShown(kNextTurnDistance, seconds(10))) {
             state.SkipWithError("no simulated drive");
             return;
         }
