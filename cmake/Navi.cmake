@@ -38,7 +38,7 @@ endfunction()
 function(navi_bench name src)
   add_executable(${name} ${src})
   target_compile_options(${name} PRIVATE ${NAVI_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${ARGN} benchmark::benchmark Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${ARGN} navi_bench_support benchmark::benchmark Threads::Threads)
 endfunction()
 
 # navi_subdirs(): add every immediate subfolder that has a CMakeLists.txt.

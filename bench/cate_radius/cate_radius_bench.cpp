@@ -99,11 +99,11 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double list = reporter.Time("RadiusChange/real_time"), map = reporter.Time("MapNearbyQuery/real_time");
+    const double list = reporter.Time("RadiusChange"), map = reporter.Time("MapNearbyQuery");
     if (list > 0 && map > 0)
         std::printf("radius change %.3f ms, map nearby query %.3f ms: %.1fx (goal: at most 3x)\n", list, map, list / map);
     PrintAgainstCompose("radius change to the first page", list * 1000,
-                        reporter.Time("baseline_full_screen_compose/real_time"), 4);
+                        reporter.Time("baseline_full_screen_compose"), 4);
     g_screens = nullptr;
     screens.Stop();
     return 0;

@@ -218,12 +218,12 @@ int main(int argc, char** argv) {
     }
     TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double tap = reporter.Time("KeyTap/real_time"), query = reporter.Time("LibraryNextCharacters/real_time");
+    const double tap = reporter.Time("KeyTap"), query = reporter.Time("LibraryNextCharacters");
     if (tap > 0 && query > 0)
         std::printf("key tap to the drawn candidates %.0f us, library next-character query %.0f us: %.1fx (goal: at most 3x)\n",
                     tap, query, tap / query);
-    PrintAgainstCompose("key tap to the drawn candidates", tap, reporter.Time("baseline_full_screen_compose/real_time"), 2);
-    const double engine = reporter.Time("EngineRecognition/real_time"), zinnia = reporter.Time("ZinniaAlone/real_time");
+    PrintAgainstCompose("key tap to the drawn candidates", tap, reporter.Time("baseline_full_screen_compose"), 2);
+    const double engine = reporter.Time("EngineRecognition"), zinnia = reporter.Time("ZinniaAlone");
     if (engine > 0 && zinnia > 0)
         std::printf("written character recognised %.0f us, zinnia alone %.0f us: %.2fx (goal: at most 1.5x)\n", engine,
                     zinnia, engine / zinnia);

@@ -167,8 +167,8 @@ int main(int argc, char** argv) {
     if (screens.Open()) g_screens = &screens;
     TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double tap = reporter.Time("tap_dest_to_alternatives/iterations:50/manual_time");
-    const double engine = reporter.Time("baseline_engine_alternatives/iterations:50/manual_time");
+    const double tap = reporter.Time("tap_dest_to_alternatives");
+    const double engine = reporter.Time("baseline_engine_alternatives");
     if (screens.taps > 0)
         std::printf("of the tap: %.1f ms until the calculation screen stands (commit, start, show)\n",
                     screens.pushedMs / screens.taps);

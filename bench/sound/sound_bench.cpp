@@ -97,8 +97,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     SoundManager_Term();
 
-    const double ours = reporter.Time("SoundManager/first_sample/iterations:50/manual_time");
-    const double direct = reporter.Time("EspeakDirect/first_sample/iterations:50/manual_time");
+    const double ours = reporter.Time("SoundManager/first_sample");
+    const double direct = reporter.Time("EspeakDirect/first_sample");
     printf("first sample of a guidance prompt: %.2f ms through the sound engine (%.2f ms for the first one after the "
            "start), %.2f ms with espeak-ng directly; goal: within 300 ms\n",
            ours, cold * 1e3, direct);
