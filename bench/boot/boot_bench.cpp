@@ -6,6 +6,7 @@
 // update; tick_ms shows where that floor lies.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchMemory.h"
 #include "bench/BenchRoot.h"
 #include "bench/BenchSupport.h"
 #include "bench/BenchTimes.h"
@@ -110,13 +111,7 @@ public:
         return out;
     }
     // Peak resident size so far, in MB.
-    double PeakMegabytes() const {
-        std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
-        std::string line;
-        while (std::getline(status, line))
-            if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
-        return 0;
-    }
+    double PeakMegabytes() const { return StatusKb(pid_, "VmHWM") / 1024.0; }
 
 private:
     struct Line {

@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchMemory.h"
 #include "bench/BenchRoot.h"
 #include "platform/engines/MapData.h"
 #include "platform/engines/RC/Router.h"
@@ -153,16 +154,6 @@ std::string RoutinoDir() {
 
 double Ms(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
-
-// The peak resident memory of this process since its start, from the kernel (kB). A spawned
-// child's rusage would also count the parent's memory that it ran in until its exec.
-long PeakKb() {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-    return 0;
 }
 
 std::vector<Query> ReadQueries(const char* path) {

@@ -66,15 +66,6 @@ std::map<std::string, long> ResidentByMapping(pid_t pid) {
     return ResidentByMappingOf("/proc/" + std::to_string(pid) + "/smaps");
 }
 
-long StatusKb(pid_t pid, const char* key) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    const size_t n = std::strlen(key);
-    while (std::getline(in, line))
-        if (line.compare(0, n, key) == 0 && line.size() > n && line[n] == ':') return std::atol(line.c_str() + n + 1);
-    return 0;
-}
-
 // The program in a folder of its own: the program folder's entries linked (the settings
 // copied: the program writes beside them), its own card with a home and its own station.
 class Lane {
