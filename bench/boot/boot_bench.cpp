@@ -244,7 +244,11 @@ void EnginesStart(benchmark::State& state) {
     VKL_Fenrik_UIFW_Stubs_Set(nullptr, nullptr, nullptr);
 }
 
-BENCHMARK(Boot)->Name("boot_to_main_map")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(BenchIterations(3));
+BENCHMARK(Boot)
+    ->Name("boot_to_main_map")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(BenchIterations(3));
 BENCHMARK(EnginesStart)
     ->Name("baseline_engines_start")
     ->Unit(benchmark::kMillisecond)

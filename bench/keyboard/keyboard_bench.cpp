@@ -28,8 +28,8 @@
 #include "Lib/UILib_KeyBoard.h"
 #include "Lib/UILib_SearchMgr.h"
 #include "Lib/UILib_Status.h"
-#include "tests/screens/harness/JourneyHarness.h"
-#include "tests/screens/namesearch/NameSearchFixture.h"
+#include "tests/GbkText.h"
+#include "tests/support/JourneySession.h"
 
 namespace {
 
@@ -47,23 +47,14 @@ const std::vector<Typed>& Texts() {
     return texts;
 }
 
-class System : public JourneyHarness {
+class System : public JourneySession {
 public:
-    void Up() {
-        SetUp();
+    bool Open() {
+        if (!Start()) return false;
         std::error_code ec;
         std::filesystem::create_directory_symlink(std::string(NAVI_TEST_ROOT) + "/InputData", Home() + "/InputData", ec);
+        return true;
     }
-    void Down() { TearDown(); }
-    void TestBody() override {}
-    using JourneyHarness::Booted;
-    using ScreenHarness::CloseScreens;
-    using ScreenHarness::Control;
-    using ScreenHarness::OpenCell;
-    using ScreenHarness::Pressable;
-    using ScreenHarness::Tap;
-    using ScreenHarness::Text;
-    using ScreenHarness::Tick;
     std::string EditText() {
         UIComponent* c = Control(kEdit);
         return c && c->AsEditBox() ? c->AsEditBox()->GetText().c_str() : std::string();
@@ -200,12 +191,11 @@ BENCHMARK(EngineRecognition)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 int main(int argc, char** argv) {
     setenv("NAVI_DEBUG_OUTPUT", "0", 0);
-    ::testing::InitGoogleTest(&argc, argv);
     benchmark::Initialize(&argc, argv);
     System system;
-    system.Up();
-    if (!system.Booted()) {
+    if (!system.Open()) {
         std::fprintf(stderr, "keyboard_bench: the system did not boot\n");
+        system.Stop();
         return 1;
     }
     g_system = &system;
@@ -214,6 +204,7 @@ int main(int argc, char** argv) {
     UILib_KeyBoard::Instance().SetInputMode(1);
     if (!system.OpenCell(13)) {
         std::fprintf(stderr, "keyboard_bench: no pinyin keyboard\n");
+        system.Stop();
         return 1;
     }
     TimesReporter reporter;
@@ -229,6 +220,6 @@ int main(int argc, char** argv) {
                     zinnia, engine / zinnia);
     g_system = nullptr;
     system.CloseScreens();
-    system.Down();
+    system.Stop();
     return 0;
 }

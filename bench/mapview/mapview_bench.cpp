@@ -61,7 +61,7 @@ void Redraw(benchmark::State& state, bool moving) {
     IS_ViewPoint p0{}, p1{};
     IS_View_ScreenToMap(1, kWidth / 2, kHeight / 2, &p0);
     IS_View_ScreenToMap(1, kWidth / 2 + 1, kHeight / 2, &p1);
-    const MapDataPoint at[2] = {c, {c.x + p1.x - p0.x, c.y + p1.y - p0.y}};
+    const MapDataPoint at[2] = {c, {c.x + (p1.x - p0.x), c.y + (p1.y - p0.y)}};
     const double cpu = CpuMicros();
     uint64_t n = 0;
     for (auto _ : state) {

@@ -18,8 +18,8 @@
 #include "Lib/UILib_KeyBoard.h"
 #include "Lib/UILib_SearchMgr.h"
 #include "Source/ISProxy/SearchProxy/UserManager.h"
-#include "tests/screens/harness/JourneyHarness.h"
-#include "tests/screens/namesearch/NameSearchFixture.h"
+#include "tests/GbkText.h"
+#include "tests/support/JourneySession.h"
 
 namespace {
 
@@ -32,18 +32,8 @@ const std::string& Keyword() {
 }
 
 // The journey fixture used outside a test: set up once for the whole run.
-class System : public JourneyHarness {
+class System : public JourneySession {
 public:
-    void Up() { SetUp(); }
-    void Down() { TearDown(); }
-    void TestBody() override {}
-    using JourneyHarness::Booted;
-    using JourneyHarness::PumpUntil;
-    using ScreenHarness::CloseScreens;
-    using ScreenHarness::OpenCell;
-    using ScreenHarness::Tap;
-    using ScreenHarness::Text;
-    using ScreenHarness::Tick;
 };
 
 System* g_system = nullptr;
@@ -139,12 +129,11 @@ BENCHMARK(PageTurn)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
     benchmark::Initialize(&argc, argv);
     System system;
-    system.Up();
-    if (!system.Booted()) {
+    if (!system.Start()) {
         std::fprintf(stderr, "namelist_bench: the system did not boot\n");
+        system.Stop();
         return 1;
     }
     g_system = &system;
@@ -158,6 +147,6 @@ int main(int argc, char** argv) {
     PrintAgainstCompose("name list to its first page", list, compose, 4);
     PrintAgainstCompose("page turn of the name list", reporter.Time("PageTurn"), compose, 2);
     g_system = nullptr;
-    system.Down();
+    system.Stop();
     return 0;
 }

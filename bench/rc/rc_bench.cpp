@@ -33,6 +33,7 @@
 
 #include "bench/BenchMemory.h"
 #include "bench/BenchRoot.h"
+#include "bench/BenchSupport.h"
 #include "platform/engines/MapData.h"
 #include "platform/engines/RC/Router.h"
 
@@ -415,10 +416,12 @@ int main(int argc, char** argv) {
     printf("route tables mapped in %.1f ms\n", setUp * 1e3);
     BuildBgl(f);
 
-    // City-scale: destinations 2 to 15 km from the start, in the same connected network.
+    // City-scale: destinations 2 to 15 km from the start, in the same connected network. The
+    // once run takes each path with a tenth of the queries and one round.
+    const size_t cityQueries = BenchOnce() ? 10 : 100, acrossQueries = BenchOnce() ? 2 : 20;
     std::mt19937 rng(2026);
     std::uniform_int_distribution<uint32_t> pick(0, f.g->nodeCount - 1);
-    while (f.queries.size() < 100) {
+    while (f.queries.size() < cityQueries) {
         uint32_t a = pick(rng), b = pick(rng);
         if (f.g->outFirst[a] == f.g->outFirst[a + 1] || f.g->outFirst[b] == f.g->outFirst[b + 1]) continue;
         double d = MapData_Distance(f.g->nodes[a].x, f.g->nodes[a].y, f.g->nodes[b].x, f.g->nodes[b].y);
@@ -429,7 +432,7 @@ int main(int argc, char** argv) {
     }
     // Across the map: 20 destinations 30 km or more from the start, where a road leads there
     // (the demo cities are not joined by road: across one of the large ones).
-    for (int tries = 0; f.across.size() < 20 && tries < 20000; ++tries) {
+    for (int tries = 0; f.across.size() < acrossQueries && tries < 20000; ++tries) {
         uint32_t a = pick(rng), b = pick(rng);
         if (f.g->outFirst[a] == f.g->outFirst[a + 1] || f.g->outFirst[b] == f.g->outFirst[b + 1]) continue;
         if (MapData_Distance(f.g->nodes[a].x, f.g->nodes[a].y, f.g->nodes[b].x, f.g->nodes[b].y) < 30000) continue;
@@ -460,7 +463,7 @@ int main(int argc, char** argv) {
     // Best of three rounds of a set of queries, the engine against Boost's Dijkstra.
     auto againstBoost = [&](const std::vector<Query>& queries, const char* what) {
         double ours = 1e9, theirs = 1e9;
-        for (int k = 0; k < 3; ++k) {
+        for (int k = 0; k < BenchIterations(3); ++k) {
             ours = std::min(ours, Seconds([&] {
                                 for (const Query& q : queries) benchmark::DoNotOptimize(OurCost(f, q));
                             }));

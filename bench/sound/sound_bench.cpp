@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/BenchSupport.h"
 #include "bench/BenchTimes.h"
 #include "platform/engines/SoundManager.h"
 #include "platform/engines/SoundManager/SoundSynth.h"
@@ -86,11 +87,11 @@ int main(int argc, char** argv) {
 
     benchmark::RegisterBenchmark("SoundManager/first_sample", BM_SoundManager)
         ->UseManualTime()
-        ->Iterations(50)
+        ->Iterations(BenchIterations(50))
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("EspeakDirect/first_sample", BM_EspeakDirect)
         ->UseManualTime()
-        ->Iterations(50)
+        ->Iterations(BenchIterations(50))
         ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     TimesReporter reporter;
