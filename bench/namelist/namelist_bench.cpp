@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchScreens.h"
+#include "bench/BenchSupport.h"
 #include "bench/BenchTimes.h"
 
 #include <cstdio>
@@ -124,7 +125,11 @@ void EngineQuery(benchmark::State& state) {
 BENCHMARK(EngineQuery)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ListToFirstPage)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Compose)->Name("baseline_full_screen_compose")->Unit(benchmark::kMicrosecond);
-BENCHMARK(PageTurn)->Unit(benchmark::kMicrosecond);
+// The once run turns down and back up, each way once.
+void BothWaysWhenOnce(benchmark::internal::Benchmark* b) {
+    if (BenchOnce()) b->Iterations(2);
+}
+BENCHMARK(PageTurn)->Unit(benchmark::kMicrosecond)->Apply(BothWaysWhenOnce);
 
 }  // namespace
 
