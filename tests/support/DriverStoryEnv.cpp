@@ -29,15 +29,10 @@
 #include "platform/engines/UG.h"
 #include "platform/vkl/VKL.h"
 #include "tests/service/route/RoutePointAt.h"
-#include "tools/mapgen/MapGen.h"
 
 using namespace std::chrono_literals;
 
 namespace e2e {
-
-// Beijing's demo trip of the map sources (data/map/presets.csv): both ends are crossings.
-const Spot kHome = {1072541385, 367779521};
-const Spot kOffice = {1072398955, 367847260};
 
 namespace {
 
@@ -60,36 +55,6 @@ int ModelStub(uint32_t id) {
     Log().changed.notify_all();
     return 0;
 }
-
-}  // namespace
-
-// The small map is generated once per process and copied into each test's program folder.
-const std::string& GeneratedMap() {
-    static std::string path;
-    static std::string error;
-    if (path.empty()) {
-        std::string dir = (std::filesystem::temp_directory_path() / "navi-e2e-map-XXXXXX").string();
-        if (!mkdtemp(&dir[0])) return path;
-        MapGenOptions options;
-        options.dataDir = NAVI_SOURCE_DIR "/data/map";
-        options.outPath = dir + "/navi_map.db";
-        options.gridLines = 7;
-        if (MapGen_Generate(options, &error) == 0) {
-            path = options.outPath;
-            // Removed with the process; the tests only copy it.
-            static struct Remover {
-                std::string dir;
-                ~Remover() {
-                    std::error_code ec;
-                    std::filesystem::remove_all(dir, ec);
-                }
-            } remover{dir};
-        }
-    }
-    return path;
-}
-
-namespace {
 
 RoutePoint Point(uint32_t slot, Spot at, const char* name) { return RoutePointAt(slot, at.x, at.y, name); }
 

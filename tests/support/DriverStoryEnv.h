@@ -15,22 +15,9 @@
 
 #include "Source/Library/SF_Records.h"
 #include "platform/edbs/EDBS_Records.h"
+#include "tests/support/StoryMap.h"
 
 namespace e2e {
-
-// A position on the map (longitude, latitude in 1/2560 arc-second).
-struct Spot {
-    int32_t x;
-    int32_t y;
-};
-
-// The demo trip across the centre of the first city: the start and the destination sit
-// on road crossings of the generated map.
-extern const Spot kHome;
-extern const Spot kOffice;
-
-// The small generated map, made once per process (empty when it could not be made).
-const std::string& GeneratedMap();
 
 class DriverStory : public ::testing::Test {
 protected:

@@ -1,10 +1,11 @@
-#include "tests/screens/harness/JourneyHarness.h"
+#include "tests/support/JourneySession.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "Cell/UIFW.h"
@@ -44,7 +45,7 @@ int RecordModel(uint32_t id) {
 
 }  // namespace
 
-UIPointRec JourneyHarness::TripPoint(e2e::Spot at, const char* name) {
+UIPointRec JourneySession::TripPoint(e2e::Spot at, const char* name) {
     UIPointRec p;
     std::memset(&p, 0, sizeof p);
     std::strncpy(p.name, name, sizeof p.name - 1);
@@ -54,13 +55,12 @@ UIPointRec JourneyHarness::TripPoint(e2e::Spot at, const char* name) {
 }
 
 // The boot starts the engine database, as the program's does.
-JourneyHarness::JourneyHarness() { startDatabase_ = false; }
+JourneySession::JourneySession() { startDatabase_ = false; }
 
-void JourneyHarness::SetUp() {
-    ScreenHarness::SetUp();
-    if (HasFatalFailure()) return;
+bool JourneySession::Start() {
+    if (!ScreenSession::Start()) return false;
     const std::string& map = e2e::GeneratedMap();
-    ASSERT_FALSE(map.empty()) << "the small map could not be generated";
+    if (map.empty()) return Fail("the small map could not be generated", true), false;
     for (const char* dir : {"/MapData", "/Data"}) std::filesystem::create_directories(Home() + dir);
     // The map data is one folder: the database and the compact files made with it.
     for (const auto& file : std::filesystem::directory_iterator(std::filesystem::path(map).parent_path()))
@@ -70,47 +70,49 @@ void JourneyHarness::SetUp() {
         Log().ids.clear();
     }
     VKL_Fenrik_UIFW_Stubs_Set(UIFW_OnHDKeyEvent, UIFW_OnUserEvent, RecordModel);
-    if (bootOnSetUp_) Boot();
+    return !bootOnSetUp_ || Boot();
 }
 
-void JourneyHarness::TearDown() {
+void JourneySession::Stop() {
     // The screens go first: closing one may still ask the service.
     CloseScreens();
     UILib_DestroySingletons();
     if (booted_) Exit();
     MM_Test_SetClockScale(1);
     VKL_Fenrik_UIFW_Stubs_Set(UIFW_OnHDKeyEvent, UIFW_OnUserEvent, UIFW_OnModelEvent);
-    ScreenHarness::TearDown();
+    ScreenSession::Stop();
 }
 
-void JourneyHarness::Boot() {
+bool JourneySession::Boot() {
     const size_t from = ModelEventCount();
     EDBS_Start();
-    for (int32_t phase = 0; phase < 4; ++phase) EXPECT_EQ(SF_SysDirector_Initialize(phase), 0) << "phase " << phase;
+    for (int32_t phase = 0; phase < 4; ++phase)
+        if (SF_SysDirector_Initialize(phase) != 0) Fail("phase " + std::to_string(phase) + " failed", false);
     booted_ = true;
-    ASSERT_EQ(SF_SysDirector_Start(), 0);
-    ASSERT_GE(WaitModel(ME_SF_START_DONE, from), 0) << "no start announcement";
+    if (SF_SysDirector_Start() != 0) return Fail("the start step failed", true), false;
+    if (WaitModel(ME_SF_START_DONE, from) < 0) return Fail("no start announcement", true), false;
+    return true;
 }
 
-void JourneyHarness::Exit() {
+void JourneySession::Exit() {
     booted_ = false;
     SF_SysDirector_ClearStarted();
-    EXPECT_EQ(SF_SysDirector_Stop(), 0);
-    EXPECT_EQ(SF_SysDirector_Finalize(), 0);
+    if (SF_SysDirector_Stop() != 0) Fail("the service did not stop", false);
+    if (SF_SysDirector_Finalize() != 0) Fail("the service did not finalise", false);
     Pump();
 }
 
-std::vector<uint32_t> JourneyHarness::ModelEvents() const {
+std::vector<uint32_t> JourneySession::ModelEvents() const {
     std::lock_guard<std::mutex> lock(Log().mutex);
     return Log().ids;
 }
 
-size_t JourneyHarness::ModelEventCount() const {
+size_t JourneySession::ModelEventCount() const {
     std::lock_guard<std::mutex> lock(Log().mutex);
     return Log().ids.size();
 }
 
-int JourneyHarness::WaitModel(uint32_t id, size_t from, std::chrono::milliseconds timeout) {
+int JourneySession::WaitModel(uint32_t id, size_t from, std::chrono::milliseconds timeout) {
     int found = -1;
     PumpUntil(
         [&] {
@@ -130,7 +132,7 @@ int JourneyHarness::WaitModel(uint32_t id, size_t from, std::chrono::millisecond
     return found;
 }
 
-bool JourneyHarness::PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout,
+bool JourneySession::PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout,
                                uint32_t tickMs) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
@@ -144,13 +146,13 @@ bool JourneyHarness::PumpUntil(const std::function<bool()>& done, std::chrono::m
     }
 }
 
-bool JourneyHarness::FeedGps(e2e::Spot at, uint16_t heading, uint16_t speed, uint32_t quality) {
+bool JourneySession::FeedGps(e2e::Spot at, uint16_t heading, uint16_t speed, uint32_t quality) {
     const bool taken = MM_Test_WaitFix(MM_Test_FeedFix(at.x, at.y, heading, speed, quality), 5000) == 0;
     Pump();
     return taken;
 }
 
-bool JourneyHarness::StartSimulator(uint32_t speedLevel) {
+bool JourneySession::StartSimulator(uint32_t speedLevel) {
     MM_Test_SetClockScale(0);
     UILib_Route& route = UILib_Route::Instance();
     const bool started = route.StartDrivingSimulator() == 0 && route.SetSimulatorSpeed(speedLevel) == 0;
@@ -158,7 +160,7 @@ bool JourneyHarness::StartSimulator(uint32_t speedLevel) {
     return started;
 }
 
-bool JourneyHarness::Drive(uint32_t ticks) {
+bool JourneySession::Drive(uint32_t ticks) {
     // The guidance takes the vehicle from map matching on its own thread: what the screens
     // read of the way ahead (distance left, arrival, zones passed) is that of the new place
     // only once it has.
@@ -167,7 +169,7 @@ bool JourneyHarness::Drive(uint32_t ticks) {
     return driven;
 }
 
-bool JourneyHarness::ArriveByFixes(const std::function<void(bool looping)>& shown) {
+bool JourneySession::ArriveByFixes(const std::function<void(bool looping)>& shown) {
     UILib_Route& route = UILib_Route::Instance();
     if (PIF_SetDSLoop(1) != 0) return false;   // the drive repeats: the loop shows the way again
     shown(true);
@@ -218,21 +220,21 @@ bool JourneyHarness::ArriveByFixes(const std::function<void(bool looping)>& show
     return WaitModel(ME_SF_DEST_ARRIVED, from) >= 0;
 }
 
-bool JourneyHarness::Position(e2e::Spot* at) { return MM_GetCurrentPosition(&at->x, &at->y) == 0; }
+bool JourneySession::Position(e2e::Spot* at) { return MM_GetCurrentPosition(&at->x, &at->y) == 0; }
 
-bool JourneyHarness::SetTrip(e2e::Spot from, e2e::Spot to) {
+bool JourneySession::SetTrip(e2e::Spot from, e2e::Spot to) {
     const UIPointRec start = TripPoint(from, "Home"), dest = TripPoint(to, "Office");
     UILib_Route::Instance().SetStartPoint(&start);
     return UILib_Route::Instance().SetDestination(&dest, 0) == 1;
 }
 
-bool JourneyHarness::CalculateTrip(e2e::Spot from, e2e::Spot to) {
+bool JourneySession::CalculateTrip(e2e::Spot from, e2e::Spot to) {
     if (!SetTrip(from, to)) return false;
     const size_t before = ModelEventCount();
     return UILib_Route::Instance().MultiRouteCalculate() == 0 && WaitModel(ME_SF_CALC_RESULT, before) >= 0;
 }
 
-bool JourneyHarness::GuideTrip(e2e::Spot from, e2e::Spot to) {
+bool JourneySession::GuideTrip(e2e::Spot from, e2e::Spot to) {
     UILib_Route& route = UILib_Route::Instance();
     const bool guided = CalculateTrip(from, to) && route.SelectMultiRoute(0) == 0 &&
                         route.SelectCourseID(0, 1) == 0 && route.StartGuide(0) == 0 && route.IsGuiding();

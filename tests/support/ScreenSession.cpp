@@ -1,6 +1,7 @@
-#include "tests/screens/harness/ScreenHarness.h"
+#include "tests/support/ScreenSession.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -33,8 +34,8 @@
 
 namespace {
 
-// The harness's own screen at the bottom of every stack it opens: it is the
-// requester of the screen changes a test asks for from outside.
+// The session's own screen at the bottom of every stack it opens: it is the
+// requester of the screen changes asked for from outside.
 constexpr int32_t kBaseCell = 92;   // beyond the table: no screen of the system
 constexpr int32_t kNoCell = 25;
 constexpr uint32_t kOpenEvent = 0x2FFF0, kCloseEvent = 0x2FFFF;
@@ -64,19 +65,19 @@ FormManager& Forms() { return FormManager::GetInstance(); }
 
 }  // namespace
 
-// The system's factory, with the harness's base screen and a test's stand-ins.
-class ScreenHarness::Factory : public CellFactory {
+// The system's factory, with the session's base screen and its stand-ins.
+class ScreenSession::Factory : public CellFactory {
 public:
-    ScreenHarness* harness = nullptr;
+    ScreenSession* session = nullptr;
     Cell* CreateCell(int32_t id, int32_t mode) override {
         if (id == kBaseCell) {
             Cell* cell = new BaseCell;
             if (cell) cell->SetID(kBaseCell);
             return cell;
         }
-        if (harness) {
-            auto it = harness->makers_.find(id);
-            if (it != harness->makers_.end()) {
+        if (session) {
+            auto it = session->makers_.find(id);
+            if (it != session->makers_.end()) {
                 Cell* cell = it->second();
                 if (!cell) return nullptr;
                 cell->SetID(id);
@@ -99,13 +100,20 @@ public:
     }
 };
 
-void ScreenHarness::SetUp() {
-    // A quit or a message that a test before left on this thread's queue is not this test's.
+void ScreenSession::Fail(const std::string& what, bool fatal) {
+    failed_ = true;
+    Report(what, fatal);
+}
+
+void ScreenSession::Report(const std::string& what, bool) { std::fprintf(stderr, "screens: %s\n", what.c_str()); }
+
+bool ScreenSession::Start() {
+    // A quit or a message that a session before left on this thread's queue is not this one's.
     MSG stale;
     while (PeekMessageW(&stale, nullptr, 0, 0, PM_REMOVE)) {
     }
     char pattern[] = "/tmp/navi-screens-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    if (!mkdtemp(pattern)) return Fail("no temporary folder", true), false;
     root_ = pattern;
     home_ = root_ + "/home";
     card_ = root_ + "/card";
@@ -140,29 +148,26 @@ void ScreenHarness::SetUp() {
     RegisterClassW(&wc);
     window_ = CreateWindowExW(0, u"ScreenHarness", u"screens", 0, 0, 0, 800, 480, nullptr, nullptr, nullptr,
                               nullptr);
-    ASSERT_NE(window_, nullptr);
+    if (!window_) return Fail("no main window", true), false;
     Shell_SetMainWindow(window_);
     UIFW_Init();
-    if (startDatabase_) {
-        ASSERT_EQ(EDBS_Prepare(1), 0);
-        ASSERT_EQ(EDBS_StartService(), 0);
-    }
+    if (startDatabase_ && (EDBS_Prepare(1) != 0 || EDBS_StartService() != 0))
+        return Fail("the engine database did not start", true), false;
 
     const std::string skin = home_ + "/Res800x480/Skin1/";
     const std::string rss = skin + "UI.rss", fss = skin + "UI.fss", pss = skin + "UI.pss";
     SkinManager& skins = SkinManager::GetInstance();
-    if (!Forms().IsLoaded()) {
-        ASSERT_EQ(skins.LoadSkin(rss.c_str(), fss.c_str(), pss.c_str()), 0);
-    } else {
-        ASSERT_EQ(skins.ChangeSkin(rss.c_str(), fss.c_str(), pss.c_str()), 0);
-    }
+    const int loaded = Forms().IsLoaded() ? skins.ChangeSkin(rss.c_str(), fss.c_str(), pss.c_str())
+                                          : skins.LoadSkin(rss.c_str(), fss.c_str(), pss.c_str());
+    if (loaded != 0) return Fail("the skin " + skin + " did not load", true), false;
     FormHost::Install(&Forms());
     UIFW_SetTouchLock(0);
-    Factory::Get().harness = this;
+    Factory::Get().session = this;
     quit_ = false;
+    return true;
 }
 
-void ScreenHarness::CloseScreens() {
+void ScreenSession::CloseScreens() {
     CellController& cells = CellController::GetInstance();
     // The base screen too, when a test went back to it.
     if (cells.GetStackSize() > 0) {
@@ -176,10 +181,10 @@ void ScreenHarness::CloseScreens() {
     Forms().Flush();
 }
 
-void ScreenHarness::TearDown() {
+void ScreenSession::Stop() {
     CloseScreens();
     g_clockCarried = now_ + 1000;
-    Factory::Get().harness = nullptr;
+    Factory::Get().session = nullptr;
     UILib_DestroySingletons();
     EDBS_Stop();
     EDBS_Finalize();
@@ -192,7 +197,7 @@ void ScreenHarness::TearDown() {
     std::filesystem::remove_all(root_, ec);
 }
 
-bool ScreenHarness::OpenCell(int32_t id) {
+bool ScreenSession::OpenCell(int32_t id) {
     CellController& cells = CellController::GetInstance();
     if (cells.GetStackSize() == 0 || cells.GetCellAt(0)->GetID() != kBaseCell) {
         if (cells.GetStackSize() > 0)
@@ -207,7 +212,7 @@ bool ScreenHarness::OpenCell(int32_t id) {
     return TopCell() == id;
 }
 
-Cell* ScreenHarness::Top() const {
+Cell* ScreenSession::Top() const {
     CellController& cells = CellController::GetInstance();
     const size_t n = cells.GetStackSize();
     if (n == 0) return nullptr;
@@ -215,19 +220,19 @@ Cell* ScreenHarness::Top() const {
     return top && top->GetID() != kBaseCell ? top : nullptr;
 }
 
-int32_t ScreenHarness::TopCell() const {
+int32_t ScreenSession::TopCell() const {
     Cell* top = Top();
     return top ? top->GetID() : -1;
 }
 
-size_t ScreenHarness::Depth() const {
+size_t ScreenSession::Depth() const {
     CellController& cells = CellController::GetInstance();
     size_t n = cells.GetStackSize();
     if (n > 0 && cells.GetCellAt(0)->GetID() == kBaseCell) --n;
     return n;
 }
 
-void ScreenHarness::Pump() {
+void ScreenSession::Pump() {
     MSG msg;
     while (PeekMessageW(&msg, window_, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {
@@ -243,8 +248,8 @@ LPARAM Point(int x, int y) { return static_cast<LPARAM>((static_cast<uint32_t>(y
 }  // namespace
 
 // The input path takes a pen down only 150 ms after the last one; a finger's
-// taps are that far apart, and so are the harness's.
-void ScreenHarness::PenDown(int x, int y) {
+// taps are that far apart, and so are the session's.
+void ScreenSession::PenDown(int x, int y) {
     if (now_ - lastDown_ < 200) Tick(200 - (now_ - lastDown_));
     // A driver takes in a screen that came by itself before tapping it.
     for (;;) {
@@ -254,35 +259,37 @@ void ScreenHarness::PenDown(int x, int y) {
     }
     PenDownAtOnce(x, y);
 }
-void ScreenHarness::PenDownAtOnce(int x, int y) {
+void ScreenSession::PenDownAtOnce(int x, int y) {
     lastDown_ = now_;
     SendMessageW(window_, WM_LBUTTONDOWN, MK_LBUTTON, Point(x, y));
     Pump();
 }
-void ScreenHarness::PenMove(int x, int y) {
+void ScreenSession::PenMove(int x, int y) {
     SendMessageW(window_, WM_MOUSEMOVE, MK_LBUTTON, Point(x, y));
     Pump();
 }
-void ScreenHarness::PenUp(int x, int y) {
+void ScreenSession::PenUp(int x, int y) {
     SendMessageW(window_, WM_LBUTTONUP, 0, Point(x, y));
     Pump();
 }
-void ScreenHarness::TapAt(int x, int y) {
+void ScreenSession::TapAt(int x, int y) {
     PenDown(x, y);
     PenUp(x, y);
 }
 
-void ScreenHarness::Key(uint32_t virtualKey) {
+void ScreenSession::Key(uint32_t virtualKey) {
     SendMessageW(window_, WM_KEYDOWN, virtualKey, 0);
     SendMessageW(window_, WM_KEYUP, virtualKey, 0);
     Pump();
 }
 
-bool ScreenHarness::Tap(uint32_t controlId) { return Press(controlId, 0); }
+bool ScreenSession::Tap(uint32_t controlId) { return Press(controlId, 0); }
 
-bool ScreenHarness::Press(uint32_t controlId, uint32_t ms) {
+bool ScreenSession::Press(uint32_t controlId, uint32_t ms) {
     if (!Visible(controlId)) {
-        ADD_FAILURE() << "control 0x" << std::hex << controlId << " is not on the screen";
+        char what[64];
+        std::snprintf(what, sizeof what, "control 0x%x is not on the screen", controlId);
+        Fail(what, false);
         return false;
     }
     UIComponent* c = Control(controlId);
@@ -293,7 +300,7 @@ bool ScreenHarness::Press(uint32_t controlId, uint32_t ms) {
     return true;
 }
 
-void ScreenHarness::Tick(uint32_t ms) {
+void ScreenSession::Tick(uint32_t ms) {
     for (uint32_t done = 0; done < ms; done += 100) {
         now_ += 100;
         VKL_Test_SetTickCount(now_);
@@ -302,38 +309,38 @@ void ScreenHarness::Tick(uint32_t ms) {
     }
 }
 
-void ScreenHarness::PostModel(uint32_t modelId) {
+void ScreenSession::PostModel(uint32_t modelId) {
     UIFW_OnModelEvent(modelId);
     Pump();
 }
 
-void ScreenHarness::PostUI(uint32_t id, uint32_t param1, uint32_t param2) {
+void ScreenSession::PostUI(uint32_t id, uint32_t param1, uint32_t param2) {
     UIFW_PostUIEvent(id, param1, param2, UIEVENT_KIND_INPUT, -1);
     Pump();
 }
 
-UIComponent* ScreenHarness::Control(uint32_t controlId) {
+UIComponent* ScreenSession::Control(uint32_t controlId) {
     Form* form = Forms().GetForm(static_cast<int32_t>(controlId >> 24));
     return form ? form->FindChild(controlId) : nullptr;
 }
 
-bool ScreenHarness::FormShown(uint32_t formIndex) {
+bool ScreenSession::FormShown(uint32_t formIndex) {
     for (int32_t index : Forms().GetShownForms())
         if (index == static_cast<int32_t>(formIndex)) return true;
     return false;
 }
 
-bool ScreenHarness::Visible(uint32_t controlId) {
+bool ScreenSession::Visible(uint32_t controlId) {
     UIComponent* c = Control(controlId);
     return c && FormShown(controlId >> 24) && c->IsVisible();
 }
 
-bool ScreenHarness::Pressable(uint32_t controlId) {
+bool ScreenSession::Pressable(uint32_t controlId) {
     UIComponent* c = Control(controlId);
     return c && c->IsPressable() != 0;
 }
 
-std::string ScreenHarness::Text(uint32_t controlId) {
+std::string ScreenSession::Text(uint32_t controlId) {
     UIComponent* c = Control(controlId);
     if (!c) return std::string();
     if (Label* label = c->AsLabel()) return label->GetText().c_str();
@@ -342,15 +349,15 @@ std::string ScreenHarness::Text(uint32_t controlId) {
     return std::string();
 }
 
-std::string ScreenHarness::TextUtf8(uint32_t controlId) { return ScreenQuery_Utf8(Text(controlId)); }
+std::string ScreenSession::TextUtf8(uint32_t controlId) { return ScreenQuery_Utf8(Text(controlId)); }
 
-bool ScreenHarness::ShownWhole(uint32_t controlId) {
+bool ScreenSession::ShownWhole(uint32_t controlId) {
     std::string drawn = DrawnText(controlId);
     drawn.erase(std::remove(drawn.begin(), drawn.end(), '\n'), drawn.end());
     return drawn == Text(controlId);
 }
 
-std::string ScreenHarness::DrawnText(uint32_t controlId) {
+std::string ScreenSession::DrawnText(uint32_t controlId) {
     UIComponent* c = Control(controlId);
     ResourceManager& rm = ResourceManager::GetInstance();
     if (MultiTextButton* row = c ? c->AsMultiTextButton() : nullptr) {
@@ -393,7 +400,7 @@ std::string ScreenHarness::DrawnText(uint32_t controlId) {
     return shown.c_str();
 }
 
-int ScreenHarness::TextsApart(uint32_t controlId) {
+int ScreenSession::TextsApart(uint32_t controlId) {
     UIComponent* c = Control(controlId);
     MultiTextButton* row = c ? c->AsMultiTextButton() : nullptr;
     if (!row) return -1;
@@ -432,20 +439,20 @@ int ScreenHarness::TextsApart(uint32_t controlId) {
     return static_cast<int>(boxes.size());
 }
 
-int32_t ScreenHarness::Picture(uint32_t controlId) {
+int32_t ScreenSession::Picture(uint32_t controlId) {
     UIComponent* c = Control(controlId);
     ImageBox* box = c ? c->AsImageBox() : nullptr;
     return box ? box->GetImage() : -1;
 }
 
-bool ScreenHarness::Capture(const std::string& pngPath) {
+bool ScreenSession::Capture(const std::string& pngPath) {
     Forms().Flush();
     return GFX_WriteScreenPng(pngPath.c_str()) == 0;
 }
 
-const std::vector<std::string>& ScreenHarness::Lines() const { return DebugLines(); }
+const std::vector<std::string>& ScreenSession::Lines() const { return DebugLines(); }
 
-bool ScreenHarness::SawLine(const std::string& part) const {
+bool ScreenSession::SawLine(const std::string& part) const {
     for (const std::string& line : DebugLines())
         if (line.find(part) != std::string::npos) return true;
     return false;
