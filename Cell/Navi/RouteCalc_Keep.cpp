@@ -106,14 +106,8 @@ bool RouteCalc_PutKeptCourseBack() {
 }
 
 void RouteCalc_CancelNewCourse() {
-    if (RouteCalc_KeptCourseGuided()) {
-        RouteCalc_PutKeptCourseBack();
-        return;
-    }
-    // Nothing is guided: no route is left on the map to be started or deleted later.
-    UILib_Route& route = UILib_Route::Instance();
-    route.StopGuide();
-    if (!RouteCalc_PutKeptCourseBack()) route.ClearCourse();
+    // With nothing guided the course planned stays, for the next point to be added to it.
+    if (RouteCalc_KeptCourseGuided()) RouteCalc_PutKeptCourseBack();
 }
 
 void RouteCalc_End() {

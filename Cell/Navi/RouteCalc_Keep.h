@@ -46,8 +46,7 @@ void RouteCalc_DropKeptCourse();
 // False when nothing was kept.
 bool RouteCalc_PutKeptCourseBack();
 // Cancel of a new calculation: a course guided before is guided on from the vehicle; with nothing
-// guided the calculated route is dropped (the course before it, when one was kept, stands again
-// uncalculated).
+// guided the course planned stays as it is.
 void RouteCalc_CancelNewCourse();
 // The calculation screen is gone: nothing is kept and no commit start is pending.
 void RouteCalc_End();

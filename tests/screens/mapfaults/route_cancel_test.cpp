@@ -40,6 +40,15 @@ protected:
         Click(kPushClick + 53);
         ASSERT_EQ(TopCell(), 53);
     }
+    // The office in the destination history.
+    static bool VisitedOffice() {
+        HistoryEntry visited;
+        std::memset(&visited, 0, sizeof visited);
+        visited.values[0] = e2e::kOffice.x;
+        visited.values[1] = e2e::kOffice.y;
+        std::snprintf(visited.name, sizeof visited.name, "visited");
+        return PIF_DestHist_Add(&visited) == 0;
+    }
 };
 
 TEST_P(RouteCancel, CancelStopsTheCalculationAndItsResultGuidesNothing) {
@@ -74,12 +83,7 @@ TEST_P(RouteCancel, CancelStopsTheCalculationAndItsResultGuidesNothing) {
 // one of its places and cancels on the calculation screen: the office is guided again.
 TEST_P(RouteCancel, CancellingANewDestinationFromAListKeepsTheRouteGuided) {
     ToMap(false);
-    HistoryEntry visited;
-    std::memset(&visited, 0, sizeof visited);
-    visited.values[0] = e2e::kOffice.x;
-    visited.values[1] = e2e::kOffice.y;
-    std::snprintf(visited.name, sizeof visited.name, "visited");
-    ASSERT_EQ(PIF_DestHist_Add(&visited), 0);
+    ASSERT_TRUE(VisitedOffice());
     AddrBookEntry friendly;
     std::memset(&friendly, 0, sizeof friendly);
     friendly.kind = 1;
@@ -157,12 +161,7 @@ protected:
         ASSERT_NE(book, nullptr);
         ASSERT_EQ(book->AddHome(home), 0);
         ASSERT_EQ(book->SetQuickPoint(0, office), 0);
-        HistoryEntry visited;
-        std::memset(&visited, 0, sizeof visited);
-        visited.values[0] = e2e::kOffice.x;
-        visited.values[1] = e2e::kOffice.y;
-        std::snprintf(visited.name, sizeof visited.name, "visited");
-        ASSERT_EQ(PIF_DestHist_Add(&visited), 0);
+        ASSERT_TRUE(VisitedOffice());
         ASSERT_EQ(UILib_Route::Instance().SaveCurrentPlace(), 0);
     }
     static UIListItem Place(const char* name, e2e::Spot at) {
@@ -260,29 +259,6 @@ TEST_P(NewDestination, CancelledTheGuidedRouteGoesOnFromTheVehicle) {
         EXPECT_EQ(start.x, vehicle.x) << "the route goes on from where the trip began";
         EXPECT_EQ(start.y, vehicle.y);
         EXPECT_NE(start.x, e2e::kHome.x);
-    }
-}
-
-// Nothing guided: Cancel leaves no route on the map to be started or deleted later, and none
-// that the next start would offer to continue.
-TEST_P(NewDestination, CancelledWithNothingGuidedNoRouteStays) {
-    ToMap(false);
-    Places();
-    if (HasFatalFailure()) return;
-    UILib_Route& route = UILib_Route::Instance();
-    for (const Way& w : kWays) {
-        SCOPED_TRACE(w.name);
-        if (w.toHome) continue;   // the vehicle is at home
-        GiveAndCancel(w);
-        if (HasFatalFailure()) return;
-        Pump();
-        EXPECT_FALSE(route.IsGuiding());
-        EXPECT_FALSE(route.IsRoutePointSet(5)) << "the calculated route stays";
-        EXPECT_EQ(UILib_Status::Instance().RouteReady, 0);
-        EXPECT_FALSE(route.RestoreCalculate(11)) << "offered to continue at the next start";
-        ASSERT_TRUE(Tap(FU_MAP_AREA));   // the function panel
-        EXPECT_FALSE(Visible(0x7000002)) << "the route menu offers the cancelled route";
-        Click(0x7000003);
     }
 }
 
