@@ -1,7 +1,8 @@
 // The route calculation screen over the real main map, both skins: the overview shows every
 // alternative and the destination in the part of the map that its panels leave free, each
 // alternative in a colour of its own, the chosen one drawn over the others and wider, and the
-// route-type choices mark the one in force.
+// route-type choices mark the one in force; the clocks of the map screens show the 12-hour time
+// whole.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,9 @@
 #include "Form/Components/Form.h"
 #include "Form/FormManager.h"
 #include "Lib/UILib_AddrBook.h"
+#include "Lib/UILib_Common.h"
+#include "Lib/UILib_View.h"
+#include "Lib/UIText.h"
 #include "Lib/UILib_SearchMgr.h"
 #include "Lib/UILib_Status.h"
 #include "Source/ISProxy/ViewProxy/ViewProperty.h"
@@ -250,3 +254,46 @@ TEST_P(RouteOverview, TheRouteTypePopupMarksTheTypeInForce) {
 
 MAP_BOTH_SKINS(RouteOverview);
 
+// The map screens with a clock, the real ones: browsing, the route calculation, the route
+// browse and the 3D view.
+class MapClocks : public RouteOverview {
+protected:
+    bool Own(int32_t id) const override { return id == 3 || id == 52 || id == 53 || id == 56 || id == 71; }
+    void TearDown() override {
+        if (UILib_Common::Instance().GetClockFormat12()) UILib_Common::Instance().ToggleClockFormat();
+        RouteOverview::TearDown();
+    }
+    // The clock's text begins with the word of the half day and is drawn whole.
+    void ExpectTwelveHourClock(uint32_t clock, const char* screen) {
+        PostUI(0x10007);   // the clock's minute
+        Pump();
+        UIString am, pm;
+        const std::string text = Text(clock);
+        EXPECT_TRUE(text.rfind(UIText::GetText(am, 51).c_str(), 0) == 0 || text.rfind(UIText::GetText(pm, 52).c_str(), 0) == 0)
+            << screen << ": " << TextUtf8(clock);
+        EXPECT_TRUE(Visible(clock)) << screen;
+        EXPECT_TRUE(ShownWhole(clock)) << screen << ": " << TextUtf8(clock);
+    }
+};
+
+TEST_P(MapClocks, TheTwelveHourClockIsShownWholeOnEveryMapScreen) {
+    CalculateHome();
+    if (!UILib_Common::Instance().GetClockFormat12()) {
+        ASSERT_EQ(UILib_Common::Instance().ToggleClockFormat(), 0);
+    }
+    ExpectTwelveHourClock(RC_CLOCK, "route calculation");
+    ASSERT_TRUE(OpenCell(56));
+    ExpectTwelveHourClock(0x19000007, "route browse");
+    UIListItem item;
+    item.name = "Office";
+    item.x = item.x2 = e2e::kOffice.x;
+    item.y = item.y2 = e2e::kOffice.y;
+    UILib_View::Instance().SetBrowsePoint(item);
+    UILib_View::Instance().SetBrowseMode(0);
+    ASSERT_TRUE(OpenCell(3));
+    ExpectTwelveHourClock(0xF00000C, "map browsing");
+    ASSERT_TRUE(OpenCell(71));
+    ExpectTwelveHourClock(0x5D000004, "3D view");
+}
+
+MAP_BOTH_SKINS(MapClocks);
