@@ -11,8 +11,8 @@
 #include "Form/FormManager.h"
 #include "Lib/UILib_View.h"
 #include "platform/engines/IS_View.h"
-#include "platform/engines/MapData.h"
 #include "platform/vkl/VKL.h"
+#include "tests/screens/harness/MapPlaces.h"
 #include "tests/screens/mapfaults/MapFixture.h"
 
 class CentrePin : public MapFixture {
@@ -45,14 +45,8 @@ protected:
 TEST_P(CentrePin, StandsOnTheCentreOfAMapCodesPlaceEveryTimeBrowsingOpens) {
     ToMap(false);
     // A place of the map, by the code its detail would show.
-    MapDataPoi place = {};
-    ASSERT_GT(MapData_ForEachPoi(
-                  [](const MapDataPoi* poi, void* context) {
-                      *static_cast<MapDataPoi*>(context) = *poi;
-                      return 1;
-                  },
-                  &place),
-              0);
+    MapDataPoi place;
+    ASSERT_TRUE(FirstPoiOfTheMap(&place));
     char code[15] = {};
     ASSERT_EQ(VKL_SMI_KVT_GPSID_Encode_Location(place.position.x, place.position.y, code, sizeof code), 0);
     ASSERT_TRUE(OpenCell(24));

@@ -15,12 +15,10 @@
 #include "Cell/Navi/Cell_RouteCalc.h"
 #include "Form/Components/Form.h"
 #include "Form/FormManager.h"
-#include "Lib/UILib_AddrBook.h"
 #include "Lib/UILib_Common.h"
 #include "Lib/UILib_View.h"
-#include "Lib/UIText.h"
-#include "Lib/UILib_SearchMgr.h"
 #include "Lib/UILib_Status.h"
+#include "Lib/UIText.h"
 #include "Source/ISProxy/ViewProxy/ViewProperty.h"
 #include "platform/edbs/EDBS.h"
 #include "platform/engines/IS_View.h"
@@ -94,14 +92,8 @@ protected:
     void CalculateHome() {
         ToMap(false);
         if (HasFatalFailure()) return;
-        auto* book = static_cast<UILib_AddrBook*>(UILib_SearchMgr::Instance().GetLibrary(4));
-        ASSERT_NE(book, nullptr);
-        UIListItem home;
-        home.name = "Home";
-        home.x = home.x2 = e2e::kOffice.x;
-        home.y = home.y2 = e2e::kOffice.y;
-        book->DeleteHome();
-        ASSERT_EQ(book->AddHome(home), 0);
+        StoreHome(e2e::kOffice);
+        if (HasFatalFailure()) return;
         Click(kHomeButton);
         ASSERT_TRUE(PumpUntil([&] { return TopCell() == 53 && Pressable(RC_GUIDE); }, std::chrono::seconds(30)));
         AtRest();
@@ -284,11 +276,7 @@ TEST_P(MapClocks, TheTwelveHourClockIsShownWholeOnEveryMapScreen) {
     ExpectTwelveHourClock(RC_CLOCK, "route calculation");
     ASSERT_TRUE(OpenCell(56));
     ExpectTwelveHourClock(0x19000007, "route browse");
-    UIListItem item;
-    item.name = "Office";
-    item.x = item.x2 = e2e::kOffice.x;
-    item.y = item.y2 = e2e::kOffice.y;
-    UILib_View::Instance().SetBrowsePoint(item);
+    UILib_View::Instance().SetBrowsePoint(PlaceAt("Office", e2e::kOffice));
     UILib_View::Instance().SetBrowseMode(0);
     ASSERT_TRUE(OpenCell(3));
     ExpectTwelveHourClock(0xF00000C, "map browsing");
