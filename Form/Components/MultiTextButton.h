@@ -48,6 +48,7 @@ public:
     UIString GetText4();
     int SetHighlightStyle(int32_t index);
     int SetImageSet(int32_t index, int redrawMode) { return Change(pictureList_, index, redrawMode); }
+    int32_t GetImageSet() const { return pictureList_; }
     // The base picture: a value list of background images by visual state (-1 none).
     int SetBackgrounds(int32_t list, int redrawMode) { return Change(backgrounds_, list, redrawMode); }
     int32_t GetBackgrounds() const { return backgrounds_; }

@@ -445,6 +445,20 @@ int32_t ScreenSession::Picture(uint32_t controlId) {
     return box ? box->GetImage() : -1;
 }
 
+int32_t ScreenSession::ListImage(int32_t list, int state) {
+    ValueListResource* values = list == -1 ? nullptr : ResourceManager::GetInstance().GetRecord72(list);
+    const uint32_t image = values ? values->GetAt(state) : 0xFFFFFFFFu;
+    return image == 0xFFFFFFFFu ? -1 : static_cast<int32_t>(image);
+}
+
+int32_t ScreenSession::ShownIcon(uint32_t controlId) {
+    UIComponent* c = Control(controlId);
+    if (Button* b = c ? c->AsButton() : nullptr) return ListImage(b->GetIcon(), b->VisualState());
+    MultiTextButton* m = c ? c->AsMultiTextButton() : nullptr;
+    if (!m) return -1;
+    return m->GetImageSet() == -1 ? m->GetPicture() : ListImage(m->GetImageSet(), m->VisualState());
+}
+
 bool ScreenSession::Capture(const std::string& pngPath) {
     Forms().Flush();
     return GFX_WriteScreenPng(pngPath.c_str()) == 0;

@@ -85,6 +85,10 @@ public:
     // overlap; -1 when two do.
     int TextsApart(uint32_t controlId);
     int32_t Picture(uint32_t controlId);        // image index, -1 none
+    // The image a button's icon or a multi-text button's picture shows in its visual state
+    // now, -1 none; ListImage: the image at a state of a value list of the skin.
+    int32_t ShownIcon(uint32_t controlId);
+    static int32_t ListImage(int32_t list, int state);
     bool Capture(const std::string& pngPath);
 
     const std::string& Home() const { return home_; }

@@ -46,6 +46,8 @@ inline uint16_t Rgb(unsigned r, unsigned g, unsigned b) {
 struct Colours {
     uint16_t land, sky, area[4], areaEdge, road[5], casing, course, vehicle, vehicleEdge, poi, mark,
         icon, highlight, rect;
+    uint16_t alternative[4];   // the courses of a multi-route calculation, by their route condition
+    uint16_t chosenEdge;       // around the chosen one of them
     uint16_t text;          // 1-5-5-5
     uint32_t textOutline;   // 0xRRGGBB
 };
@@ -92,6 +94,13 @@ Colours MakeColours(bool night, uint8_t scheme) {
         c.textOutline = 0x101010;
     }
     c.course = Rgb(40, 90, 230);
+    // Apart from each other and from every road class: the recommended one in the route's own
+    // colour. The skins' route-type rows show the same colours.
+    c.alternative[0] = c.course;
+    c.alternative[1] = Rgb(150, 60, 210);
+    c.alternative[2] = Rgb(30, 160, 60);
+    c.alternative[3] = Rgb(225, 50, 130);
+    c.chosenEdge = night ? Rgb(20, 20, 24) : Rgb(255, 255, 255);
     c.vehicle = Rgb(220, 30, 30);
     c.vehicleEdge = Rgb(255, 255, 255);
     c.poi = Rgb(0, 150, 120);
@@ -1057,11 +1066,17 @@ FrameResult Render(GFX_Surface* surface, const Scene& scene, RenderCache* cache)
     }
 
     // Displayed courses, points of interest of the categories the mask shows, the area rectangle.
-    std::vector<std::vector<double>> courses;
+    struct ShownCourse {
+        std::vector<double> pts;
+        uint32_t condition;   // the multi-route slot, 0 to 3
+    };
+    std::vector<ShownCourse> courses;
     for (int32_t id : scene.courses) {
         std::vector<IS_ViewPoint> course;
         CourseShape(id, &course);
-        courses.push_back(project(course.data(), course.size()));
+        CoursePointList list{};
+        const uint32_t condition = EDBS_GetCoursePoints(id, &list) == 0 ? list.routeCondition : 0;
+        courses.push_back({project(course.data(), course.size()), condition < 4 ? condition : 0});
     }
     // Tracks on screen: the runs of their points in front of the camera, a point closer than a
     // pixel or so to the last one taken left out; a track away from the screen is not looked at.
@@ -1252,8 +1267,19 @@ FrameResult Render(GFX_Surface* surface, const Scene& scene, RenderCache* cache)
         segments.fetch_add(drawn, std::memory_order_relaxed);
 
         for (const TrackPiece& t : trackPieces) f.Polyline(t.pts, trackWidth, t.colour, nullptr);
-        for (const std::vector<double>& c : courses)
-            f.Polyline(c, std::max(4.0, 10.0 / cam.metresPerPixel), col.course, nullptr);
+        // One course in the route colour; the alternatives of a multi-route calculation each in
+        // its own, the chosen one (the last) on top of them, wider and edged.
+        const double courseWidth = std::max(4.0, 10.0 / cam.metresPerPixel);
+        if (courses.size() == 1) f.Polyline(courses[0].pts, courseWidth, col.course, nullptr);
+        for (size_t i = 0; courses.size() > 1 && i < courses.size(); ++i) {
+            const ShownCourse& c = courses[i];
+            if (i + 1 < courses.size()) {
+                f.Polyline(c.pts, courseWidth * 0.7, col.alternative[c.condition], nullptr);
+                continue;
+            }
+            f.Polyline(c.pts, courseWidth + 6, col.chosenEdge, nullptr);
+            f.Polyline(c.pts, courseWidth + 2, col.alternative[c.condition], nullptr);
+        }
         for (const MapDataPoi& p : pois) {
             double sx, sy;
             if (!proj.ToScreen(p.position.x, p.position.y, &sx, &sy)) continue;

@@ -21,6 +21,7 @@
 #include "platform/vkl/VKL.h"
 #include "Source/Proxy/Search.h"
 #include "tests/screens/harness/JourneyHarness.h"
+#include "tests/screens/harness/MapPlaces.h"
 #include "tests/screens/navi/NaviScreens.h"
 
 namespace {
@@ -285,14 +286,8 @@ TEST_P(MapCodeEntry, ARefusedCodeIsToldAndKeptForCorrection) {
 TEST_P(MapCodeEntry, ThePlaceOfACodeOpensOnTheMapAndTheCodeIsOfferedAgain) {
     UILib_SearchBase::ClearSearchHistory();
     // A place of the map, by the code its detail would show.
-    MapDataPoi place = {};
-    ASSERT_GT(MapData_ForEachPoi(
-                  [](const MapDataPoi* poi, void* context) {
-                      *static_cast<MapDataPoi*>(context) = *poi;
-                      return 1;
-                  },
-                  &place),
-              0);
+    MapDataPoi place;
+    ASSERT_TRUE(FirstPoiOfTheMap(&place));
     const MapDataPoint at = place.position;
     char code[15] = {};
     ASSERT_EQ(VKL_SMI_KVT_GPSID_Encode_Location(at.x, at.y, code, sizeof code), 0);

@@ -74,6 +74,21 @@ TEST_P(MainMapStart, TheFirstShowOffersTheStartMenuInTheFirstSkinElseTheNormalMa
     }
 }
 
+// Every tile of the start menu says what it does, the second close as well, and that one closes.
+TEST_P(MainMapStart, EveryStartMenuTileCarriesItsWordAndTheCloseTileCloses) {
+    if (!FirstSkin()) GTEST_SKIP() << "the second skin shows no start menu";
+    ToMainMap();
+    ASSERT_TRUE(FormShown(FU_START_MENU_FORM));
+    for (uint32_t tile : {0x5E000004u, 0x5E000005u, 0x5E000006u, 0x5E000007u, 0x5E000008u, 0x5E00000Au}) {
+        ASSERT_TRUE(Visible(tile)) << std::hex << tile;
+        EXPECT_FALSE(Text(tile).empty()) << std::hex << tile;
+        EXPECT_TRUE(ShownWhole(tile)) << std::hex << tile;
+    }
+    Tick(100);
+    ASSERT_TRUE(Tap(0x5E00000A));
+    EXPECT_FALSE(FormShown(FU_START_MENU_FORM));
+}
+
 TEST_P(MainMapStart, NeverAgainIsStoredAndLaterShowsGoToTheNormalMap) {
     if (!FirstSkin()) GTEST_SKIP() << "the second skin shows no start menu";
     ToMainMap();

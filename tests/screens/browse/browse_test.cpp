@@ -401,8 +401,9 @@ TEST_P(MainRoad, ATapMovesTheCentreAndItsDistanceAndPointTextFollow) {
 TEST_P(MainRoad, TheCalculatedCourseIsFittedToTheMap) {
     BrowseAt(e2e::kOffice);
     CalculateToPoint();
-    // The route overview's map (0, 0, 800, 336) less the margins (40, 60, 40, 60).
-    constexpr int kLeft = 40, kTop = 60, kRight = 760, kBottom = 276;
+    // The route overview's map (0, 0, 480, 408: left of the panel, above the bottom row) less
+    // the margins (96, 88, 16, 16: clear of the zoom column and the clock).
+    constexpr int kLeft = 96, kTop = 88, kRight = 464, kBottom = 392;
     IS_ViewPoint ends[2] = {{e2e::kHome.x, e2e::kHome.y}, {e2e::kOffice.x, e2e::kOffice.y}}, at[2] = {};
     auto fitted = [&] {
         for (int i = 0; i < 2; ++i)

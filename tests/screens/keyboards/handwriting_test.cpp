@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "Cell/Search/Cell_KeyboardHand.h"
+#include "Form/FormManager.h"
+#include "platform/gfx/GFX.h"
 #include "platform/engines/HZRecog.h"
 #include "tests/screens/keyboards/KeyboardScreens.h"
+#include "tools/skinc/DesignCheck.h"
 
 namespace {
 
@@ -77,6 +80,30 @@ TEST_P(Handwriting, AWrittenCharacterGoesIntoTheTextAndAnotherCandidateReplacesI
     ASSERT_TRUE(Tap(kBarSearch));
     EXPECT_EQ(TopCell(), 26);
     EXPECT_EQ(std::string(UILib_KeyBoard::Instance().NameText.c_str()), page[2] + second[0]);
+}
+
+// The ink of a stroke stands out of the pad it is written on, by day and by night.
+TEST_P(Handwriting, TheInkStandsOutOfThePad) {
+    UILib_KeyBoard::Instance().SetInputMode(0);
+    ASSERT_TRUE(Open(12));
+    UIComponent* pad = Control(kPad);
+    ASSERT_NE(pad, nullptr);
+    const int x = pad->GetLeft() + 200, y = pad->GetTop() + 130;
+    auto rgb = [this](int px, int py) {
+        EXPECT_TRUE(Capture(Home() + "/pad.png"));   // the screen put together
+        uint16_t p = 0;
+        GFX_ReadScreenPixel(px, py, &p);
+        const uint32_t r = (p >> 11) & 31, g = (p >> 5) & 63, b = p & 31;
+        return (r * 255 / 31) << 16 | (g * 255 / 63) << 8 | (b * 255 / 31);
+    };
+    const uint32_t paper = rgb(x, y);
+    // The finger still on the pad, past the point.
+    PenDown(x - 140, y);
+    for (int k = 1; k <= 35; ++k) PenMove(x - 140 + 8 * k, y);
+    FormManager::GetInstance().RedrawAll();   // the stroke drawn onto the pad with the screen
+    const uint32_t ink = rgb(x, y);
+    PenUp(x + 140, y);
+    EXPECT_GE(skinc::ContrastRatio(ink, paper), 3.0) << std::hex << "ink 0x" << ink << " on 0x" << paper;
 }
 
 TEST_P(Handwriting, TheRecogniserIsReleasedWhenTheScreenGoesUnlessStartUpLoadedIt) {

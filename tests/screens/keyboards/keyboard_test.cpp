@@ -250,6 +250,25 @@ TEST_P(Keyboards, SwitchingModesCarriesTheNameTextAndKeepsTheInitialsApart) {
     EXPECT_TRUE(UILib_KeyBoard::Instance().NameText.empty());
 }
 
+// The input-mode menu marks the mode of the keyboard it was opened on, and only that one.
+TEST_P(Keyboards, TheModeMenuFillsTheRadioOfTheModeInUse) {
+    struct Case {
+        int32_t cell;
+        uint32_t modeButton, mode;
+    };
+    const Case cases[] = {{13, 0x0D000002, 1}, {14, 0x0E000002, 2}, {15, 0x0B000002, 3}};
+    const int32_t filled = ListImage(130, 0), empty = ListImage(131, 0);
+    ASSERT_NE(filled, empty);
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Open(c.cell)) << c.cell;
+        ASSERT_TRUE(Tap(c.modeButton));
+        ASSERT_TRUE(FormShown(76));
+        for (uint32_t m = 0; m < 4; ++m)
+            EXPECT_EQ(ShownIcon(0x4C000000 + m), m == c.mode ? filled : empty) << "keyboard " << c.cell << ", mode " << m;
+        CloseScreens();
+    }
+}
+
 TEST_P(Keyboards, TheSearchButtonOpensTheResultListOfTheSearchMode) {
     struct Case {
         int32_t searchMode, keyboard, list, library;

@@ -13,6 +13,8 @@
 #include "Cell/FormHost.h"
 #include "Cell/Navi/Cell_FU.h"
 #include "Cell/Navi/Cell_Warning.h"
+#include "Lib/UILib_AddrBook.h"
+#include "Lib/UILib_SearchMgr.h"
 #include "Lib/UILib_Status.h"
 #include "tests/screens/boot/StartFixture.h"
 
@@ -60,6 +62,21 @@ protected:
         Tick(200);   // the touch lock of the first show ends with the first picture
     }
     Cell_FU& map() { return *static_cast<Cell_FU*>(Top()); }
+    // A place as the lists hand it on.
+    static UIListItem PlaceAt(const char* name, e2e::Spot at) {
+        UIListItem item;
+        item.name = name;
+        item.x = item.x2 = at.x;
+        item.y = item.y2 = at.y;
+        return item;
+    }
+    // The address book's home, for the map's home button.
+    void StoreHome(e2e::Spot at) {
+        auto* book = dynamic_cast<UILib_AddrBook*>(UILib_SearchMgr::Instance().GetLibrary(4));
+        ASSERT_NE(book, nullptr);
+        book->DeleteHome();
+        ASSERT_EQ(book->AddHome(PlaceAt("Home", at)), 0);
+    }
     // A click as the form hands it on, whatever panel lies over the control.
     void Click(uint32_t id) {
         CellController::GetInstance().DispatchEvent(UIEvent(0x4a801, id, 0, UIEVENT_KIND_INPUT, -1));

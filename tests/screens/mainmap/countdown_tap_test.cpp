@@ -15,14 +15,7 @@ protected:
 
 TEST_P(CountdownTap, ATapAsGuidanceStartsByItselfLandsNowhere) {
     ToMap(false);
-    auto* book = dynamic_cast<UILib_AddrBook*>(UILib_SearchMgr::Instance().GetLibrary(4));
-    ASSERT_NE(book, nullptr);
-    UIListItem home;
-    home.name = "Home";
-    home.x = home.x2 = e2e::kOffice.x;
-    home.y = home.y2 = e2e::kOffice.y;
-    book->DeleteHome();
-    ASSERT_EQ(book->AddHome(home), 0);
+    StoreHome(e2e::kOffice);
     Click(0x6000004);
     ASSERT_TRUE(PumpUntil([&] { return TopCell() == 53 && Visible(RC_SIMULATE); }, std::chrono::seconds(15), 100));
     UIComponent* simulate = Control(RC_SIMULATE);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Cell/FormHost.h"
 #include "Cell/Tools/Cell_SettingMain.h"
 #include "Form/Components/Button.h"
 #include "Form/Components/Label.h"
@@ -25,6 +26,7 @@
 #include "Source/Proxy/TravelPlan_Result.h"
 #include "Source/Proxy/UserData.h"
 #include "platform/edbs/EDBS.h"
+#include "platform/gfx/GFX.h"
 #include "platform/vkl/VKL.h"
 #include "tests/screens/harness/JourneyHarness.h"
 #include "tests/screens/navi/NaviScreens.h"
@@ -53,6 +55,26 @@ UIListItem Place(const char* name, int32_t n) {
     item.x = item.x2 = 1072541385 + n * 100;
     item.y = item.y2 = 367779521 + n * 100;
     return item;
+}
+
+// The pixels of a control's rectangle (moved by dx, dy) that differ from a colour, as drawn now.
+int DrawnIn(const UIComponent* c, uint16_t colour, int dx = 0, int dy = 0) {
+    FormHost::Get()->Flush();
+    int n = 0;
+    for (int y = c->GetTop() + dy; y < c->GetTop() + dy + c->GetHeight(); ++y)
+        for (int x = c->GetLeft() + dx; x < c->GetLeft() + dx + c->GetWidth(); ++x) {
+            uint16_t p = colour;
+            GFX_ReadScreenPixel(x, y, &p);
+            n += p != colour;
+        }
+    return n;
+}
+
+uint16_t PixelAt(int x, int y) {
+    FormHost::Get()->Flush();
+    uint16_t p = 0;
+    GFX_ReadScreenPixel(x, y, &p);
+    return p;
 }
 
 int32_t CountOf(int32_t library) {
@@ -135,6 +157,40 @@ TEST_P(Settings, OpensOnTheMapDisplayPageOfTheSystemGroup) {
         ASSERT_TRUE(Tap(p[0]));
         EXPECT_TRUE(FormShown(p[1])) << p[1];
         EXPECT_TRUE(Selected(Control(p[0])));
+    }
+}
+
+// The navigation group has three pages: the two tabs it leaves unused draw nothing, only the
+// screen behind them, and come back with the system group.
+TEST_P(Settings, TheTabsAGroupLeavesUnusedAreBlank) {
+    OpenFromMenu();
+    const uint16_t screen = PixelAt(2, 370);   // beside the tab column
+    ASSERT_GT(DrawnIn(Control(kSubTab + 3), screen), 0);
+    ASSERT_TRUE(Tap(kNaviTab));
+    EXPECT_GT(DrawnIn(Control(kSubTab + 2), screen), 0);
+    EXPECT_EQ(DrawnIn(Control(kSubTab + 3), screen), 0);
+    EXPECT_EQ(DrawnIn(Control(kSubTab + 4), screen), 0);
+    ASSERT_TRUE(Tap(kSystemTab));
+    EXPECT_GT(DrawnIn(Control(kSubTab + 3), screen), 0);
+    EXPECT_GT(DrawnIn(Control(kSubTab + 4), screen), 0);
+}
+
+// The official accounts' captions each stand under a picture, not under a stretch of empty page.
+TEST_P(Settings, TheAccountCaptionsStandUnderTheirPictures) {
+    OpenFromMenu();
+    ASSERT_TRUE(Tap(kVersionTab));
+    ASSERT_TRUE(FormShown(44));
+    UIComponent* publisher = Control(0x2c00000e);
+    ASSERT_NE(publisher, nullptr);
+    // The page's own fill, at the far end of the publisher's line.
+    const uint16_t page = PixelAt(publisher->GetLeft() + publisher->GetWidth() - 4, publisher->GetTop() + 2);
+    for (uint32_t caption : {0x2c00000cu, 0x2c00000du}) {
+        ASSERT_TRUE(Visible(caption)) << std::hex << caption;
+        EXPECT_TRUE(ShownWhole(caption)) << std::hex << caption;
+        UIComponent* c = Control(caption);
+        // The band as high as the caption right above it, and the one above that.
+        const int above = DrawnIn(c, page, 0, -c->GetHeight()) + DrawnIn(c, page, 0, -2 * c->GetHeight());
+        EXPECT_GT(above, c->GetWidth() * 4) << std::hex << caption;
     }
 }
 

@@ -81,7 +81,8 @@ protected:
 };
 
 // What each layout asks of the views, from no layout (the skin's rectangles: full map
-// 800x480, split halves 400 wide, map above the panel 336 high, the route inset on the right).
+// 800x480, split halves 400 wide, map above the panel 336 high, the route overview left of its
+// panel and above its buttons, the route inset on the right).
 TEST_F(ViewTest, EachViewModeLaysItsViewsOut) {
     const struct {
         int32_t mode;
@@ -94,7 +95,7 @@ TEST_F(ViewTest, EachViewModeLaysItsViewsOut) {
         {4, {"screen 0", "rect 0 0 0 800 336", "reset 0 0"}},
         {5, {"screen 0", "rect 0 0 0 400 480", "reset 0 0", "subrect 2 0 0 400 480", "show"}},
         {6, {"hide", "screen 0", "rect 0 0 0 800 480", "centre 0 111 222"}},
-        {7, {"hide", "screen 0", "rect 0 0 0 800 336", "mode 0 1"}},
+        {7, {"hide", "screen 0", "rect 0 0 0 480 408", "mode 0 1"}},
         {8, {"hide", "screen 0", "rect 0 400 0 400 480", "centre 0 111 222", "modescale 0 1 8"}},
         {9, {"hide", "screen 0", "rect 0 400 0 400 336", "modescale 0 1 8",
              "fit 0 400 0 400 336 / 420 20 360 296 / 0 0 0 0"}},
@@ -155,7 +156,7 @@ TEST_F(ViewTest, AFailedStepKeepsTheModeAndAnInactiveWindowOnlyStoresIt) {
     g_calls.clear();
     UILib_Status::Instance().WindowActive = 1;
     ASSERT_EQ(view.OnWindowActivate(0), 0);   // the stored mode is laid out whole
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"hide", "screen 0", "rect 0 0 0 800 336", "mode 0 1"}));
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"hide", "screen 0", "rect 0 0 0 480 408", "mode 0 1"}));
 
     g_calls.clear();
     g_failAt = 0;   // no junction view to hide: browsing is laid out all the same
