@@ -5,12 +5,14 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "Form/Components/Form.h"
 #include "Form/Components/UIComponent.h"
+#include "Form/FormManager.h"
 #include "tests/screens/navi/NaviScreens.h"
 
 namespace {
@@ -75,4 +77,20 @@ TEST_P(AuthoredForms, EveryControlTheScreensNameIsOnItsFormWithItsType) {
                 << "form " << f.index << " " << f.name << ": control 0x" << std::hex << c.id << " is not a " << c.type;
         }
     }
+}
+
+// A form the skin authors but the manifest leaves out (or keeps for later) has its controls
+// checked by nothing: every authored form must be listed as authored.
+TEST_P(AuthoredForms, EveryFormTheSkinAuthorsIsListed) {
+    std::set<uint32_t> listed;
+    for (const ManifestForm& f : ReadAuthoredForms()) listed.insert(static_cast<uint32_t>(f.index));
+    FormManager& forms = FormManager::GetInstance();
+    size_t authored = 0;
+    for (uint32_t i = 0; i < forms.GetFormCount(); ++i) {
+        Form* form = forms.GetForm(static_cast<int32_t>(i));
+        if (!form || form->GetChildCount() == 0) continue;
+        ++authored;
+        EXPECT_TRUE(listed.count(i)) << "form " << i << " is authored but not listed as authored in the manifest";
+    }
+    EXPECT_GE(authored, listed.size());
 }
