@@ -4,8 +4,9 @@
 // "DataUpdate.log" beside itself (it installs nothing), shows its "DataUpdate" window until
 // the navigator has ended (it holds the card's instance lock while it runs; at most 30 s),
 // and then starts the navigator again as the request names it (DU_NAVI_EXE_PATH, with
-// DU_NAVI_AUTO_START=1), so that the driver is back on the map. Only a program of the navigator's own folder (the folder above
-// this one's) is started: the request is a file that anything could have written.
+// DU_NAVI_AUTO_START=1), so that the driver is back on the map. Only a program of the
+// navigator's own folder (the folder above this one's) is started: the request is a file
+// that anything could have written.
 #include "platform/wince/wince.h"
 #include "platform/vkl/VKL.h"
 #include "platform/vkl/VKL_Files.h"

@@ -38,9 +38,9 @@ TEST_P(RouteCalcLegs, TheLegShownStepsWithinTheLegsOfTheCourse) {
     ASSERT_EQ(Route().MultiRouteCalculate(), 0);
     ASSERT_TRUE(OpenCell(53));
     ASSERT_GE(WaitModel(ME_SF_CALC_RESULT, from), 0);
-    ASSERT_TRUE(PumpUntil([&] { return TopCell() == 53 && Pressable(RC_GUIDE); }));
-    // The last result is the destination's leg.
-    EXPECT_EQ(LegPicture(), 505 + 5);
+    // Each leg's result steps the leg shown on; the last is the destination's.
+    ASSERT_TRUE(PumpUntil([&] { return TopCell() == 53 && Pressable(RC_GUIDE) && LegPicture() == 505 + 5; }))
+        << "leg picture " << LegPicture();
 
     calc().ShowNextLeg();
     EXPECT_EQ(LegPicture(), 505 + 5) << "no leg after the last";
