@@ -190,8 +190,8 @@ TEST_P(DataUpdate, OnceTheNavigatorHasEndedTheUpdaterStartsItAgain) {
                                                 exe.size(), stray);
     const std::string updater = Home() + "/Tools/DataUpdate", lockPath = UnitLockPath();
     const char* const sh = "/bin/sh";
-    // The updater begins only after the navigator that started it has gone.
-    const char* const late = "sleep 0.3; exec \"$0\" \"$1\"";
+    // The updater begins only after the navigator that started it has gone (and been reaped).
+    const char* const late = "while kill -0 $PPID 2>/dev/null; do sleep 0.02; done; exec \"$0\" \"$1\"";
     const struct {
         std::string request;
         bool endsFirst;   // the navigator ends before the updater's first instruction
