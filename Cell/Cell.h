@@ -29,6 +29,12 @@ public:
     virtual int OnShow(int32_t mode);
     virtual int OnHide(int32_t mode);
     virtual int OnDestroy(int32_t mode);
+    // Four further hooks of the screen table, after the life-cycle ones; they do nothing
+    // here, and no screen overrides or calls them.
+    virtual int OnReserved1(int32_t /*mode*/) { return 0; }
+    virtual int OnReserved2(int32_t /*mode*/) { return 0; }
+    virtual int OnReserved3(int32_t /*mode*/) { return 0; }
+    virtual int OnReserved4(int32_t /*mode*/) { return 0; }
 
     int32_t GetID() const { return id_; }
     void SetID(int32_t id) { id_ = id; }

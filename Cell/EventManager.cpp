@@ -112,6 +112,26 @@ int EventManager::DispatchEvent(const UIEvent& event) {
     return 0;
 }
 
+int EventManager::DispatchDirect(const UIEvent& event) {
+    UIMutexLock lock(mutex_);
+    if (dispatching_) {
+        UI_CHECK_FAILED();
+        return -1;
+    }
+    dispatching_ = true;
+    const int result = CellController::GetInstance().DispatchEvent(event);
+    dispatching_ = false;
+    return result;
+}
+
+int EventManager::DispatchRecord(const UIEventRecord& record) {
+    if (((record.id >> 16) & 0xFF) == 6) {
+        VKL_Fenrik_DebugPrintf("[UIFW] UI event [EventID=0x%04X] [Param1=0x%04X] [Param2=0x%04X]\n", record.id,
+                               record.param1, record.param2);
+    }
+    return DispatchDirect(UIEvent(record.id, record.param1, record.param2, UIEVENT_KIND_INPUT, -1));
+}
+
 void EventManager::Final() {
     UIMutexLock lock(mutex_);
     std::vector<UIEvent, UIAllocator<UIEvent>>().swap(pending_);

@@ -7,6 +7,7 @@
 
 #include "Cell/UIAllocator.h"
 #include "Cell/UIEvent.h"
+#include "Cell/UIEventRecord.h"
 #include "Cell/UIObject.h"
 #include "platform/vkl/VKL.h"
 
@@ -17,6 +18,13 @@ public:
     void Init();   // registers the interface with the module registry, once
     int DispatchEvent(const UIEvent& event);
     int PushEvent(const UIEvent& event);   // 0, or -1 when it cannot be queued
+    // Diagnostic entries, for a tool that drives the screens itself: the event goes straight
+    // to the screen stack, with no hit test, no flush and no queue. From inside a dispatch
+    // they are refused (-1): the stack must not be walked twice at once.
+    int DispatchDirect(const UIEvent& event);
+    // The record as an input event offered from the top down; a record of class 6 (bits 16
+    // to 23 of its id) is written to the debug output first.
+    int DispatchRecord(const UIEventRecord& record);
     // True on the UI thread while an event is being handled: the screen is flushed at
     // the event's end.
     bool IsDispatching() const { return dispatching_; }

@@ -29,6 +29,8 @@ const uint32_t kReportCategory = 0x10510200;
 const uint32_t kStorageFullEvent = 308;
 // How long a second start waits for the first one's window.
 const DWORD kFirstInstanceWaitMs = 30000;
+// How long a start waits for the card's lock of a navigator that may be ending.
+const DWORD kUnitLockWaitMs = 2000;
 
 // A configured text (20-byte buffer) widened with the device's code page. An empty
 // or unusable name would leave no window to find: the default is taken, and said
@@ -63,6 +65,33 @@ void ShowFirstInstance(const WCHAR* className, bool waitForIt) {
         }
         Sleep(20);
     }
+}
+
+// Takes the card's instance lock. Another navigator holding it either is ending (its lock goes
+// with its process a moment after its window and station lock) or runs where this start
+// cannot reach it: after a short wait this start ends, saying so.
+void KeepOnePerUnit(const std::string& stationProblem, int stationLocked) {
+    char card[260] = "";
+    VKL_Get_Storage_Folder(card, sizeof card);
+    const DWORD start = GetTickCount();
+    int unit;
+    while ((unit = VKL_Unit_Lock()) == 0 && GetTickCount() - start < kUnitLockWaitMs) Sleep(20);
+    if (unit > 0) return;
+    if (unit < 0) {
+        if (stationLocked < 0) {
+            VKL_Error_Report_Write_SrcFile(__FILE__, __LINE__, kReportCategory, 4,
+                                           "neither the window station nor the card %s can hold the instance lock: "
+                                           "a second start on this card would run beside this one",
+                                           card);
+        }
+        return;
+    }
+    VKL_Error_Report_Write_SrcFile(__FILE__, __LINE__, kReportCategory, 4,
+                                   "another navigator runs on the card %s and cannot be shown from here (window "
+                                   "station %s); this start ends: use that navigator, or end it with a signal "
+                                   "(SIGTERM) and start again",
+                                   card, stationProblem.empty() ? WinCE_StationDir() : stationProblem.c_str());
+    TerminateProcess(GetCurrentProcess(), 0);
 }
 
 // The driver learns of a store that keeps nothing once the screens can say so.
@@ -125,15 +154,19 @@ int WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPWSTR commandLine, int 
     // Without a station nothing can reach or close the program but a signal: say which
     // station and why, where the driver's report and a console both show it.
     const std::string stationProblem = WinCE_StationProblem();
+    ShowFirstInstance(className, locked == 0);
+    // One navigator per card also where the station cannot tell of another one.
+    KeepOnePerUnit(stationProblem, locked);
     if (!stationProblem.empty()) {
         VKL_Error_Report_Write_SrcFile(__FILE__, __LINE__, kReportCategory, 4,
-                                       "window station %s; the program cannot be reached, only a signal ends it",
+                                       "window station %s; the program runs but cannot be reached (navi-send, the "
+                                       "show and hide messages): end it with a signal (SIGTERM), and give it a "
+                                       "station folder of its own (NAVI_STATION) to reach it",
                                        stationProblem.c_str());
     } else if (locked < 0) {
         VKL_Error_Report_Write_SrcFile(__FILE__, __LINE__, kReportCategory, 4,
                                        "window station %s cannot hold the instance lock", WinCE_StationDir());
     }
-    ShowFirstInstance(className, locked == 0);
 
     SysUtil_StartMemoryMonitor();
     VKL_Set_Toplevel_Allocator_Quota(0, 15);
@@ -161,12 +194,23 @@ int Shell_AppMain(LPWSTR commandLine, int showCommand) {
     NaviApp_StartCells(NaviApp_FirstCellParam());
     TellStoreProblem();
 
+    return Shell_StopSequence(Shell_MessageLoop());
+}
+
+int Shell_MessageLoop() {
     MSG msg = {};
     BOOL got;
     while ((got = GetMessageW(&msg, nullptr, 0, 0)) > 0) {
         DispatchMessageW(&msg);
     }
-    return Shell_StopSequence(got == 0 ? static_cast<int>(msg.wParam) : 0);
+    // A queue that fails ends the loop as the quit message does; the program then ends with
+    // the wParam of the message last taken.
+    if (got < 0) {
+        VKL_Error_Report_Write_SrcFile(__FILE__, __LINE__, kReportCategory, 4,
+                                       "the message loop failed (GetMessageW -1, error %u); the program stops",
+                                       static_cast<unsigned>(GetLastError()));
+    }
+    return static_cast<int>(msg.wParam);
 }
 
 int Shell_StopSequence(int exitCode) {

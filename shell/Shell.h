@@ -21,6 +21,10 @@ int Shell_IsProgramVolume(const void* noticeHeader);
 // Start mode of a command line: 0 "Normal", 1 "Hot" (any case, whole line), -1 none.
 int32_t Shell_StartModeOf(LPCWSTR commandLine);
 
+// The message loop: dispatches until GetMessageW gives 0 (WM_QUIT) or fails (-1); the
+// wParam of the message last taken, the code the program ends with.
+int Shell_MessageLoop();
+
 // Everything after the message loop, up to the window's destruction; returns
 // `exitCode`. The service steps run only when the stop gate (word 3) is 1.
 int Shell_StopSequence(int exitCode);

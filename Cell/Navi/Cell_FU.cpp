@@ -153,7 +153,7 @@ int Cell_FU::OnShow(int32_t) {
         SetVisibleOn(FU_FORM, 0x600000B, false);
     }
     if (status.FuShowFlag) View().ReapplyViewStateOf(GuideViewMode ? 6 : LayoutMode == 1 ? 1 : 0);
-    SetVisibleOn(FU_FORM, 0x6000022, status.Block.ShowCompass != 0);
+    SetVisibleOn(FU_FORM, FU_COMPASS, status.Block.ShowCompass != 0);
     SetVisibleOn(FU_FORM, kBirdMap, false);
     // A drive that began over another screen locked the touch there: the sign says so here.
     SetVisibleOn(FU_FORM, 0x6000010, status.Block.DrivingLock && NaviWatch::Shared().Moving());
@@ -265,7 +265,7 @@ void Cell_FU::OnZoomDone() {
 void Cell_FU::OnPanelClosed() { UpdateLayout(); }
 
 void Cell_FU::OnPanelOpening(int32_t) {
-    SetVisibleOn(FU_FORM, 0x6000022, false);
+    SetVisibleOn(FU_FORM, FU_COMPASS, false);
     SetVisibleOn(FU_FORM, 0x6000021, false);
     // The bird map is the second style's: the first has no text for it (an empty square).
     SetVisibleOn(FU_FORM, kBirdMap, SecondSkin());

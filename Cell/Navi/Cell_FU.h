@@ -20,6 +20,7 @@ enum {
     FU_FUNC_FORM = 7,
     FU_START_MENU_FORM = 94,
     FU_MAP_AREA = 0x6000027,
+    FU_COMPASS = 0x6000022,
     FU_GPS_BUTTON = 0x600001D,
     FU_CLOCK_BUTTON = 0x600001F,
     FU_MINIMIZE_BUTTON = 0x6000020,
@@ -55,6 +56,8 @@ public:
     void OnZoomDone() override;
     void OnPanelClosed() override;
     void OnPanelOpening(int32_t effect) override;
+    // The control that shows the view's direction: the compass.
+    virtual int32_t GetViewControlId() { return FU_COMPASS; }
 
     // Layout and panels.
     void UpdateLayout();

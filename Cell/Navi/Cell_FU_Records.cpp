@@ -18,7 +18,7 @@
 namespace {
 
 const char kSource[] = "..\\Cell\\Cell_FU.cpp";
-constexpr uint32_t kCompass = 0x6000022, kStyleButton = 0x7000001;
+constexpr uint32_t kStyleButton = 0x7000001;
 constexpr int32_t kLayoutRecordIds[4] = {17, 18, 19, 27};
 
 // The i16 at `byte` of a record (the id takes bytes 0 to 3).
@@ -102,7 +102,7 @@ void Cell_FU::PlaceStyleButtons() {
 }
 
 void Cell_FU::OnViewCommand() {
-    UIComponent* c = ControlAt(FU_FORM, kCompass);
+    UIComponent* c = ControlAt(FU_FORM, static_cast<uint32_t>(GetViewControlId()));
     ImageBox* compass = c ? c->AsImageBox() : nullptr;
     if (!compass) return;
     // The map's direction, north up being 0, turns the compass picture.

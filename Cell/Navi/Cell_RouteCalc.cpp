@@ -253,6 +253,16 @@ void Cell_RouteCalc::ShowLegInfo() {
     SetEnabled(RC_EDIT, complete);
 }
 
+void Cell_RouteCalc::ShowPreviousLeg() {
+    if (ShownLeg > 0) --ShownLeg;
+    ShowLegInfo();
+}
+
+void Cell_RouteCalc::ShowNextLeg() {
+    if (ShownLeg < LegCount - 1) ++ShownLeg;
+    ShowLegInfo();
+}
+
 void Cell_RouteCalc::DisplayCourse(uint32_t flag, bool always) {
     if (!always && LastDisplayed == Selected) return;
     Route().GetGuidanceData231(0, flag, ServiceCondition(Selected), MapLeft + MapInset, MapTop + PanelHeight,

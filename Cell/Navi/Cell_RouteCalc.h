@@ -53,6 +53,10 @@ public:
     int CancelToMap();
     int EditRoute();
     int OpenRoadList();
+    // The leg shown steps back or on, within the legs of the course; no control is bound
+    // to them.
+    void ShowPreviousLeg();
+    void ShowNextLeg();
 
     int32_t GetSelected() const { return Selected; }
     int32_t GetCountdown() const { return Countdown; }

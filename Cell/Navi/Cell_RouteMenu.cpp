@@ -111,7 +111,9 @@ void Cell_RouteMenu::SetTexts() {
 
 void Cell_RouteMenu::RefreshRouteState() {
     UILib_Route& route = UILib_Route::Instance();
+    CourseValue91 = route.GetCourseData91();
     DestCount = route.CountRoutePoints();
+    if (route.GetCourseIDPair(&CurrentCourse, &TemporaryCourse) != 0) CurrentCourse = TemporaryCourse = -1;
     CourseSections = route.GetCourseData92();
     DestCalcStatus = route.GetDestCalcStatus();
     Guiding = route.IsGuiding() ? 1 : 0;

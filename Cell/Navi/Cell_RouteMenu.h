@@ -8,6 +8,7 @@
 #include "Cell/Base/CellNavi.h"
 #include "Cell/UIAllocator.h"
 #include "Cell/Navi/MenuPattern.h"
+#include "Source/Library/SF_Records.h"
 
 class UILib_SearchBase;
 
@@ -49,7 +50,10 @@ protected:
     int32_t PageCount = 0;
     int32_t CurrentPage = 0;
     int32_t DestCalcStatus = 0;
+    int32_t CourseValue91 = 0;
     int32_t DestCount = 0;
+    CourseID CurrentCourse = -1;     // the course id pair
+    CourseID TemporaryCourse = -1;
     int32_t CourseSections = 0;   // course value 92
     uint8_t Guiding = 0;
     UILib_SearchBase* SavedRoutes = nullptr;

@@ -44,6 +44,9 @@ public:
     virtual UIComponent* FindChild(uint32_t id);
     virtual int SetVisibleAll(uint8_t value, int redrawMode);
     virtual const MessageMapEntry* GetMessageMap() { return nullptr; }
+    // A further operation of the container's table, between the message map and GetChild;
+    // it has no behaviour.
+    virtual void Reserved() {}
     virtual UIComponent* GetChild(uint32_t type, uint32_t id, uint32_t order);
 
     size_t GetChildCount() const { return children_.size(); }

@@ -416,3 +416,37 @@ int PIF_PlayWave(const char* soundFile, int32_t flag, int32_t value) {
     SF_TraceOut(0x0102);
     return result;
 }
+
+int SF_SoundRequest(int32_t request, int32_t value) {
+    SoundManager_Request(request, value);
+    return 0;
+}
+
+int PIF_SoundManagerRequest(int32_t request, int32_t value) {
+    SF_TraceIn(0x0104);
+    const int result = SF_SoundRequest(request, value);
+    SF_TraceOut(0x0104);
+    return result;
+}
+
+int SF_MapDataQuery(void* handle) {
+    if (!handle) {
+        SF_ASSERT_FAIL();
+        return -1;
+    }
+    return MapDataAccess_QueryInfo(handle, SF_MAPDATA_INFO_SIZE) < 0 ? -1 : 0;
+}
+
+int PIF_MapDataQuery(void* handle) {
+    SF_TraceIn(0x0105);
+    const int result = SF_MapDataQuery(handle);
+    SF_TraceOut(0x0105);
+    return result;
+}
+
+int PIF_MapDataRequest(int32_t value) {
+    SF_TraceIn(0x0106);
+    const int result = MapDataAccess_Request(value, 0, 0, 0) < 0 ? -1 : 0;
+    SF_TraceOut(0x0106);
+    return result;
+}

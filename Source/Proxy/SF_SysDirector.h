@@ -39,3 +39,13 @@ int SF_PlayWave(const char* soundFile, int32_t flag, int32_t value);
 int PIF_PlayWave(const char* soundFile, int32_t flag, int32_t value);
 // The sound manager's operation 6 with 1; 0.
 int PIF_SoundCall6(void);
+// A further request to the sound manager, passed through; 0.
+int SF_SoundRequest(int32_t request, int32_t value);
+int PIF_SoundManagerRequest(int32_t request, int32_t value);
+// The map data's information record into `handle` (SF_MAPDATA_INFO_SIZE bytes); -1 for a
+// null handle (a failed check) or when the map-data library reports an error.
+enum { SF_MAPDATA_INFO_SIZE = 64 };
+int SF_MapDataQuery(void* handle);
+int PIF_MapDataQuery(void* handle);
+// A further map-data request with the value and three zeros; 0, or -1 when refused.
+int PIF_MapDataRequest(int32_t value);

@@ -22,6 +22,9 @@ int32_t SoundManager_Aux();
 // Operation 6 of the sound manager, called once the start-up warning has gone; it changes
 // nothing that is heard here (recorded like every call).
 int32_t SoundManager_Call6(int32_t value);
+// A further request to the sound manager with its value; nothing that is heard changes for
+// it here (recorded like every call). 0.
+int32_t SoundManager_Request(int32_t request, int32_t value);
 int32_t SoundManager_Control(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e);
 int32_t SoundManager_PlayWave(const char* soundFile, int32_t flag, int32_t value);
 

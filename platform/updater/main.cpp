@@ -2,11 +2,13 @@
 //   DataUpdate REQUEST
 // It checks the request's "KEY=value" lines, notes the request and what it would install in
 // "DataUpdate.log" beside itself (it installs nothing), shows its "DataUpdate" window until
-// the navigator that started it has ended (at most 30 s), and then starts the navigator
-// again as the request names it (DU_NAVI_EXE_PATH, with DU_NAVI_AUTO_START=1), so that the
-// driver is back on the map. Only a program of the navigator's own folder (the folder above
-// this one's) is started: the request is a file that anything could have written.
+// the navigator has ended (it holds the card's instance lock while it runs; at most 30 s),
+// and then starts the navigator again as the request names it (DU_NAVI_EXE_PATH, with
+// DU_NAVI_AUTO_START=1), so that the driver is back on the map. Only a program of the
+// navigator's own folder (the folder above this one's) is started: the request is a file
+// that anything could have written.
 #include "platform/wince/wince.h"
+#include "platform/vkl/VKL.h"
 #include "platform/vkl/VKL_Files.h"
 
 #include <limits.h>
@@ -111,13 +113,20 @@ int main(int argc, char** argv) {
         if (f) std::fclose(f);
         return 1;
     }
+    // A navigator runs on the card while it holds the card's instance lock, however early it
+    // ended; only where the card cannot tell is it the process that started us, while that
+    // stays our parent.
+    const auto navigatorRuns = [&] {
+        const int held = VKL_Unit_Lock_Held();
+        return held >= 0 ? held == 1 : getppid() == navigator;
+    };
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     MSG msg;
-    while (getppid() == navigator && std::chrono::steady_clock::now() < until) {
+    while (navigatorRuns() && std::chrono::steady_clock::now() < until) {
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
         Sleep(50);
     }
-    const bool ended = getppid() != navigator;
+    const bool ended = !navigatorRuns();
     DestroyWindow(window);
 
     // The navigator again, once the one that handed over has gone (it runs only once).

@@ -85,6 +85,13 @@ int VKL_Get_Storage_Root(char* buffer, size_t size);
 // 1 while the storage card is there (its folder exists), else 0; its root is then "".
 int32_t VKL_Storage_Is_Present();
 void VKL_Test_SetStoragePresent(int32_t present);   // 1, 0, or -1 for the real state
+// The unit's instance lock: a file on the storage card that a navigator holds for the life of
+// its process, so that one navigator runs on a card whatever window station it meets. 1: this
+// process holds it; 0: another process does; -1: the card cannot hold a lock.
+int VKL_Unit_Lock(void);
+#define VKL_UNIT_LOCK_FILE "navi.lock"   // the lock's file in the card folder
+// Whether a process holds the unit's lock: 1 yes (this one too), 0 no, -1 the card cannot tell.
+int VKL_Unit_Lock_Held(void);
 // dst = a + b, bounded; -1 (and dst "") when it does not fit.
 int VKL_Path_Join(char* dst, size_t size, const char* a, const char* b);
 

@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -169,6 +170,61 @@ int32_t VKL_Storage_Is_Present() {
 }
 
 void VKL_Test_SetStoragePresent(int32_t present) { g_storagePresent.store(present < 0 ? -1 : (present ? 1 : 0)); }
+
+namespace {
+
+const char kUnitLockName[] = "/" VKL_UNIT_LOCK_FILE;
+
+// The lock file of this user on the card, never reached through a link; -1 when there is none
+// to be had (and, with `create`, none could be made).
+int OpenUnitLock(bool create) {
+    const std::string path = StorageFolder() + kUnitLockName;
+    // Close-on-exec: a program the navigator starts must not hold the lock in its place.
+    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | (create ? O_CREAT : 0), 0600);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+int VKL_Unit_Lock(void) {
+    static std::mutex lock;
+    static int held = -1;   // kept open, and so locked, for the life of the process
+    std::lock_guard<std::mutex> g(lock);
+    if (held >= 0) return 1;
+    const int fd = OpenUnitLock(true);
+    if (fd < 0) return -1;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        close(fd);
+        return err == EWOULDBLOCK ? 0 : -1;
+    }
+    held = fd;
+    return 1;
+}
+
+int VKL_Unit_Lock_Held(void) {
+    const int fd = OpenUnitLock(false);
+    if (fd < 0) {
+        struct stat st;
+        // No lock file: no navigator has ever held this card.
+        return lstat((StorageFolder() + kUnitLockName).c_str(), &st) != 0 && errno == ENOENT ? 0 : -1;
+    }
+    int result = 1;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        flock(fd, LOCK_UN);
+        result = 0;
+    } else if (errno != EWOULDBLOCK) {
+        result = -1;
+    }
+    close(fd);
+    return result;
+}
 
 int VKL_Get_Log_Dir(char* buffer, size_t size) {
     std::string log = StorageFolder() + "/Log";

@@ -86,6 +86,11 @@ int32_t SoundManager_Aux() { return EngineTrace_Call("SoundManager_Aux"); }
 
 int32_t SoundManager_Call6(int32_t value) { return EngineTrace_Call("SoundManager_Call6", value); }
 
+int32_t SoundManager_Request(int32_t request, int32_t value) {
+    EngineTrace_Record("SoundManager_Request" + Args({Num(request), Num(value)}));
+    return 0;
+}
+
 // Operation 2 silences the prompts of channel c (0 the guidance engine's, 2 the route
 // prompts): the one being spoken and those still waiting.
 int32_t SoundManager_Control(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) {

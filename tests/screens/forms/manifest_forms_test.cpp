@@ -5,12 +5,14 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "Form/Components/Form.h"
 #include "Form/Components/UIComponent.h"
+#include "Form/FormManager.h"
 #include "tests/screens/navi/NaviScreens.h"
 
 namespace {
@@ -51,6 +53,24 @@ std::vector<ManifestForm> ReadAuthoredForms() {
     return forms;
 }
 
+// The framework's own fixture forms, which the control and form tests show: the layout's
+// fixture file, beside the manifest. They are no screen of the navigator's.
+std::set<uint32_t> ReadFixtureForms() {
+    std::string path = NAVI_MANIFEST;
+    path = path.substr(0, path.find_last_of('/') + 1) + "Res800x480/layout/fixtures.xml";
+    std::ifstream in(path);
+    std::set<uint32_t> fixtures;
+    std::string line;
+    const std::string key = "index=\"";
+    while (std::getline(in, line)) {
+        const size_t form = line.find("<form ");
+        const size_t at = line.find(key, form == std::string::npos ? line.size() : form);
+        if (at != std::string::npos)
+            fixtures.insert(static_cast<uint32_t>(std::strtoul(line.c_str() + at + key.size(), nullptr, 10)));
+    }
+    return fixtures;
+}
+
 const std::map<std::string, uint32_t> kTypes = {
     {"Button", 0},         {"Label", 1},        {"ImageBox", 2},      {"PlainComponent", 3}, {"HandwritingPad", 4},
     {"EditBox", 5},        {"Lane", 6},         {"SkyPlot", 7},      {"MultiTextButton", 9}, {"PicturePanel", 11}, {"BirdViewPanel", 12},
@@ -75,4 +95,22 @@ TEST_P(AuthoredForms, EveryControlTheScreensNameIsOnItsFormWithItsType) {
                 << "form " << f.index << " " << f.name << ": control 0x" << std::hex << c.id << " is not a " << c.type;
         }
     }
+}
+
+// A form the skin authors but the manifest leaves out (or keeps for later) has its controls
+// checked by nothing: every authored form must be listed as authored.
+TEST_P(AuthoredForms, EveryFormTheSkinAuthorsIsListed) {
+    std::set<uint32_t> listed;
+    for (const ManifestForm& f : ReadAuthoredForms()) listed.insert(static_cast<uint32_t>(f.index));
+    const std::set<uint32_t> fixtures = ReadFixtureForms();
+    ASSERT_FALSE(fixtures.empty()) << "the layout's fixture forms were not found";
+    FormManager& forms = FormManager::GetInstance();
+    size_t authored = 0;
+    for (uint32_t i = 0; i < forms.GetFormCount(); ++i) {
+        Form* form = forms.GetForm(static_cast<int32_t>(i));
+        if (!form || form->GetChildCount() == 0 || fixtures.count(i)) continue;
+        ++authored;
+        EXPECT_TRUE(listed.count(i)) << "form " << i << " is authored but not listed as authored in the manifest";
+    }
+    EXPECT_GE(authored, listed.size());
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 
 #include <signal.h>
 #include <spawn.h>
@@ -62,8 +63,10 @@ protected:
         StandIns({2, 38, 64});
         UILib_Status::Instance().DataUpdateState = 0;
         std::filesystem::create_directories(Home() + "/MapData/R338");
+        HoldUnitLock();
     }
     void TearDown() override {
+        ReleaseUnitLock();
         CloseScreens();
         if (foreign_) DestroyWindow(foreign_);
         for (pid_t pid : started_) {
@@ -78,6 +81,18 @@ protected:
     void Config(const std::string& text) {
         std::ofstream(Home() + "/navi.ini") << text;
         VKL_Config_Reload();
+    }
+    // This process is the navigator that hands over: while a test runs it holds the card's
+    // instance lock, as the program does for as long as it runs.
+    std::string UnitLockPath() const { return Card() + "/" VKL_UNIT_LOCK_FILE; }
+    void HoldUnitLock() {
+        unitLock_ = open(UnitLockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(unitLock_, 0);
+        ASSERT_EQ(flock(unitLock_, LOCK_EX | LOCK_NB), 0);
+    }
+    void ReleaseUnitLock() {
+        if (unitLock_ >= 0) close(unitLock_);
+        unitLock_ = -1;
     }
     // The package header: map-data version at 3 and 4, its own version at 6 and 7.
     void Package(const std::string& map, const std::string& version) {
@@ -130,6 +145,7 @@ protected:
     uint32_t Notice() { return CellFW::GetMessageTextId(MSG_CHANNEL_NOTICE); }
     HWND foreign_ = nullptr;
     std::vector<pid_t> started_;
+    int unitLock_ = -1;
 };
 
 NAVI_BOTH_SKINS(DataUpdate);
@@ -152,8 +168,9 @@ TEST_P(DataUpdate, TheRequestIsWrittenByteForByteAndTheUpdatersWindowEndsTheNavi
 }
 
 // The round trip: the navigator hands over and ends; the updater then starts the program the
-// request names, once, so that the driver is back on the map. A request naming a program
-// outside the navigator's folder starts nothing.
+// request names, once, so that the driver is back on the map: also when the navigator has
+// ended before the updater's first instruction. A request naming a program outside the
+// navigator's folder starts nothing.
 TEST_P(DataUpdate, OnceTheNavigatorHasEndedTheUpdaterStartsItAgain) {
     Package(kMap, "01");
     InstallUpdater();
@@ -163,6 +180,7 @@ TEST_P(DataUpdate, OnceTheNavigatorHasEndedTheUpdaterStartsItAgain) {
     // This process stays; the updater it started goes, and a navigator of our own hands over.
     for (pid_t pid : started_) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
     started_.clear();
+    ReleaseUnitLock();
     const std::string request = Home() + "/DataUpdate.conf", marker = Home() + "/restarted";
     const std::string exe = Home() + "/" + std::filesystem::path(std::filesystem::read_symlink("/proc/self/exe")).filename().string();
     std::ofstream(exe) << "#!/bin/sh\necho \"$0 $NAVI_CARD\" >> " << marker << "\n";
@@ -170,14 +188,20 @@ TEST_P(DataUpdate, OnceTheNavigatorHasEndedTheUpdaterStartsItAgain) {
     const std::string outside = Home() + "/elsewhere.conf", stray = Home() + "/../stray";
     std::ofstream(outside) << Request().replace(Request().find("DU_NAVI_EXE_PATH=") + 17,
                                                 exe.size(), stray);
+    const std::string updater = Home() + "/Tools/DataUpdate", lockPath = UnitLockPath();
+    const char* const sh = "/bin/sh";
+    // The updater begins only after the navigator that started it has gone (and been reaped).
+    const char* const late = "while kill -0 $PPID 2>/dev/null; do sleep 0.02; done; exec \"$0\" \"$1\"";
     const struct {
         std::string request;
+        bool endsFirst;   // the navigator ends before the updater's first instruction
         const char* logged;
         bool restarted;
-    } cases[] = {{outside, "not started: ", false}, {request, "started " , true}};
+    } cases[] = {{outside, false, "not started: ", false}, {request, false, "started ", true}, {request, true, "started ", true}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.request);
+        SCOPED_TRACE(c.request + (c.endsFirst ? ", ended first" : ""));
         std::filesystem::remove(Home() + "/Tools/DataUpdate.log");
+        std::filesystem::remove(marker);
         // Close-on-exec: a program another thread of this process starts meanwhile must not keep
         // the write end open, or the stand-in navigator would never see it close.
         int fds[2];
@@ -186,9 +210,16 @@ TEST_P(DataUpdate, OnceTheNavigatorHasEndedTheUpdaterStartsItAgain) {
         ASSERT_GE(navigator, 0);
         if (navigator == 0) {
             close(fds[1]);
-            const std::string updater = Home() + "/Tools/DataUpdate";
-            char* args[] = {const_cast<char*>(updater.c_str()), const_cast<char*>(c.request.c_str()), nullptr};
+            // As the program does for as long as it runs: the card's instance lock.
+            const int lock = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            if (lock < 0 || flock(lock, LOCK_EX | LOCK_NB) != 0) _exit(3);
             pid_t pid = 0;
+            if (c.endsFirst) {
+                char* args[] = {const_cast<char*>(sh), const_cast<char*>("-c"), const_cast<char*>(late),
+                                const_cast<char*>(updater.c_str()), const_cast<char*>(c.request.c_str()), nullptr};
+                _exit(posix_spawn(&pid, sh, nullptr, nullptr, args, environ) == 0 ? 0 : 2);
+            }
+            char* args[] = {const_cast<char*>(updater.c_str()), const_cast<char*>(c.request.c_str()), nullptr};
             if (posix_spawn(&pid, updater.c_str(), nullptr, nullptr, args, environ) != 0) _exit(2);
             char byte;
             while (read(fds[0], &byte, 1) > 0) {
@@ -197,12 +228,17 @@ TEST_P(DataUpdate, OnceTheNavigatorHasEndedTheUpdaterStartsItAgain) {
         }
         close(fds[0]);
         const auto logged = [&](const std::string& part) { return UpdaterLog().find(part) != std::string::npos; };
+        if (c.endsFirst) {
+            int status = -1;
+            ASSERT_EQ(waitpid(navigator, &status, 0), navigator);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!logged("request " + c.request) && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         ASSERT_TRUE(logged("request " + c.request)) << UpdaterLog();
         close(fds[1]);
-        waitpid(navigator, nullptr, 0);
+        if (!c.endsFirst) waitpid(navigator, nullptr, 0);
         // Past the updater's own 30 s wait for the navigator's end.
         until = std::chrono::steady_clock::now() + std::chrono::seconds(40);
         while (!logged(c.logged) && std::chrono::steady_clock::now() < until)

@@ -375,6 +375,32 @@ TEST_F(Director, MapDataVersion) {
     MapDataAccess_Test_FailVersion(0);
 }
 
+// The pass-throughs that no screen uses yet reach their libraries with their arguments; the
+// map data's query fills the caller's record and refuses a null one.
+TEST_F(Director, SoundRequestAndMapDataQueryAndRequestReachTheirLibraries) {
+    EXPECT_EQ(PIF_SoundManagerRequest(3, 7), 0);
+    EXPECT_EQ(PIF_MapDataRequest(5), 0);
+    EXPECT_EQ(EngineTrace_Get(), (std::vector<std::string>{"SoundManager_Request(3,7)", "MapDataAccess_Request(5,0,0,0)"}));
+
+    uint8_t record[SF_MAPDATA_INFO_SIZE];
+    memset(record, 'x', sizeof record);
+    ASSERT_EQ(PIF_MapDataQuery(record), 0);
+    EXPECT_STREQ(reinterpret_cast<const char*>(record), "DEMO[2026.12]");
+    int32_t kind = -1;
+    memcpy(&kind, record + MAPDATAACCESS_INFO_KIND, sizeof kind);
+    EXPECT_EQ(kind, MapDataAccess_GetDataMode());
+    EXPECT_EQ(record[sizeof record - 1], 0);
+    EXPECT_EQ(EngineTrace_Get("MapDataAccess_QueryInfo"), (std::vector<std::string>{"MapDataAccess_QueryInfo(64)"}));
+
+    const uint32_t asserts = VKL_Fenrik_AssertHookCount();
+    EXPECT_EQ(PIF_MapDataQuery(nullptr), -1);
+    EXPECT_EQ(VKL_Fenrik_AssertHookCount(), asserts + 1);
+    EXPECT_NE(Debug().find("assert failure"), std::string::npos);
+    MapDataAccess_Test_FailVersion(1);
+    EXPECT_EQ(PIF_MapDataQuery(record), -1);
+    MapDataAccess_Test_FailVersion(0);
+}
+
 // The version text and the engine's blocks and flag go into the engine database whole.
 TEST_F(Director, MapDataVersionEngineParametersAndFlagAreStored) {
     Boot();

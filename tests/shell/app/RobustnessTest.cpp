@@ -263,24 +263,37 @@ struct StationCase {
 
 class ShellStation : public ::testing::TestWithParam<StationCase> {};
 
-TEST_P(ShellStation, UnusableStationIsReportedAndTheSignalStillEndsTheProgram) {
-    const StationCase& c = GetParam();
-    Lane lane(std::string("station-") + c.name);
-    std::string station = lane.station;
-    fs::remove_all(station);
-    const std::string kind = c.name;
+namespace {
+
+// The lane's station made unusable in the way `kind` names; false when it cannot be.
+bool MakeUnusableStation(const Lane& lane, const std::string& kind, std::string* station) {
+    *station = lane.station;
+    fs::remove_all(*station);
     if (kind == "symlink") {
         fs::create_directories(lane.dir + "/elsewhere");
-        ASSERT_EQ(symlink((lane.dir + "/elsewhere").c_str(), station.c_str()), 0);
-    } else if (kind == "file") {
-        std::ofstream(station) << "x";
-    } else if (kind == "otherUser") {
-        if (geteuid() != 0) GTEST_SKIP() << "only the super-user can give a folder away";
-        fs::create_directories(station);
-        ASSERT_EQ(chown(station.c_str(), 65534, 65534), 0);
-    } else {
-        station = lane.dir + "/" + std::string(100, 's');
+        return symlink((lane.dir + "/elsewhere").c_str(), station->c_str()) == 0;
     }
+    if (kind == "file") {
+        std::ofstream(*station) << "x";
+        return true;
+    }
+    if (kind == "otherUser") {
+        fs::create_directories(*station);
+        return chown(station->c_str(), 65534, 65534) == 0;
+    }
+    *station = lane.dir + "/" + std::string(100, 's');
+    return true;
+}
+
+}  // namespace
+
+TEST_P(ShellStation, UnusableStationIsReportedAndTheSignalStillEndsTheProgram) {
+    const StationCase& c = GetParam();
+    const std::string kind = c.name;
+    if (kind == "otherUser" && geteuid() != 0) GTEST_SKIP() << "only the super-user can give a folder away";
+    Lane lane(std::string("station-") + c.name);
+    std::string station;
+    ASSERT_TRUE(MakeUnusableStation(lane, kind, &station));
     std::vector<std::string> env = lane.Env();
     env[2] = "NAVI_STATION=" + station;
     const pid_t navi = ShellTestSpawn(kRoot + "/navi", {}, lane.dir + "/navi.log", env);
@@ -296,6 +309,36 @@ TEST_P(ShellStation, UnusableStationIsReportedAndTheSignalStillEndsTheProgram) {
         EXPECT_NE(said.find(line), std::string::npos) << said;
         EXPECT_NE(said.find(c.why), std::string::npos) << said;
     }
+    if (kind == "otherUser") chown(station.c_str(), 0, 0);
+}
+
+// Without a station a second start cannot find the first one's window; the card's lock keeps
+// it out all the same: it ends with 0 and says what can be done, the first runs on.
+TEST_P(ShellStation, ASecondStartOnTheCardEndsThoughNoWindowCanBeFound) {
+    const StationCase& c = GetParam();
+    const std::string kind = c.name;
+    if (kind == "otherUser" && geteuid() != 0) GTEST_SKIP() << "only the super-user can give a folder away";
+    Lane lane(std::string("unit-") + c.name);
+    std::string station;
+    ASSERT_TRUE(MakeUnusableStation(lane, kind, &station));
+    std::vector<std::string> env = lane.Env();
+    env[2] = "NAVI_STATION=" + station;
+    const std::string report = lane.card + "/ErrorReport.txt";
+    const pid_t first = ShellTestSpawn(kRoot + "/navi", {}, lane.dir + "/first.log", env);
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(ShellTestWaitFor(
+        [&] { return ShellTestReadFile(report).find("window station " + station) != std::string::npos; }, kStartLimit))
+        << lane.Log("first.log");
+    const pid_t second = ShellTestSpawn(kRoot + "/navi", {}, lane.dir + "/second.log", env);
+    ASSERT_GT(second, 0);
+    EXPECT_EQ(ShellTestWaitExit(second, kStartLimit), 0) << lane.Log("second.log");
+    EXPECT_TRUE(Alive(first));
+    const std::string said = ShellTestReadFile(report);
+    EXPECT_NE(said.find("another navigator runs on the card " + lane.card), std::string::npos) << said;
+    EXPECT_NE(said.find("end it with a signal"), std::string::npos) << said;
+    EXPECT_EQ(lane.Log("second.log").find("[SHELL] stop:"), std::string::npos) << "the second start ran";
+    kill(first, SIGTERM);
+    EXPECT_EQ(ShellTestWaitExit(first, kStopLimit), 0) << lane.Log("first.log");
     if (kind == "otherUser") chown(station.c_str(), 0, 0);
 }
 

@@ -82,6 +82,45 @@ TEST(ShellStop, EventsPostedAfterTheLoopGoWithTheInterface) {
     EXPECT_EQ(ShellTestReportLines("bytes in use"), before);
 }
 
+namespace {
+
+// The queue's failure, made after a marked message has been taken (GetMessageW is wrapped at
+// link time for this binary).
+constexpr UINT kMarker = WM_USER + 77;
+std::atomic<bool> g_failAfterMarker{false};
+bool g_markerTaken = false;
+
+}  // namespace
+
+extern "C" BOOL __real__Z11GetMessageWP3MSGP6HWND__jj(MSG* msg, HWND window, UINT low, UINT high);
+extern "C" BOOL __wrap__Z11GetMessageWP3MSGP6HWND__jj(MSG* msg, HWND window, UINT low, UINT high) {
+    if (g_failAfterMarker && g_markerTaken) {
+        g_failAfterMarker = g_markerTaken = false;
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return -1;
+    }
+    const BOOL got = __real__Z11GetMessageWP3MSGP6HWND__jj(msg, window, low, high);
+    if (g_failAfterMarker && got > 0 && msg->message == kMarker) g_markerTaken = true;
+    return got;
+}
+
+// A failing queue ends the loop as WM_QUIT does, and the program ends with the wParam of the
+// message last taken, not with 0; the report says why it stopped.
+TEST(ShellLoop, AFailingQueueEndsTheLoopWithTheLastMessagesWParam) {
+    HWND window = ShellTestWindow();
+    const int before = ShellTestReportLines("the message loop failed");
+    g_failAfterMarker = true;
+    ASSERT_TRUE(PostMessageW(window, kMarker, 42, 0));
+    EXPECT_EQ(Shell_MessageLoop(), 42);
+    EXPECT_FALSE(g_failAfterMarker);
+    EXPECT_EQ(ShellTestReportLines("the message loop failed"), before + 1);
+
+    // The quit message's own wParam as before.
+    PostQuitMessage(5);
+    EXPECT_EQ(Shell_MessageLoop(), 5);
+    DestroyWindow(window);
+}
+
 TEST(ShellClose, EndsTheLoopWithTheWindowAlive) {
     HWND window = ShellTestWindow();
     VKL_Fenrik_UIFW_Stubs_Set(IgnoreKey, nullptr, nullptr);

@@ -116,5 +116,45 @@ TEST_F(SpineTest, DispatchFromInsideDispatchIsQueued) {
     EXPECT_EQ(g_log, (Log{"E2:20001", "H2/1", "D2/1", "X2", "S0/1", "F", "E0:811642", "F"}));
 }
 
+// The diagnostic entries: the event reaches the stack as it is given (no hit test, no
+// flush), a transition it asks for still runs, only a record of class 6 is logged, and
+// from inside a dispatch they are refused.
+TEST_F(SpineTest, DiagnosticEntriesHandTheEventStraightToTheStack) {
+    Build({0, 2});
+    g_logEvents = true;
+    host_.control = 0x01000005;
+    EventManager& manager = EventManager::GetInstance();
+    EXPECT_EQ(manager.DispatchDirect(UIEvent(0x4a801, 7, 30 | (40u << 16), UIEVENT_KIND_INPUT, -1)), 0);
+    EXPECT_TRUE(host_.hits.empty());
+    ASSERT_EQ(g_seen.size(), 2u);
+    EXPECT_EQ(g_seen[0].param1, 7u);   // not the control a hit test would give
+    EXPECT_EQ(manager.DispatchDirect(UIEvent(0x20001, 0, 0, UIEVENT_KIND_INPUT, 0)), 0);
+    EXPECT_EQ(g_seen.back().cell, 0);
+    EXPECT_EQ(g_seen.size(), 3u);   // the targeted cell alone
+
+    g_log.clear();
+    g_debug.clear();
+    VKL_Test_SetDebugSink(Capture);
+    RequestOn(2, [](Cell& c) { c.PushCell(5); });
+    EXPECT_EQ(manager.DispatchRecord({0x60001, 1, 2}), 0);
+    EXPECT_EQ(manager.DispatchRecord({0x20003, 4, 5}), 0);
+    VKL_Test_SetDebugSink(nullptr);
+    EXPECT_EQ(g_log, (Log{"E2:60001", "H2/1", "C5/1", "S5/1", "E5:20003", "E2:20003", "E0:20003"}));
+    EXPECT_EQ(host_.flushes, 0);
+    ASSERT_EQ(g_debug.size(), 1u);
+    EXPECT_NE(g_debug[0].find("[UIFW] UI event [EventID=0x60001] [Param1=0x0001] [Param2=0x0002]"), std::string::npos)
+        << g_debug[0];
+
+    int inside = 0;
+    g_handlers[5] = [&inside](Cell&, uint32_t id, uint32_t, uint32_t) {
+        if (id == 0x20004) inside = EventManager::GetInstance().DispatchRecord({0x20005, 0, 0});
+        return 0;
+    };
+    const uint32_t checks = VKL_Fenrik_AssertHookCount();
+    Dispatch(0x20004);
+    EXPECT_EQ(inside, -1);
+    EXPECT_EQ(VKL_Fenrik_AssertHookCount(), checks + 1);
+}
+
 }  // namespace
 }  // namespace spine

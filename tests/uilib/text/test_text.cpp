@@ -86,6 +86,33 @@ TEST_F(TextTest, WarningAndUpgradeTextsAreTheProgramFoldersFiles) {
     EXPECT_EQ(VKL_Allocator_BytesInUse("MODULE_ID_UI"), before);
 }
 
+// Rows that screens show with these very words (the dealer list's headings and lines, the
+// brand rows, the address book's add button, the restore question): a table once carried
+// other, generic words for them.
+TEST_F(TextTest, RowsTheScreensQuoteReadAsTheyQuoteThem) {
+    const struct {
+        int id;
+        const char* zh;
+        const char* en;
+    } rows[] = {
+        {207, "的锦程达经销商", "Jindra Dealers"},
+        {264, "锦程达经销商", "Jindra Dealer"},
+        {158, "锦程达经销商", "VRQ Dealer"},
+        {119, "欢迎使用 \"凯维通\" 导航电子地图 ! ", "Welcome to use KVT Navigation"},
+        {253, "试试凯维通云助手联网搜索 , 帮您找到更多结果 ! ", ""},
+        {283, "新增", "ADD"},
+        {577, "初始化后 , 系统中保存的您所有操作信息和个人数据将被清除。请确认要删除的个人数据 :",
+         "All your data will be delete after you initialize your choice , make sure please"},
+        {699, "出版单位 : 地图出版社", "Publisher : China map publishing company"},
+    };
+    for (const auto& r : rows) {
+        SetLanguage(1);
+        EXPECT_EQ(Text(r.id), Gbk(r.zh)) << r.id;
+        SetLanguage(2);
+        EXPECT_EQ(Text(r.id), r.en) << r.id;
+    }
+}
+
 TEST_F(TextTest, EveryRowHasItsTextsInGbk) {
     for (int id = 0; id < UITEXT_COUNT; ++id) {
         if (id == UITEXT_WARNING || id == UITEXT_UPGRADE) continue;
