@@ -38,9 +38,32 @@ int sf_save_StoreRouteActive() {
     return 0;
 }
 
-// Replaces the backup (lock held) when the list's points differ from it.
-void sf_save_UpdateBackup(const CoursePointList& list) {
-    if (sf_save_IsSamePoints(&list, &sf_save_stBackup)) return;
+// The destination of a list: its last point present, or null.
+const CoursePoint* sf_save_Destination(const CoursePointList& list) {
+    for (int i = EDBS_COURSE_POINTS - 1; i > 0; --i)
+        if (list.points[i].kind != 0) return &list.points[i];
+    return nullptr;
+}
+
+// A trip committed again to the backed-up destination and not calculated yet (the restore
+// commits it from where the vehicle stands) goes on as the alternative that was guided.
+bool sf_save_ContinuesBackup(const CoursePointList& list) {
+    const CoursePoint* dest = sf_save_Destination(list);
+    const CoursePoint* backed = sf_save_Destination(sf_save_stBackup);
+    if (!dest || !backed || dest->x != backed->x || dest->y != backed->y ||
+        std::memcmp(dest->name, backed->name, sizeof(dest->name)) != 0)
+        return false;
+    for (int i = 1; i < EDBS_COURSE_POINTS; ++i)
+        if (list.points[i].kind != 0 && list.points[i].calcState != 0) return false;
+    return true;
+}
+
+// Replaces the backup (lock held) when the list's points or the alternative it names differ
+// from it.
+void sf_save_UpdateBackup(CoursePointList list) {
+    if (sf_save_ContinuesBackup(list)) list.routeCondition = sf_save_stBackup.routeCondition;
+    if (sf_save_IsSamePoints(&list, &sf_save_stBackup) && list.routeCondition == sf_save_stBackup.routeCondition)
+        return;
     sf_save_stBackup = list;
     if (EDBS_PutBackupCourse(&sf_save_stBackup) != EDBS_OK) SF_ASSERT_FAIL();
 }

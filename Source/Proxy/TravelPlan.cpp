@@ -203,6 +203,12 @@ int proxy_TP_StartCalculate(uint32_t type) {
         RCP_DeleteCourseID(&course);
         return -1;
     }
+    if (type == PIF_CALC_TYPE_RESTORE) {
+        // The route guided before is calculated again as the alternative it was.
+        CoursePointList backup;
+        if (SF_SAVE_CopyBackup(&backup) == 0 && backup.routeCondition < TPD_MULTI_ROUTE_COUNT)
+            RCP_SetCourseCondition(course, backup.routeCondition);
+    }
     VKL_Fenrik_DebugPrintf("[UG]-[SF]:RCP_PutCourseIDTemp存放新的CourseID：[%d]\n", course);
     RCP_PutCourseIDTemp(course);
     // The calculations whose result the interface is told of (258) carry a serial.

@@ -396,6 +396,8 @@ int proxy_TP_KeepCourseOfCondition(uint32_t condition, uint32_t setRegular) {
             RCP_PutCourseID(id);
             if (setRegular && RCP_SetCalcType(id, PIF_CALC_TYPE_REGULAR) != 0) return Refuse();
             SF_PIF_ShowCourse(id);
+            // The backup names the alternative kept for guidance, so that a restart restores it.
+            if (setRegular) SF_SAVE_SaveCourse(id);
             continue;
         }
         RCP_KeepMultiRouteCourseID(&id);

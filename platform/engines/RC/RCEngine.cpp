@@ -237,7 +237,8 @@ private:
     void Progress(int done, int total);
     void Finish(uint32_t distance, uint32_t time, uint32_t toll);
     void Regular();
-    void MultiRoute(int point);
+    // All four alternatives, or only alternative `only` (found as among the four) as the course's route.
+    void MultiRoute(int point, int only = -1);
     void ReorderWaypoints();
     bool SnapPoint(int index, rc::RoadPoint* out);
 
@@ -332,9 +333,15 @@ void Calculation::Run() {
     if (job_.type == RC_CALC_NO_ORDER && targets_.size() > 2) ReorderWaypoints();
     if (Cancelled()) return;
     const int dest = targets_.back();
-    if (job_.type == RC_CALC_MULTI_ROUTE && targets_.size() == 1 &&
-        !(list_.points[dest].conditionFlags & RC_AVOID_HIGHWAYS))
+    const bool splits = targets_.size() == 1 && !(list_.points[dest].conditionFlags & RC_AVOID_HIGHWAYS);
+    // A restore calculates again the alternative that was guided, when the course names one
+    // (alternative 0 is the route type of the settings).
+    const uint32_t alternative = job_.type == RC_CALC_RESTORE ? list_.routeCondition : 0;
+    if (alternative > 0 && alternative < static_cast<uint32_t>(rc::kRouteTypeCount)) routeType_ = alternative;
+    if (job_.type == RC_CALC_MULTI_ROUTE && splits)
         MultiRoute(dest);
+    else if (job_.type == RC_CALC_RESTORE && splits && routeType_ == static_cast<int>(alternative))
+        MultiRoute(dest, routeType_);
     else
         Regular();
 }
@@ -384,7 +391,7 @@ void Calculation::Regular() {
 
 // Four alternatives to one destination, one per route type; links taken by an earlier
 // alternative cost more, so that the alternatives differ where the roads allow it.
-void Calculation::MultiRoute(int point) {
+void Calculation::MultiRoute(int point, int only) {
     rc::RoadPoint from{}, to{};
     const bool snapped = SnapPoint(start_, &from) && SnapPoint(point, &to);
     bool anyFound = false, anyAvoided = false;
@@ -401,7 +408,8 @@ void Calculation::MultiRoute(int point) {
     } restore{mods_, used};
     rcw::SectionTotals first{};
     std::vector<std::vector<uint32_t>> earlier;
-    for (int k = 0; k < rc::kRouteTypeCount; ++k) {
+    const int last = only < 0 ? rc::kRouteTypeCount - 1 : only;
+    for (int k = 0; k <= last; ++k) {
         if (Cancelled()) return;
         rc::RouteResult route;
         bool avoided = false, found = false;
@@ -413,20 +421,25 @@ void Calculation::MultiRoute(int point) {
         }
         if (Cancelled()) return;
         rcw::SectionTotals totals{};
-        if (found && rcw::StoreSection(router_, job_.course, k, point, from, to, route, k, &totals) != 0) found = false;
+        const bool kept = only < 0 || k == only;
+        const int section = only < 0 ? k : point - 1;
+        if (found && kept &&
+            rcw::StoreSection(router_, job_.course, section, point, from, to, route, k, &totals) != 0)
+            found = false;
         if (found) {
-            anyFound = true;
-            anyAvoided = anyAvoided || avoided;
-            if (k == 0) first = totals;
-            EDBS_ConditionEntry& entry = block_.entries[k];
-            FillEntry(&entry, totals.distance, totals.time, static_cast<uint32_t>(k), totals.toll);
+            if (kept) {
+                anyFound = true;
+                anyAvoided = anyAvoided || avoided;
+            }
+            if (k == (only < 0 ? 0 : only)) first = totals;
+            if (kept) FillEntry(&block_.entries[k], totals.distance, totals.time, static_cast<uint32_t>(k), totals.toll);
             for (uint32_t edge : route.edges) {
                 const uint32_t link = router_.Graph().OutEdge(edge).link;
                 used.emplace(link, mods_.penalty[link]);   // the first time only: the request's own
             }
             earlier.push_back(route.edges);
         }
-        Progress(k + 1, rc::kRouteTypeCount);
+        Progress(k + 1, last + 1);
     }
     if (anyFound) Finish(first.distance, first.time, first.toll);
     EDBS_Engine_SetPointCalcInfo(job_.course, point, 2, anyFound ? 1 : 2, anyAvoided ? 1 : 0);

@@ -307,6 +307,45 @@ TEST_F(Restart, TheGuidedRouteIsRestoredAfterARestart) {
     EXPECT_GT(total, 1000u);
 }
 
+// The driver chose the expressway alternative and was guided on it when the power went: the
+// route that comes back is that alternative, not the recommended one, also when the restore
+// commits the trip again from a start that moved (as the screens do, from the vehicle).
+TEST_F(Restart, TheGuidedAlternativeIsTheRouteRestored) {
+    const uint32_t kExpressway = 1;
+    struct Case {
+        const char* name;
+        bool recommitFromElsewhere;
+    };
+    for (const Case& c : {Case{"as backed up", false}, Case{"committed again from a moved start", true}}) {
+        SCOPED_TRACE(c.name);
+        Boot();
+        const CourseID guided = PlanAndGuide(kExpressway);
+        ASSERT_NE(guided, EDBA_INVALID_COURSEID);
+        EXPECT_EQ(Points(guided).routeCondition, kExpressway);
+        uint32_t guidedTotal = 0, remaining = 0, points = 0;
+        ASSERT_EQ(UG_GetCourseData(guided, &guidedTotal, &remaining, &points), 0);
+        Spot moved{};
+        if (c.recommitFromElsewhere) ASSERT_TRUE(SpotAwayFromRoute(guided, 80.0, &moved));
+        Exit();
+
+        Boot();
+        ASSERT_EQ(PIF_RestoreCalculate(PIF_CALC_TYPE_RESTORE), 1);
+        if (c.recommitFromElsewhere) ASSERT_EQ(CommitTrip(moved, kOffice, 0, 0), 0);
+        const size_t from = EventCount();
+        ASSERT_EQ(PIF_PostRestoreCalculate(), 0);
+        ASSERT_GE(WaitEvent(ME_SF_RESTORE_DONE, from), 0) << "no restore announcement";
+        const CourseID now = Current();
+        ASSERT_NE(now, EDBA_INVALID_COURSEID);
+        EXPECT_EQ(CalcStatus(now), 2);
+        EXPECT_EQ(Points(now).routeCondition, kExpressway) << "the restored course is not the guided alternative";
+        ASSERT_EQ(PIF_StartGuide_Locked(0), 0);
+        uint32_t total = 0;
+        ASSERT_EQ(UG_GetCourseData(now, &total, &remaining, &points), 0);
+        if (!c.recommitFromElsewhere) EXPECT_EQ(total, guidedTotal) << "another route than the one guided";
+        Exit();
+    }
+}
+
 // The driver ends the program in the middle of a simulated drive: nothing keeps running
 // and nothing stays allocated.
 TEST_F(ProgramExit, LeavesNoThreadAndNoAllocatedBytes) {

@@ -113,7 +113,14 @@ TEST_F(GuidanceTest, RouteRequestFromCalculationToArrival) {
     EXPECT_NE(fresh, guided);
     EXPECT_TRUE(CourseStored(fresh));
     EXPECT_EQ(EngineCalcType(fresh), static_cast<uint32_t>(1));
-    EXPECT_EQ(BackupCourse(), fresh);
+    // The backup holds the fresh course's points (stored when the alternative was chosen for
+    // guidance; the same points under a new id are not stored again).
+    CoursePointList backup, points;
+    std::memset(&backup, 0, sizeof backup);
+    std::memset(&points, 0, sizeof points);
+    EDBS_GetBackupCourse(&backup);
+    ASSERT_EQ(EDBS_GetCoursePoints(fresh, &points), EDBS_OK);
+    EXPECT_TRUE(sf_save_IsSamePoints(&backup, &points));
     EXPECT_EQ(ShownCourse(), fresh);
 
     uint8_t record[156];
