@@ -1167,6 +1167,10 @@ void Execute(const Request& r, std::vector<Answer>& answers) {
     if (list == 10) {   // filter the handed records: kind 5 by category, 29 by operator
         std::string keyword = EngineKeyword(cond, 100);
         uint16_t code = Half(cond, 100);
+        // A code that names no class of the map keeps every handed record: a category group
+        // of the interface (its search asked for each of the group's classes), or a category
+        // where the stations' filter looks for a brand, as their search takes it.
+        if (kind == 29 ? code >= 0x1000 : (code & 0xF000) == 0xF000) code = 0;
         if (kind != 29) code = MapCategoryOf(code);
         a.list = 10;
         for (uint32_t k = 0; k < indexCount; ++k) {
