@@ -6,6 +6,7 @@
 #include "Cell/Search/Cell_ListNearPark.h"
 #include "Form/Components/MultiTextButton.h"
 #include "Lib/NearbyCondition.h"
+#include "Lib/PlaceRecord.h"
 #include "Lib/UILib_Route.h"
 #include "Lib/UILib_SearchNearby.h"
 #include "Source/ISProxy/ViewProxy/ViewMark.h"
@@ -103,6 +104,25 @@ TEST_P(NearPark, TheParksAreMarkedWithTheChosenOneLast) {
     ASSERT_TRUE(Tap(P::RETURN));
     EXPECT_EQ(TopCell(), 2);
     EXPECT_EQ(MarksOnTheMap(), 0);
+}
+
+// A car park at the centre itself (the destination was a car park) reads "0 m" and points
+// nowhere; the others keep their directions.
+TEST_P(NearPark, ACarParkAtTheCentrePointsNowhere) {
+    PlaceRecord records[6];
+    std::memset(records, 0, sizeof records);
+    int32_t n = 0;
+    Parking().GetPageItems(records, 6, &n);
+    ASSERT_GE(n, 2);
+    UILib_Common::Instance().ParkingPoint[0] = records[0].x;
+    UILib_Common::Instance().ParkingPoint[1] = records[0].y;
+    ASSERT_FALSE(UILib_Route::Instance().IsRoutePointSet(5));
+    ASSERT_TRUE(OpenOver(2, 85));
+    UIString zero;
+    EXPECT_EQ(std::string(Control(P::ROW_0)->AsMultiTextButton()->GetText4().c_str()),
+              UILib_Common::FormatDistance(zero, 1, 0).c_str());
+    EXPECT_FALSE(Visible(P::DIRECTION_0));
+    for (int32_t i = 1; i < n; ++i) EXPECT_TRUE(Visible(P::DIRECTION_0 + static_cast<uint32_t>(i))) << i;
 }
 
 TEST_P(NearPark, TheChosenParkBecomesTheDestination) {
