@@ -83,6 +83,11 @@ TEST_P(PowerDetail, TheStationIsShownWithItsSharingCode) {
     EXPECT_EQ(Utf8(Text(D::STATE)), "已运营");
     EXPECT_EQ(Utf8(Text(D::PAYMENT)), "刷卡");
     EXPECT_EQ(Utf8(Text(D::OPERATOR)), "速充");
+    EXPECT_EQ(Text(D::FURTHER), "010-65002002;010-65002003") << "the station's telephone";
+    // Every value drawn whole.
+    for (uint32_t id : {D::NAME, D::ADDRESS, D::TARIFF, D::FAST, D::SLOW, D::PLUG, D::PARKING, D::STATE, D::PAYMENT,
+                        D::OPERATOR, D::FURTHER, D::MAP_CODE})
+        EXPECT_TRUE(ShownWhole(id)) << std::hex << id << " " << DrawnText(id);
     EXPECT_EQ(UILib_Status::Instance().DetailMode, 8);
 
     int32_t w = 0, h = 0;
