@@ -329,6 +329,22 @@ TEST_P(PowerLists, AlongTheRouteTheStationsOfEveryAreaItCrossesAreListedInTheOrd
     EXPECT_NE(distances[3], "0 m ");
 }
 
+// Shanghai holds no charging station: a route there has none along it, and the list says so.
+TEST_P(PowerLists, AlongARouteWithoutStationsTheListSaysSo) {
+    const e2e::Spot from = {1119469653 - 30000, 287784583}, to = {1119469653 + 30000, 287784583 + 20000};
+    ASSERT_TRUE(FeedGps(from));
+    ASSERT_TRUE(GuideTrip(from, to));
+    ASSERT_TRUE(Open(42));
+    ASSERT_EQ(static_cast<Cell_ListSrchPowerNearby*>(Top())->GetCentreKind(), 3);
+    uint32_t total = 1;
+    UILib_SearchMgr::Instance().GetLibrary(28)->GetTotalCount(&total);
+    EXPECT_EQ(total, 0u);
+    EXPECT_EQ(CellFW::GetMessageTextId(0), 18u);
+    EXPECT_TRUE(FormShown(18));
+    EXPECT_TRUE(ShownWhole(0x12660000));
+    EXPECT_EQ(Text(Cell_ListSrchPowerNearby::PAGES), "0");
+}
+
 NAVI_BOTH_SKINS(PowerLists);
 
 namespace {
