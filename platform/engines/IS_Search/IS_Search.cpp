@@ -801,7 +801,10 @@ std::vector<std::pair<AlongCourse, IS_SearchIndexRecord>> AlongTheCourse(const s
         AlongCourse on = PlaceOnCourse(course, {r.x, r.y});
         if (on.off <= corridor) along.emplace_back(on, r);
     }
-    std::stable_sort(along.begin(), along.end(), [](const auto& x, const auto& y) { return x.first.along < y.first.along; });
+    // Those level on the course (all behind its start come at 0) nearest it first.
+    std::stable_sort(along.begin(), along.end(), [](const auto& x, const auto& y) {
+        return x.first.along != y.first.along ? x.first.along < y.first.along : x.first.off < y.first.off;
+    });
     return along;
 }
 

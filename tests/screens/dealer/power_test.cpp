@@ -317,12 +317,10 @@ TEST_P(PowerLists, AlongTheRouteTheStationsOfEveryAreaItCrossesAreListedInTheOrd
         distances.push_back(row->GetText4().c_str());
     }
     EXPECT_EQ(Text(N::PAGES), "1");
-    // Those within reach behind the start first (none of the route lies before them), then
-    // as the course passes them; the far stations of the city are not along it.
-    EXPECT_EQ(std::set<std::string>(names.begin(), names.begin() + 2),
-              (std::set<std::string>{"国能充电建国路充电站", "国能充电望京充电站"}));
-    EXPECT_EQ(names[2], "速充东单充电站");
-    EXPECT_EQ(names[3], "速充莲花池充电站");
+    // Those within reach behind the start first, the one by the start before the farther one,
+    // then as the course passes them; the far stations of the city are not along it.
+    EXPECT_EQ(names, (std::vector<std::string>{"国能充电建国路充电站", "国能充电望京充电站", "速充东单充电站",
+                                                "速充莲花池充电站"}));
     EXPECT_EQ(distances[0], "0 m ");
     EXPECT_EQ(distances[1], "0 m ");
     EXPECT_NE(distances[2], "0 m ");
