@@ -88,6 +88,12 @@ TEST_P(PowerDetail, TheStationIsShownWithItsSharingCode) {
     for (uint32_t id : {D::NAME, D::ADDRESS, D::TARIFF, D::FAST, D::SLOW, D::PLUG, D::PARKING, D::STATE, D::PAYMENT,
                         D::OPERATOR, D::FURTHER, D::MAP_CODE})
         EXPECT_TRUE(ShownWhole(id)) << std::hex << id << " " << DrawnText(id);
+    // The parking statement and the telephone have no caption: each on a line of its own, so
+    // that neither reads as the other's caption.
+    UIComponent* parking = Control(D::PARKING);
+    UIComponent* further = Control(D::FURTHER);
+    ASSERT_TRUE(parking && further);
+    EXPECT_GE(further->GetTop(), parking->GetTop() + parking->GetHeight());
     EXPECT_EQ(UILib_Status::Instance().DetailMode, 8);
 
     int32_t w = 0, h = 0;
