@@ -666,6 +666,10 @@ void Cell_ViewBase::UpdateCentre() {
     // batch export stepping through its list).
     VKL_MapPos centre = {0, 0};
     if (View().GetCenter(&centre) == 0) MapCentre = centre;
+    UpdateDistance();
+}
+
+void Cell_ViewBase::UpdateDistance() {
     CurrentRoadInfo road = {};
     if (UILib_Route::Instance().GetCurrentRoadInfo(&road) != 0) return;
     const VKL_MapPos vehicle = {road.x, road.y};

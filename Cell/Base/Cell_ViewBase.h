@@ -62,6 +62,9 @@ public:
     void HideScaleMenuB();
 
     void UpdateCentre();
+    // The distance from the vehicle to the centre kept (a centre the map is only asked to take
+    // is not yet the map's own).
+    void UpdateDistance();
     void ClearPoint();
     void PointFromBrowsePoint();
     void PointToBrowsePoint();

@@ -350,8 +350,9 @@ int Cell_MapBrowse::StepItem(int32_t delta) {
     MarkerItem = item;
     if (MarkerOn) ShowMarker();
     PointFromBrowsePoint();
+    // The item is the centre from now on: the map only starts moving there below.
     MapCentre = PointA;
-    UpdateCentre();
+    UpdateDistance();
     OnRoadNameUpdated();
     View().SetCenter(&PointA);
     PointText = GetPointLabel(kNoDetail, true);

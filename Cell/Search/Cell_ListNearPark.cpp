@@ -22,6 +22,7 @@ constexpr const char* kSource = "..\\Cell\\Cell_ListNearPark";
 constexpr uint32_t kClick = 0x4a801;
 constexpr int32_t kParkLibrary = 7, kDestinationSlot = 5, kRowImage = 388, kParkView = 10, kParkViewMode = 8;
 constexpr int32_t kSelectedMark = 17, kParkFlags = 6;
+constexpr uint32_t kNoDirectionMetres = 5;   // below it the distance reads "0 m"
 
 UIString TextOf(int32_t id) {
     UIString t;
@@ -133,18 +134,20 @@ void Cell_ListNearPark::FillPage() {
             row->SetPicture(kRowImage + i);
             row->Invalidate(1);
         }
+        uint32_t metres = 0;
+        const VKL_MapPos from = {Centre[0], Centre[1]}, to = {r.x, r.y};
+        VKL_Fenrik_Distance(&metres, &from, &to);
         const int32_t place[2] = {r.x, r.y};
         if (ImageBox* image = d ? d->AsImageBox() : nullptr) {
-            image->SetImage(DirectionImage(place, Centre, 0), 2);
-            image->SetVisible(1, 2);
+            // A car park at the centre itself (shown as 0 m) lies in no direction from it.
+            const bool here = metres < kNoDirectionMetres;
+            if (!here) image->SetImage(DirectionImage(place, Centre, 0), 2);
+            image->SetVisible(here ? 0 : 1, 2);
         }
         UIString second;
         common.GetAreaName(second, r.areaCode);
         second.append(r.address);
         row->SetText2(second, 1);
-        uint32_t metres = 0;
-        const VKL_MapPos from = {Centre[0], Centre[1]}, to = {r.x, r.y};
-        VKL_Fenrik_Distance(&metres, &from, &to);
         UIString distance;
         row->SetText4(UILib_Common::FormatDistance(distance, 1, metres), 1);
     }

@@ -81,7 +81,8 @@ PowerDetailRecord Cell_Detail_Power::RecordOf(const UIListItem& item) {
     r.plug = static_cast<int8_t>(s.values[2]);
     r.x = item.x;
     r.y = item.y;
-    CopyText(r.furtherText, s.hours);
+    // The station's 50-byte text after its address, as the libraries hand it: its telephone.
+    CopyText(r.furtherText, s.telephone[0] ? s.telephone : item.telephone.c_str());
     CopyText(r.operatorName, s.operatorName);
     return r;
 }

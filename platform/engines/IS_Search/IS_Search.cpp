@@ -778,6 +778,36 @@ void PoisOfCategories(const uint16_t* codes, uint32_t n, uint32_t baseFilters, M
         if (seen.insert(p.id).second && a.count < static_cast<uint32_t>(kMaxResults)) AppendIndex(a, PoiIndex(p, p.distance, kind));
 }
 
+// The places of the codes within `corridor` metres of a course's legs, in the order the course
+// passes them, each with where it lies against the course. The candidates come from around the
+// course's box (its centre and the radius that covers it), whatever area they are in.
+std::vector<std::pair<AlongCourse, IS_SearchIndexRecord>> AlongTheCourse(const std::vector<MapDataPoint>& course,
+                                                                        double corridor, const uint16_t* codes,
+                                                                        uint32_t n, uint32_t filters,
+                                                                        MapDataPoiQuery q, uint32_t kind) {
+    int32_t minX = course[0].x, maxX = minX, minY = course[0].y, maxY = minY;
+    for (const MapDataPoint& p : course) {
+        minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+    }
+    q.centre = {minX + (maxX - minX) / 2, minY + (maxY - minY) / 2};
+    q.radius = static_cast<uint32_t>(MapData_Distance(q.centre.x, q.centre.y, maxX, maxY) + corridor) + 1;
+    Answer index;
+    PoisOfCategories(codes, n, filters | MAPDATA_POI_RADIUS, q, kind, index);
+    std::vector<std::pair<AlongCourse, IS_SearchIndexRecord>> along;
+    for (uint32_t k = 0; k < index.count; ++k) {
+        IS_SearchIndexRecord r;
+        std::memcpy(&r, index.data.data() + k * sizeof r, sizeof r);
+        AlongCourse on = PlaceOnCourse(course, {r.x, r.y});
+        if (on.off <= corridor) along.emplace_back(on, r);
+    }
+    // Those level on the course (all behind its start come at 0) nearest it first.
+    std::stable_sort(along.begin(), along.end(), [](const auto& x, const auto& y) {
+        return x.first.along != y.first.along ? x.first.along < y.first.along : x.first.off < y.first.off;
+    });
+    return along;
+}
+
 void Menu(uint32_t kind, const uint8_t* cond, Answer& a) {
     a.list = 23;
     if (kind == 0) {
@@ -938,26 +968,8 @@ bool Search(uint32_t kind, const uint8_t* cond, Answer& a) {
         a.list = 41;
         std::vector<MapDataPoint> course = CoursePoints(static_cast<int32_t>(Word(cond, 40)));
         if (course.size() < 2) return true;
-        int32_t minX = course[0].x, maxX = minX, minY = course[0].y, maxY = minY;
-        for (const MapDataPoint& p : course) {
-            minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
-            minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
-        }
         const uint32_t corridor = Word(cond, 28) ? Word(cond, 28) : 150;
-        // Candidates from around the course's box (centre and the radius that covers it).
-        q.centre = {minX + (maxX - minX) / 2, minY + (maxY - minY) / 2};
-        q.radius = static_cast<uint32_t>(MapData_Distance(q.centre.x, q.centre.y, maxX, maxY)) + corridor + 1;
-        Answer index;
-        PoisOfCategories(codes, std::min<uint32_t>(Word(cond, 0), 10), MAPDATA_POI_RADIUS, q, kind, index);
-        std::vector<std::pair<AlongCourse, IS_SearchIndexRecord>> along;
-        for (uint32_t k = 0; k < index.count; ++k) {
-            IS_SearchIndexRecord r;
-            std::memcpy(&r, index.data.data() + k * sizeof r, sizeof r);
-            AlongCourse on = PlaceOnCourse(course, {r.x, r.y});
-            if (on.off <= corridor) along.emplace_back(on, r);
-        }
-        std::stable_sort(along.begin(), along.end(), [](const auto& x, const auto& y) { return x.first.along < y.first.along; });
-        for (const auto& p : along) {
+        for (const auto& p : AlongTheCourse(course, corridor, codes, std::min<uint32_t>(Word(cond, 0), 10), 0, q, kind)) {
             IS_SearchDataRecord d;
             if (!ObjectRecord(p.second, d)) continue;
             d.detail[0] = static_cast<uint32_t>(std::lround(p.first.along));
@@ -1050,25 +1062,18 @@ bool Search(uint32_t kind, const uint8_t* cond, Answer& a) {
             PoisOfCategories(codes, 1, MAPDATA_POI_RADIUS | brandFilter, q, kind, a);
             return true;
         }
-        PoisOfCategories(codes, 1, (q.areaCode ? MAPDATA_POI_AREA : 0) | brandFilter, q, kind, a);
-        if (how == 2) return true;
-        // With a guided course: the stations along it, in the order the course passes them.
-        std::vector<MapDataPoint> course = CoursePoints(static_cast<int32_t>(Word(cond, 128)));
-        if (!course.empty()) {
-            const IS_SearchIndexRecord* recs = reinterpret_cast<const IS_SearchIndexRecord*>(a.data.data());
-            std::vector<std::pair<double, IS_SearchIndexRecord>> along;
-            for (uint32_t k = 0; k < a.count; ++k) {
-                AlongCourse on = PlaceOnCourse(course, {recs[k].x, recs[k].y});
-                if (on.off <= kCourseCorridor) along.emplace_back(on.along, recs[k]);
-            }
-            std::stable_sort(along.begin(), along.end(),
-                             [](const auto& x, const auto& y) { return x.first < y.first; });
-            a.data.clear();
-            a.count = 0;
-            for (auto& p : along) {
-                p.second.distance = static_cast<uint32_t>(std::lround(p.first));   // metres along the course
-                AppendIndex(a, p.second);
-            }
+        // With a guided course: the stations along it, in the order the course passes them, of
+        // every area it runs through (along the course) or of the search area (around the centre).
+        const std::vector<MapDataPoint> course = how == 2 ? std::vector<MapDataPoint>()
+                                                          : CoursePoints(static_cast<int32_t>(Word(cond, 128)));
+        const uint32_t areaFilter = q.areaCode && how != 1 ? MAPDATA_POI_AREA : 0;
+        if (course.empty()) {
+            PoisOfCategories(codes, 1, areaFilter | brandFilter, q, kind, a);
+            return true;
+        }
+        for (auto p : AlongTheCourse(course, kCourseCorridor, codes, 1, areaFilter | brandFilter, q, kind)) {
+            p.second.distance = static_cast<uint32_t>(std::lround(p.first.along));   // metres along the course
+            AppendIndex(a, p.second);
         }
         return true;
     }
@@ -1167,6 +1172,10 @@ void Execute(const Request& r, std::vector<Answer>& answers) {
     if (list == 10) {   // filter the handed records: kind 5 by category, 29 by operator
         std::string keyword = EngineKeyword(cond, 100);
         uint16_t code = Half(cond, 100);
+        // A code that names no class of the map keeps every handed record: a category group
+        // of the interface (its search asked for each of the group's classes), or a category
+        // where the stations' filter looks for a brand, as their search takes it.
+        if (kind == 29 ? code >= 0x1000 : (code & 0xF000) == 0xF000) code = 0;
         if (kind != 29) code = MapCategoryOf(code);
         a.list = 10;
         for (uint32_t k = 0; k < indexCount; ++k) {

@@ -873,6 +873,30 @@ void Diamond(Frame& f, double x, double y, double r, uint16_t c) {
     f.FillPolygon(xs, ys, 4, c);
 }
 
+// The marks of this kind carry a number: the parking list's car parks.
+constexpr uint32_t kNumberedMarks = 8192;
+
+// A digit of 3 x 5 cells, `cell` pixels each, centred on (x, y).
+void Digit(Frame& f, double x, double y, int digit, int cell, uint16_t c) {
+    static const uint16_t kCells[10] = {0x7B6F, 0x2C97, 0x73E7, 0x73CF, 0x5BC9, 0x79CF, 0x79EF, 0x7249, 0x7BEF, 0x7BCF};
+    const int left = (int)std::lround(x) - 3 * cell / 2, top = (int)std::lround(y) - 5 * cell / 2;
+    for (int row = 0; row < 5; ++row)
+        for (int col = 0; col < 3; ++col)
+            if (kCells[digit] >> (14 - row * 3 - col) & 1)
+                f.FillRect(left + col * cell, top + row * cell, left + (col + 1) * cell, top + (row + 1) * cell, c);
+}
+
+// Pictures 1 to 16 are the numbers, 17 to 32 the same numbers chosen: larger and in the
+// highlight colour, so the chosen one stands out among the others.
+void NumberedMark(Frame& f, double x, double y, uint32_t picture, const Colours& col) {
+    const bool chosen = picture > 16;
+    const int number = (int)(chosen ? picture - 16 : picture);
+    const double r = chosen ? 15 : 11;
+    f.Disc(x, y, r + 2, col.vehicleEdge);
+    f.Disc(x, y, r, chosen ? col.highlight : col.mark);
+    if (number >= 1 && number <= 9) Digit(f, x, y, number, chosen ? 3 : 2, col.vehicleEdge);
+}
+
 void DrawJunction(Frame& f, const Colours& col, const Scene& scene) {
     const int w = f.width(), h = f.height();
     const uint32_t distance = scene.junctionDistance;
@@ -1296,7 +1320,10 @@ FrameResult Render(GFX_Surface* surface, const Scene& scene, RenderCache* cache)
         }
         for (const MapMarkItem& m : scene.marks) {
             double sx, sy;
-            if (proj.ToScreen(m.x, m.y, &sx, &sy)) {
+            if (!proj.ToScreen(m.x, m.y, &sx, &sy)) continue;
+            if (m.kind == kNumberedMarks) {
+                NumberedMark(f, sx, sy, m.symbol & 0xFFFF, col);
+            } else {
                 Diamond(f, sx, sy, 10, col.vehicleEdge);
                 Diamond(f, sx, sy, 8, (uint16_t)(col.mark ^ ((m.symbol & 7) << 2)));
             }

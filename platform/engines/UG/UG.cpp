@@ -1038,8 +1038,13 @@ int32_t AddressAt(int32_t x, int32_t y, const std::string& road, char* texts) {
     // Province and city, then the district, then the road.
     std::vector<MapDataArea> chain{area};
     while (chain.back().parent && MapData_GetAreaByCode(chain.back().parent, &area) == 0) chain.push_back(area);
-    std::string upper, lower = chain.front().name ? chain.front().name : "";
-    for (size_t k = chain.size(); k-- > 1;) upper += chain[k].name ? chain[k].name : "";
+    std::string upper, lower = chain.front().name ? chain.front().name : "", before;
+    for (size_t k = chain.size(); k-- > 1;) {
+        // A municipality's city bears the province's name: it is named once.
+        const std::string name = chain[k].name ? chain[k].name : "";
+        if (name != before) upper += name;
+        before = name;
+    }
     std::string street = road;
     if (street.empty()) {
         MapDataSnap snap{};

@@ -251,4 +251,65 @@ TEST_F(MapViewDrawing, TheSameSceneGivesTheSamePixels) {
     EXPECT_EQ(px, first);
 }
 
+// The parking list's car parks: each mark carries its number, and the chosen one (its
+// picture 16 above the number) stands out, larger and in another colour, from the others.
+TEST_F(MapViewDrawing, NumberedMarksShowTheirNumberAndTheChosenOneStandsOut) {
+    const MapDataGraph* g = MapData_GetGraph();
+    ASSERT_NE(g, nullptr);
+    MapDataPoint centre = g->nodes[g->links[0].fromNode];
+    ViewStateBlock st{};
+    st.viewMode = 1, st.scaleValue = 10000, st.tilt = 13835;
+    ASSERT_EQ(IS_View_SetViewState(1, &st), 0);
+    auto draw = [&] {
+        for (int round = 0; round < 2; ++round) {
+            const uint32_t frames = IS_View_Test_GetFrames(1);
+            ASSERT_EQ(IS_View_Redraw(1, 2, &centre, 1), 0);
+            ASSERT_EQ(IS_View_Test_WaitFrames(1, frames, 5000), 0);
+        }
+    };
+    draw();
+    const struct {
+        int x, y;
+        uint32_t picture;
+    } kMarks[] = {{100, 120, 1}, {300, 120, 18}};   // number 1, and number 2 chosen
+    MapMarkItem items[2];
+    std::memset(items, 0, sizeof items);
+    for (int k = 0; k < 2; ++k) {
+        IS_ViewPoint at{};
+        ASSERT_EQ(IS_View_ScreenToMap(1, kMarks[k].x, kMarks[k].y, &at), 0);
+        items[k].kind = 8192;
+        items[k].symbol = 0x2200000 | kMarks[k].picture;
+        items[k].x = at.x, items[k].y = at.y;
+    }
+    ASSERT_EQ(IS_View_SetMarks(1, items, 2), 0);
+    draw();
+    const uint16_t mark = Rgb(200, 0, 160), chosen = Rgb(255, 0, 0), white = Rgb(255, 255, 255);
+    // Pixels of a colour from `from` to r pixels off a mark's centre.
+    auto count = [&](int k, uint16_t colour, int r, int from = 0) {
+        int n = 0;
+        for (int dy = -r; dy <= r; ++dy)
+            for (int dx = -r; dx <= r; ++dx) {
+                if (dx * dx + dy * dy > r * r || dx * dx + dy * dy < from * from) continue;
+                uint16_t v = 0;
+                GFX_ReadPixel(surface_, kMarks[k].x + dx, kMarks[k].y + dy, &v);
+                n += v == colour;
+            }
+        return n;
+    };
+    EXPECT_GT(count(0, mark, 11), 100);
+    EXPECT_EQ(count(0, chosen, 11), 0);
+    EXPECT_GT(count(1, chosen, 15), 300) << "the chosen one in its own colour";
+    EXPECT_EQ(count(1, mark, 15), 0);
+    // Larger: a ring of 12 to 14 pixels round the centre is the chosen one's own colour.
+    EXPECT_GT(count(1, chosen, 14, 12), 100) << "the chosen one larger";
+    EXPECT_EQ(count(0, mark, 14, 12), 0);
+    EXPECT_GE(count(0, white, 5), 10) << "a number on the mark";
+    EXPECT_GE(count(1, white, 7), 20) << "a number on the chosen mark";
+    // Without them the spots show no mark colour.
+    ASSERT_EQ(IS_View_SetMarks(1, nullptr, 0), 0);
+    draw();
+    EXPECT_EQ(count(0, mark, 11), 0);
+    EXPECT_EQ(count(1, chosen, 15), 0);
+}
+
 }  // namespace

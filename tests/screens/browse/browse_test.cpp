@@ -11,6 +11,7 @@
 
 #include "Cell/Base/CellFW.h"
 #include "Cell/Base/CellNavi.h"
+#include "Cell/Base/ScreenQuery.h"
 #include "Cell/CellController.h"
 #include "Cell/FormHost.h"
 #include "Cell/Navi/Cell_FU.h"
@@ -130,6 +131,10 @@ TEST_P(MainRoad, BrowsingOpensInModeZeroWithItsBarsAndDestHereIsTooClose) {
     ASSERT_TRUE(Tap(MB_DEST));
     EXPECT_EQ(TopCell(), 3);
     EXPECT_EQ(CellFW::GetMessageTextId(MSG_CHANNEL_NOTICE), 28u);
+    // Up with the tap, before any tick of its second, and read whole.
+    EXPECT_TRUE(FormShown(18));
+    EXPECT_EQ(Text(0x12660000), TextOf(28));
+    EXPECT_TRUE(ShownWhole(0x12660000)) << ScreenQuery_Utf8(DrawnText(0x12660000));
     EXPECT_FALSE(UILib_Route::Instance().IsRoutePointSet(5) && ModelEventCount() == 0);
     // The collapse and re-open of the panels.
     ASSERT_TRUE(Tap(0x7000003));

@@ -99,6 +99,16 @@ protected:
         return b ? b->GetIcon() : -1;
     }
     Cell_MapBrowse& browse() { return *static_cast<Cell_MapBrowse*>(Top()); }
+    // The distance label's text for a place: from the vehicle, as the map writes it.
+    static std::string DistanceTo(const UIListItem& place) {
+        CurrentRoadInfo road = {};
+        if (UILib_Route::Instance().GetCurrentRoadInfo(&road) != 0) return "(no vehicle)";
+        const VKL_MapPos from = {road.x, road.y}, to = {place.x, place.y};
+        uint32_t metres = 0;
+        VKL_Fenrik_Distance(&metres, &from, &to);
+        UIString text;
+        return UILib_Common::FormatDistance(text, 1, metres).c_str();
+    }
     UILib_AddrBook& book() { return *dynamic_cast<UILib_AddrBook*>(UILib_SearchMgr::Instance().GetLibrary(4)); }
     UILib_BlockedArea& areas() {
         return *dynamic_cast<UILib_BlockedArea*>(UILib_SearchMgr::Instance().GetLibrary(14));
@@ -107,13 +117,19 @@ protected:
 
 TEST_P(BrowsePanels, AListShownOnTheMapStepsRowByRowAndStopsAtItsEnds) {
     UILib_Status::Instance().SearchMode = UILib_AddrBook::MODE_LIST;
-    for (const char* name : {"Alpha", "Bravo", "Charlie"}) ASSERT_EQ(book().AddEntry(Place(name, e2e::kOffice), nullptr), 0);
+    // Each row a place of its own, so that each step shows another distance.
+    const struct {
+        const char* name;
+        int32_t dx;
+    } kRows[] = {{"Alpha", 0}, {"Bravo", 600000}, {"Charlie", 1500000}};
+    for (const auto& r : kRows) ASSERT_EQ(book().AddEntry(Place(r.name, e2e::kOffice, r.dx), nullptr), 0);
     UILib_SearchMgr::Instance().SetCurrentLibraryId(4);
     ASSERT_EQ(book().ResetAndFill(), 0);
     book().SetCurrentIndex(1);
     UIListItem shown;
     ASSERT_EQ(book().GetItem(1, &shown), 0);
     Browse(7, shown);
+    EXPECT_EQ(Text(kDistance), DistanceTo(shown));
     EXPECT_TRUE(FormShown(MB_INFO_FORM));
     EXPECT_TRUE(FormShown(MB_ACTION_FORM));
     EXPECT_TRUE(Visible(MB_RETURN));
@@ -138,6 +154,7 @@ TEST_P(BrowsePanels, AListShownOnTheMapStepsRowByRowAndStopsAtItsEnds) {
         EXPECT_EQ(book().GetCurrentIndex(), s.index);
         EXPECT_EQ(Text(kInfoText), expected.name.c_str()) << s.index;
         EXPECT_EQ(UILib_View::Instance().GetBrowseItem().name, expected.name);
+        EXPECT_EQ(Text(kDistance), DistanceTo(expected)) << "the distance of the row shown, not of the one before";
         EXPECT_EQ(Pressable(kPrev), s.prev) << s.index;
         EXPECT_EQ(Pressable(kNext), s.next) << s.index;
     }

@@ -207,48 +207,6 @@ TEST_P(NearbyList, ASearchThatFindsNothingSaysSo) {
     EXPECT_EQ(std::string(RowAt(0)->GetText1().c_str()), "");
 }
 
-TEST_P(NearbyList, AKeywordNarrowsTheCategoryWithoutANewSearchAndClearingItSearchesAgain) {
-    Open(kFilling);
-    uint32_t all = 0;
-    Lib(7)->GetTotalCount(&all);
-    const std::vector<PlaceRecord> page = Page(Lib(7), 4);
-    ASSERT_GE(page.size(), 1u);
-    const std::string keyword(page[0].name, 2);   // its first character
-    ASSERT_TRUE(Tap(kKeyword));
-    ASSERT_EQ(TopCell(), 12 + UILib_KeyBoard::Instance().GetInputMode());
-    EXPECT_EQ(UILib_Status::Instance().DetailMode, 4);
-    EXPECT_EQ(UILib_Status::Instance().EditMode, 1);
-    UILib_KeyBoard::Instance().SetInputText(keyword.c_str());
-    const size_t from = ModelEventCount();
-    PostUI(KeyboardStandIn::GO_BACK);
-    ASSERT_EQ(TopCell(), 29);
-    ASSERT_GE(WaitModel(ME_SF_FILTER_DONE, from), 0);
-    ASSERT_TRUE(Answered(7));
-    EXPECT_EQ(Count(ME_SF_SEARCH_DONE, from), 0u) << "the results present are filtered";
-    EXPECT_EQ(Gbk(Screen()->GetKeyword()), keyword);
-    EXPECT_EQ(BoxText(kKeyword), keyword);
-    EXPECT_TRUE(Pressable(kClear));
-    ASSERT_TRUE(RowAt(0));
-    EXPECT_NE(std::string(RowAt(0)->GetText1().c_str()).find(keyword), std::string::npos);
-    for (int32_t i = 0; i < 4; ++i) {
-        const std::string name = RowAt(i)->GetText1().c_str();
-        if (!name.empty()) {
-            EXPECT_NE(name.find(keyword), std::string::npos) << name;
-        }
-    }
-    EXPECT_TRUE(UILib_KeyBoard::Instance().GetInputText().empty());
-
-    const size_t cleared = ModelEventCount();
-    ASSERT_TRUE(Tap(kClear));
-    ASSERT_GE(WaitModel(ME_SF_SEARCH_DONE, cleared), 0);
-    ASSERT_TRUE(Answered(7));
-    uint32_t again = 0;
-    Lib(7)->GetTotalCount(&again);
-    EXPECT_EQ(again, all);
-    EXPECT_EQ(BoxText(kKeyword), ::Gbk(223));
-    EXPECT_FALSE(Pressable(kClear));
-}
-
 TEST_P(NearbyList, AlongTheRouteRowsComeInTheOrderDrivenWithTheirSide) {
     ASSERT_TRUE(FeedGps(e2e::kHome));
     ASSERT_TRUE(GuideTrip());
@@ -437,6 +395,72 @@ struct ChargingData {
 };
 
 }  // namespace
+
+// A keyword typed while a category is listed narrows the rows found without a new search,
+// whatever the category: one class, a group of classes (food and drink, searched class by
+// class), or the charging stations of their own library; clearing it searches again.
+TEST_P(NearbyList, AKeywordNarrowsTheCategoryWithoutANewSearchAndClearingItSearchesAgain) {
+    const struct {
+        const char* what;
+        uint16_t category;
+        int32_t library;
+    } kCases[] = {
+        {"filling stations", kFilling, 7},
+        {"food and drink, a group", 0xF004, 7},
+        {"charging stations", Cell_ListSrchNearby::CHARGING_CATEGORY, 28},
+    };
+    ChargingData files;
+    ASSERT_TRUE(files.made);
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        UILib_Common::Instance().SearchCategory = c.category;
+        UILib_KeyBoard::Instance().SetInputText("");
+        ASSERT_TRUE(OpenCell(29));
+        ASSERT_TRUE(Answered(c.library));
+        ASSERT_EQ(UILib_SearchMgr::Instance().GetCurrentLibraryId(), c.library);
+        uint32_t all = 0;
+        Lib(c.library)->GetTotalCount(&all);
+        const std::vector<PlaceRecord> page = Page(Lib(c.library), 4);
+        ASSERT_GE(page.size(), 1u);
+        // A character inside the first name (its second, where it has more than one).
+        const std::string name = page[0].name;
+        const std::string keyword = name.substr(name.size() >= 4 ? 2 : 0, 2);
+        ASSERT_TRUE(Tap(kKeyword));
+        ASSERT_EQ(TopCell(), 12 + UILib_KeyBoard::Instance().GetInputMode());
+        EXPECT_EQ(UILib_Status::Instance().DetailMode, 4);
+        EXPECT_EQ(UILib_Status::Instance().EditMode, 1);
+        UILib_KeyBoard::Instance().SetInputText(keyword.c_str());
+        const size_t from = ModelEventCount();
+        PostUI(KeyboardStandIn::GO_BACK);
+        ASSERT_EQ(TopCell(), 29);
+        ASSERT_GE(WaitModel(ME_SF_FILTER_DONE, from), 0);
+        ASSERT_TRUE(Answered(c.library));
+        EXPECT_EQ(Count(ME_SF_SEARCH_DONE, from), 0u) << "the results present are filtered";
+        EXPECT_EQ(Gbk(Screen()->GetKeyword()), keyword);
+        EXPECT_EQ(BoxText(kKeyword), keyword);
+        EXPECT_TRUE(Pressable(kClear));
+        ASSERT_TRUE(RowAt(0));
+        EXPECT_EQ(std::string(RowAt(0)->GetText1().c_str()), name) << "the row the keyword came from stays";
+        for (int32_t i = 0; i < 4; ++i) {
+            const std::string shown = RowAt(i)->GetText1().c_str();
+            if (!shown.empty()) {
+                EXPECT_NE(shown.find(keyword), std::string::npos) << shown;
+            }
+        }
+        EXPECT_NE(Text(0x40000016), "0");
+        EXPECT_TRUE(UILib_KeyBoard::Instance().GetInputText().empty());
+
+        const size_t cleared = ModelEventCount();
+        ASSERT_TRUE(Tap(kClear));
+        ASSERT_GE(WaitModel(ME_SF_SEARCH_DONE, cleared), 0);
+        ASSERT_TRUE(Answered(c.library));
+        uint32_t again = 0;
+        Lib(c.library)->GetTotalCount(&again);
+        EXPECT_EQ(again, all);
+        EXPECT_EQ(BoxText(kKeyword), ::Gbk(223));
+        EXPECT_FALSE(Pressable(kClear));
+    }
+}
 
 TEST_P(NearbyList, ChargingStationsUseTheChargingLibraryAndItsRadii) {
     ChargingData files;

@@ -179,6 +179,15 @@ TEST_P(DealerList, EachCellHasItsHeadingLineAndBrand) {
         EXPECT_EQ(Text(L::HEADING), Gbk(c.heading)) << c.cell;
         EXPECT_EQ(Text(L::LINE), c.line < 0 ? "" : Gbk(c.line)) << c.cell;
         EXPECT_EQ(Visible(L::BRAND), c.brand) << c.cell;
+        if (c.line < 0) continue;
+        // The line goes on from the area button on its row ("北京市" "的升级网点"), whole.
+        UIComponent* area = Control(L::AREA);
+        UIComponent* line = Control(L::LINE);
+        ASSERT_TRUE(area && line);
+        EXPECT_EQ(line->GetTop(), area->GetTop()) << c.cell;
+        EXPECT_GE(line->GetLeft(), area->GetLeft() + area->GetWidth()) << c.cell;
+        EXPECT_LE(line->GetLeft(), area->GetLeft() + area->GetWidth() + 8) << c.cell;
+        EXPECT_TRUE(ShownWhole(L::LINE)) << c.cell;
     }
     // The hotels of the first hotel brand, the hotel brand kept apart from the car brand.
     EXPECT_EQ(UILib_Common::Instance().GetHotelBrandCode(), 31);

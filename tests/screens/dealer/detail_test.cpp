@@ -83,6 +83,17 @@ TEST_P(PowerDetail, TheStationIsShownWithItsSharingCode) {
     EXPECT_EQ(Utf8(Text(D::STATE)), "已运营");
     EXPECT_EQ(Utf8(Text(D::PAYMENT)), "刷卡");
     EXPECT_EQ(Utf8(Text(D::OPERATOR)), "速充");
+    EXPECT_EQ(Text(D::FURTHER), "010-65002002;010-65002003") << "the station's telephone";
+    // Every value drawn whole.
+    for (uint32_t id : {D::NAME, D::ADDRESS, D::TARIFF, D::FAST, D::SLOW, D::PLUG, D::PARKING, D::STATE, D::PAYMENT,
+                        D::OPERATOR, D::FURTHER, D::MAP_CODE})
+        EXPECT_TRUE(ShownWhole(id)) << std::hex << id << " " << DrawnText(id);
+    // The parking statement and the telephone have no caption: each on a line of its own, so
+    // that neither reads as the other's caption.
+    UIComponent* parking = Control(D::PARKING);
+    UIComponent* further = Control(D::FURTHER);
+    ASSERT_TRUE(parking && further);
+    EXPECT_GE(further->GetTop(), parking->GetTop() + parking->GetHeight());
     EXPECT_EQ(UILib_Status::Instance().DetailMode, 8);
 
     int32_t w = 0, h = 0;

@@ -6,8 +6,10 @@
 #include "Cell/Search/Cell_ListNearPark.h"
 #include "Form/Components/MultiTextButton.h"
 #include "Lib/NearbyCondition.h"
+#include "Lib/PlaceRecord.h"
 #include "Lib/UILib_Route.h"
 #include "Lib/UILib_SearchNearby.h"
+#include "Lib/UILib_View.h"
 #include "Source/ISProxy/ViewProxy/ViewMark.h"
 #include "platform/engines/RC.h"
 #include "tests/screens/dealer/DealerScreens.h"
@@ -103,6 +105,44 @@ TEST_P(NearPark, TheParksAreMarkedWithTheChosenOneLast) {
     ASSERT_TRUE(Tap(P::RETURN));
     EXPECT_EQ(TopCell(), 2);
     EXPECT_EQ(MarksOnTheMap(), 0);
+}
+
+// The map draws into its view's rectangle and centres on the chosen car park there: the list
+// stands beside that rectangle, not over it, and the road label is the map's own.
+TEST_P(NearPark, TheListStandsBesideTheMapThatCentresOnTheChosenCarPark) {
+    ASSERT_TRUE(OpenOver(2, 85));
+    const uint16_t* view = UILib_View::Instance().GetEntry(10).rect;
+    auto overlaps = [&](uint32_t id) {
+        UIComponent* c = Control(id);
+        if (!c) return true;
+        return c->GetLeft() < view[0] + view[2] && view[0] < c->GetLeft() + c->GetWidth() &&
+               c->GetTop() < view[1] + view[3] && view[1] < c->GetTop() + c->GetHeight();
+    };
+    for (uint32_t i = 0; i < 6; ++i) {
+        EXPECT_FALSE(overlaps(P::ROW_0 + i)) << i;
+        EXPECT_FALSE(overlaps(P::DIRECTION_0 + i)) << i;
+    }
+    for (uint32_t id : {P::HEADING, P::RETURN, P::DESTINATION}) EXPECT_FALSE(overlaps(id)) << std::hex << id;
+    EXPECT_TRUE(overlaps(P::ROAD));
+}
+
+// A car park at the centre itself (the destination was a car park) reads "0 m" and points
+// nowhere; the others keep their directions.
+TEST_P(NearPark, ACarParkAtTheCentrePointsNowhere) {
+    PlaceRecord records[6];
+    std::memset(records, 0, sizeof records);
+    int32_t n = 0;
+    Parking().GetPageItems(records, 6, &n);
+    ASSERT_GE(n, 2);
+    UILib_Common::Instance().ParkingPoint[0] = records[0].x;
+    UILib_Common::Instance().ParkingPoint[1] = records[0].y;
+    ASSERT_FALSE(UILib_Route::Instance().IsRoutePointSet(5));
+    ASSERT_TRUE(OpenOver(2, 85));
+    UIString zero;
+    EXPECT_EQ(std::string(Control(P::ROW_0)->AsMultiTextButton()->GetText4().c_str()),
+              UILib_Common::FormatDistance(zero, 1, 0).c_str());
+    EXPECT_FALSE(Visible(P::DIRECTION_0));
+    for (int32_t i = 1; i < n; ++i) EXPECT_TRUE(Visible(P::DIRECTION_0 + static_cast<uint32_t>(i))) << i;
 }
 
 TEST_P(NearPark, TheChosenParkBecomesTheDestination) {

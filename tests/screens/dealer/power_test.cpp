@@ -2,6 +2,7 @@
 // the home of the demo trip), with stand-ins for the map and the keyboards.
 #include <set>
 #include <string>
+#include <vector>
 
 #include "Cell/Base/ScreenQuery.h"
 #include "Cell/Search/Cell_ListSrchPower.h"
@@ -296,6 +297,50 @@ TEST_P(PowerLists, WhileGuidingTheStationsAlongTheRouteAreListed) {
     EXPECT_EQ(UILib_Common::Instance().NearbySource, 1);
     EXPECT_TRUE(Visible(N::RADIUS));
     EXPECT_EQ(UILib_Status::Instance().SearchMode, 28);
+}
+
+TEST_P(PowerLists, AlongTheRouteTheStationsOfEveryAreaItCrossesAreListedInTheOrderItPassesThem) {
+    using N = Cell_ListSrchPowerNearby;
+    ASSERT_TRUE(GuideTrip());
+    // A place found in another district (the category list's area picker) leaves that district
+    // as the search area; the stations by the route lie elsewhere in the city.
+    constexpr int32_t kHaidian = 0x11000008;
+    UILib_Common::Instance().SetCurrentAreaCode(kHaidian);
+    ASSERT_TRUE(Open(42));
+    ASSERT_EQ(static_cast<Cell_ListSrchPowerNearby*>(Top())->GetCentreKind(), 3);
+    std::vector<std::string> names;
+    std::vector<std::string> distances;
+    for (uint32_t i = 0; i < 4; ++i) {
+        MultiTextButton* row = Row(N::ROW_0 + i);
+        ASSERT_NE(row, nullptr);
+        names.push_back(Utf8(row->GetText1().c_str()));
+        distances.push_back(row->GetText4().c_str());
+    }
+    EXPECT_EQ(Text(N::PAGES), "1");
+    // Those within reach behind the start first, the one by the start before the farther one,
+    // then as the course passes them; the far stations of the city are not along it.
+    EXPECT_EQ(names, (std::vector<std::string>{"国能充电建国路充电站", "国能充电望京充电站", "速充东单充电站",
+                                                "速充莲花池充电站"}));
+    EXPECT_EQ(distances[0], "0 m ");
+    EXPECT_EQ(distances[1], "0 m ");
+    EXPECT_NE(distances[2], "0 m ");
+    EXPECT_NE(distances[3], "0 m ");
+}
+
+// Shanghai holds no charging station: a route there has none along it, and the list says so.
+TEST_P(PowerLists, AlongARouteWithoutStationsTheListSaysSo) {
+    const e2e::Spot from = {1119469653 - 30000, 287784583}, to = {1119469653 + 30000, 287784583 + 20000};
+    ASSERT_TRUE(FeedGps(from));
+    ASSERT_TRUE(GuideTrip(from, to));
+    ASSERT_TRUE(Open(42));
+    ASSERT_EQ(static_cast<Cell_ListSrchPowerNearby*>(Top())->GetCentreKind(), 3);
+    uint32_t total = 1;
+    UILib_SearchMgr::Instance().GetLibrary(28)->GetTotalCount(&total);
+    EXPECT_EQ(total, 0u);
+    EXPECT_EQ(CellFW::GetMessageTextId(0), 18u);
+    EXPECT_TRUE(FormShown(18));
+    EXPECT_TRUE(ShownWhole(0x12660000));
+    EXPECT_EQ(Text(Cell_ListSrchPowerNearby::PAGES), "0");
 }
 
 NAVI_BOTH_SKINS(PowerLists);

@@ -17,12 +17,13 @@
 #include "Lib/UILib_View.h"
 #include "Lib/UIListItem.h"
 #include "Source/TGProxy/MMProxy/RMProxy.h"
+#include "tests/screens/boot/StartFixture.h"
 #include "tests/screens/harness/ScreenQr.h"
 #include "tests/screens/navi/NaviScreens.h"
 
 namespace {
 constexpr uint32_t kMapCode = 0x6e000001, kPlace = 0x6e000002, kSpeedway = 0x6e000008, kFire = 0x6e000009,
-                   kFirstAid = 0x6e00000a, kAlarm = 0x6e00000b, kPolice = 0x6e00000f, kHospital = 0x6e000010,
+                   kFirstAid = 0x6e00000a, kAlarm = 0x6e00000b, kLocatedAt = 0x6e00000c, kPolice = 0x6e00000f, kHospital = 0x6e000010,
                    kDealers = 0x6e000011, kRepair = 0x6e000012;
 
 CurrentRoadInfo Vehicle() {
@@ -164,4 +165,57 @@ TEST_P(Succor, TheDealerButtonNeedsDealerDataAndLeavesTheSuccorOrigin) {
     EXPECT_EQ(TopCell(), 37);
     EXPECT_EQ(UILib_Status::Instance().SearchMode, 16);
     EXPECT_EQ(common.TrafficSuccor, 0);
+}
+
+// On the program started over the map, with the vehicle in Beijing: the place text as the
+// driver reads it.
+class SuccorOnTheMap : public StartFixture, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        StartFixture::SetUp();
+        if (HasFatalFailure()) return;
+        for (int32_t id : {29, 37}) UseCell(id, [] { return static_cast<Cell*>(new CellNavi); });
+        const std::string input = Home() + "/InputData";
+        if (!std::filesystem::exists(input)) std::filesystem::create_directory_symlink(NAVI_TEST_ROOT "/InputData", input);
+        const uint8_t skin = static_cast<uint8_t>(GetParam());
+        Stored([skin](UILib_Status& s) {
+            s.SetSkin(skin);
+            s.SetWarningAccepted(1);
+        });
+        Start();
+        ASSERT_TRUE(PumpUntil([&] { return TopCell() == 2; }, std::chrono::seconds(15), 100));
+        // Inside Beijing's districts on the small map; the started program has the vehicle
+        // where the fix puts it.
+        ASSERT_TRUE(FeedGps({1072470000, 367790000}));
+    }
+    void TearDown() override {
+        CloseScreens();
+        UILib_Common::Instance().TrafficSuccor = 0;
+        UILib_Common::Instance().NearbySource = 0;
+        StartFixture::TearDown();
+    }
+};
+
+NAVI_BOTH_SKINS(SuccorOnTheMap);
+
+// Beijing is a municipality, whose city bears the province's name: named once. The place
+// follows its caption and wraps within its own lines, clear of the map code under it.
+TEST_P(SuccorOnTheMap, ThePlaceNamesTheCityOnceAndStandsWholeAboveTheMapCode) {
+    ASSERT_TRUE(OpenCell(83));
+    ASSERT_TRUE(FormShown(110));
+    const std::string place = Text(kPlace);
+    const std::string city = "\xb1\xb1\xbe\xa9\xca\xd0";   // 北京市
+    ASSERT_EQ(place.compare(0, city.size(), city), 0) << ScreenQuery_Utf8(place);
+    EXPECT_EQ(place.find(city, city.size()), std::string::npos) << ScreenQuery_Utf8(place);
+    EXPECT_GT(place.size(), city.size() + Gbk(729).size()) << "a district and a road follow";
+    EXPECT_TRUE(ShownWhole(kPlace)) << ScreenQuery_Utf8(DrawnText(kPlace));
+    UIComponent* caption = Control(kLocatedAt);
+    UIComponent* placeLabel = Control(kPlace);
+    UIComponent* codeLabel = Control(kMapCode);
+    ASSERT_TRUE(caption && placeLabel && codeLabel);
+    EXPECT_EQ(placeLabel->GetTop(), caption->GetTop()) << "the place follows its caption on its line";
+    EXPECT_GE(placeLabel->GetLeft(), caption->GetLeft() + caption->GetWidth());
+    EXPECT_TRUE(ShownWhole(kLocatedAt));
+    EXPECT_LE(placeLabel->GetTop() + placeLabel->GetHeight(), codeLabel->GetTop());
+    ASSERT_TRUE(Capture(Home() + "/succor-place.png"));
 }
