@@ -295,6 +295,9 @@ bool Calculation::Leg(const rc::RoadPoint& from, const rc::RoadPoint& to, int ty
             for (uint32_t edge : out.edges)
                 if (mods.flags[router_.Graph().OutEdge(edge).link] & rc::kLinkAvoided) usedAvoided = true;
     }
+    // The alternatives' searches read the tables of other route types: one search's pages
+    // at a time stay resident.
+    router_.DropTablePages();
     return out.status == rc::SearchStatus::kFound;
 }
 
@@ -508,6 +511,7 @@ void WorkerLoop() {
             e.cv.wait(lock, [&] { return !e.hold || e.cancel.load() || e.quit; });
         }
         Calculation(e, job).Run();
+        e.router->ReleaseSearch();
         {
             std::lock_guard<std::mutex> lock(e.m);
             const bool requeued = std::any_of(e.queue.begin(), e.queue.end(),

@@ -62,23 +62,29 @@ struct RouteResult {
 // Per-search records by element (a link direction, a node), kept in blocks of consecutive
 // elements taken from a pool where a search first reaches them: a search's memory is that of
 // the blocks it reached, and a new search takes the same pool again from its start. Every
-// element of a block taken reads as T's initial value until written.
+// element of a block taken reads as T's initial value until written. The pool grows in chunks
+// of kChunkBytes; Release gives back the chunks beyond a bound once searches are done, so that
+// one search across the whole map does not leave its memory with the engine.
 template <class T>
 class SearchBlocks {
 public:
     static constexpr uint32_t kShift = 6;
     static constexpr uint32_t kSize = 1u << kShift;
+    static constexpr size_t kChunkBytes = 256 * 1024;
+    static constexpr size_t kChunkBlocks = kChunkBytes / (kSize * sizeof(T)) ? kChunkBytes / (kSize * sizeof(T)) : 1;
 
     explicit SearchBlocks(const T& initial) : initial_(initial) {}
     void Reset(size_t count);   // for elements 0 .. count-1, none reached
     void NewSearch();           // every element back to its initial value
+    // Every element back to its initial value, and the pool's chunks beyond `keptBytes` freed.
+    void Release(size_t keptBytes);
     // The element's record, taken for this search when `k` had none.
     T& operator[](uint32_t k) {
         Slot& s = slots_[k >> kShift];
         if (s.stamp != generation_) Take(s);
         return s.block[k & (kSize - 1)];
     }
-    size_t Blocks() const { return pool_.size(); }
+    size_t Blocks() const { return pool_.size() * kChunkBlocks; }
 
 private:
     struct Slot {
@@ -89,7 +95,7 @@ private:
 
     T initial_;
     std::vector<Slot> slots_;
-    std::vector<std::unique_ptr<T[]>> pool_;
+    std::vector<std::unique_ptr<T[]>> pool_;   // chunks of kChunkBlocks blocks
     size_t used_ = 0;   // blocks of the pool taken by this search
     uint32_t generation_ = 1;
 };
@@ -122,6 +128,15 @@ public:
 
     RouteResult Search(const RoadPoint& from, const RoadPoint& to, int type, const LinkMods* mods,
                        const std::atomic<bool>* cancel);
+    // The route tables are read by searches only, and a search across the map reads megabytes
+    // of them: after a search their pages can be the system's again (it keeps them cached),
+    // the next search maps those it reads anew.
+    void DropTablePages() const;
+    // After the searches of a calculation: what they took beyond what a search across a city
+    // needs goes back (the next search takes it again where it goes further).
+    void ReleaseSearch();
+    // Bytes the search records hold now (tests).
+    size_t SearchBytes() const;
 
 private:
     struct Landmarks {

@@ -191,4 +191,31 @@ TEST(RouterSearch, LandmarkSearchCostsMatchAPlainSearch) {
     std::filesystem::remove(path);
 }
 
+// The search records of a search that went far are given back beyond what is kept: the pool
+// is no larger than the bound, and every record reads as untouched until a later search
+// writes it, far or near.
+TEST(RouterSearch, SearchRecordsBeyondTheKeptBoundAreGivenBack) {
+    using Blocks = rc::SearchBlocks<uint32_t>;
+    constexpr uint32_t kUntouched = ~uint32_t{0};
+    constexpr uint32_t kElements = 1u << 20;
+    const size_t chunk = Blocks::kChunkBlocks * Blocks::kSize * sizeof(uint32_t);
+    Blocks blocks(kUntouched);
+    blocks.Reset(kElements);
+    for (uint32_t k = 0; k < kElements; k += 7) blocks[k] = k;   // every block
+    const size_t far = blocks.Blocks();
+    ASSERT_GE(far * Blocks::kSize * sizeof(uint32_t), 4 * chunk);
+    blocks.Release(2 * chunk);
+    EXPECT_LE(blocks.Blocks() * Blocks::kSize * sizeof(uint32_t), 2 * chunk);
+    for (uint32_t k = 0; k < kElements; k += 7) ASSERT_EQ(blocks[k], kUntouched) << k;
+    for (uint32_t k = 3; k < kElements; k += 11) blocks[k] = k;
+    for (uint32_t k = 3; k < kElements; k += 11) ASSERT_EQ(blocks[k], k);
+    EXPECT_EQ(blocks.Blocks(), far);   // as far again: the pool grows back to it
+    blocks.Release(0);
+    EXPECT_EQ(blocks.Blocks(), 0u);
+    blocks.NewSearch();
+    blocks[5] = 5;
+    EXPECT_EQ(blocks[5], 5u);
+    EXPECT_EQ(blocks[6], kUntouched);
+}
+
 }  // namespace
