@@ -20,11 +20,12 @@ static_assert(routefile::kRouteTypes == kRouteTypeCount, "route types of the rou
 // bounds, taken on the plain costs, valid for every request.
 inline uint64_t ModifiedCost(uint64_t c, uint32_t link, const LinkMods* mods) {
     if (mods) {
-        if (mods->flags[link] & kLinkAvoided) {
+        if (mods->Avoided(link)) {
             if (!mods->allowAvoided) return kInfinity;
             c *= kAvoidedFactor;
         }
-        if (mods->penalty[link] > 10) c = c * mods->penalty[link] / 10;
+        const uint8_t penalty = mods->Penalty(link);
+        if (penalty > 10) c = c * penalty / 10;
     }
     return c;
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/engines/MapData.h"
@@ -35,17 +36,63 @@ struct RoadPoint {
     double frac = 0;
 };
 
-// Per-link modifiers of one request.
-enum { kLinkAvoided = 0x01 };
-struct LinkMods {
-    std::vector<uint8_t> flags;     // kLinkAvoided
-    std::vector<uint8_t> penalty;   // cost factor in tenths, 0 or 10 = none
-    bool allowAvoided = false;      // false: avoided links are not driven at all
+// Per-link modifiers of one request: links avoided one by one (blocked areas, roads the driver
+// left out) or by their class (highways, ferries, roads closed by the hour), and cost factors.
+// Kept as a bit per link where any is set, the factors themselves only of the links that have
+// one, and the classes read where a search reaches a link: a request on a map of millions of
+// links then holds, and reads, what it modifies and what it goes by rather than something of
+// every link.
+class LinkMods {
+public:
+    bool allowAvoided = false;   // false: avoided links are not driven at all
+
     void Reset(uint32_t links) {
-        flags.assign(links, 0);
-        penalty.assign(links, 0);
+        links_ = links;
+        avoided_.clear(), penalised_.clear(), penalties_.clear();
+        classes_ = nullptr, avoidHighways_ = false, avoidFlags_ = 0;
         allowAvoided = false;
     }
+    void Avoid(uint32_t link) { Set(avoided_, link); }
+    // Links of these classes avoided, read from the map data's packed classes.
+    void AvoidClasses(const MapDataLinkClass* classes, bool highways, uint8_t linkFlags) {
+        classes_ = classes, avoidHighways_ = highways, avoidFlags_ = linkFlags;
+    }
+    bool Avoided(uint32_t link) const {
+        if (Has(avoided_, link)) return true;
+        if (!classes_ || link >= links_) return false;
+        const MapDataLinkClass c = classes_[link];
+        return (avoidHighways_ && c.roadClass == MAPDATA_CLASS_HIGHWAY) || (c.flags & avoidFlags_) != 0;
+    }
+    // Whether a link may be avoided at all (false: none is).
+    bool AvoidsAny() const { return !avoided_.empty() || (classes_ && (avoidHighways_ || avoidFlags_)); }
+    // Cost factor in tenths, 0 or 10 = none.
+    void SetPenalty(uint32_t link, uint8_t penalty) {
+        if (link >= links_) return;
+        if (penalty == 0 && !Has(penalised_, link)) return;
+        Set(penalised_, link);
+        penalties_[link] = penalty;
+    }
+    uint8_t Penalty(uint32_t link) const {
+        if (!Has(penalised_, link)) return 0;
+        const auto it = penalties_.find(link);
+        return it != penalties_.end() ? it->second : 0;
+    }
+
+private:
+    bool Has(const std::vector<uint64_t>& bits, uint32_t link) const {
+        return !bits.empty() && link < links_ && ((bits[link >> 6] >> (link & 63)) & 1);
+    }
+    void Set(std::vector<uint64_t>& bits, uint32_t link) {
+        if (link >= links_) return;
+        if (bits.empty()) bits.assign((links_ + 63) / 64, 0);
+        bits[link >> 6] |= uint64_t{1} << (link & 63);
+    }
+    uint32_t links_ = 0;
+    std::vector<uint64_t> avoided_, penalised_;   // empty: none
+    std::unordered_map<uint32_t, uint8_t> penalties_;
+    const MapDataLinkClass* classes_ = nullptr;
+    bool avoidHighways_ = false;
+    uint8_t avoidFlags_ = 0;   // MAPDATA_LINK_*
 };
 
 enum class SearchStatus { kFound, kUnreachable, kCancelled };

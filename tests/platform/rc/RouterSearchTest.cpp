@@ -161,9 +161,9 @@ TEST(RouterSearch, LandmarkSearchCostsMatchAPlainSearch) {
             static const uint8_t kPenalties[] = {0, 10, 15, 30, 120};
             std::uniform_int_distribution<int> pickPenalty(0, 4), coin(0, 5);
             for (uint32_t l = 0; l < g->linkCount; ++l) {
-                mods[1].penalty[l] = kPenalties[pickPenalty(rng)];
-                mods[2].flags[l] = coin(rng) == 0 ? rc::kLinkAvoided : 0;
-                mods[2].penalty[l] = kPenalties[pickPenalty(rng)];
+                mods[1].SetPenalty(l, kPenalties[pickPenalty(rng)]);
+                if (coin(rng) == 0) mods[2].Avoid(l);
+                mods[2].SetPenalty(l, kPenalties[pickPenalty(rng)]);
             }
             mods[2].allowAvoided = seed % 2 == 0;
 
