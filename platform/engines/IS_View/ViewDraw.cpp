@@ -650,7 +650,6 @@ struct RenderCache::State {
     struct Band {
         LinkBits linkBits;
         std::vector<uint32_t> links[5];
-        size_t points[5] = {};   // of the links of each class
         std::vector<Piece> pieces[5];
         bool shaped[5] = {};     // the class's links are in pieces
         std::vector<double> shapes;
@@ -1298,20 +1297,12 @@ FrameResult Render(GFX_Surface* surface, const Scene& scene, RenderCache* cache)
         const double margin = RoadWidth(0, cam.metresPerPixel) / 2 + 3;
         MapDataRect reach{};
         if (!linksKept) {
-            for (int cls = 0; cls < 5; ++cls) bs.links[cls].clear(), bs.points[cls] = 0, bs.shaped[cls] = false;
+            for (int cls = 0; cls < 5; ++cls) bs.links[cls].clear(), bs.pieces[cls].clear(), bs.shaped[cls] = true;
             bs.used = 0;
-        }
-        if (!linksKept && grid && proj.RowsRect(-margin, top - margin, cam.width + margin, bottom + margin, &reach)) {
-            grid->ForEach(reach, &bs.linkBits, [&](uint32_t id, const LinkGrid::Info& l) {
-                if (l.roadClass > 4 || !(scene.roadBits & (1u << l.roadClass))) return;
-                bs.links[l.roadClass].push_back(id);
-                bs.points[l.roadClass] += l.shapeCount;
-            });
         }
         // A link's points on the screen into `out`; their count, 0 when a part lies behind the
         // camera (the link is not drawn).
-        auto project = [&](uint32_t id, double* out) -> uint32_t {
-            const LinkGrid::Info& l = grid->info(id);
+        auto project = [&](const LinkGrid::Info& l, double* out) -> uint32_t {
             const MapDataPoint* p = graph->shapePoints + l.shapeFirst;
             if (flat) {
                 ProjectFlat(proj, p, l.shapeCount, out);
@@ -1321,33 +1312,35 @@ FrameResult Render(GFX_Surface* surface, const Scene& scene, RenderCache* cache)
                 if (!proj.ToScreen(p[i].x, p[i].y, &out[2 * i], &out[2 * i + 1])) return 0;
             return l.shapeCount;
         };
-        // The class's links projected into the band's shapes, when they fit.
-        auto shape = [&](int cls) {
-            const size_t need = 2 * bs.points[cls];
-            if (bs.used + need > kBandShapes / sizeof(double)) return false;
-            if (bs.shapes.size() < bs.used + need) {
-                bs.shapes.reserve(std::min(kBandShapes / sizeof(double), std::max(2 * bs.shapes.capacity(), bs.used + need)));
-                bs.shapes.resize(bs.used + need);
-            }
-            std::vector<RenderCache::State::Piece>& pieces = bs.pieces[cls];
-            pieces.clear();
-            for (uint32_t id : bs.links[cls]) {
-                const uint32_t n = project(id, bs.shapes.data() + bs.used);
+        if (!linksKept && grid && proj.RowsRect(-margin, top - margin, cam.width + margin, bottom + margin, &reach)) {
+            constexpr size_t kRoom = kBandShapes / sizeof(double);
+            grid->ForEach(reach, &bs.linkBits, [&](uint32_t id, const LinkGrid::Info& l) {
+                if (l.roadClass > 4 || !(scene.roadBits & (1u << l.roadClass))) return;
+                bs.links[l.roadClass].push_back(id);
+                if (!bs.shaped[l.roadClass]) return;
+                const size_t need = 2 * (size_t)l.shapeCount;
+                if (bs.used + need > kRoom) {   // the class is drawn link by link
+                    bs.shaped[l.roadClass] = false;
+                    return;
+                }
+                if (bs.shapes.size() < bs.used + need) {
+                    bs.shapes.reserve(std::min(kRoom, std::max(2 * bs.shapes.capacity(), bs.used + need)));
+                    bs.shapes.resize(bs.used + need);
+                }
+                const uint32_t count = project(l, bs.shapes.data() + bs.used);
                 // (fields stored one by one: a whole record built on the stack first is read
                 // back before its two halves have landed there, which stalls)
-                RenderCache::State::Piece& piece = pieces.emplace_back();
-                piece.at = (uint32_t)(bs.used / 2), piece.count = n;
-                bs.used += 2 * (size_t)n;
-            }
-            return true;
-        };
+                RenderCache::State::Piece& piece = bs.pieces[l.roadClass].emplace_back();
+                piece.at = (uint32_t)(bs.used / 2), piece.count = count;
+                bs.used += 2 * (size_t)count;
+            });
+        }
 
         // Roads, minor classes first so that major ones lie on top; a class's casings under
         // all of its roads.
         uint32_t drawn = 0;
         for (int cls = 4; cls >= 0; --cls) {
             const double w = RoadWidth(cls, cam.metresPerPixel);
-            if (!linksKept) bs.shaped[cls] = shape(cls);
             if (bs.shaped[cls]) {
                 const double* pts = bs.shapes.data();
                 if (w >= 3)
@@ -1359,9 +1352,9 @@ FrameResult Render(GFX_Surface* surface, const Scene& scene, RenderCache* cache)
             }
             for (int pass = w >= 3 ? 0 : 1; pass < 2; ++pass)
                 for (uint32_t id : bs.links[cls]) {
-                    const size_t n = grid->info(id).shapeCount;
-                    if (bs.scratch.size() < 2 * n) bs.scratch.resize(2 * n);
-                    const uint32_t count = project(id, bs.scratch.data());
+                    const LinkGrid::Info& l = grid->info(id);
+                    if (bs.scratch.size() < 2 * (size_t)l.shapeCount) bs.scratch.resize(2 * (size_t)l.shapeCount);
+                    const uint32_t count = project(l, bs.scratch.data());
                     if (pass == 0) f.Polyline(bs.scratch.data(), count, w + 2, col.casing, nullptr);
                     else f.Polyline(bs.scratch.data(), count, w, col.road[cls], &drawn);
                 }
