@@ -28,8 +28,6 @@ const uint32_t kGuideRecordSize = 160;
         return 0;                 \
     } while (0)
 
-bool IsPlaceKind(uint32_t kind) { return kind == 0x3080 || kind == 0x3380 || kind == 0x3400 || kind == 0x3580; }
-
 bool PointCounts(const DEPointRec& p) { return p.kind != 0 && p.valid != 0 && p.passed == 0; }
 
 // The role of a slot: 0 start, 5 destination, the others waypoints.
@@ -40,6 +38,11 @@ void CopyName(char* dst, const char* src) { SF_LIB_CopyText(dst, src, SF_TEXT_SI
 }  // namespace
 
 UILib_Route& UILib_Route::Instance() { return UILib_Singleton<UILib_Route>::Get(); }
+
+uint32_t UILib_Route::PlaceKindFlag(uint16_t kind) {
+    const bool place = kind == 0x3080 || kind == 0x3380 || kind == 0x3400 || kind == 0x3580;
+    return place ? uint32_t(ROUTE_FLAG_PLACE_KIND) : 0;
+}
 
 UILib_Route::UILib_Route() {
     std::memset(Points, 0, sizeof Points);
@@ -695,7 +698,7 @@ int UILib_Route::LoadSavedRoute(int32_t i) {
         const uint32_t used = from.name[0] != 0 ? 1 : 0;
         p.slotIndex = static_cast<uint32_t>(k);
         p.kind = p.valid = used;
-        p.flags = RoleOfSlot(k) | (IsPlaceKind(from.value20) ? uint32_t(ROUTE_FLAG_PLACE_KIND) : 0);
+        p.flags = RoleOfSlot(k) | PlaceKindFlag(from.value20);
         p.x = from.values[0];
         p.y = from.values[1];
         p.roadX = from.values[2];

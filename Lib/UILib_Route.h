@@ -53,6 +53,9 @@ public:
     static UILib_Route& Instance();
     ~UILib_Route() override {}
 
+    // ROUTE_FLAG_PLACE_KIND for a point of one of the place kinds, else 0.
+    static uint32_t PlaceKindFlag(uint16_t kind);
+
     void SetTargetSlot(int32_t slot) { TargetSlot = slot; }
     int32_t GetTargetSlot() const { return TargetSlot; }
 

@@ -1,6 +1,12 @@
-// Resident memory of a process by mapping, read from its smaps.
+// Resident memory of a process from the kernel: the figures of its status, and by mapping
+// from its smaps.
 #pragma once
 
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -32,3 +38,18 @@ inline std::map<std::string, long> ResidentByMappingOf(const std::string& smaps)
     }
     return kb;
 }
+
+// A figure of a process's status in kB ("VmHWM" the peak resident size since its start,
+// "VmRSS" the resident size now); 0 when the process or the figure is not there.
+inline long StatusKb(pid_t pid, const char* key) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    const size_t n = std::strlen(key);
+    while (std::getline(in, line))
+        if (line.compare(0, n, key) == 0 && line.size() > n && line[n] == ':') return std::atol(line.c_str() + n + 1);
+    return 0;
+}
+
+// The peak resident size of this process since its start, in kB (not rusage's: that of a
+// spawned child also counts the parent's memory it ran in until its exec).
+inline long PeakKb() { return StatusKb(getpid(), "VmHWM"); }

@@ -14,14 +14,19 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs)
-            if (!r.error_occurred && r.run_type == Run::RT_Iteration) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+            if (!r.error_occurred && r.run_type == Run::RT_Iteration) times_[NameOf(r)] = r.GetAdjustedRealTime();
     }
-    // 0 when the benchmark did not run.
+    // By the benchmark's name and its arguments, without what the run was asked for (its
+    // iterations, its timing): "boot_to_main_map", "Redraw/refresh". 0 when it did not run.
     double Time(const std::string& name) const {
         auto it = times_.find(name);
         return it == times_.end() ? 0 : it->second;
     }
 
 private:
+    static std::string NameOf(const Run& r) {
+        const std::string& args = r.run_name.args;
+        return r.run_name.function_name + (args.empty() ? "" : "/" + args);
+    }
     std::map<std::string, double> times_;
 };

@@ -34,11 +34,19 @@ function(navi_test name label dir)
                        ENVIRONMENT NAVI_SOUND=null)
 endfunction()
 
-# navi_bench(NAME SOURCE LIBS ...)
+# navi_bench(NAME SOURCE LIBS ...): a benchmark program. With the tests it also runs once as a
+# test of the label "bench" (each timed path once, no time asserted), so that a benchmark that
+# no longer runs fails the tests: by its exit code, or by a benchmark that ended in an error
+# (which Google Benchmark reports without failing the program).
 function(navi_bench name src)
   add_executable(${name} ${src})
   target_compile_options(${name} PRIVATE ${NAVI_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${ARGN} benchmark::benchmark Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${ARGN} navi_bench_support benchmark::benchmark Threads::Threads)
+  if(NAVI_TESTS)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES LABELS bench TIMEOUT 240 FAIL_REGULAR_EXPRESSION "ERROR OCCURRED"
+                         ENVIRONMENT "NAVI_BENCH_ONCE=1;BENCHMARK_MIN_TIME=0;NAVI_SOUND=null")
+  endif()
 endfunction()
 
 # navi_subdirs(): add every immediate subfolder that has a CMakeLists.txt.

@@ -499,6 +499,8 @@ bool CellNavi::DisplayCourseOverview(const char* source, int32_t missingLine, in
     return true;
 }
 
+void CellNavi::SayCourseRefused(uint32_t textId) { ShowMessage(MSG_CHANNEL_NOTICE, textId, MSG_NO_TAG); }
+
 int CellNavi::OnRouteCalcFailed() {
     ShowMessage(MSG_CHANNEL_NOTICE, 106, MSG_NO_TAG);
     UILib_Route& route = UILib_Route::Instance();

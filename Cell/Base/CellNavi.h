@@ -50,6 +50,9 @@ public:
     // A course that could not be made, or a calculation that did not start, is told to the
     // driver as a failed calculation (and leaves guidance and calculation stopped); result 0.
     int OnRouteCalcNotStarted() { return OnRouteCalcFailed(); }
+    // A new course the driver asked for is not calculated: start and destination too close
+    // (text 28), or no calculation could be started (text 106). A notice on channel 0.
+    virtual void SayCourseRefused(uint32_t textId);
     // Jumps back to the main map; the notice shown just now (a hidden screen's messages are
     // closed) is shown again there. Result 0.
     int ReturnToMapWithNotice();

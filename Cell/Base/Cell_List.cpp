@@ -24,8 +24,8 @@ constexpr uint32_t kSearchDone = 0x3016D, kFilterDone = 0x3016F;
 constexpr uint32_t kPageUpKey = 0x811644, kPageDownKey = 0x811645;
 constexpr uint32_t kParkingResults = 0x38009;
 constexpr uint32_t kTextSearching = 17, kTextNoResult = 18, kTextMore = 232, kTextNoPhone = 275;
-constexpr uint32_t kTextDeleteItem = 284, kTextDeleteAll = 285, kTextTooClose = 28;
-constexpr int32_t kRouteCalcCell = 53, kListLayer = 301;
+constexpr uint32_t kTextDeleteItem = 284, kTextDeleteAll = 285;
+constexpr int32_t kListLayer = 301;
 constexpr int32_t kPopupLayer = 304;
 constexpr int32_t kRecentAreas = 4;
 // The one item kind that is shown at a fixed place.
@@ -317,30 +317,7 @@ int Cell_List::GuideToRecord(const PlaceRecord& r, const char* source, int line)
         UICheckFailed(source, line);
         return 0;
     }
-    UIPointRec point;
-    memset(&point, 0, sizeof point);
-    UILib_Common::StrCopy(point.name, r.name, sizeof point.name);
-    UILib_Common::StrCopy(point.name2, r.address, sizeof point.name2);
-    point.kind = r.kindCode;
-    point.x = point.roadX = r.x;
-    point.y = point.roadY = r.y;
-    const uint16_t k = r.kindCode;
-    point.flags = (k == 0x3080 || k == 0x3380 || k == 0x3400 || k == 0x3580) ? 0x42 : 2;
-    UILib_Route& route = UILib_Route::Instance();
-    // The course guided until now is kept: cancelling the new one on the calculation screen
-    // puts it back.
-    RouteCalc_KeepCourseForNewPoint();
-    const int committed = route.SetDestination(&point, 0);
-    if (committed == 0) {
-        RouteCalc_DropKeptCourse();   // nothing committed: the course stands as it was
-        ShowMessage(MSG_CHANNEL_NOTICE, kTextTooClose, MSG_NO_TAG);
-        return 0;
-    }
-    if (committed < 0 || route.MultiRouteCalculate() != 0) {
-        RouteCalc_DropKeptCourse();
-        return OnRouteCalcNotStarted();
-    }
-    PushCell(kRouteCalcCell);
+    RouteCalc_RouteToPlace(this, r.name, r.address, r.kindCode, r.x, r.y, r.x, r.y, 2);
     return 0;
 }
 

@@ -360,6 +360,14 @@ void Cell_ViewBase::PlaceZoomPanel() {
             width = std::max(width, childLeft[i] + form->GetChildAt(i)->GetRelWidth());
         }
         height = down + row.height;
+        if (const RssParam* gap = ZoomGap()) {
+            const int32_t gapAt = PlaceHalf(*gap, 0), gapWidth = PlaceHalf(*gap, 1);
+            for (size_t i = 0; i < n; ++i) {
+                if (childLeft[i] < gapAt) continue;
+                childLeft[i] += gapWidth;
+                width = std::max(width, childLeft[i] + form->GetChildAt(i)->GetRelWidth());
+            }
+        }
     }
     if (form->GetRelLeft() == left && form->GetRelTop() == top && form->GetRelWidth() == width &&
         form->GetRelHeight() == height)

@@ -149,7 +149,10 @@ protected:
     // Where the zoom panel goes: null, the skin's own row; else a parameter record giving
     // the panel's left and top, the width its buttons wrap at and the gap between its rows.
     virtual const RssParam* ZoomPlace() const { return nullptr; }
-    // Lays the shown or next zoom panel out by ZoomPlace.
+    // Where the placed row leaves room for the road ahead: null, nowhere; else a parameter
+    // record giving the left within the row from which the buttons move on, and by how much.
+    virtual const RssParam* ZoomGap() const { return nullptr; }
+    // Lays the shown or next zoom panel out by ZoomPlace and ZoomGap.
     void PlaceZoomPanel();
     int32_t VolumeForm() const { return VolumeControlFeature ? 47 : 48; }
     void RestartVolumeTimer();

@@ -1,5 +1,6 @@
 #include "Cell/Navi/Cell_3DNavi.h"
 
+#include "Cell/Navi/RouteCalc_Keep.h"
 #include "Cell/UICheck.h"
 #include "Cell/Navi/Demo3DData.h"
 #include "Cell/Navi/MenuForm.h"
@@ -79,7 +80,7 @@ int Cell_3DNavi::StartRoute(int32_t i) {
     FillPoint(&destination, r.destination, r.destX, r.destY, 2);
     UILib_Route& route = UILib_Route::Instance();
     route.StopGuide();
-    UILib_Status::Instance().CommitMode = 3;
+    RouteCalc_StartFrom(ROUTE_START_DEMO);
     route.ClearCourse();
     route.LoadRoutePoints(1, nullptr);
     route.FillRoutePoint(0, &start, 0);

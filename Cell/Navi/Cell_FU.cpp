@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Cell/Base/NaviWatch.h"
+#include "Cell/Navi/RouteCalc_Keep.h"
 #include "Cell/UICheck.h"
 #include "Cell/UIFW.h"
 #include "Form/Components/Button.h"
@@ -442,7 +443,6 @@ void Cell_FU::RouteToAddressBookPoint(bool home, bool fromStartMenu) {
     } else {
         book->GetQuickPoint0(&item);
     }
-    Status().CommitMode = 2;
     UIPointRec point;
     std::memset(&point, 0, sizeof point);
     UILib_Common::StrCopy(point.name, item.name.c_str(), 128);
@@ -451,19 +451,16 @@ void Cell_FU::RouteToAddressBookPoint(bool home, bool fromStartMenu) {
     point.y = item.y;
     point.roadX = item.x2 ? item.x2 : item.x;
     point.roadY = item.y2 ? item.y2 : item.y;
-    const uint16_t k = item.kindCode;
-    point.flags = (k == 0x3380 || k == 0x3400 || k == 0x3580 || k == 0x3080) ? 0x42 : 2;   // expressway places
+    point.flags = ROUTE_ROLE_DEST | static_cast<int32_t>(UILib_Route::PlaceKindFlag(item.kindCode));
     if (fromStartMenu) HideForm(FU_START_MENU_FORM, 0);
-    const int committed = Route().SetDestination(&point, 1);
-    if (committed == 0) {
-        ShowNotice(28);   // start and destination too close
-        return;
-    }
-    if (committed < 0 || Route().MultiRouteCalculate() != 0) {
-        OnRouteCalcNotStarted();
-        return;
-    }
-    PushCell(53);
+    // From where the car is; a Cancel gives back the route guided until now.
+    RouteCalc_RouteTo(this, point, ROUTE_START_VEHICLE);
+}
+
+// The map's one-line notice for the too-close course, as for its other notices.
+void Cell_FU::SayCourseRefused(uint32_t textId) {
+    if (textId == 28) return ShowNotice(28);
+    CellNavi::SayCourseRefused(textId);
 }
 
 void Cell_FU::ContinueLastRoute() {
@@ -547,7 +544,7 @@ void Cell_FU::StopGuidance() {
     Route().StopCalculate();
     Route().StopGuide();
     Route().ClearCourse();
-    Status().CommitMode = 1;
+    RouteCalc_StartFrom(ROUTE_START_KEPT);
     OnHighway = 0;
     Status().FuPanelFlag = 0;
     HideSideButtons();
@@ -566,6 +563,9 @@ int Cell_FU::OnTimer(uint32_t id) {
     switch (id) {
     case kPanelTimer:
         PanelTimer = 0;
+        // A paused drive keeps its panel: it is the only way on or out, and it says
+        // that the drive stands.
+        if (SimPanelOpen && SimPaused) return 0;
         RestoreNormalButtons();
         return 0;
     case kSpeedTimer:

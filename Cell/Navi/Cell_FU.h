@@ -44,6 +44,7 @@ public:
     int OnBack(uint32_t id, uint32_t param1, uint32_t param2) override;
     int OnMessageConfirm(uint32_t id, uint32_t param1, uint32_t param2) override;
     int OnMessageCancel(uint32_t id, uint32_t param1, uint32_t param2) override;
+    void SayCourseRefused(uint32_t textId) override;
     int OnStopHook() override;
     int32_t GetGpsStatusControlId() override { return FU_GPS_BUTTON; }
     int32_t GetClockControlId() override { return FU_CLOCK_BUTTON; }
@@ -141,6 +142,8 @@ private:
     int OnMapControlTimer(uint32_t id);
     VolumePanelPlace VolumePlace() const override;
     const RssParam* ZoomPlace() const override;
+    const RssParam* ZoomGap() const override;
+    bool ZoomAroundRoadAhead() const;
     void UpdateLayoutGuiding();
     UIComponent* ControlAt(int32_t form, uint32_t id);
     Button* ButtonAt(int32_t form, uint32_t id);

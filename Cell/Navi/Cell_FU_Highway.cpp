@@ -8,6 +8,7 @@
 
 #include "Cell/Navi/Cell_FU.h"
 #include "Cell/Navi/Cell_FU_Items.h"
+#include "Cell/Navi/RouteCalc_Keep.h"
 #include "Cell/UICheck.h"
 #include "Form/Components/Button.h"
 #include "Form/Components/Form.h"
@@ -476,7 +477,7 @@ void Cell_FU::StationAsWaypoint() {
         JumpCell(55, -1);
         return;
     }
-    status.CommitMode = Guiding() ? 2 : 1;
+    RouteCalc_StartFrom(ROUTE_START_UNDER_WAY);
     // The station goes in before the waypoints ahead; the destination stays the destination.
     const int result = Route().InsertFirstWaypoint(&point, 0);
     if (result < 0) {

@@ -62,11 +62,23 @@ int16_t Cell_FU::RemainingTopOf(int32_t record) const {
 }
 
 // The double map, the bird map and the map beside the junction view keep the vehicle in
-// the left half: the zoom row would cross the road ahead there, the skin gives a block
-// beside it.
+// a half of the screen: the zoom row would cross the road ahead there. The skin gives the
+// double map and the map beside the junction view a row under the manoeuvre panel with room
+// for the road ahead (a block beside the road would lie on the vehicle's own line, where
+// the route runs on after a turn), and the bird map, whose share driven lies left of the
+// road, a block right of it.
+bool Cell_FU::ZoomAroundRoadAhead() const {
+    return LayoutMode == 1 || (GuideViewMode && UILib_Route::Instance().IsGuiding());
+}
+
 const RssParam* Cell_FU::ZoomPlace() const {
-    const bool halfMap = LayoutMode == 1 || LayoutMode == 2 || (GuideViewMode && UILib_Route::Instance().IsGuiding());
-    return halfMap ? ResourceManager::GetInstance().ParamRecordAt(31) : nullptr;
+    const ResourceManager& skin = ResourceManager::GetInstance();
+    if (ZoomAroundRoadAhead()) return skin.ParamRecordAt(32);
+    return LayoutMode == 2 ? skin.ParamRecordAt(31) : nullptr;
+}
+
+const RssParam* Cell_FU::ZoomGap() const {
+    return ZoomAroundRoadAhead() ? ResourceManager::GetInstance().ParamRecordAt(33) : nullptr;
 }
 
 void Cell_FU::PlaceStyleButtons() {

@@ -101,8 +101,14 @@ int Cell_FU::OnSimEvent(uint32_t id, uint32_t control) {
         } else if (state == kSimHeld) {
             if (Route().ContinueDrivingSimulator() != 0) return UICheckFailed(kSource, 2184), 0;
             SimPaused = 0;
+            // The panel kept while the drive stood goes as after its opening.
+            if (SimPanelOpen) {
+                if (PanelTimer) KillTimer(PanelTimer);
+                PanelTimer = SetTimer(kPanelTimer, 15000, 1, 2);
+            }
         }
         RefreshSimPanel();
+        UpdateSpeed();
         return 0;
     }
     case kSimFaster:
@@ -120,6 +126,7 @@ int Cell_FU::OnSimEvent(uint32_t id, uint32_t control) {
         CloseZoomPanel();
         CloseAssistZoomPanel();
         CloseSimPanel();
+        ShowRoadBlock();   // the panel lay over it
         ShowLanes();
         UpdateCameraAndSign();
         return 0;

@@ -91,7 +91,8 @@ void Cell_FU::UpdateSpeed() {
         }
         return;
     }
-    const int32_t kmh = Simulating ? SimSpeedLevel * 30 : UILib_Common::Instance().CurrentSpeedKmh();
+    // A paused drive stands: its level is the speed it goes on at, not the vehicle's.
+    const int32_t kmh = Simulating ? (SimPaused ? 0 : SimSpeedLevel * 30) : UILib_Common::Instance().CurrentSpeedKmh();
     const bool fast = kmh >= 120;
     MultiTextButton* remaining = nullptr;
     if (UIComponent* c = ControlAt(FU_FORM, kRemaining)) remaining = c->AsMultiTextButton();

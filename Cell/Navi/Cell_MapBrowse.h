@@ -49,6 +49,7 @@ public:
     int OnBack(uint32_t id, uint32_t param1, uint32_t param2) override;
     int OnMessageConfirm(uint32_t id, uint32_t param1, uint32_t param2) override;
     int OnMessageCancel(uint32_t id, uint32_t param1, uint32_t param2) override;
+    void SayCourseRefused(uint32_t textId) override;
     int32_t GetGpsStatusControlId() override { return 0xF000006; }
     int32_t GetClockControlId() override { return 0xF00000C; }
     void SetTexts() override;
@@ -164,8 +165,8 @@ private:
 private:
     void MakeRecord(UIPointRec* record, const char* fallback, int32_t flags, bool expressBit) const;
     bool PickedForRoutePlan(const UIPointRec& record, int32_t slot, int32_t forced);
-    int CalculateAfter(int committed);
-    void SetCommitMode();
+    // The browse point as a waypoint, calculated.
+    int AddWaypoint(const UIPointRec& record, int32_t forced);
     void AnswerTimers();
     void RestartTimers();
     void StartAutoReturn();

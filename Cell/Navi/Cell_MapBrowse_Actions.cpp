@@ -20,14 +20,12 @@ const char kWaypoint[] = "\xCD\xBE\xBE\xB6\xB5\xD8";                // "途径�
 const char kMyPlace[] = "\xCE\xD2\xB5\xC4\xCE\xBB\xD6\xC3";         // "我的位置"
 const char kWaypointOnExpressway[] =                                // "是否将途径点设置在高速上"
     "\xCA\xC7\xB7\xF1\xBD\xAB\xCD\xBE\xBE\xB6\xB5\xE3\xC9\xE8\xD6\xC3\xD4\xDA\xB8\xDF\xCB\xD9\xC9\xCF";
-constexpr int32_t kTooClose = 28, kCalcFailed = 106, kExpresswayQuestion = 37, kRestartQuestion = 38, kYes = 43, kNo = 44;
+constexpr int32_t kExpresswayQuestion = 37, kRestartQuestion = 38, kYes = 43, kNo = 44;
 constexpr uint16_t kExpresswayRoadClass = 4;
 constexpr int32_t kNoFix = 49;
 
 UILib_Route& Route() { return UILib_Route::Instance(); }
 UILib_Status& Status() { return UILib_Status::Instance(); }
-
-bool ExpresswayKind(uint16_t kind) { return kind == 0x3380 || kind == 0x3400 || kind == 0x3580 || kind == 0x3080; }
 
 }  // namespace
 
@@ -56,7 +54,7 @@ void Cell_MapBrowse::MakeRecord(UIPointRec* record, const char* fallback, int32_
     record->y = PointA.latitude;
     record->roadX = PointB.longitude;
     record->roadY = PointB.latitude;
-    record->flags = flags | (expressBit && ExpresswayKind(PointKind) ? 0x40 : 0);
+    record->flags = flags | static_cast<int32_t>(expressBit ? UILib_Route::PlaceKindFlag(PointKind) : 0);
 }
 
 bool Cell_MapBrowse::PickedForRoutePlan(const UIPointRec& record, int32_t slot, int32_t forced) {
@@ -66,22 +64,14 @@ bool Cell_MapBrowse::PickedForRoutePlan(const UIPointRec& record, int32_t slot, 
     return true;
 }
 
-void Cell_MapBrowse::SetCommitMode() { RouteCalc_KeepCourseForNewPoint(); }
-
-int Cell_MapBrowse::CalculateAfter(int committed) {
-    if (committed == 0) {
-        // Too close: nothing was committed, the course stands as it was.
-        RouteCalc_DropKeptCourse();
-        RefreshFunctionBar();
-        ShowMessage(MSG_CHANNEL_NOTICE, kTooClose, MSG_NO_TAG);
-        return 0;
-    }
-    if (committed > 0 && Route().MultiRouteCalculate() == 0) return PushCell(53), 0;
-    // No course could be made, or its calculation does not start: the course before is put
-    // back, and the driver is told.
-    RouteCalc_PutKeptCourseBack();
+// The function bar shows the course that stands again.
+void Cell_MapBrowse::SayCourseRefused(uint32_t textId) {
     RefreshFunctionBar();
-    ShowMessage(MSG_CHANNEL_NOTICE, kCalcFailed, MSG_NO_TAG);
+    CellNavi::SayCourseRefused(textId);
+}
+
+int Cell_MapBrowse::AddWaypoint(const UIPointRec& record, int32_t forced) {
+    RouteCalc_Calculate(this, ROUTE_START_UNDER_WAY, [&] { return Route().InsertWaypoint(&record, forced); });
     return 0;
 }
 
@@ -90,8 +80,8 @@ int Cell_MapBrowse::OnSetDestination() {
     UIPointRec record;
     MakeRecord(&record, kDestination, 2, true);
     if (PickedForRoutePlan(record, 5, 0)) return 0;
-    SetCommitMode();
-    return CalculateAfter(Route().SetDestination(&record, 0));
+    RouteCalc_RouteTo(this, record);
+    return 0;
 }
 
 int Cell_MapBrowse::OnSetWaypoint() {
@@ -107,8 +97,7 @@ int Cell_MapBrowse::OnSetWaypoint() {
     UIPointRec record;
     MakeRecord(&record, kWaypoint, 1, true);
     if (PickedForRoutePlan(record, Route().GetTargetSlot(), 0)) return 0;
-    SetCommitMode();
-    return CalculateAfter(Route().InsertWaypoint(&record, 0));
+    return AddWaypoint(record, 0);
 }
 
 int Cell_MapBrowse::OnSetStart() {
@@ -152,16 +141,16 @@ int Cell_MapBrowse::OnMessageConfirm(uint32_t, uint32_t, uint32_t) {
     if (tag == MB_TAG_START_WHILE_GUIDING) {
         // The destinations stay; the course is calculated again from the new start.
         MakeRecord(&record, kMyPlace, 0, false);
-        RouteCalc_KeepCourse();
-        Status().CommitMode = 1;
-        Route().LoadRoutePoints(1, nullptr);
-        Route().FillRoutePoint(0, &record, 0);
-        return CalculateAfter(Route().CommitUnlessTooShort(1, 1));
+        RouteCalc_Calculate(this, ROUTE_START_KEPT, [&] {
+            Route().LoadRoutePoints(1, nullptr);
+            Route().FillRoutePoint(0, &record, 0);
+            return Route().CommitUnlessTooShort(1, 1);
+        });
+        return 0;
     }
     MakeRecord(&record, kWaypoint, 0x41, false);
     if (PickedForRoutePlan(record, Route().GetTargetSlot(), 1)) return 0;
-    SetCommitMode();
-    return CalculateAfter(Route().InsertWaypoint(&record, 1));
+    return AddWaypoint(record, 1);
 }
 
 int Cell_MapBrowse::OnMessageCancel(uint32_t, uint32_t, uint32_t) {
@@ -181,6 +170,5 @@ int Cell_MapBrowse::OnMessageCancel(uint32_t, uint32_t, uint32_t) {
     }
     MakeRecord(&record, kWaypoint, 1, true);
     if (PickedForRoutePlan(record, Route().GetTargetSlot(), 0)) return 0;
-    SetCommitMode();
-    return CalculateAfter(Route().InsertWaypoint(&record, 0));
+    return AddWaypoint(record, 0);
 }

@@ -1,5 +1,6 @@
 #include "Cell/Navi/Cell_QuickMenu.h"
 
+#include "Cell/Navi/RouteCalc_Keep.h"
 #include "Cell/UICheck.h"
 #include "Form/Components/Button.h"
 #include "Lib/UILib_CateMenu.h"
@@ -162,30 +163,21 @@ int Cell_QuickMenu::OpenOwnCameras() {
 
 int Cell_QuickMenu::OpenBlocked() { return PushCell(45), 0; }
 
+// From where the car is back to where the guidance began; a Cancel gives back the route
+// guided until now.
 int Cell_QuickMenu::RouteBack() {
-    UILib_Status& status = UILib_Status::Instance();
-    UILib_Route& route = UILib_Route::Instance();
-    status.CommitMode = 2;
     UIPointRec point = {};
-    if (route.ReadUserData448Point(&point) != 1) {
+    if (UILib_Route::Instance().ReadUserData448Point(&point) != 1) {
         UICheckFailed(kSource, 327);
         return 0;
     }
-    const int committed = route.SetDestination(&point, 1);
-    if (committed == 0) {
-        // Too close to the stored point to plan a route.
-        status.CommitMode = 1;
-        ShowMessage(MSG_CHANNEL_NOTICE, 28, MSG_NO_TAG);
-        return 0;
-    }
-    if (committed < 0 || route.MultiRouteCalculate() != 0) return OnRouteCalcNotStarted();
-    PushCell(53);
+    RouteCalc_RouteTo(this, point, ROUTE_START_VEHICLE);
     return 0;
 }
 
 int Cell_QuickMenu::Detour() {
     UILib_Route& route = UILib_Route::Instance();
-    UILib_Status::Instance().CommitMode = 2;
+    RouteCalc_StartFrom(ROUTE_START_VEHICLE);
     route.SetTravelSetting45(2000);
     if (route.CircuityCalculate() != 0) return OnRouteCalcNotStarted();
     NoteOwnCalc();

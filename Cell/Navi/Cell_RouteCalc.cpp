@@ -136,9 +136,8 @@ int Cell_RouteCalc::OnDestroy(int32_t) {
         Route().SelectCourseID(ServiceCondition(Selected), 1);
         Route().StopGuidance(0);
     }
-    RouteCalc_DropKeptCourse();
+    RouteCalc_End();
     DetachForm(RC_FORM);
-    Status().CommitMode = 0;
     Status().RouteCalcEntry = 0;
     return 0;
 }
@@ -522,9 +521,9 @@ int Cell_RouteCalc::CancelToMap() {
         UILib_Common::Instance().CloseRouteSnapFile();
     }
     DisplayCourse(1, false);
-    // A new destination given up while another route was guided: that route is guided on (the
-    // main map takes its calculation's result as the navigation base does).
-    if (RouteCalc_KeptCourseGuided()) RouteCalc_PutKeptCourseBack();
+    // A route guided before is guided on (the main map takes its calculation's result as the
+    // navigation base does); else no route is left on the map.
+    RouteCalc_CancelNewCourse();
     return JumpCell(2, -1);
 }
 

@@ -1,5 +1,6 @@
 #include "Cell/Navi/Cell_RouteMenu.h"
 
+#include "Cell/Navi/RouteCalc_Keep.h"
 #include "Cell/UICheck.h"
 #include "Form/Components/Button.h"
 #include "Form/Components/Form.h"
@@ -244,7 +245,7 @@ int Cell_RouteMenu::OnRouteTypeChosen(int32_t condition) {
     UILib_Route& route = UILib_Route::Instance();
     const bool guiding = route.IsGuiding();
     status.SetCalcCondition(condition);
-    status.CommitMode = guiding ? 2 : 1;
+    RouteCalc_StartFrom(ROUTE_START_UNDER_WAY);
     route.LoadRoutePoints(1, nullptr);
     if (!route.IsCachedPointUsed(5)) {
         route.CancelEdit();
@@ -273,7 +274,7 @@ int Cell_RouteMenu::OnRouteTypeChosen(int32_t condition) {
 
 int Cell_RouteMenu::SkipNextPoint() {
     UILib_Route& route = UILib_Route::Instance();
-    UILib_Status::Instance().CommitMode = 2;
+    RouteCalc_StartFrom(ROUTE_START_VEHICLE);
     route.LoadRoutePoints(1, nullptr);
     int32_t slot = 1;
     while (slot <= 4 && !route.IsRoutePointSet(slot)) ++slot;

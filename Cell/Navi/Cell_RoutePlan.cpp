@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Cell/Navi/RouteCalc_Keep.h"
 #include "Cell/UICheck.h"
 #include "Form/Components/Button.h"
 #include "Form/Components/Form.h"
@@ -121,7 +122,7 @@ int Cell_RoutePlan::OnDestroy(int32_t) {
     UILib_Status& status = UILib_Status::Instance();
     status.EditMode = 0;
     status.PickForRoutePlan = 0;
-    status.CommitMode = 0;
+    RouteCalc_StartFrom(ROUTE_START_NONE);
     status.RoutePlanState = 0;
     DetachForm(FORM);
     return 0;
@@ -294,7 +295,7 @@ void Cell_RoutePlan::PrepareRouteType(bool conditionsFirst) {
 
 int Cell_RoutePlan::CalculateAlternatives() {
     UILib_Route& route = UILib_Route::Instance();
-    UILib_Status::Instance().CommitMode = MODE_ALTERNATIVES;
+    RouteCalc_StartFrom(ROUTE_START_KEPT);
     CalcMode = MODE_ALTERNATIVES;
     PrepareRouteType(true);
     if (route.CheckCourseTooShort()) return ShowMessage(MSG_CHANNEL_NOTICE, 28, MSG_NO_TAG), 0;
@@ -310,7 +311,8 @@ int Cell_RoutePlan::CalculateAlternatives() {
 
 int Cell_RoutePlan::CalculateAndGuide(int32_t mode) {
     UILib_Route& route = UILib_Route::Instance();
-    UILib_Status::Instance().CommitMode = mode;
+    // The calculation's mode is the commit's start: guidance from the vehicle, else the plan's own.
+    RouteCalc_StartFrom(static_cast<RouteStart>(mode));
     CalcMode = mode;
     PrepareRouteType(false);
     if (mode == MODE_GUIDE) {

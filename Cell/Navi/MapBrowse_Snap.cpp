@@ -8,6 +8,7 @@
 
 #include "Cell/Base/CellFW.h"
 #include "Cell/Base/Cell_ViewBase.h"
+#include "Cell/Navi/RouteCalc_Keep.h"
 #include "Lib/GpsLog.h"
 #include "Lib/UILib_Common.h"
 #include "Lib/UILib_Route.h"
@@ -54,7 +55,6 @@ int32_t FieldValue(const char* text) {
 
 bool IsCodeChar(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
-bool IsExpresswayKind(uint16_t kind) { return kind == 0x3380 || kind == 0x3400 || kind == 0x3580 || kind == 0x3080; }
 
 void CopyText(char* to, size_t size, const char* from) { std::snprintf(to, size, "%s", from ? from : ""); }
 
@@ -257,7 +257,6 @@ int EndRouteSnaps(Cell_ViewBase* screen, uint32_t text) {
 
 int MapBrowse_RunRouteSnapLine(Cell_ViewBase& screen) {
     UILib_Common& common = UILib_Common::Instance();
-    UILib_Status& status = UILib_Status::Instance();
     FILE* list = common.GetSnapshotFile();
     if (!list) return 0;
     char line[ROUTE_SNAP_LINE_SIZE] = {};
@@ -286,8 +285,8 @@ int MapBrowse_RunRouteSnapLine(Cell_ViewBase& screen) {
     dest.y = item.y;
     dest.roadX = item.x2;
     dest.roadY = item.y2;
-    dest.flags = ROUTE_ROLE_DEST | (IsExpresswayKind(item.kindCode) ? ROUTE_FLAG_PLACE_KIND : 0);
-    status.CommitMode = route.IsGuiding() ? 2 : 1;
+    dest.flags = ROUTE_ROLE_DEST | static_cast<int32_t>(UILib_Route::PlaceKindFlag(item.kindCode));
+    RouteCalc_StartFrom(ROUTE_START_UNDER_WAY);
     common.SetRouteSnapDest(parsed.dest);
     if (route.SetDestination(&dest, 0) == 0) return EndRouteSnaps(&screen, kTextTooShort);
     if (route.MultiRouteCalculate() != 0) return EndRouteSnaps(&screen, 0);

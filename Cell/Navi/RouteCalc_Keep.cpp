@@ -2,10 +2,15 @@
 
 #include <cstring>
 
+#include "Cell/Base/CellNavi.h"
+#include "Lib/UILib_Common.h"
 #include "Lib/UILib_Route.h"
 #include "Lib/UILib_Status.h"
 
 namespace {
+
+constexpr uint32_t kTextTooClose = 28, kTextCalcFailed = 106;
+constexpr int32_t kRouteCalcCell = 53;
 
 struct KeptCourse {
     bool kept;
@@ -17,6 +22,51 @@ KeptCourse g_kept = {};
 
 }  // namespace
 
+void RouteCalc_StartFrom(RouteStart start) {
+    if (start == ROUTE_START_UNDER_WAY)
+        start = UILib_Route::Instance().IsGuiding() ? ROUTE_START_VEHICLE : ROUTE_START_KEPT;
+    UILib_Status::Instance().CommitMode = start;
+}
+
+int RouteCalc_Calculate(CellNavi* screen, RouteStart start, const std::function<int()>& commit) {
+    // Decided before the commit, which stops the guidance the start depends on.
+    RouteCalc_KeepCourse();
+    RouteCalc_StartFrom(start);
+    const int committed = commit();
+    if (committed == 0) {
+        // Nothing was committed: the course stands as it was.
+        RouteCalc_DropKeptCourse();
+        screen->SayCourseRefused(kTextTooClose);
+        return -1;
+    }
+    if (committed < 0 || UILib_Route::Instance().MultiRouteCalculate() != 0) {
+        RouteCalc_PutKeptCourseBack();
+        screen->SayCourseRefused(kTextCalcFailed);
+        return -1;
+    }
+    screen->PushCell(kRouteCalcCell);
+    return 0;
+}
+
+int RouteCalc_RouteTo(CellNavi* screen, const UIPointRec& point, RouteStart start) {
+    return RouteCalc_Calculate(screen, start, [&point] { return UILib_Route::Instance().SetDestination(&point, 0); });
+}
+
+int RouteCalc_RouteToPlace(CellNavi* screen, const char* name, const char* address, uint16_t kind, int32_t x,
+                           int32_t y, int32_t roadX, int32_t roadY, int32_t flags) {
+    UIPointRec point;
+    std::memset(&point, 0, sizeof point);
+    UILib_Common::StrCopy(point.name, name ? name : "", sizeof point.name);
+    UILib_Common::StrCopy(point.name2, address ? address : "", sizeof point.name2);
+    point.kind = kind;
+    point.x = x;
+    point.y = y;
+    point.roadX = roadX;
+    point.roadY = roadY;
+    point.flags = flags | static_cast<int32_t>(UILib_Route::PlaceKindFlag(kind));
+    return RouteCalc_RouteTo(screen, point);
+}
+
 void RouteCalc_KeepCourse() {
     UILib_Route& route = UILib_Route::Instance();
     std::memset(&g_kept, 0, sizeof g_kept);
@@ -27,11 +77,6 @@ void RouteCalc_KeepCourse() {
     }
     g_kept.guided = destination && route.IsGuiding();
     g_kept.kept = true;
-}
-
-void RouteCalc_KeepCourseForNewPoint() {
-    RouteCalc_KeepCourse();
-    UILib_Status::Instance().CommitMode = UILib_Route::Instance().IsGuiding() ? 2 : 1;
 }
 
 bool RouteCalc_HasKeptCourse() { return g_kept.kept; }
@@ -46,12 +91,26 @@ bool RouteCalc_PutKeptCourseBack() {
     UILib_Route& route = UILib_Route::Instance();
     UILib_Status& status = UILib_Status::Instance();
     route.StopCalculate();
-    // The kept start stands as it was: the commit must not take the vehicle's place for it.
+    // A guided course goes on from where the car is now, not from where the trip began; a
+    // planned one, or one whose car has no fix or is on no road, keeps its own start.
+    CurrentRoadInfo road{};
+    const bool onRoad = route.GetCurrentRoadInfo(&road) == 0 && road.quality != 0 &&
+                        (road.matchState == 1 || road.matchState == 2);
     const int32_t mode = status.CommitMode;
-    status.CommitMode = 1;
+    status.CommitMode = g_kept.guided && onRoad ? ROUTE_START_VEHICLE : ROUTE_START_KEPT;
     route.LoadRoutePoints(1, g_kept.points);
     route.CommitRoutePoints(0, 0, 0);
     status.CommitMode = mode;
     if (g_kept.guided) route.RegularCalculate();
     return true;
+}
+
+void RouteCalc_CancelNewCourse() {
+    // With nothing guided the course planned stays, for the next point to be added to it.
+    if (RouteCalc_KeptCourseGuided()) RouteCalc_PutKeptCourseBack();
+}
+
+void RouteCalc_End() {
+    RouteCalc_DropKeptCourse();
+    UILib_Status::Instance().CommitMode = ROUTE_START_NONE;
 }

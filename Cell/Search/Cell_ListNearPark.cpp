@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "Cell/Navi/RouteRoads.h"
-#include "Cell/Search/SearchDest.h"
+#include "Cell/Navi/RouteCalc_Keep.h"
 #include "Cell/UICheck.h"
 #include "Form/Components/Form.h"
 #include "Form/Components/ImageBox.h"
@@ -170,7 +170,8 @@ int Cell_ListNearPark::SetAsDestination() {
         UICheckFailed(kSource, 178);
         return 0;
     }
-    SearchDest_RouteTo(this, Selected.name, Selected.address, Selected.kindCode, Selected.x, Selected.y, kParkFlags);
+    RouteCalc_RouteToPlace(this, Selected.name, Selected.address, Selected.kindCode, Selected.x, Selected.y, Selected.x,
+                           Selected.y, kParkFlags);
     return 0;
 }
 

@@ -18,11 +18,8 @@ namespace {
 
 const char kSource[] = "..\\Cell\\Cell_ListSrchByCate";
 constexpr uint32_t kClick = 0x4a801;
-constexpr int32_t kLibrary = 6, kIndexImage = 388, kTextSearching = 17, kTextTooClose = 28, kTextGuide = 280;
-constexpr int32_t kRouteCalc = 53, kCategoryChoice = 9;
-
-// Places that take the expressway flag with their destination point.
-bool ExpresswayKind(uint16_t kind) { return kind == 0x3080 || kind == 0x3380 || kind == 0x3400 || kind == 0x3580; }
+constexpr int32_t kLibrary = 6, kIndexImage = 388, kTextSearching = 17, kTextGuide = 280;
+constexpr int32_t kCategoryChoice = 9;
 
 MultiTextButton* Row(Cell* screen, int32_t i) {
     UIComponent* c = cate::Control(screen, Cell_ListSrchByCate::FORM, Cell_ListSrchByCate::ROW_0 + static_cast<uint32_t>(i));
@@ -169,28 +166,7 @@ void Cell_ListSrchByCate::RouteToPlace(int32_t row) {
     if (Library) Library->GetPageItems(records, ROWS, &count);
     const PlaceRecord& r = records[row];
     if (row >= count || r.x < 1 || r.y < 1) return UICheckFailed(kSource, 240);
-    UIPointRec point;
-    std::memset(&point, 0, sizeof point);
-    UILib_Common::StrCopy(point.name, r.name, 128);
-    UILib_Common::StrCopy(point.name2, r.address, 128);
-    point.kind = r.kindCode;
-    point.x = point.roadX = r.x;
-    point.y = point.roadY = r.y;
-    point.flags = ExpresswayKind(r.kindCode) ? 0x42 : 2;
-    UILib_Route& route = UILib_Route::Instance();
-    RouteCalc_KeepCourseForNewPoint();   // put back when the new one is cancelled
-    const int committed = route.SetDestination(&point, 0);
-    if (committed == 0) {
-        RouteCalc_DropKeptCourse();
-        ShowMessage(MSG_CHANNEL_NOTICE, kTextTooClose, MSG_NO_TAG);
-        return;
-    }
-    if (committed < 0 || route.MultiRouteCalculate() != 0) {
-        RouteCalc_DropKeptCourse();
-        OnRouteCalcNotStarted();
-        return;
-    }
-    PushCell(kRouteCalc);
+    RouteCalc_RouteToPlace(this, r.name, r.address, r.kindCode, r.x, r.y, r.x, r.y, 2);
 }
 
 int Cell_ListSrchByCate::OnEvent(uint32_t id, uint32_t p1, uint32_t p2) {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Cell/Search/SearchDest.h"
+#include "Cell/Navi/RouteCalc_Keep.h"
 #include "Cell/Tools/ToolControls.h"
 #include "Cell/UICheck.h"
 #include "Cell/UIFW.h"
@@ -155,8 +155,8 @@ bool Cell_DetailUpgrade::HasPosition() {
 }
 
 int Cell_DetailUpgrade::RouteTo() {
-    SearchDest_RouteTo(this, Item.name.c_str(), Item.address.c_str(), Item.kindCode, Item.x, Item.y,
-                       Item.x2 ? Item.x2 : Item.x, Item.y2 ? Item.y2 : Item.y, 2);
+    RouteCalc_RouteToPlace(this, Item.name.c_str(), Item.address.c_str(), Item.kindCode, Item.x, Item.y,
+                           Item.x2 ? Item.x2 : Item.x, Item.y2 ? Item.y2 : Item.y, 2);
     return 0;
 }
 

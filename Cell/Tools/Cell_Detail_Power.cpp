@@ -5,7 +5,7 @@
 
 #include "Cell/Base/SharingCode.h"
 #include "Cell/Navi/RouteRoads.h"
-#include "Cell/Search/SearchDest.h"
+#include "Cell/Navi/RouteCalc_Keep.h"
 #include "Cell/UICheck.h"
 #include "Form/Components/BirdViewPanel.h"
 #include "Form/Components/Form.h"
@@ -200,7 +200,7 @@ int Cell_Detail_Power::SetAsDestination() {
         return 0;
     }
     const PowerDetailRecord r = RecordOf(Station);
-    SearchDest_RouteTo(this, r.name, r.address, Station.kindCode, Station.x, Station.y, 2);
+    RouteCalc_RouteToPlace(this, r.name, r.address, Station.kindCode, Station.x, Station.y, Station.x, Station.y, 2);
     return 0;
 }
 

@@ -1,6 +1,5 @@
 #include "Cell/Tools/Cell_ListEdit.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "Cell/Navi/RouteCalc_Keep.h"
@@ -10,7 +9,6 @@
 #include "Form/Components/Form.h"
 #include "Form/Components/MultiTextButton.h"
 #include "Lib/UILib_Common.h"
-#include "Lib/UILib_Route.h"
 #include "Lib/UILib_SearchMgr.h"
 #include "Lib/UILib_Status.h"
 #include "Lib/UILib_UserDataList.h"
@@ -22,7 +20,6 @@ namespace {
 constexpr const char* kSource = "..\\Cell\\Cell_ListEdit.cpp";
 constexpr uint32_t kClick = 0x4a801;
 constexpr int32_t kTextReturn = 47, kTextGoToMap = 48, kTextGuide = 280, kTextEdit = 278, kTextClearAll = 277;
-constexpr int32_t kTextTooShort = 28;
 constexpr int32_t kLayer = 301;
 
 bool InRow(uint32_t id, uint32_t first) { return first != 0 && id >= first && id < first + Cell_ListEdit::ROWS; }
@@ -109,28 +106,7 @@ int Cell_ListEdit::RouteToPlace(Cell_List* screen, const PlaceRecord& place, con
         UICheckFailed(source, line);
         return 0;
     }
-    UIPointRec point;
-    std::memset(&point, 0, sizeof point);
-    std::snprintf(point.name, sizeof point.name, "%.*s", static_cast<int>(sizeof point.name - 1), place.name);
-    std::snprintf(point.name2, sizeof point.name2, "%.*s", static_cast<int>(sizeof point.name2 - 1), place.address);
-    point.kind = place.kindCode;
-    point.x = point.roadX = place.x;
-    point.y = point.roadY = place.y;
-    const uint16_t k = place.kindCode;
-    point.flags = 2 | (k == 0x3080 || k == 0x3380 || k == 0x3400 || k == 0x3580 ? 0x40 : 0);
-    UILib_Route& route = UILib_Route::Instance();
-    RouteCalc_KeepCourseForNewPoint();   // put back when the new one is cancelled
-    const int committed = route.SetDestination(&point, 0);
-    if (committed == 0) {
-        RouteCalc_DropKeptCourse();
-        screen->ShowMessage(MSG_CHANNEL_NOTICE, kTextTooShort, MSG_NO_TAG);
-        return 0;
-    }
-    if (committed < 0 || route.MultiRouteCalculate() != 0) {
-        RouteCalc_DropKeptCourse();
-        return screen->OnRouteCalcNotStarted();
-    }
-    screen->PushCell(53);
+    RouteCalc_RouteToPlace(screen, place.name, place.address, place.kindCode, place.x, place.y, place.x, place.y, 2);
     return 0;
 }
 

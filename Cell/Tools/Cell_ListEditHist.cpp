@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Cell/Navi/RouteCalc_Keep.h"
 #include "Cell/UICheck.h"
 #include "Form/Components/Button.h"
 #include "Form/Components/MultiTextButton.h"
@@ -49,7 +50,6 @@ void CopyName(char* to, size_t size, const char* from) { std::snprintf(to, size,
 // A point of the route history is there when both words of its display position are set.
 bool PointPresent(const HistoryEntry& p) { return p.values[2] != 0 && p.values[3] != 0; }
 
-bool PlaceKind(uint16_t k) { return k == 0x3380 || k == 0x3400 || k == 0x3580 || k == 0x3080; }
 
 }  // namespace
 
@@ -399,7 +399,7 @@ int Cell_ListEditHist::Recalculate(int32_t row) {
     RouteHistEntry route;
     std::memset(&route, 0, sizeof route);
     RouteHist->GetPageItem(&route, row);
-    Status().CommitMode = 2;   // the start is the vehicle's position at the commit
+    RouteCalc_StartFrom(ROUTE_START_VEHICLE);
     UILib_Route& r = Route();
     r.LoadRoutePoints(0, nullptr);
     for (int32_t i = 1; i < ROUTE_SLOT_COUNT; ++i) {
@@ -417,7 +417,7 @@ int Cell_ListEditHist::Recalculate(int32_t row) {
         point.y = from.values[1];
         point.roadX = from.values[2];
         point.roadY = from.values[3];
-        point.flags = (i == ROUTE_DEST_SLOT ? 2 : 1) | (PlaceKind(from.value20) ? 0x40 : 0);
+        point.flags = (i == ROUTE_DEST_SLOT ? 2 : 1) | static_cast<int32_t>(UILib_Route::PlaceKindFlag(from.value20));
         r.FillRoutePoint(i, &point, 0);
     }
     // Too short a route is refused before it is committed: it goes into no history.

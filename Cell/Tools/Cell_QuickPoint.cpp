@@ -7,7 +7,6 @@
 #include "Lib/UILib_AddrBook.h"
 #include "Lib/UILib_Common.h"
 #include "Lib/UILib_KeyBoard.h"
-#include "Lib/UILib_Route.h"
 #include "Lib/UILib_SearchMgr.h"
 #include "Lib/UILib_Status.h"
 #include "Lib/UILib_View.h"
@@ -20,7 +19,7 @@ constexpr const char* kSource = "..\\Cell\\Cell_QuickPoint";
 constexpr uint32_t kClick = 0x4a801;
 constexpr uint32_t kGoToMap = 0x55000001, kReturn = 0x55000002, kHeading = 0x55000021;
 constexpr uint32_t kRoute = 0x55000003, kDelete = 0x55000009, kEdit = 0x5500000f, kRow = 0x5500001b;
-constexpr int32_t kAddrBookLibrary = 4, kNameLibrary = 8, kRouteCalcCell = 53, kMapBrowseCell = 3;
+constexpr int32_t kAddrBookLibrary = 4, kNameLibrary = 8, kMapBrowseCell = 3;
 constexpr int32_t kQuickBrowseMode = 11;
 
 UILib_AddrBook* Book(UILib_SearchBase* library) { return static_cast<UILib_AddrBook*>(library); }
@@ -161,22 +160,8 @@ int Cell_QuickPoint::RouteTo(int32_t slot) {
         UICheckFailed(kSource, 290);
         return 0;
     }
-    UIPointRec point{};
-    VKL_Fenrik_StrCopy(point.name, item.name.c_str(), sizeof point.name);
-    VKL_Fenrik_StrCopy(point.name2, item.address.c_str(), sizeof point.name2);
-    point.kind = item.kindCode;
-    point.x = item.x;
-    point.y = item.y;
-    point.roadX = item.x2;
-    point.roadY = item.y2;
-    const uint16_t k = item.kindCode;
-    point.flags = (k == 0x3080 || k == 0x3380 || k == 0x3400 || k == 0x3580) ? 66 : 2;
-    UILib_Route& route = UILib_Route::Instance();
-    RouteCalc_KeepCourseForNewPoint();   // put back when the new one is cancelled
-    const int committed = route.SetDestination(&point, 0);
-    if (committed == 0) return RouteCalc_DropKeptCourse(), ShowMessage(MSG_CHANNEL_NOTICE, 28, MSG_NO_TAG), 0;
-    if (committed < 0 || route.MultiRouteCalculate() != 0) return RouteCalc_DropKeptCourse(), OnRouteCalcNotStarted();
-    PushCell(kRouteCalcCell);
+    RouteCalc_RouteToPlace(this, item.name.c_str(), item.address.c_str(), item.kindCode, item.x, item.y, item.x2,
+                           item.y2, 2);
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "Cell/Tools/Cell_SettingMain.h"
 
+#include "Cell/Navi/RouteCalc_Keep.h"
 #include "Cell/UICheck.h"
 #include "Form/Components/Button.h"
 #include "Form/Components/Form.h"
@@ -340,7 +341,7 @@ int Cell_SettingMain::Leave(bool byBack) {
     }
     // Decided while guidance still runs and before the commit, which then takes the vehicle's
     // place as the start: a route rebuilt under way starts where the car is, not where the trip began.
-    UILib_Status::Instance().CommitMode = route.IsGuiding() ? 2 : 1;
+    RouteCalc_StartFrom(ROUTE_START_UNDER_WAY);
     route.LoadRoutePoints(1, nullptr);
     const uint16_t condition = RouteCondition;
     route.SetPointConditions(static_cast<int32_t>(RouteType), &condition);

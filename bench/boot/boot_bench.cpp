@@ -6,7 +6,9 @@
 // update; tick_ms shows where that floor lies.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchMemory.h"
 #include "bench/BenchRoot.h"
+#include "bench/BenchSupport.h"
 #include "bench/BenchTimes.h"
 
 #include <fcntl.h>
@@ -38,11 +40,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 const std::string kRoot = BenchRoot(NAVI_ROOT_DIR);
-
-std::string TempDir(const char* name) {
-    std::string pattern = (std::filesystem::temp_directory_path() / name).string() + "-XXXXXX";
-    return mkdtemp(pattern.data()) ? pattern : std::string();
-}
 
 // The navigator as another program starts it: its own card and window station, headless.
 class Navigator {
@@ -114,13 +111,7 @@ public:
         return out;
     }
     // Peak resident size so far, in MB.
-    double PeakMegabytes() const {
-        std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
-        std::string line;
-        while (std::getline(status, line))
-            if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
-        return 0;
-    }
+    double PeakMegabytes() const { return StatusKb(pid_, "VmHWM") / 1024.0; }
 
 private:
     struct Line {
@@ -152,30 +143,43 @@ private:
     std::string partial_;
 };
 
-// A card on which the driver accepted the warning for good, so later starts run through.
-std::string AcceptedCard(const std::string& station) {
-    const std::string card = TempDir("navi-boot-card");
+// The screen on top; -2 when the navigator does not answer.
+int TopCell(Navigator& navi) {
+    const std::string out = navi.Send("cell");
+    return out.empty() ? -2 : std::atoi(out.c_str());
+}
+
+// A card on which the driver accepted the warning for good, so later starts run through. The
+// warning comes by itself and takes no pen in its first moments: the button is pressed again,
+// as a finger would, until the main map comes.
+bool AcceptWarning(const std::string& card, const std::string& station) {
     Navigator navi(card, station);
-    if (navi.WaitLine("boot start step done") < 0) return std::string();
-    for (int i = 0; i < 100 && navi.Send("cell").find('1') == std::string::npos; ++i) usleep(100000);
-    std::istringstream controls(navi.Send("controls"));
-    std::string line;
-    while (std::getline(controls, line)) {
-        if (line.rfind("0x31000000 ", 0) != 0) continue;
-        std::istringstream f(line);
-        std::string id, type;
-        int x = 0, y = 0, w = 0, h = 0;
-        f >> id >> type >> x >> y >> w >> h;
-        navi.Send("press " + std::to_string(x + w / 2) + " " + std::to_string(y + h / 2) + " 60");
-        if (navi.WaitLine("main map first frame") >= 0) return card;
+    if (navi.WaitLine("boot start step done") < 0) return false;
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    while (TopCell(navi) != 1) {
+        if (Clock::now() > deadline) return false;
+        usleep(100000);
     }
-    return std::string();
+    while (Clock::now() < deadline) {
+        std::istringstream controls(navi.Send("controls"));
+        for (std::string line; std::getline(controls, line);) {
+            if (line.rfind("0x31000000 ", 0) != 0) continue;
+            std::istringstream f(line);
+            std::string id, type;
+            int x = 0, y = 0, w = 0, h = 0;
+            f >> id >> type >> x >> y >> w >> h;
+            navi.Send("press " + std::to_string(x + w / 2) + " " + std::to_string(y + h / 2) + " 60");
+            break;
+        }
+        // A second is well over the 150 ms a touch must leave to the one before.
+        if (navi.WaitLine("main map first frame", std::chrono::seconds(1)) >= 0) return true;
+    }
+    return false;
 }
 
 void Boot(benchmark::State& state) {
-    const std::string station = TempDir("navi-boot-station");
-    const std::string card = AcceptedCard(station);
-    if (card.empty()) {
+    const TempFolder station("navi-boot-station"), card("navi-boot-card");
+    if (!AcceptWarning(card.Path(), station.Path())) {
         state.SkipWithError("the navigator did not reach the main map: is it built with the demo map?");
         return;
     }
@@ -189,7 +193,7 @@ void Boot(benchmark::State& state) {
     constexpr int kSteps = 7, kFirstFrame = kSteps - 1;
     double sums[kSteps] = {}, peak = 0;
     for (auto _ : state) {
-        Navigator navi(card, station);
+        Navigator navi(card.Path(), station.Path());
         double at[kSteps];
         for (int k = 0; k < kSteps; ++k) at[k] = navi.WaitLine(steps[k]);
         state.SetIterationTime(at[kFirstFrame] / 1000.0);
@@ -213,9 +217,9 @@ int NoModel(uint32_t) { return 0; }
 
 // The engines' own start on the same data: the database, the four phases and the start step.
 void EnginesStart(benchmark::State& state) {
-    const std::string card = TempDir("navi-boot-engines");
+    const TempFolder card("navi-boot-engines");
     setenv("NAVI_HOME", kRoot.c_str(), 1);
-    setenv("NAVI_CARD", card.c_str(), 1);
+    setenv("NAVI_CARD", card.Path().c_str(), 1);
     setenv("NAVI_HEADLESS", "1", 1);
     setenv("NAVI_SOUND", "null", 1);
     VKL_Config_Reload();
@@ -240,8 +244,16 @@ void EnginesStart(benchmark::State& state) {
     VKL_Fenrik_UIFW_Stubs_Set(nullptr, nullptr, nullptr);
 }
 
-BENCHMARK(Boot)->Name("boot_to_main_map")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(EnginesStart)->Name("baseline_engines_start")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(Boot)
+    ->Name("boot_to_main_map")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(BenchIterations(3));
+BENCHMARK(EnginesStart)
+    ->Name("baseline_engines_start")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(BenchIterations(3));
 
 }  // namespace
 
@@ -249,8 +261,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double boot = reporter.Time("boot_to_main_map/iterations:3/manual_time");
-    const double engines = reporter.Time("baseline_engines_start/iterations:3/manual_time");
+    const double boot = reporter.Time("boot_to_main_map"), engines = reporter.Time("baseline_engines_start");
     if (boot > 0 && engines > 0) std::printf("boot/engines ratio: %.2f (goal: at most 2)\n", boot / engines);
     benchmark::Shutdown();
     return 0;

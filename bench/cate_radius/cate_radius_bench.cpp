@@ -17,8 +17,8 @@
 #include "Lib/UILib_SearchMgr.h"
 #include "Lib/UILib_View.h"
 #include "platform/engines/MapData.h"
-#include "tests/screens/harness/JourneyHarness.h"
-#include "tests/screens/navi/NaviScreens.h"
+#include "Cell/Base/CellNavi.h"
+#include "tests/support/JourneySession.h"
 
 namespace {
 
@@ -27,20 +27,19 @@ constexpr int32_t kEntries[2] = {1, 2};                // 5 km and 2 km, in turn
 constexpr uint32_t kMetres[2] = {5000, 2000};
 constexpr uint16_t kFillingInMap = 0x4020;   // the map's class of the list's filling stations
 
-// The screens on the booted service, driven outside a test.
-class Screens : public JourneyHarness {
+class StandIn : public CellNavi {};
+
+// The screens on the booted service.
+class Screens : public JourneySession {
 public:
-    void TestBody() override {}
-    bool Start() {
-        SetUp();
-        if (!UseSkin(Home(), 0)) return false;
+    bool Open() {
+        if (!Start()) return false;
         UseCell(3, [] { return static_cast<Cell*>(new StandIn); });
         UILib_Common::Instance().SearchCategory = 0x2080;
         UILib_Common::Instance().NearbySource = 0;
         UILib_View::Instance().SetNearbyCentre(e2e::kHome.x, e2e::kHome.y);
         return OpenCell(29) && Answered();
     }
-    void Stop() { TearDown(); }
     bool Answered() {
         UILib_SearchBase* list = UILib_SearchMgr::Instance().GetLibrary(7);
         return PumpUntil([&] { return !list->IsDeferredPending(); });
@@ -91,19 +90,20 @@ BENCHMARK(FullScreenCompose)->Name("baseline_full_screen_compose")->Unit(benchma
 int main(int argc, char** argv) {
     setenv("NAVI_DEBUG_OUTPUT", "0", 0);
     Screens screens;
-    if (!screens.Start()) {
+    if (!screens.Open()) {
         std::fprintf(stderr, "the nearby list did not start\n");
+        screens.Stop();
         return 1;
     }
     g_screens = &screens;
     benchmark::Initialize(&argc, argv);
     TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double list = reporter.Time("RadiusChange/real_time"), map = reporter.Time("MapNearbyQuery/real_time");
+    const double list = reporter.Time("RadiusChange"), map = reporter.Time("MapNearbyQuery");
     if (list > 0 && map > 0)
         std::printf("radius change %.3f ms, map nearby query %.3f ms: %.1fx (goal: at most 3x)\n", list, map, list / map);
     PrintAgainstCompose("radius change to the first page", list * 1000,
-                        reporter.Time("baseline_full_screen_compose/real_time"), 4);
+                        reporter.Time("baseline_full_screen_compose"), 4);
     g_screens = nullptr;
     screens.Stop();
     return 0;

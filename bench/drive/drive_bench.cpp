@@ -52,14 +52,6 @@ struct Spot {
 constexpr Spot kHome = {1072541385, 367779521};
 constexpr Spot kOffice = {1072398955, 367847260};
 
-long PeakKb() {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-    return 0;
-}
-
 // Resident kB by mapping (file name, or the kind of anonymous memory), largest first.
 std::vector<std::pair<long, std::string>> ResidentByMapping() {
     const std::map<std::string, long> kb = ResidentByMappingOf("/proc/self/smaps");

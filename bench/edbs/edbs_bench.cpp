@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/BenchSupport.h"
 #include "platform/edbs/EDBS.h"
 
 namespace {
@@ -83,8 +84,12 @@ void BM_PlainSqlite(benchmark::State& state) {
     sqlite3_close(db);
 }
 
-BENCHMARK(BM_Edbs)->MinTime(1.0);
-BENCHMARK(BM_PlainSqlite)->MinTime(1.0);
+// A second of each, or one round in the once run.
+void ForASecond(benchmark::internal::Benchmark* b) {
+    if (!BenchOnce()) b->MinTime(1.0);
+}
+BENCHMARK(BM_Edbs)->Apply(ForASecond);
+BENCHMARK(BM_PlainSqlite)->Apply(ForASecond);
 
 }  // namespace
 

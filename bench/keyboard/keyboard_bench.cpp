@@ -28,8 +28,8 @@
 #include "Lib/UILib_KeyBoard.h"
 #include "Lib/UILib_SearchMgr.h"
 #include "Lib/UILib_Status.h"
-#include "tests/screens/harness/JourneyHarness.h"
-#include "tests/screens/namesearch/NameSearchFixture.h"
+#include "tests/GbkText.h"
+#include "tests/support/JourneySession.h"
 
 namespace {
 
@@ -47,23 +47,14 @@ const std::vector<Typed>& Texts() {
     return texts;
 }
 
-class System : public JourneyHarness {
+class System : public JourneySession {
 public:
-    void Up() {
-        SetUp();
+    bool Open() {
+        if (!Start()) return false;
         std::error_code ec;
         std::filesystem::create_directory_symlink(std::string(NAVI_TEST_ROOT) + "/InputData", Home() + "/InputData", ec);
+        return true;
     }
-    void Down() { TearDown(); }
-    void TestBody() override {}
-    using JourneyHarness::Booted;
-    using ScreenHarness::CloseScreens;
-    using ScreenHarness::Control;
-    using ScreenHarness::OpenCell;
-    using ScreenHarness::Pressable;
-    using ScreenHarness::Tap;
-    using ScreenHarness::Text;
-    using ScreenHarness::Tick;
     std::string EditText() {
         UIComponent* c = Control(kEdit);
         return c && c->AsEditBox() ? c->AsEditBox()->GetText().c_str() : std::string();
@@ -200,12 +191,11 @@ BENCHMARK(EngineRecognition)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 int main(int argc, char** argv) {
     setenv("NAVI_DEBUG_OUTPUT", "0", 0);
-    ::testing::InitGoogleTest(&argc, argv);
     benchmark::Initialize(&argc, argv);
     System system;
-    system.Up();
-    if (!system.Booted()) {
+    if (!system.Open()) {
         std::fprintf(stderr, "keyboard_bench: the system did not boot\n");
+        system.Stop();
         return 1;
     }
     g_system = &system;
@@ -214,21 +204,22 @@ int main(int argc, char** argv) {
     UILib_KeyBoard::Instance().SetInputMode(1);
     if (!system.OpenCell(13)) {
         std::fprintf(stderr, "keyboard_bench: no pinyin keyboard\n");
+        system.Stop();
         return 1;
     }
     TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double tap = reporter.Time("KeyTap/real_time"), query = reporter.Time("LibraryNextCharacters/real_time");
+    const double tap = reporter.Time("KeyTap"), query = reporter.Time("LibraryNextCharacters");
     if (tap > 0 && query > 0)
         std::printf("key tap to the drawn candidates %.0f us, library next-character query %.0f us: %.1fx (goal: at most 3x)\n",
                     tap, query, tap / query);
-    PrintAgainstCompose("key tap to the drawn candidates", tap, reporter.Time("baseline_full_screen_compose/real_time"), 2);
-    const double engine = reporter.Time("EngineRecognition/real_time"), zinnia = reporter.Time("ZinniaAlone/real_time");
+    PrintAgainstCompose("key tap to the drawn candidates", tap, reporter.Time("baseline_full_screen_compose"), 2);
+    const double engine = reporter.Time("EngineRecognition"), zinnia = reporter.Time("ZinniaAlone");
     if (engine > 0 && zinnia > 0)
         std::printf("written character recognised %.0f us, zinnia alone %.0f us: %.2fx (goal: at most 1.5x)\n", engine,
                     zinnia, engine / zinnia);
     g_system = nullptr;
     system.CloseScreens();
-    system.Down();
+    system.Stop();
     return 0;
 }

@@ -61,7 +61,7 @@ void Redraw(benchmark::State& state, bool moving) {
     IS_ViewPoint p0{}, p1{};
     IS_View_ScreenToMap(1, kWidth / 2, kHeight / 2, &p0);
     IS_View_ScreenToMap(1, kWidth / 2 + 1, kHeight / 2, &p1);
-    const MapDataPoint at[2] = {c, {c.x + p1.x - p0.x, c.y + p1.y - p0.y}};
+    const MapDataPoint at[2] = {c, {c.x + (p1.x - p0.x), c.y + (p1.y - p0.y)}};
     const double cpu = CpuMicros();
     uint64_t n = 0;
     for (auto _ : state) {
@@ -115,8 +115,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double redraw = reporter.Time("mapview_redraw_800x480_city/real_time");
-    const double moving = reporter.Time("mapview_redraw_800x480_city_moving/real_time");
+    const double redraw = reporter.Time("mapview_redraw_800x480_city");
+    const double moving = reporter.Time("mapview_redraw_800x480_city_moving");
     const double compose = reporter.Time("baseline_compose_800x480");
     if (redraw > 0 && compose > 0) std::printf("redraw/compose ratio: %.2f (goal: at most 5)\n", redraw / compose);
     if (moving > 0 && compose > 0)

@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchScreens.h"
+#include "bench/BenchSupport.h"
 #include "bench/BenchTimes.h"
 
 #include <cstdio>
@@ -18,8 +19,8 @@
 #include "Lib/UILib_KeyBoard.h"
 #include "Lib/UILib_SearchMgr.h"
 #include "Source/ISProxy/SearchProxy/UserManager.h"
-#include "tests/screens/harness/JourneyHarness.h"
-#include "tests/screens/namesearch/NameSearchFixture.h"
+#include "tests/GbkText.h"
+#include "tests/support/JourneySession.h"
 
 namespace {
 
@@ -32,18 +33,8 @@ const std::string& Keyword() {
 }
 
 // The journey fixture used outside a test: set up once for the whole run.
-class System : public JourneyHarness {
+class System : public JourneySession {
 public:
-    void Up() { SetUp(); }
-    void Down() { TearDown(); }
-    void TestBody() override {}
-    using JourneyHarness::Booted;
-    using JourneyHarness::PumpUntil;
-    using ScreenHarness::CloseScreens;
-    using ScreenHarness::OpenCell;
-    using ScreenHarness::Tap;
-    using ScreenHarness::Text;
-    using ScreenHarness::Tick;
 };
 
 System* g_system = nullptr;
@@ -134,17 +125,20 @@ void EngineQuery(benchmark::State& state) {
 BENCHMARK(EngineQuery)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ListToFirstPage)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Compose)->Name("baseline_full_screen_compose")->Unit(benchmark::kMicrosecond);
-BENCHMARK(PageTurn)->Unit(benchmark::kMicrosecond);
+// The once run turns down and back up, each way once.
+void BothWaysWhenOnce(benchmark::internal::Benchmark* b) {
+    if (BenchOnce()) b->Iterations(2);
+}
+BENCHMARK(PageTurn)->Unit(benchmark::kMicrosecond)->Apply(BothWaysWhenOnce);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
     benchmark::Initialize(&argc, argv);
     System system;
-    system.Up();
-    if (!system.Booted()) {
+    if (!system.Start()) {
         std::fprintf(stderr, "namelist_bench: the system did not boot\n");
+        system.Stop();
         return 1;
     }
     g_system = &system;
@@ -158,6 +152,6 @@ int main(int argc, char** argv) {
     PrintAgainstCompose("name list to its first page", list, compose, 4);
     PrintAgainstCompose("page turn of the name list", reporter.Time("PageTurn"), compose, 2);
     g_system = nullptr;
-    system.Down();
+    system.Stop();
     return 0;
 }

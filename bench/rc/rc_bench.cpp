@@ -31,7 +31,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchMemory.h"
 #include "bench/BenchRoot.h"
+#include "bench/BenchSupport.h"
 #include "platform/engines/MapData.h"
 #include "platform/engines/RC/Router.h"
 
@@ -153,16 +155,6 @@ std::string RoutinoDir() {
 
 double Ms(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
-
-// The peak resident memory of this process since its start, from the kernel (kB). A spawned
-// child's rusage would also count the parent's memory that it ran in until its exec.
-long PeakKb() {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-    return 0;
 }
 
 std::vector<Query> ReadQueries(const char* path) {
@@ -424,10 +416,12 @@ int main(int argc, char** argv) {
     printf("route tables mapped in %.1f ms\n", setUp * 1e3);
     BuildBgl(f);
 
-    // City-scale: destinations 2 to 15 km from the start, in the same connected network.
+    // City-scale: destinations 2 to 15 km from the start, in the same connected network. The
+    // once run takes each path with a tenth of the queries and one round.
+    const size_t cityQueries = BenchOnce() ? 10 : 100, acrossQueries = BenchOnce() ? 2 : 20;
     std::mt19937 rng(2026);
     std::uniform_int_distribution<uint32_t> pick(0, f.g->nodeCount - 1);
-    while (f.queries.size() < 100) {
+    while (f.queries.size() < cityQueries) {
         uint32_t a = pick(rng), b = pick(rng);
         if (f.g->outFirst[a] == f.g->outFirst[a + 1] || f.g->outFirst[b] == f.g->outFirst[b + 1]) continue;
         double d = MapData_Distance(f.g->nodes[a].x, f.g->nodes[a].y, f.g->nodes[b].x, f.g->nodes[b].y);
@@ -438,7 +432,7 @@ int main(int argc, char** argv) {
     }
     // Across the map: 20 destinations 30 km or more from the start, where a road leads there
     // (the demo cities are not joined by road: across one of the large ones).
-    for (int tries = 0; f.across.size() < 20 && tries < 20000; ++tries) {
+    for (int tries = 0; f.across.size() < acrossQueries && tries < 20000; ++tries) {
         uint32_t a = pick(rng), b = pick(rng);
         if (f.g->outFirst[a] == f.g->outFirst[a + 1] || f.g->outFirst[b] == f.g->outFirst[b + 1]) continue;
         if (MapData_Distance(f.g->nodes[a].x, f.g->nodes[a].y, f.g->nodes[b].x, f.g->nodes[b].y) < 30000) continue;
@@ -469,7 +463,7 @@ int main(int argc, char** argv) {
     // Best of three rounds of a set of queries, the engine against Boost's Dijkstra.
     auto againstBoost = [&](const std::vector<Query>& queries, const char* what) {
         double ours = 1e9, theirs = 1e9;
-        for (int k = 0; k < 3; ++k) {
+        for (int k = 0; k < BenchIterations(3); ++k) {
             ours = std::min(ours, Seconds([&] {
                                 for (const Query& q : queries) benchmark::DoNotOptimize(OurCost(f, q));
                             }));

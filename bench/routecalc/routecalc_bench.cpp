@@ -4,6 +4,7 @@
 // run. Goal: the tap at most 1.5 x the engine's calculation.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchSupport.h"
 #include "bench/BenchTimes.h"
 
 #include <algorithm>
@@ -21,7 +22,7 @@
 #include "Lib/UILib_Route.h"
 #include "Lib/UILib_View.h"
 #include "Lib/UIListItem.h"
-#include "tests/screens/harness/JourneyHarness.h"
+#include "tests/support/JourneySession.h"
 
 namespace {
 
@@ -30,23 +31,21 @@ using Clock = std::chrono::steady_clock;
 class MainMapStandIn : public CellNavi {};
 
 // The screens booted once for the whole run, as the screen tests boot them.
-class RouteScreens : public JourneyHarness {
+class RouteScreens : public JourneySession {
 public:
     RouteScreens() { bootOnSetUp_ = false; }
-    void TestBody() override {}
 
     bool Open() {
-        SetUp();
-        if (HasFailure()) return false;
+        if (!Start()) return false;
         std::filesystem::copy_file(NAVI_TEST_ROOT "/Data/Item2.dat", Home() + "/Data/Item2.dat");
-        Boot();
+        if (!Boot()) return false;
         Cell_ViewBase::ForgetPanels();
         UseCell(2, [] { return static_cast<Cell*>(new MainMapStandIn); });
-        return !HasFailure() && UILib_View::Instance().CreateViews() == 0 && FeedGps(e2e::kHome);
+        return !Failed() && UILib_View::Instance().CreateViews() == 0 && FeedGps(e2e::kHome);
     }
     void Close() {
         Cell_ViewBase::ForgetPanels();
-        TearDown();
+        Stop();
     }
 
     // Seconds from the tap on Dest. to the alternatives on the screen; negative on failure.
@@ -152,12 +151,12 @@ BENCHMARK(Run<&RouteScreens::TapToAlternatives>)
     ->Name("tap_dest_to_alternatives")
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(50);
+    ->Iterations(BenchIterations(50));
 BENCHMARK(Run<&RouteScreens::EngineAlternatives>)
     ->Name("baseline_engine_alternatives")
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(50);
+    ->Iterations(BenchIterations(50));
 
 }  // namespace
 
@@ -167,8 +166,8 @@ int main(int argc, char** argv) {
     if (screens.Open()) g_screens = &screens;
     TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double tap = reporter.Time("tap_dest_to_alternatives/iterations:50/manual_time");
-    const double engine = reporter.Time("baseline_engine_alternatives/iterations:50/manual_time");
+    const double tap = reporter.Time("tap_dest_to_alternatives");
+    const double engine = reporter.Time("baseline_engine_alternatives");
     if (screens.taps > 0)
         std::printf("of the tap: %.1f ms until the calculation screen stands (commit, start, show)\n",
                     screens.pushedMs / screens.taps);

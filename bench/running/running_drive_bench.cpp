@@ -66,15 +66,6 @@ std::map<std::string, long> ResidentByMapping(pid_t pid) {
     return ResidentByMappingOf("/proc/" + std::to_string(pid) + "/smaps");
 }
 
-long StatusKb(pid_t pid, const char* key) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    const size_t n = std::strlen(key);
-    while (std::getline(in, line))
-        if (line.compare(0, n, key) == 0 && line.size() > n && line[n] == ':') return std::atol(line.c_str() + n + 1);
-    return 0;
-}
-
 // The program in a folder of its own: the program folder's entries linked (the settings
 // copied: the program writes beside them), its own card with a home and its own station.
 class Lane {
@@ -173,6 +164,12 @@ public:
     }
     bool WaitShown(uint32_t id, milliseconds limit = seconds(20)) const {
         return WaitFor([&] { return Find(id); }, limit);
+    }
+    // Taps the control until screen `cell` is on top, each tap given `each` to bring it, as
+    // a driver taps again when nothing happened: a screen that came by itself takes no pen
+    // in its first moments.
+    bool TapUntilCell(uint32_t id, int cell, milliseconds each, milliseconds limit = seconds(30)) {
+        return WaitFor([&] { return Cell() == cell || (Tap(id) && WaitCell(cell, each)); }, limit);
     }
     template <typename F>
     static bool WaitFor(F condition, milliseconds limit) {
@@ -341,20 +338,17 @@ void BM_RunningProgramDrive(benchmark::State& state) {
             return;
         }
         Sampler sampler(lane.Pid());
-        if (!lane.WaitCell(1, seconds(60)) || !lane.WaitShown(kWarningOnce) || !lane.Tap(kWarningOnce) ||
-            !lane.WaitCell(2, seconds(60)) || !lane.WaitShown(kStartMenuHome)) {
+        if (!lane.WaitCell(1, seconds(60)) || !lane.WaitShown(kWarningOnce) ||
+            !lane.TapUntilCell(kWarningOnce, 2, seconds(1)) || !lane.WaitShown(kStartMenuHome)) {
             state.SkipWithError("no main map");
             return;
         }
         booted = StatusKb(lane.Pid(), "VmHWM") / 1024.0;
-        if (!lane.Tap(kStartMenuHome) || !lane.WaitCell(53)) {
+        if (!lane.TapUntilCell(kStartMenuHome, 53, seconds(5))) {
             state.SkipWithError("no route home calculated");
             return;
         }
-        // Tapped again only when the screen has not changed for a while.
-        if (!Lane::WaitFor([&] { return lane.Cell() == 2 || (lane.Tap(kSimulate) && lane.WaitCell(2, seconds(5))); },
-                           seconds(30)) ||
-            !lane.WaitShown(kNextTurnDistance, seconds(10))) {
+        if (!lane.TapUntilCell(kSimulate, 2, seconds(5)) || !lane.WaitShown(kNextTurnDistance, seconds(10))) {
             state.SkipWithError("no simulated drive");
             return;
         }

@@ -1,6 +1,8 @@
 // A name search for a two-character keyword through the whole search service (interface
 // search on a user, the search-done event, the first page read) against the map data's own
-// name query for the same keyword, in one run. Prints both and their ratio (goal: at most 3).
+// name query for the same keyword, in one run. Prints both and their ratio (goal: at most 3),
+// and where the service path's time goes: until the search is done, against the index search
+// alone, and the first page.
 //
 // Uses the demo map data of the build's program folder when it is there, else a small map
 // generated into a temporary folder. The service's debug texts are switched off
@@ -21,6 +23,7 @@
 #include "bench/BenchTimes.h"
 #include <iconv.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -85,15 +88,25 @@ void WaitWindowFilled() {
     }
 }
 
+// Where the service path's time goes: until the search-done event (the hand-offs and the
+// index search) and the first page read after it, in microseconds per search.
+struct ServiceSplit {
+    double toDone = 0, firstPage = 0;
+} g_split;
+
 void ServicePath(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
     uint8_t cond[104] = {};
     std::memcpy(cond, Keyword().data(), Keyword().size());
     std::vector<IS_SearchDataRecord> page(7);
+    Clock::duration toDone{}, firstPage{};
     for (auto _ : state) {
+        const Clock::time_point asked = Clock::now();
         if (PIF_SRH_NameSearch(g_user, 4, cond, 0) != 0 || !WaitDone()) {
             state.SkipWithError("search failed");
             break;
         }
+        const Clock::time_point done = Clock::now();
         uint32_t count = 0;
         PIF_SRH_NameGetCount(g_user, &count);
         uint32_t n = count < 7 ? count : 7;
@@ -102,12 +115,20 @@ void ServicePath(benchmark::State& state) {
             break;
         }
         benchmark::DoNotOptimize(page.data());
+        toDone += done - asked;
+        firstPage += Clock::now() - done;
         // Reading the first page lets the window fill in the background; the next search
         // starts on a quiet service, as a driver's next search would.
         state.PauseTiming();
         WaitWindowFilled();
         state.ResumeTiming();
     }
+    if (state.iterations() == 0) return;
+    const double runs = static_cast<double>(state.iterations());
+    g_split.toDone = std::chrono::duration<double, std::micro>(toDone).count() / runs;
+    g_split.firstPage = std::chrono::duration<double, std::micro>(firstPage).count() / runs;
+    state.counters["to_done_us"] = g_split.toDone;
+    state.counters["first_page_us"] = g_split.firstPage;
 }
 
 void NameQuery(benchmark::State& state) {
@@ -129,13 +150,13 @@ void EngineIndexSearch(benchmark::State& state) {
             break;
         }
     }
+    // What the search keeps of the map file in this thread's page cache, against its bound.
+    state.counters["page_cache_kB"] = static_cast<double>(MapData_Test_ThreadCacheBytes()) / 1024;
 }
 
 BENCHMARK(NameQuery)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ServicePath)->Unit(benchmark::kMicrosecond);
 BENCHMARK(EngineIndexSearch)->Unit(benchmark::kMicrosecond);
-
-// Keeps the mean real time of each run to print the ratio at the end.
 
 // The program folder with the map data: the build's, or a generated small one.
 std::string PrepareHome(std::string* generated) {
@@ -195,10 +216,15 @@ int main(int argc, char** argv) {
     VKL_Fenrik_Event_Destroy(g_doneEvent);
     if (!generated.empty()) std::filesystem::remove_all(generated);
 
-    // Both run in microseconds.
+    // All run in microseconds.
     const double query = reporter.Time("NameQuery"), service = reporter.Time("ServicePath");
+    const double index = reporter.Time("EngineIndexSearch");
     if (query > 0 && service > 0)
         std::printf("name query %.1f us, service path %.1f us, ratio %.2f (goal <= 3)\n", query, service,
                     service / query);
+    if (service > 0 && index > 0)
+        std::printf("of the service path: %.1f us until the search is done (the index search alone %.1f us, the "
+                    "service's handling and its thread hand-offs the rest), %.1f us for the first page\n",
+                    g_split.toDone, index, g_split.firstPage);
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/BenchSupport.h"
 #include "bench/BenchTimes.h"
 #include "platform/engines/SoundManager.h"
 #include "platform/engines/SoundManager/SoundSynth.h"
@@ -86,19 +87,19 @@ int main(int argc, char** argv) {
 
     benchmark::RegisterBenchmark("SoundManager/first_sample", BM_SoundManager)
         ->UseManualTime()
-        ->Iterations(50)
+        ->Iterations(BenchIterations(50))
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("EspeakDirect/first_sample", BM_EspeakDirect)
         ->UseManualTime()
-        ->Iterations(50)
+        ->Iterations(BenchIterations(50))
         ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     SoundManager_Term();
 
-    const double ours = reporter.Time("SoundManager/first_sample/iterations:50/manual_time");
-    const double direct = reporter.Time("EspeakDirect/first_sample/iterations:50/manual_time");
+    const double ours = reporter.Time("SoundManager/first_sample");
+    const double direct = reporter.Time("EspeakDirect/first_sample");
     printf("first sample of a guidance prompt: %.2f ms through the sound engine (%.2f ms for the first one after the "
            "start), %.2f ms with espeak-ng directly; goal: within 300 ms\n",
            ours, cold * 1e3, direct);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "Cell/Cell.h"
+#include "Cell/CellController.h"
 #include "Cell/CellFactory.h"
 #include "Cell/UIFW.h"
 #include "Form/FormManager.h"
@@ -93,6 +94,7 @@ int main(int argc, char** argv) {
     const double compose = reporter.Time("baseline_full_screen_compose");
     if (click > 0 && compose > 0)
         std::printf("click %.1f us, full-screen compose %.1f us, ratio %.2f\n", click, compose, click / compose);
+    CellController::GetInstance().CloseAll();   // the benchmark's screen goes as at the program's stop
     benchmark::Shutdown();
     return 0;
 }

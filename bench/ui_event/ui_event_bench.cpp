@@ -111,8 +111,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double queue = reporter.Time("BM_UIEventThroughWindow/real_time");
-    const double bare = reporter.Time("BM_MutexConditionHandOff/real_time");
+    const double queue = reporter.Time("BM_UIEventThroughWindow");
+    const double bare = reporter.Time("BM_MutexConditionHandOff");
     if (queue > 0 && bare > 0) {
         std::printf("UI event through the window queue: %.0f ns; bare hand-off (baseline): %.0f ns; "
                     "ratio %.2f (goal <= 2.00)\n",

@@ -153,12 +153,18 @@ bool ExpandSource(TiXmlDocument* doc, const std::string& path, std::string* erro
         for (TiXmlElement* e : styleElements) root->RemoveChild(e);
         // A style of the skin may place one control of the shared layout its own way:
         // <adjust form="F" control="C" attr="value" .../> sets those attributes over the
-        // control's own and its style's.
+        // control's own and its style's; <adjust param="P" i16="..."/> gives a parameter
+        // record (a map's rectangle, a panel's place) the style's own values.
         std::vector<TiXmlElement*> adjusts;
         for (TiXmlElement* a = root->FirstChildElement("adjust"); a; a = a->NextSiblingElement("adjust")) {
             const char* form = a->Attribute("form");
             const char* control = a->Attribute("control");
+            const char* param = a->Attribute("param");
             TiXmlElement* target = nullptr;
+            for (TiXmlElement* p = root->FirstChildElement("param"); p && param && !form && !control && !target;
+                 p = p->NextSiblingElement("param"))
+                if (p->Attribute("name") && std::string(p->Attribute("name")) == param) target = p;
+            if (param && !target) throw SourceError{Where(a, SourceOf(a)) + "no parameter record to adjust (param names one)"};
             for (TiXmlElement* f = root->FirstChildElement("form"); f && form && !target; f = f->NextSiblingElement("form")) {
                 if (!f->Attribute("name") || std::string(f->Attribute("name")) != form) continue;
                 for (TiXmlElement* c = f->FirstChildElement("control"); c && control; c = c->NextSiblingElement("control"))
@@ -167,7 +173,9 @@ bool ExpandSource(TiXmlDocument* doc, const std::string& path, std::string* erro
             if (!target) throw SourceError{Where(a, SourceOf(a)) + "no control to adjust (form and control name one)"};
             for (const TiXmlAttribute* at = a->FirstAttribute(); at; at = at->Next()) {
                 const std::string n = at->Name();
-                if (n == "form" || n == "control" || n == "_src") continue;
+                if (n == "form" || n == "control" || n == "param" || n == "_src") continue;
+                if (param && n == "index")
+                    throw SourceError{Where(a, SourceOf(a)) + "an adjustment keeps the record's index"};
                 if (n == "name" || n == "id" || n == "type" || n == "style")
                     throw SourceError{Where(a, SourceOf(a)) + "an adjustment keeps the control's " + n};
                 target->SetAttribute(at->Name(), at->Value());

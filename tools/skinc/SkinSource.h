@@ -1,7 +1,8 @@
 // The skin source as the compiler reads it: a style's skin.xml pulls in its
 // theme and the shared layout with <include file="..."/>, and a control takes
 // the attributes of the <style> it names before its own; an <adjust> of a
-// style's theme sets attributes of one named control over both.
+// style's theme sets attributes of one named control over both, or the values
+// of one named parameter record.
 #pragma once
 
 #include <string>

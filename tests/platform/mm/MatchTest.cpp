@@ -18,7 +18,7 @@
 #include "platform/engines/MM.h"
 #include "platform/engines/MapData.h"
 #include "tests/platform/edbs/EdbsTestCard.h"
-#include "tests/platform/rc/AsciiMap.h"
+#include "tests/support/AsciiMap.h"
 
 namespace {
 

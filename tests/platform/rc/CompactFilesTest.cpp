@@ -15,7 +15,7 @@
 
 #include "platform/engines/MapData.h"
 #include "platform/engines/RC/Router.h"
-#include "tests/platform/rc/AsciiMap.h"
+#include "tests/support/AsciiMap.h"
 #include "tests/platform/rc/FileDamage.h"
 
 namespace fs = std::filesystem;

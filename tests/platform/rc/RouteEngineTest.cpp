@@ -14,7 +14,7 @@
 #include "platform/engines/MapData.h"
 #include "platform/engines/RC.h"
 #include "tests/platform/edbs/EdbsTestCard.h"
-#include "tests/platform/rc/AsciiMap.h"
+#include "tests/support/AsciiMap.h"
 
 namespace fs = std::filesystem;
 

@@ -16,7 +16,7 @@
 #include "platform/engines/MapData/MapFile.h"
 #include "platform/engines/MapData/RouteTables.h"
 #include "platform/engines/RC/Router.h"
-#include "tests/platform/rc/AsciiMap.h"
+#include "tests/support/AsciiMap.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "platform/engines/UG.h"
-#include "tests/platform/ug/GuideMap.h"
+#include "tests/support/GuideMap.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 
 #include "platform/engines/MapData.h"
 #include "platform/engines/UG.h"
-#include "tests/platform/ug/GuideMap.h"
+#include "tests/support/GuideMap.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "Source/Proxy/UserGuide.h"
 #include "tests/screens/detail/DetailScreens.h"
 #include "tests/screens/harness/JourneyHarness.h"
-#include "tests/service/e2e/DriverStoryEnv.h"
+#include "tests/support/DriverStoryEnv.h"
 
 namespace {
 

@@ -3,6 +3,9 @@
 // layout decision with and without guidance, the guidance sub-view.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <utility>
+
 #include "Cell/Base/CellNavi.h"
 #include "Cell/CellController.h"
 #include "Cell/FormHost.h"
@@ -13,6 +16,7 @@
 #include "Form/Components/UIComponent.h"
 #include "Form/ResourceManager.h"
 #include "Form/Resources/ImageResource.h"
+#include "Form/Resources/SkinRecords.h"
 #include "Form/Resources/ValueListResource.h"
 #include "Lib/UILib_Route.h"
 #include "Lib/UILib_Status.h"
@@ -412,14 +416,23 @@ TEST_P(MapControls, TheSplitLayoutsCentreEachMapInItsOwnHalf) {
         GFX_GetSurfaceInfo(PIF_VIEW_GetSurface(view), &x, &y, &w, &h);
         return x;
     };
-    EXPECT_EQ(windowX(1), 400);
+    // The halves as the skin lays them out: the second style keeps the vehicle's map right.
+    auto half = [](int32_t record) {
+        const RssParam* r = ResourceManager::GetInstance().ParamRecordAt(record);
+        int16_t rect[4] = {};
+        if (r) std::memcpy(rect, reinterpret_cast<const uint8_t*>(r) + 4, sizeof rect);
+        return std::make_pair(static_cast<int>(rect[0]), rect[0] + rect[2] / 2);
+    };
+    const auto mainHalf = half(2), assistHalf = half(3);
+    EXPECT_EQ(mainHalf.first, FirstSkin() ? 0 : 400);
+    EXPECT_EQ(windowX(1), assistHalf.first);
     for (int32_t layout : {1, 2, 0}) {
         SCOPED_TRACE(layout);
         map().ChooseLayout(76, layout);
         Pump();
-        EXPECT_NEAR(centreX(0), layout == 0 ? 400 : 200, 2);
+        EXPECT_NEAR(centreX(0), layout == 0 ? 400 : mainHalf.second, 2);
         if (layout) {
-            EXPECT_NEAR(windowX(1) + centreX(1), 600, 2);
+            EXPECT_NEAR(windowX(1) + centreX(1), assistHalf.second, 2);
         }
     }
 }

@@ -19,7 +19,7 @@
 #include "Lib/UIListItem.h"
 #include "Source/Proxy/UserGuide.h"
 #include "tests/screens/keyboards/KeyboardScreens.h"
-#include "tests/screens/mapfaults/MapFixture.h"
+#include "tests/screens/mainmap/MapFixture.h"
 #include "tests/screens/window/WindowReadBack.h"
 
 namespace {

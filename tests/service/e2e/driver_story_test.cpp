@@ -22,7 +22,7 @@
 #include "platform/engines/RC.h"
 #include "platform/engines/UG.h"
 #include "platform/vkl/VKL.h"
-#include "tests/service/e2e/DriverStoryEnv.h"
+#include "tests/support/DriverStoryEnv.h"
 
 using namespace std::chrono_literals;
 

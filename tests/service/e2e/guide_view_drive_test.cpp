@@ -19,7 +19,7 @@
 #include "platform/engines/MM.h"
 #include "platform/engines/UG.h"
 #include "platform/gfx/GFX.h"
-#include "tests/service/e2e/DriverStoryEnv.h"
+#include "tests/support/DriverStoryEnv.h"
 
 namespace e2e {
 namespace {

@@ -8,7 +8,7 @@
 #include "Source/Proxy/TravelPlan_Result.h"
 #include "platform/edbs/EDBS.h"
 #include "platform/vkl/VKL.h"
-#include "tests/service/e2e/DriverStoryEnv.h"
+#include "tests/support/DriverStoryEnv.h"
 
 namespace e2e {
 namespace {

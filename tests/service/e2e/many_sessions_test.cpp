@@ -17,7 +17,7 @@
 #include "Source/Proxy/TravelPlan_Result.h"
 #include "Source/TGProxy/TPProxy/RCProxy.h"
 #include "platform/edbs/EDBS.h"
-#include "tests/service/e2e/DriverStoryEnv.h"
+#include "tests/support/DriverStoryEnv.h"
 
 using namespace std::chrono_literals;
 

@@ -7,7 +7,7 @@
 #include "Source/Proxy/UserAsisit.h"
 #include "Source/Proxy/UserData.h"
 #include "platform/engines/MM.h"
-#include "tests/service/e2e/DriverStoryEnv.h"
+#include "tests/support/DriverStoryEnv.h"
 
 using namespace e2e;
 

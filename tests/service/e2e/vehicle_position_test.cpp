@@ -10,7 +10,7 @@
 #include "Source/Proxy/UserAsisit.h"
 #include "Source/Proxy/UserGuide.h"
 #include "platform/engines/MM.h"
-#include "tests/service/e2e/DriverStoryEnv.h"
+#include "tests/support/DriverStoryEnv.h"
 
 namespace e2e {
 namespace {

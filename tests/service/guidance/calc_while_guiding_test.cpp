@@ -13,7 +13,7 @@
 #include "Source/Proxy/UserGuide.h"
 #include "Source/TGProxy/TPProxy/RCProxy.h"
 #include "platform/edbs/EDBS.h"
-#include "tests/service/guidance/GuidanceTestEnv.h"
+#include "tests/support/GuidanceTestEnv.h"
 
 using namespace guidance_test;
 

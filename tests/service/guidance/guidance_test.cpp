@@ -13,7 +13,7 @@
 #include "Source/TGProxy/TPProxy/TPData.h"
 #include "Source/TGProxy/UGProxy/GCProxy.h"
 #include "platform/edbs/EDBS.h"
-#include "tests/service/guidance/GuidanceTestEnv.h"
+#include "tests/support/GuidanceTestEnv.h"
 
 using namespace guidance_test;
 

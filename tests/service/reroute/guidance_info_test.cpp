@@ -17,7 +17,7 @@
 #include "Source/TGProxy/UGProxy/UGData.h"
 #include "platform/engines/UG.h"
 #include "platform/vkl/VKL.h"
-#include "tests/service/guidance/GuidanceTestEnv.h"
+#include "tests/support/GuidanceTestEnv.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "platform/engines/EngineTrace.h"
 #include "platform/engines/SoundManager.h"
 #include "platform/vkl/VKL.h"
-#include "tests/service/guidance/GuidanceTestEnv.h"
+#include "tests/support/GuidanceTestEnv.h"
 
 using namespace std::chrono_literals;
 using guidance_test::CalcStart;

@@ -22,7 +22,7 @@
 #include "platform/edbs/EDBS.h"
 #include "platform/engines/RC.h"
 #include "platform/vkl/VKL.h"
-#include "tests/platform/rc/AsciiMap.h"
+#include "tests/support/AsciiMap.h"
 #include "tests/service/route/RoutePointAt.h"
 
 class RouteTest : public ::testing::Test {

@@ -86,7 +86,7 @@ void SecondSkinLayouts(const DrivenNavi& navi, const NaviPicture& single) {
             ASSERT_TRUE(navi.Tap(kBirdMapButton)) << navi.Shown();
             laid = navi.WaitFor([&] {
                 return CaptureMap(navi, "layout-" + std::to_string(k) + ".png", &shot) &&
-                       VehicleAt(shot, k == 2 ? 200 : 400);
+                       VehicleAt(shot, k == 2 ? 600 : 400);   // the inset left of the vehicle's map
             }, seconds(8));
         }
         ASSERT_TRUE(laid) << "the main map's vehicle is not in the middle of its part";

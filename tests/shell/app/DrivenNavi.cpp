@@ -323,12 +323,7 @@ bool DrivenNavi::WaitFor(const std::function<bool()>& condition, std::chrono::mi
     return true;
 }
 
-bool DrivenNavi::Capture(const std::string& name, NaviPicture* picture) const {
-    const std::string path = home_ + "/Capture/" + name;
-    fs::remove(path);
-    picture->controls = Controls();
-    if (Send({"capture", name}) != 0) return false;
-    if (!WaitFor([&] { return fs::exists(path); }, std::chrono::seconds(10))) return false;
+bool ReadPicture(const std::string& path, NaviPicture* picture) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
@@ -340,6 +335,15 @@ bool DrivenNavi::Capture(const std::string& name, NaviPicture* picture) const {
     const bool ok = png_image_finish_read(&image, nullptr, picture->rgb.data(), 0, nullptr) != 0;
     png_image_free(&image);
     return ok;
+}
+
+bool DrivenNavi::Capture(const std::string& name, NaviPicture* picture) const {
+    const std::string path = home_ + "/Capture/" + name;
+    fs::remove(path);
+    picture->controls = Controls();
+    if (Send({"capture", name}) != 0) return false;
+    if (!WaitFor([&] { return fs::exists(path); }, std::chrono::seconds(10))) return false;
+    return ReadPicture(path, picture);
 }
 
 std::string DrivenNavi::Log() const { return ShellTestReadFile(log_); }

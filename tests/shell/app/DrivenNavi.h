@@ -43,6 +43,9 @@ struct NaviPicture {
     int DifferentMapPixels(const NaviPicture& other) const;
 };
 
+// A PNG file read into `picture` (its pixels only: no controls).
+bool ReadPicture(const std::string& path, NaviPicture* picture);
+
 // The map renderer's day colours as a capture holds them.
 namespace map_colours {
 const Rgb kLand = {231, 235, 231}, kRoadCasing = {148, 142, 132}, kExpressway = {247, 130, 41},

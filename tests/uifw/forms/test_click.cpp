@@ -1,6 +1,6 @@
 // The real input path: platform input call -> framework stub -> event manager
 // -> form manager hit test -> the top screen.
-#include "FormsFixture.h"
+#include "tests/support/FormsFixture.h"
 
 using namespace formtest;
 

@@ -2,7 +2,7 @@
 // composed screen with the built-in test font (8 x 16 a one-byte character).
 #include <fstream>
 
-#include "FormsFixture.h"
+#include "tests/support/FormsFixture.h"
 #include "Form/Components/BmpImage.h"
 #include "Form/Components/ImageBox.h"
 #include "Form/Components/Label.h"

@@ -1,5 +1,5 @@
 // Forms shown and hidden by layer, and what a screen update draws again.
-#include "FormsFixture.h"
+#include "tests/support/FormsFixture.h"
 #include "Form/Components/Label.h"
 #include "Form/Components/PendingDrawList.h"
 

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <string>
 
-#include "FormsFixture.h"
+#include "tests/support/FormsFixture.h"
 
 using namespace formtest;
 

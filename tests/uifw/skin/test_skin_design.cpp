@@ -336,6 +336,10 @@ TEST_F(SmallSkin, SourceIncludesStylesAndIcons) {
         {"<layout><include file=\"/etc/passwd\"/></layout>", "include needs a relative file"},
         {"<layout><form name=\"F\" index=\"3\" rect=\"0 0 8 8\"><control name=\"A\" type=\"ImageBox\" rect=\"0 0 8 8\"/></form>"
          "<adjust form=\"F\" control=\"B\" rect=\"0 0 4 4\"/></layout>", "no control to adjust"},
+        {"<layout><param name=\"Map\" index=\"2\" i16=\"0 0 8 8\"/><adjust param=\"Mop\" i16=\"0 0 4 4\"/></layout>",
+         "no parameter record to adjust"},
+        {"<layout><param name=\"Map\" index=\"2\" i16=\"0 0 8 8\"/><adjust param=\"Map\" index=\"3\"/></layout>",
+         "keeps the record's index"},
         {"<layout><include file=\"missing.xml\"/></layout>", "missing.xml"},
     };
     Write("theme.xml", "<theme><color name=\"T\" value=\"#000000\"/><color name=\"Ink\" value=\"#102030\"/></theme>");

@@ -267,9 +267,10 @@ TEST_F(CommonSkinTest, BothSkinsLoadAndASwitchKeepsTheShownForms) {
     const UILib_View::ViewEntry& full = UILib_View::Instance().GetEntry(0);
     EXPECT_EQ(full.rect[2], 800);
     EXPECT_EQ(full.rect[3], 480);
-    EXPECT_EQ(UILib_View::Instance().GetEntry(2).rect[0], 400);
+    EXPECT_EQ(UILib_View::Instance().GetEntry(2).rect[0], 0);   // the second style's inset lies left
     ASSERT_EQ(common.SwitchSkin(0), 0);
     EXPECT_EQ(fm.GetShownLayer(SKIN_FORM_MainMap), 300);
+    EXPECT_EQ(UILib_View::Instance().GetEntry(2).rect[0], 400);
     // Without the skin files the switch is refused and the skin in use stays.
     setenv("NAVI_HOME", Dir().c_str(), 1);
     EXPECT_EQ(common.SwitchSkin(1), -1);

@@ -20,7 +20,7 @@
 #include "platform/vkl/VKL.h"
 #include "platform/wince/wince.h"
 #include "shell/ShellState.h"
-#include "tests/platform/rc/AsciiMap.h"
+#include "tests/support/AsciiMap.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "Cell/UIFW.h"
 #include "Lib/UILib_SearchMgr.h"
 #include "Source/Proxy/UserData.h"
-#include "tests/service/e2e/DriverStoryEnv.h"
+#include "tests/support/DriverStoryEnv.h"
 
 class ListsTest : public e2e::DriverStory {
 protected:

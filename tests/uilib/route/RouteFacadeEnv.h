@@ -9,7 +9,7 @@
 #include "Lib/UILib_Singleton.h"
 #include "Lib/UILib_Status.h"
 #include "platform/engines/MapData.h"
-#include "tests/service/e2e/DriverStoryEnv.h"
+#include "tests/support/DriverStoryEnv.h"
 
 namespace routefacade {
 

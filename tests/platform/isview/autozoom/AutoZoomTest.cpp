@@ -25,7 +25,7 @@
 #include "platform/engines/MM.h"
 #include "platform/engines/MapData.h"
 #include "platform/gfx/GFX.h"
-#include "tests/platform/rc/AsciiMap.h"
+#include "tests/support/AsciiMap.h"
 #include "tests/service/view/ViewTestHome.h"
 
 namespace {
