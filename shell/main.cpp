@@ -59,6 +59,11 @@ int main(int argc, char** argv) {
     // own; an allocator arena per thread would keep each one's freed memory apart from the
     // others'. Two arenas are shared by all of them (set before any thread starts).
     mallopt(M_ARENA_MAX, 2);
+    // Blocks from 128 kB on are mapped apart and go back to the system when freed. Left to
+    // itself the allocator raises that bar to the largest such block freed (a calculation's
+    // marks of every link, a frame's links of a whole city), after which blocks of that size
+    // come from the arenas and what they leave free stays resident between the others.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     StopOnSignals();
     std::string line;
     for (int i = 1; i < argc; ++i) {

@@ -154,10 +154,12 @@ bool Take(const uint8_t*& p, const uint8_t* end, std::vector<T>& items, size_t c
     return true;
 }
 
-// Results as read, up to a bound: the map view reads the shown course's at every frame.
+// Results as read, up to a bound: the map view reads the shown course's at every frame. The
+// four alternatives of a route across the large map take some 500 kB; each new destination
+// brings four new ones, and beyond the bound all are read again as they are needed.
 std::map<int32_t, Result> g_results;
 size_t g_resultBytes = 0;
-constexpr size_t kResultBytesKept = 8u << 20;
+constexpr size_t kResultBytesKept = 1u << 20;
 
 size_t Bytes(const Result& r) {
     return sizeof r.head + r.linksA.size() * sizeof(ResultLinkRecord) + r.linksB.size() * sizeof(ResultLinkRecord) +

@@ -185,6 +185,8 @@ struct GFX_PreparedText;
 GFX_PreparedText* GFX_PrepareText(const GFX_TextAttributes* attributes, const char* text,
                                   int length);
 int GFX_GetPreparedTextExtent(const GFX_PreparedText* text, GFX_TextExtent* extent);
+// The memory the prepared text holds, in bytes (0 for null): for caches of them to keep a bound.
+size_t GFX_GetPreparedTextBytes(const GFX_PreparedText* text);
 // Top left at (x, y), clipped to the image.
 int GFX_DrawPreparedText(const GFX_PreparedText* text, uint16_t* pixels, int width, int height,
                          int x, int y);

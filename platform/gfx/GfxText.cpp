@@ -432,6 +432,16 @@ namespace {
 
 void BuildSpans(GFX_PreparedText* t) {
     const std::vector<GFX_PreparedText::Pixel>& px = t->pixels;   // in row order
+    // The steps sized up front: grown span by span they would keep up to twice what they hold.
+    size_t spans = 0, steps = 0;
+    for (size_t i = 0; i < px.size();) {
+        size_t j = i + 1;
+        while (j < px.size() && px[j].y == px[i].y) ++j;
+        ++spans, steps += (size_t)(px[j - 1].x - px[i].x + 1);
+        i = j;
+    }
+    t->spans.reserve(spans);
+    for (std::vector<uint16_t>* v : {&t->weight, &t->add0, &t->add1, &t->add2, &t->lift}) v->reserve(steps);
     for (size_t i = 0; i < px.size();) {
         size_t j = i + 1;
         while (j < px.size() && px[j].y == px[i].y) ++j;
@@ -596,6 +606,15 @@ int GFX_DrawPreparedText(const GFX_PreparedText* text, uint16_t* pixels, int wid
                   (size_t)(b - a));
     }
     return 0;
+}
+
+size_t GFX_GetPreparedTextBytes(const GFX_PreparedText* text) {
+    if (!text) return 0;
+    size_t bytes = sizeof *text + text->spans.capacity() * sizeof(GFX_PreparedText::Span) +
+                   text->pixels.capacity() * sizeof(GFX_PreparedText::Pixel);
+    for (const std::vector<uint16_t>* v : {&text->weight, &text->add0, &text->add1, &text->add2, &text->lift})
+        bytes += v->capacity() * sizeof(uint16_t);
+    return bytes;
 }
 
 void GFX_ReleasePreparedText(GFX_PreparedText* text) { delete text; }

@@ -150,6 +150,10 @@ void Reader::DropCache() const {
     }).detach();
 }
 
+void Reader::DropResident() const {
+    if (base_) madvise(const_cast<char*>(base_), size_, MADV_DONTNEED);
+}
+
 const void* Reader::Find(uint32_t id, size_t elemSize, uint64_t* count) const {
     *count = 0;
     for (uint32_t k = 0; k < sectionCount_; ++k)

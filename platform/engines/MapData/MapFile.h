@@ -106,6 +106,9 @@ public:
     // then reads comes in alone, rather than with its cached neighbours, and only that page
     // becomes resident.
     void DropCache() const;
+    // Lets go of the pages mapped so far (they stay in the system's cache while it has room for
+    // them): the next read of one maps it again. For a file whose reads come in bursts.
+    void DropResident() const;
 
 private:
     static constexpr size_t kScanBlock = 512 * 1024;

@@ -162,7 +162,7 @@ void MarkBlockedAreas(const MapDataGraph& g, rc::LinkMods& mods) {
             const MapDataLink& l = g.Link(links[k]);
             for (uint32_t s = 0; s + 1 < l.shapeCount; ++s)
                 if (SegmentMeetsRect(g.shapePoints[l.shapeFirst + s], g.shapePoints[l.shapeFirst + s + 1], rect)) {
-                    mods.flags[links[k]] |= rc::kLinkAvoided;
+                    mods.Avoid(links[k]);
                     break;
                 }
         }
@@ -178,21 +178,24 @@ void MarkAvoidedRoads(const MapDataGraph& g, rc::LinkMods& mods) {
     for (const EDBS_DestInfo& info : infos) {
         if (info.kind == 0 || info.start == 0) continue;
         const uint64_t first = info.start - 1, last = first + info.length;
-        for (uint64_t l = first; l <= last && l < g.linkCount; ++l) mods.flags[l] |= rc::kLinkAvoided;
+        for (uint64_t l = first; l <= last && l < g.linkCount; ++l) mods.Avoid(static_cast<uint32_t>(l));
     }
 }
 
 void MarkConditions(const MapDataGraph& g, uint16_t condition, rc::LinkMods& mods) {
-    // Read from the packed classes: going through the link records would make them all resident.
-    // Without a condition there is nothing to mark, and the classes are not read at all.
+    // The packed classes are read where the search goes (going through the link records, or
+    // through every class, would make them all resident). Without a condition nothing is read.
     if (!(condition & (RC_AVOID_HIGHWAYS | RC_AVOID_FERRIES | RC_AVOID_CLOSED_HOURS))) return;
-    const MapDataLinkClass* classes = MapData_GetLinkClasses();
+    const bool highways = (condition & RC_AVOID_HIGHWAYS) != 0;
+    const uint8_t flags = ((condition & RC_AVOID_FERRIES) ? MAPDATA_LINK_FERRY : 0) |
+                          ((condition & RC_AVOID_CLOSED_HOURS) ? MAPDATA_LINK_CLOSED_HOURS : 0);
+    if (const MapDataLinkClass* classes = MapData_GetLinkClasses()) {
+        mods.AvoidClasses(classes, highways, flags);
+        return;
+    }
     for (uint32_t l = 0; l < g.linkCount; ++l) {
-        const MapDataLinkClass link = classes ? classes[l] : MapDataLinkClass{g.Link(l).roadClass, g.Link(l).flags};
-        if (((condition & RC_AVOID_HIGHWAYS) && link.roadClass == MAPDATA_CLASS_HIGHWAY) ||
-            ((condition & RC_AVOID_FERRIES) && (link.flags & MAPDATA_LINK_FERRY)) ||
-            ((condition & RC_AVOID_CLOSED_HOURS) && (link.flags & MAPDATA_LINK_CLOSED_HOURS)))
-            mods.flags[l] |= rc::kLinkAvoided;
+        const MapDataLink& link = g.Link(l);
+        if ((highways && link.roadClass == MAPDATA_CLASS_HIGHWAY) || (link.flags & flags)) mods.Avoid(l);
     }
 }
 
@@ -214,10 +217,6 @@ void CourseLinks(CourseID course, uint32_t linkCount, std::vector<uint32_t>& out
         }
         EDBS_Result_Close(&pair, header);
     }
-}
-
-bool AnyAvoided(const rc::LinkMods& mods) {
-    return std::any_of(mods.flags.begin(), mods.flags.end(), [](uint8_t f) { return f & rc::kLinkAvoided; });
 }
 
 // ---------------------------------------------------------------------------
@@ -287,15 +286,18 @@ bool Calculation::Leg(const rc::RoadPoint& from, const rc::RoadPoint& to, int ty
     usedAvoided = false;
     mods.allowAvoided = false;
     out = router_.Search(from, to, type, &mods, &e_.cancel);
-    if (out.status == rc::SearchStatus::kUnreachable && AnyAvoided(mods)) {
+    if (out.status == rc::SearchStatus::kUnreachable && mods.AvoidsAny()) {
         // No way around what is to be avoided: drive it, and say so in the result.
         mods.allowAvoided = true;
         out = router_.Search(from, to, type, &mods, &e_.cancel);
         mods.allowAvoided = false;
         if (out.status == rc::SearchStatus::kFound)
             for (uint32_t edge : out.edges)
-                if (mods.flags[router_.Graph().OutEdge(edge).link] & rc::kLinkAvoided) usedAvoided = true;
+                if (mods.Avoided(router_.Graph().OutEdge(edge).link)) usedAvoided = true;
     }
+    // The alternatives' searches read the tables of other route types: one search's pages
+    // at a time stay resident.
+    router_.DropTablePages();
     return out.status == rc::SearchStatus::kFound;
 }
 
@@ -316,7 +318,7 @@ void Calculation::Run() {
         job_.current != job_.course) {
         std::vector<uint32_t> links;
         CourseLinks(job_.current, g.linkCount, links);
-        for (uint32_t l : links) mods_.penalty[l] = std::max(mods_.penalty[l], kDetourPenalty);
+        for (uint32_t l : links) mods_.SetPenalty(l, std::max(mods_.Penalty(l), kDetourPenalty));
     }
 
     // The leg starts at point 0, or at the last point already passed.
@@ -396,14 +398,13 @@ void Calculation::MultiRoute(int point, int only) {
     const bool snapped = SnapPoint(start_, &from) && SnapPoint(point, &to);
     bool anyFound = false, anyAvoided = false;
     // The links taken by an earlier alternative, with the penalty the request gave them: they
-    // are made dearer in the request's own modifiers and given it back at the end (a copy of
-    // the modifiers would hold two bytes more of every link of the map).
+    // are made dearer in the request's own modifiers and given it back at the end.
     std::unordered_map<uint32_t, uint8_t> used;
     struct Restore {
         rc::LinkMods& mods;
         const std::unordered_map<uint32_t, uint8_t>& used;
         ~Restore() {
-            for (const auto& [link, penalty] : used) mods.penalty[link] = penalty;
+            for (const auto& [link, penalty] : used) mods.SetPenalty(link, penalty);
         }
     } restore{mods_, used};
     rcw::SectionTotals first{};
@@ -415,7 +416,7 @@ void Calculation::MultiRoute(int point, int only) {
         bool avoided = false, found = false;
         // Same route as an earlier alternative: make the earlier links dearer and try again.
         for (uint8_t penalty : kAlternativePenalties) {
-            for (const auto& [link, own] : used) mods_.penalty[link] = std::max(own, penalty);
+            for (const auto& [link, own] : used) mods_.SetPenalty(link, std::max(own, penalty));
             found = snapped && Leg(from, to, k, mods_, route, avoided);
             if (!found || Cancelled() || std::find(earlier.begin(), earlier.end(), route.edges) == earlier.end()) break;
         }
@@ -435,7 +436,7 @@ void Calculation::MultiRoute(int point, int only) {
             if (kept) FillEntry(&block_.entries[k], totals.distance, totals.time, static_cast<uint32_t>(k), totals.toll);
             for (uint32_t edge : route.edges) {
                 const uint32_t link = router_.Graph().OutEdge(edge).link;
-                used.emplace(link, mods_.penalty[link]);   // the first time only: the request's own
+                used.emplace(link, mods_.Penalty(link));   // the first time only: the request's own
             }
             earlier.push_back(route.edges);
         }
@@ -521,6 +522,7 @@ void WorkerLoop() {
             e.cv.wait(lock, [&] { return !e.hold || e.cancel.load() || e.quit; });
         }
         Calculation(e, job).Run();
+        e.router->ReleaseSearch();
         {
             std::lock_guard<std::mutex> lock(e.m);
             const bool requeued = std::any_of(e.queue.begin(), e.queue.end(),

@@ -20,11 +20,12 @@ static_assert(routefile::kRouteTypes == kRouteTypeCount, "route types of the rou
 // bounds, taken on the plain costs, valid for every request.
 inline uint64_t ModifiedCost(uint64_t c, uint32_t link, const LinkMods* mods) {
     if (mods) {
-        if (mods->flags[link] & kLinkAvoided) {
+        if (mods->Avoided(link)) {
             if (!mods->allowAvoided) return kInfinity;
             c *= kAvoidedFactor;
         }
-        if (mods->penalty[link] > 10) c = c * mods->penalty[link] / 10;
+        const uint8_t penalty = mods->Penalty(link);
+        if (penalty > 10) c = c * penalty / 10;
     }
     return c;
 }
@@ -49,12 +50,23 @@ void SearchBlocks<T>::NewSearch() {
 }
 
 template <class T>
+void SearchBlocks<T>::Release(size_t keptBytes) {
+    NewSearch();   // no slot names a block of the pool any more
+    const size_t chunks = keptBytes / (kChunkBlocks * kSize * sizeof(T));
+    if (pool_.size() > chunks) pool_.resize(chunks);
+}
+
+template <class T>
 void SearchBlocks<T>::Take(Slot& s) {
-    if (used_ == pool_.size()) pool_.push_back(std::make_unique<T[]>(kSize));
-    s.block = pool_[used_++].get();
+    // (left uninitialised: a chunk's pages become resident as its blocks are taken)
+    if (used_ == pool_.size() * kChunkBlocks) pool_.emplace_back(new T[kChunkBlocks * kSize]);
+    s.block = pool_[used_ / kChunkBlocks].get() + (used_ % kChunkBlocks) * kSize;
+    ++used_;
     s.stamp = generation_;
     std::fill(s.block, s.block + kSize, initial_);
 }
+
+template class SearchBlocks<uint32_t>;
 
 Router::Router(const MapDataGraph* graph) : graph_(graph) {
     ready_ = MapTables();
@@ -120,6 +132,29 @@ int Router::AtNode(const RoadPoint& p) const {
 }
 
 Router::~Router() = default;
+
+namespace {
+// What the search records keep between calculations: a search across a city reaches some
+// tens of thousands of link directions.
+constexpr size_t kKeptLabelBytes = 1024 * 1024;
+constexpr size_t kKeptBoundBytes = 256 * 1024;
+constexpr size_t kKeptHeapBytes = 256 * 1024;
+}  // namespace
+
+void Router::DropTablePages() const { file_.DropResident(); }
+
+void Router::ReleaseSearch() {
+    DropTablePages();
+    label_.Release(kKeptLabelBytes);
+    bound_.Release(kKeptBoundBytes);
+    heap_.clear();
+    if (heap_.capacity() * sizeof(HeapEntry) > kKeptHeapBytes) std::vector<HeapEntry>().swap(heap_);
+}
+
+size_t Router::SearchBytes() const {
+    return label_.Blocks() * SearchBlocks<Label>::kSize * sizeof(Label) +
+           bound_.Blocks() * SearchBlocks<uint32_t>::kSize * sizeof(uint32_t) + heap_.capacity() * sizeof(HeapEntry);
+}
 
 void Router::Damaged(const char* what, uint64_t id) const {
     if (damaged_) return;

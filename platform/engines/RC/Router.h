@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/engines/MapData.h"
@@ -35,17 +36,63 @@ struct RoadPoint {
     double frac = 0;
 };
 
-// Per-link modifiers of one request.
-enum { kLinkAvoided = 0x01 };
-struct LinkMods {
-    std::vector<uint8_t> flags;     // kLinkAvoided
-    std::vector<uint8_t> penalty;   // cost factor in tenths, 0 or 10 = none
-    bool allowAvoided = false;      // false: avoided links are not driven at all
+// Per-link modifiers of one request: links avoided one by one (blocked areas, roads the driver
+// left out) or by their class (highways, ferries, roads closed by the hour), and cost factors.
+// Kept as a bit per link where any is set, the factors themselves only of the links that have
+// one, and the classes read where a search reaches a link: a request on a map of millions of
+// links then holds, and reads, what it modifies and what it goes by rather than something of
+// every link.
+class LinkMods {
+public:
+    bool allowAvoided = false;   // false: avoided links are not driven at all
+
     void Reset(uint32_t links) {
-        flags.assign(links, 0);
-        penalty.assign(links, 0);
+        links_ = links;
+        avoided_.clear(), penalised_.clear(), penalties_.clear();
+        classes_ = nullptr, avoidHighways_ = false, avoidFlags_ = 0;
         allowAvoided = false;
     }
+    void Avoid(uint32_t link) { Set(avoided_, link); }
+    // Links of these classes avoided, read from the map data's packed classes.
+    void AvoidClasses(const MapDataLinkClass* classes, bool highways, uint8_t linkFlags) {
+        classes_ = classes, avoidHighways_ = highways, avoidFlags_ = linkFlags;
+    }
+    bool Avoided(uint32_t link) const {
+        if (Has(avoided_, link)) return true;
+        if (!classes_ || link >= links_) return false;
+        const MapDataLinkClass c = classes_[link];
+        return (avoidHighways_ && c.roadClass == MAPDATA_CLASS_HIGHWAY) || (c.flags & avoidFlags_) != 0;
+    }
+    // Whether a link may be avoided at all (false: none is).
+    bool AvoidsAny() const { return !avoided_.empty() || (classes_ && (avoidHighways_ || avoidFlags_)); }
+    // Cost factor in tenths, 0 or 10 = none.
+    void SetPenalty(uint32_t link, uint8_t penalty) {
+        if (link >= links_) return;
+        if (penalty == 0 && !Has(penalised_, link)) return;
+        Set(penalised_, link);
+        penalties_[link] = penalty;
+    }
+    uint8_t Penalty(uint32_t link) const {
+        if (!Has(penalised_, link)) return 0;
+        const auto it = penalties_.find(link);
+        return it != penalties_.end() ? it->second : 0;
+    }
+
+private:
+    bool Has(const std::vector<uint64_t>& bits, uint32_t link) const {
+        return !bits.empty() && link < links_ && ((bits[link >> 6] >> (link & 63)) & 1);
+    }
+    void Set(std::vector<uint64_t>& bits, uint32_t link) {
+        if (link >= links_) return;
+        if (bits.empty()) bits.assign((links_ + 63) / 64, 0);
+        bits[link >> 6] |= uint64_t{1} << (link & 63);
+    }
+    uint32_t links_ = 0;
+    std::vector<uint64_t> avoided_, penalised_;   // empty: none
+    std::unordered_map<uint32_t, uint8_t> penalties_;
+    const MapDataLinkClass* classes_ = nullptr;
+    bool avoidHighways_ = false;
+    uint8_t avoidFlags_ = 0;   // MAPDATA_LINK_*
 };
 
 enum class SearchStatus { kFound, kUnreachable, kCancelled };
@@ -62,23 +109,29 @@ struct RouteResult {
 // Per-search records by element (a link direction, a node), kept in blocks of consecutive
 // elements taken from a pool where a search first reaches them: a search's memory is that of
 // the blocks it reached, and a new search takes the same pool again from its start. Every
-// element of a block taken reads as T's initial value until written.
+// element of a block taken reads as T's initial value until written. The pool grows in chunks
+// of kChunkBytes; Release gives back the chunks beyond a bound once searches are done, so that
+// one search across the whole map does not leave its memory with the engine.
 template <class T>
 class SearchBlocks {
 public:
     static constexpr uint32_t kShift = 6;
     static constexpr uint32_t kSize = 1u << kShift;
+    static constexpr size_t kChunkBytes = 256 * 1024;
+    static constexpr size_t kChunkBlocks = kChunkBytes / (kSize * sizeof(T)) ? kChunkBytes / (kSize * sizeof(T)) : 1;
 
     explicit SearchBlocks(const T& initial) : initial_(initial) {}
     void Reset(size_t count);   // for elements 0 .. count-1, none reached
     void NewSearch();           // every element back to its initial value
+    // Every element back to its initial value, and the pool's chunks beyond `keptBytes` freed.
+    void Release(size_t keptBytes);
     // The element's record, taken for this search when `k` had none.
     T& operator[](uint32_t k) {
         Slot& s = slots_[k >> kShift];
         if (s.stamp != generation_) Take(s);
         return s.block[k & (kSize - 1)];
     }
-    size_t Blocks() const { return pool_.size(); }
+    size_t Blocks() const { return pool_.size() * kChunkBlocks; }
 
 private:
     struct Slot {
@@ -89,7 +142,7 @@ private:
 
     T initial_;
     std::vector<Slot> slots_;
-    std::vector<std::unique_ptr<T[]>> pool_;
+    std::vector<std::unique_ptr<T[]>> pool_;   // chunks of kChunkBlocks blocks
     size_t used_ = 0;   // blocks of the pool taken by this search
     uint32_t generation_ = 1;
 };
@@ -122,6 +175,15 @@ public:
 
     RouteResult Search(const RoadPoint& from, const RoadPoint& to, int type, const LinkMods* mods,
                        const std::atomic<bool>* cancel);
+    // The route tables are read by searches only, and a search across the map reads megabytes
+    // of them: after a search their pages can be the system's again (it keeps them cached),
+    // the next search maps those it reads anew.
+    void DropTablePages() const;
+    // After the searches of a calculation: what they took beyond what a search across a city
+    // needs goes back (the next search takes it again where it goes further).
+    void ReleaseSearch();
+    // Bytes the search records hold now (tests).
+    size_t SearchBytes() const;
 
 private:
     struct Landmarks {

@@ -161,9 +161,9 @@ TEST(RouterSearch, LandmarkSearchCostsMatchAPlainSearch) {
             static const uint8_t kPenalties[] = {0, 10, 15, 30, 120};
             std::uniform_int_distribution<int> pickPenalty(0, 4), coin(0, 5);
             for (uint32_t l = 0; l < g->linkCount; ++l) {
-                mods[1].penalty[l] = kPenalties[pickPenalty(rng)];
-                mods[2].flags[l] = coin(rng) == 0 ? rc::kLinkAvoided : 0;
-                mods[2].penalty[l] = kPenalties[pickPenalty(rng)];
+                mods[1].SetPenalty(l, kPenalties[pickPenalty(rng)]);
+                if (coin(rng) == 0) mods[2].Avoid(l);
+                mods[2].SetPenalty(l, kPenalties[pickPenalty(rng)]);
             }
             mods[2].allowAvoided = seed % 2 == 0;
 
@@ -189,6 +189,33 @@ TEST(RouterSearch, LandmarkSearchCostsMatchAPlainSearch) {
         }
     }
     std::filesystem::remove(path);
+}
+
+// The search records of a search that went far are given back beyond what is kept: the pool
+// is no larger than the bound, and every record reads as untouched until a later search
+// writes it, far or near.
+TEST(RouterSearch, SearchRecordsBeyondTheKeptBoundAreGivenBack) {
+    using Blocks = rc::SearchBlocks<uint32_t>;
+    constexpr uint32_t kUntouched = ~uint32_t{0};
+    constexpr uint32_t kElements = 1u << 20;
+    const size_t chunk = Blocks::kChunkBlocks * Blocks::kSize * sizeof(uint32_t);
+    Blocks blocks(kUntouched);
+    blocks.Reset(kElements);
+    for (uint32_t k = 0; k < kElements; k += 7) blocks[k] = k;   // every block
+    const size_t far = blocks.Blocks();
+    ASSERT_GE(far * Blocks::kSize * sizeof(uint32_t), 4 * chunk);
+    blocks.Release(2 * chunk);
+    EXPECT_LE(blocks.Blocks() * Blocks::kSize * sizeof(uint32_t), 2 * chunk);
+    for (uint32_t k = 0; k < kElements; k += 7) ASSERT_EQ(blocks[k], kUntouched) << k;
+    for (uint32_t k = 3; k < kElements; k += 11) blocks[k] = k;
+    for (uint32_t k = 3; k < kElements; k += 11) ASSERT_EQ(blocks[k], k);
+    EXPECT_EQ(blocks.Blocks(), far);   // as far again: the pool grows back to it
+    blocks.Release(0);
+    EXPECT_EQ(blocks.Blocks(), 0u);
+    blocks.NewSearch();
+    blocks[5] = 5;
+    EXPECT_EQ(blocks[5], 5u);
+    EXPECT_EQ(blocks[6], kUntouched);
 }
 
 }  // namespace
