@@ -189,6 +189,32 @@ TEST_P(GuidancePanel, LaneRecordsShowKeepOrHideTheLanes) {
     }
 }
 
+// Each lane shows the skin's arrow of its way (the skin orders its lane arrows straight, left,
+// right, slight left, slight right, u-turn, sharp left, sharp right), from the guidance
+// engine's bits through the service's lane codes to the lane's pictures.
+TEST_P(GuidancePanel, EachLaneShowsTheArrowOfItsWay) {
+    struct Case {
+        uint8_t bits;
+        int position;   // of the arrow in the skin's lists
+    } cases[] = {{UG_LANE_STRAIGHT, 0},     {UG_LANE_LEFT, 1},        {UG_LANE_RIGHT, 2},
+                 {UG_LANE_SLIGHT_LEFT, 3},  {UG_LANE_SLIGHT_RIGHT, 4}, {UG_LANE_UTURN, 5},
+                 {UG_LANE_SHARP_LEFT, 6},   {UG_LANE_SHARP_RIGHT, 7}};
+    map().HideSideButtons();
+    for (const Case& c : cases) {
+        UG_LaneNotice notice = {};
+        notice.state = 1;
+        notice.laneCount = 2;
+        notice.value36 = 0x4000;
+        notice.lanes[0].code = UG_LANE_STRAIGHT;
+        notice.lanes[1].code = c.bits;
+        ASSERT_EQ(RGP_OnLane(0, &notice), 0);
+        map().UpdateLanes();
+        Lane* lane = Control(0x6000023)->AsLane();
+        EXPECT_EQ(lane->GetLaneCode(1), Lane::ArrowBit(c.position)) << int(c.bits);
+        EXPECT_EQ(lane->GetValue(), 0x4000u);
+    }
+}
+
 // Lanes that come while the map's panels are open wait for them: the panels' time-out
 // brings them up.
 TEST_P(GuidancePanel, LanesThatComeUnderTheOpenPanelsAreShownWhenThePanelsTimeOut) {
