@@ -50,18 +50,21 @@ enum {
     UG_LANE_STRAIGHT = 0x80,
 };
 
-// Guide-point types (16 bits in the notices).
+// Guide-point types (16 bits in the notices; 8 in a guide-list entry), numbered as the
+// guidance service reads them into the interface's manoeuvre kinds (1 straight, 2 slight
+// right, 4 right, 8 sharp right, 16 u-turn, 32 sharp left, 64 left, 128 slight left), so
+// that the manoeuvre's picture shows the way its words say.
 enum {
     UG_TYPE_NONE = 0,
     UG_TYPE_WAYPOINT = 2,
     UG_TYPE_DESTINATION = 3,
-    UG_TYPE_RIGHT = 4,
-    UG_TYPE_SLIGHT_RIGHT = 5,
-    UG_TYPE_LEFT = 6,
-    UG_TYPE_SLIGHT_LEFT = 7,
-    UG_TYPE_UTURN = 8,
-    UG_TYPE_SHARP_RIGHT = 17,
-    UG_TYPE_SHARP_LEFT = 18,
+    UG_TYPE_SHARP_RIGHT = 4,
+    UG_TYPE_UTURN = 6,
+    UG_TYPE_RIGHT = 12,
+    UG_TYPE_LEFT = 13,
+    UG_TYPE_SLIGHT_RIGHT = 32,
+    UG_TYPE_SHARP_LEFT = 33,
+    UG_TYPE_SLIGHT_LEFT = 34,
 };
 
 // Notice states.

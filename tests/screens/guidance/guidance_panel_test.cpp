@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "Cell/Base/CellNavi.h"
@@ -17,6 +18,7 @@
 #include "Source/TGProxy/UGProxy/RGProxy.h"
 #include "Form/Components/Lane.h"
 #include "Form/Components/MultiTextButton.h"
+#include "tests/GbkText.h"
 #include "tests/screens/guidance/MainMapFixture.h"
 
 namespace {
@@ -80,6 +82,43 @@ TEST_P(GuidancePanel, ADrivenRouteShowsTheNextManoeuvreCountingDownAndTheRemaini
 // The remaining field while guiding: the first style's picture and figure, the second
 // style's four texts (condition, distance, time, speed), each apart from the others at
 // their longest and with no picture under them.
+// Driven to the destination, every manoeuvre's box shows the skin's arrow of the way the
+// guidance says in words (the voice's words): the next one in the large pictures, the one
+// after it in the small ones.
+TEST_P(GuidancePanel, EachManoeuvreShowsTheArrowOfTheWayItsWordsSay) {
+    struct Way {
+        const char* words;
+        int32_t next, after;   // the skin's turn_right, turn_left, ... of each set
+    } const ways[] = {{"右转", 219, 266},     {"左转", 220, 267},     {"掉头", 221, 268},
+                      {"稍向右转", 223, 270}, {"向左急转", 224, 271}, {"向右急转", 225, 272},
+                      {"稍向左转", 226, 274}};
+    auto pictures = [&](const GuideListEntry& m) -> const Way* {
+        for (const Way& w : ways)
+            if (ToGbk(w.words) == m.texts[3]) return &w;
+        return nullptr;
+    };
+    Guide();
+    std::set<std::string> seen;
+    size_t from = ModelEventCount();
+    bool arrived = false;
+    for (int i = 0; i < 400 && !arrived; ++i) {
+        const GuideListEntry& next = map().GetManeuver(0);
+        if (const Way* w = Visible(kNextTurn) ? pictures(next) : nullptr) {
+            EXPECT_EQ(PictureOf(kNextTurn), w->next) << w->words;
+            seen.insert(w->words);
+        }
+        const GuideListEntry& after = map().GetManeuver(1);
+        if (const Way* w = Visible(kSecondTurn) ? pictures(after) : nullptr)
+            EXPECT_EQ(Picture(kSecondTurn), w->after) << w->words;
+        ASSERT_TRUE(Drive(10));
+        for (size_t k = from; k < ModelEvents().size(); ++k)
+            if (ModelEvents()[k] == ME_SF_DEST_ARRIVED) arrived = true;
+        from = ModelEvents().size();
+    }
+    EXPECT_TRUE(arrived);
+    EXPECT_GE(seen.size(), 2u) << "the trip turns both ways";
+}
+
 TEST_P(GuidancePanel, TheRemainingFieldsTextsLieApartAtTheirLongest) {
     Guide();
     MultiTextButton* field = Multi(kRemaining);

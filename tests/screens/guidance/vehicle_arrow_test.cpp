@@ -20,6 +20,12 @@ bool Red(uint16_t p) { return (p >> 11) >= 20 && ((p >> 5) & 0x3F) <= 24 && (p &
 
 class VehicleArrow : public MainMapFixture {
 protected:
+    // The map's mode as the driver's mode button leaves it (1 north up, 2 heading up): kept
+    // by the map facade for every main map, so that guidance switching maps keeps it too.
+    static void MapMode(int32_t mode) {
+        ASSERT_EQ(UILib_View::Instance().SetDisplayModeOf(UILib_View::NO_ENTRY, mode), 0);
+        UILib_View::Instance().SyncDisplayMode();
+    }
     // Guided home to the office, the simulator driving until the vehicle heads west.
     void DriveWest() {
         ASSERT_TRUE(GuideTrip());
@@ -55,7 +61,7 @@ protected:
 };
 
 TEST_P(VehicleArrow, DrivingWestTheArrowPointsLeftOnANorthUpMap) {
-    ASSERT_EQ(PIF_VIEW_SetViewMode(0, 1), 0);
+    MapMode(1);
     DriveWest();
     if (HasFatalFailure()) return;
     std::string way;
@@ -64,7 +70,7 @@ TEST_P(VehicleArrow, DrivingWestTheArrowPointsLeftOnANorthUpMap) {
 }
 
 TEST_P(VehicleArrow, DrivingWestAHeadingUpMapTurnsWestUpUnderAnArrowPointingUp) {
-    ASSERT_EQ(PIF_VIEW_SetViewMode(0, 2), 0);
+    MapMode(2);
     DriveWest();
     if (HasFatalFailure()) return;
     std::string way;
