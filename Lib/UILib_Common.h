@@ -72,6 +72,8 @@ public:
     int GpsQuery17(void* buffer248);
     void SetGpsDeviceState(uint8_t state) { GpsDeviceState = state; }
     int GetTravelCounter(uint32_t* out);
+    // The platform's direction from point 1 to point 2 (16384 north); with `relative`, less the
+    // main map's direction, so that 0 is then straight up on the map.
     int16_t GetBearing(int32_t x2, int32_t y2, int32_t x1, int32_t y1, int32_t relative);
     int EncodeLocationCode(UIString& out, const VKL_MapPos* position);
     int DecodeLocationCode(const char* code, VKL_MapPos* position);

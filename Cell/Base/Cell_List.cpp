@@ -262,8 +262,9 @@ int32_t Cell_List::DirectionImageOf(int16_t angle, int32_t orientation) {
     return 455;
 }
 
-int32_t Cell_List::DirectionImage(const int32_t a[2], const int32_t b[2], int32_t orientation) {
-    const int16_t angle = UILib_Common::Instance().GetBearing(b[0], b[1], a[0], a[1], orientation);
+int32_t Cell_List::DirectionImage(const int32_t place[2], const int32_t from[2], int32_t orientation) {
+    // The row points the driver to the place, so the line runs from the second point to the first.
+    const int16_t angle = UILib_Common::Instance().GetBearing(place[0], place[1], from[0], from[1], orientation);
     return DirectionImageOf(angle, orientation);
 }
 

@@ -43,7 +43,9 @@ public:
     int ShowItemOnMap(int32_t row);
     int ShowAreaPopup();
     int HidePopup(int32_t effect);
-    int32_t DirectionImage(const int32_t a[2], const int32_t b[2], int32_t orientation);
+    // The picture of the direction in which `place` lies seen from `from` (the vehicle or the
+    // search centre); orientation 1 counts it from the main map's up instead of from north.
+    int32_t DirectionImage(const int32_t place[2], const int32_t from[2], int32_t orientation);
     int ClearRow(MultiTextButton* row);
     static UIString& FirstPhone(UIString& out, const char* telephone);
     // The distance from `from` to (x, y) as the rows write it (FormatDistance style 1).

@@ -144,7 +144,8 @@ int PIF_GetEngineFlagValue(int32_t* value);
 // The matched position: words 0, 1 the position, word 2 its quality (0 no fix, 1 fix,
 // 2 simulated); size at least 12 bytes.
 int PIF_GetMatchedPosition(void* record, uint32_t size);
-// The vehicle put at a position (x, y) heading `direction` (65536 a turn, compass).
+// The vehicle put at a position (x, y) heading `direction`, a map direction (65536 a turn,
+// 16384 north, counter-clockwise, as the map view's direction is counted).
 int PIF_SetCarPosition(int32_t x, int32_t y, uint16_t direction);
 int PIF_GetCurrentRoadInfo(CurrentRoadInfo* record);
 // 0 off the road network, 1 moving along a road, 2 standing on one; 3 and -1 when unreadable.

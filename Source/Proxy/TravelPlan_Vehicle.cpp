@@ -26,7 +26,10 @@ int PIF_GetMatchedPosition(void* record, uint32_t size) {
 
 int PIF_SetCarPosition(int32_t x, int32_t y, uint16_t direction) {
     SF_PifTrace trace(kTraceBase, 5);
-    const uint16_t degrees = static_cast<uint16_t>(static_cast<uint32_t>(direction) * 360u / 65536u);
+    // A map direction (north 16384, counted counter-clockwise) becomes the vehicle's heading
+    // in degrees from north, clockwise.
+    const uint32_t heading = (16384u - direction) & 0xFFFFu;
+    const uint16_t degrees = static_cast<uint16_t>(heading * 360u / 65536u);
     return RMP_SetCarPosition(x, y, degrees);
 }
 

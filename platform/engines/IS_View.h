@@ -13,8 +13,10 @@
 // Map positions are longitude then latitude in 1/2560 arc-second. Directions are 16 bits,
 // 65536 = 360 degrees; map rotations are compass bearings (0 north, clockwise), screen
 // directions of GetDirectionInfo have 16384 pointing straight up. A map direction (GetDirection,
-// and the one redraw reason 6 turns to) is the rotation plus 16384: north up reads 16384, so
-// that the direction less 16384 is the bearing shown up, the compass's turn.
+// DirectionBetween, the one redraw reason 6 turns to, a scroll's direction) is counted as the
+// platform counts directions (VKL_Fenrik_VectorDirection: from east, counter-clockwise): north
+// up reads 16384, east up 0, so a map direction is 16384 less the rotation, and the compass's
+// turn, the direction less 16384, is the rotation's negative.
 // Results: 0 on success, -1 on bad input or a view that cannot do it, unless stated.
 #pragma once
 

@@ -66,12 +66,13 @@ enum {
 // From the start the engine knows one without a fix: the last real position kept on the card
 // (MM_POSITION_FILE, written at the stop and every few seconds while fixes come), else the
 // platform's initial position (VKL_Get_Init_Position), else the middle of the map data; it
-// stands on the nearest road, quality MM_QUALITY_NONE, match state MM_MATCH_ON_ROAD, until
-// fixes or the simulator move it. A simulated drive leaves the real position as it was.
+// stands on the nearest road, heading along it (the way nearer the heading it was kept or
+// given with), quality MM_QUALITY_NONE, match state MM_MATCH_ON_ROAD, until fixes or the
+// simulator move it. A simulated drive leaves the real position as it was.
 #define MM_POSITION_FILE "MMPosition.dat"
 int32_t MM_GetCurrentPosition(int32_t* x, int32_t* y);
 // The driver's start-up position: the vehicle stands at (x, y) heading `heading` degrees
-// (on the nearest road), kept on the card as the last real position; -1 outside Start..Stop,
+// (on the nearest road, along it the way nearer that heading), kept on the card as the last real position; -1 outside Start..Stop,
 // while the simulator drives or for a heading of 360 or more.
 int32_t MM_SetCarPosition(int32_t x, int32_t y, uint16_t heading);
 

@@ -25,6 +25,8 @@ enum {
     UG_OFFROUTE_FIXES = 3,       // consecutive off-route fixes before a reroute notice
     UG_POLL_MS = 200,            // position poll period while following map matching
     UG_MIN_TURN_DEGREES = 20,    // a smaller change of heading is no manoeuvre
+    UG_DEPART_LOOK = 15,         // the way a course leaves is taken over its first metres
+    UG_DEPART_DISTANCE = 10,     // a turn onto the course at its start is guided this far along it
     UG_LANE_DISTANCE = 200,      // the lanes of a junction are shown this far ahead
     UG_SIGN_DISTANCE = 200,      // a road sign is shown this far ahead
     // The guide view shows a junction picture this far ahead, by the kind of road that leads
@@ -35,21 +37,34 @@ enum {
     UG_PICTURE_LEAD = 100,            // a picture is announced this much before it is prepared
 };
 
-// Lane bits of the lane notice (one byte per lane), as the map data gives them.
-enum { UG_LANE_STRAIGHT = 0x01, UG_LANE_LEFT = 0x02, UG_LANE_RIGHT = 0x04, UG_LANE_UTURN = 0x08 };
+// Lane bits of the lane notice (one byte per lane): the ways a lane leads, in the bits the
+// guidance service turns into the lane pictures (the map data counts its lanes otherwise).
+enum {
+    UG_LANE_LEFT = 0x01,
+    UG_LANE_RIGHT = 0x02,
+    UG_LANE_SLIGHT_LEFT = 0x04,
+    UG_LANE_SLIGHT_RIGHT = 0x08,
+    UG_LANE_SHARP_RIGHT = 0x10,
+    UG_LANE_SHARP_LEFT = 0x20,
+    UG_LANE_UTURN = 0x40,
+    UG_LANE_STRAIGHT = 0x80,
+};
 
-// Guide-point types (16 bits in the notices).
+// Guide-point types (16 bits in the notices; 8 in a guide-list entry), numbered as the
+// guidance service reads them into the interface's manoeuvre kinds (1 straight, 2 slight
+// right, 4 right, 8 sharp right, 16 u-turn, 32 sharp left, 64 left, 128 slight left), so
+// that the manoeuvre's picture shows the way its words say.
 enum {
     UG_TYPE_NONE = 0,
     UG_TYPE_WAYPOINT = 2,
     UG_TYPE_DESTINATION = 3,
-    UG_TYPE_RIGHT = 4,
-    UG_TYPE_SLIGHT_RIGHT = 5,
-    UG_TYPE_LEFT = 6,
-    UG_TYPE_SLIGHT_LEFT = 7,
-    UG_TYPE_UTURN = 8,
-    UG_TYPE_SHARP_RIGHT = 17,
-    UG_TYPE_SHARP_LEFT = 18,
+    UG_TYPE_SHARP_RIGHT = 4,
+    UG_TYPE_UTURN = 6,
+    UG_TYPE_RIGHT = 12,
+    UG_TYPE_LEFT = 13,
+    UG_TYPE_SLIGHT_RIGHT = 32,
+    UG_TYPE_SHARP_LEFT = 33,
+    UG_TYPE_SLIGHT_LEFT = 34,
 };
 
 // Notice states.
@@ -527,6 +542,9 @@ uint32_t UG_Test_SetPosition(int32_t x, int32_t y);
 // The roadside entries UG_GetGuidanceEntries gives from now on (the map data has none).
 void UG_Test_SetGuidanceEntries(const UG_GuidanceEntry* entries, uint32_t n);
 void UG_Test_ClearPosition();
+// The vehicle's heading (degrees, -1 unknown) that a guidance started or updated takes instead of
+// map matching's; -2 gives map matching's again.
+void UG_Test_SetHeading(int32_t degrees);
 int32_t UG_Test_WaitFix(uint32_t fix, uint32_t timeoutMs);
 // The guidance thread follows map matching on its own time: 0 once it has taken the
 // position map matching gives now (at once when nothing is guided), -1 after the timeout.

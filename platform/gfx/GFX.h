@@ -136,8 +136,9 @@ int GFX_SetPenWidth(GFX_Context* context, int width);
 // ---------------------------------------------------------------------------
 int GFX_Blit16(GFX_Context* context, const void* pixels, int x, int y, int width, int height);
 int GFX_Blit24(GFX_Context* context, const void* pixels, int x, int y, int width, int height);
-// 32 bits: `extra` turns the picture about its middle, counter-clockwise on the screen, in
-// 1/65536 of a full turn (as a signed 16-bit value; 0 draws it as it is); it stays in its box.
+// 32 bits: `extra` turns the picture about its middle, clockwise on the screen, in 1/65536
+// of a full turn (as a signed 16-bit value; 0 draws it as it is); it stays in its box. The
+// compass is turned so by the map direction less 16384, which counts counter-clockwise.
 int GFX_Blit32(GFX_Context* context, const void* pixels, int x, int y, int width, int height,
                int extra);
 // Opaque copy of RGB565 pixels (the surface's own format, no key), clipped like the others.

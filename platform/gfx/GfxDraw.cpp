@@ -313,7 +313,7 @@ int GFX_Blit32(GFX_Context* context, const void* pixels, int x, int y, int width
     const int16_t turn = static_cast<int16_t>(extra);
     if (turn != 0 && pixels && SizeOk(width, height)) {
         turned.assign((size_t)width * height * 4, 0);
-        const double t = turn / 65536.0 * 2 * 3.14159265358979323846, c = std::cos(t), sn = std::sin(t);
+        const double t = -turn / 65536.0 * 2 * 3.14159265358979323846, c = std::cos(t), sn = std::sin(t);
         const double cx = (width - 1) / 2.0, cy = (height - 1) / 2.0;
         for (int row = 0; row < height; ++row)
             for (int col = 0; col < width; ++col) {

@@ -361,7 +361,9 @@ int VKL_Fenrik_MetersToLongitude(int32_t* out, int32_t meters, int32_t latitude)
 int VKL_Fenrik_MetersToLatitude(int32_t* out, int32_t meters, int32_t latitude);
 int VKL_Fenrik_FineMetersToLongitude(int32_t* out, int32_t fineMeters, int32_t latitude);
 int VKL_Fenrik_FineMetersToLatitude(int32_t* out, int32_t fineMeters, int32_t latitude);
-// 0 = north (+latitude), clockwise, 65536 = 360 degrees; 0 for a zero vector.
+// The angle from the positive x axis to the vector, counter-clockwise as on a map (x east,
+// y north): 0 east, 16384 north, 65536 = 360 degrees; 0 for a zero vector. Map directions
+// are counted so: north up reads 16384.
 uint32_t VKL_Fenrik_VectorDirection(int32_t dx, int32_t dy);
 int VKL_Fenrik_Distance(uint32_t* meters, const VKL_MapPos* a, const VKL_MapPos* b);
 

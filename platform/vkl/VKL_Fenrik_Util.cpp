@@ -108,7 +108,7 @@ int VKL_Fenrik_FineMetersToLatitude(int32_t* out, int32_t fineMeters, int32_t /*
 
 uint32_t VKL_Fenrik_VectorDirection(int32_t dx, int32_t dy) {
     if (dx == 0 && dy == 0) return 0;
-    double a = std::atan2(static_cast<double>(dx), static_cast<double>(dy));   // from north, clockwise
+    double a = std::atan2(static_cast<double>(dy), static_cast<double>(dx));   // from east, counter-clockwise
     if (a < 0) a += 2 * kPi;
     auto d = static_cast<uint32_t>(std::lround(a / (2 * kPi) * 65536.0));
     return d & 0xFFFF;

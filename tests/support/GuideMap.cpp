@@ -32,6 +32,12 @@ int32_t OnLane(CourseID, const UG_LaneNotice* n) {
     s.order.push_back("lane " + std::to_string(n->state));
     return 0;
 }
+int32_t OnGuidePoint(CourseID, const UG_GuidePointNotice* n) {
+    auto& s = GuideMap::Notices();
+    std::lock_guard<std::mutex> lock(s.m);
+    s.guidePoints.push_back(*n);
+    return 0;
+}
 int32_t OnSign(CourseID, const UG_SignNotice* n) {
     auto& s = GuideMap::Notices();
     std::lock_guard<std::mutex> lock(s.m);
@@ -60,10 +66,12 @@ void GuideMap::SetUp() {
     Notices().lanes.clear();
     Notices().signs.clear();
     Notices().zones.clear();
+    Notices().guidePoints.clear();
     Notices().order.clear();
 }
 
 void GuideMap::TearDown() {
+    UG_Test_SetHeading(-2);
     if (started_) {
         UG_StopGuidance(course_);
         UG_Finalize();
@@ -139,9 +147,10 @@ void GuideMap::Start() {
     UG_RegisterLane(OnLane);
     UG_RegisterSign(OnSign);
     UG_RegisterZone(OnZone);
+    UG_RegisterGuidePoint(OnGuidePoint);
 }
 
-CourseID GuideMap::Guide(const std::string& stops) {
+CourseID GuideMap::Guide(const std::string& stops, bool simulated) {
     {
         std::lock_guard<std::mutex> lock(g_calcMutex);
         g_calculated.clear();
@@ -186,7 +195,7 @@ CourseID GuideMap::Guide(const std::string& stops) {
     }
     EXPECT_GE(line_.size(), 2u);
     EXPECT_EQ(pos_.size(), line_.size());
-    EXPECT_EQ(UG_StartGuidance(course_, 0, 0, 1), 0);
+    EXPECT_EQ(UG_StartGuidance(course_, 0, 0, simulated ? 1 : 0), 0);
     return course_;
 }
 

@@ -19,6 +19,7 @@ public:
         std::vector<UG_LaneNotice> lanes;
         std::vector<UG_SignNotice> signs;
         std::vector<UG_ZoneNotice> zones;
+        std::vector<UG_GuidePointNotice> guidePoints;
         std::vector<std::string> order;   // "lane 1", "sign 2", "zone 3": notice and state or kind
     };
     static Seen& Notices();
@@ -37,8 +38,9 @@ protected:
     void AddZone(uint32_t kind, uint32_t picture, uint32_t speed, const std::vector<std::string>& links);
     // Writes the map with its records and starts the map data, route and guidance engines.
     void Start();
-    // Calculates a course through the stops ("AE") and starts guiding it.
-    CourseID Guide(const std::string& stops);
+    // Calculates a course through the stops ("AE") and starts guiding it, as the simulator's
+    // (the vehicle then leaves along the course) or as the vehicle's own drive.
+    CourseID Guide(const std::string& stops, bool simulated = true);
     // Moves the vehicle to a route position of the guided course and waits for the fix.
     void DriveTo(double pos);
     void Drive(double from, double to, double step) {

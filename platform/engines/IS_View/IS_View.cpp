@@ -201,13 +201,12 @@ Camera CameraOf(const View& v) {
 
 double TargetMpp(const View& v) { return v.scaleValue / (100.0 * IS_VIEW_SCALE_BAR_PIXELS); }
 
+// The vehicle as map matching gives it: the matched or simulated position and its heading
+// (the receiver's own heading is noise while standing, and nothing while simulating).
 void ReadVehicle(int32_t* x, int32_t* y, uint16_t* heading, bool* known) {
-    char state = 0;
-    MM_PositionRecord rec{};
-    uint8_t bytes[3] = {};
+    MM_RoadInfo road{};
     *known = MM_GetCurrentPosition(x, y) == 0;
-    if (*known && MM_GetPositioningState(&state, &rec, bytes) == 0)
-        *heading = (uint16_t)((rec.heading % 360) * 65536 / 360);
+    if (*known && MM_GetCurrentRoad(&road) == 0) *heading = (uint16_t)((road.heading % 360) * 65536 / 360);
 }
 
 uint32_t U32(const void* data, size_t offset) {
@@ -709,7 +708,7 @@ int IS_View_Redraw(uint32_t ev, uint8_t reason, const void* data, uint32_t /*fla
                 v.following = false;
                 const double speed = (U32(data, 4) & 0xFFF) * 8.0;
                 const double d = (U32(data, 8) & 0xFFFF) / 65536.0 * 2 * kPi;
-                v.scrollDx = std::sin(d) * speed, v.scrollDy = std::cos(d) * speed;
+                v.scrollDx = std::cos(d) * speed, v.scrollDy = std::sin(d) * speed;   // screen axes
                 v.motion = kScroll;
                 break;
             }
@@ -727,7 +726,7 @@ int IS_View_Redraw(uint32_t ev, uint8_t reason, const void* data, uint32_t /*fla
                 if (!data) return -1;
                 v.following = false;
                 v.cx = (int32_t)U32(data, 0), v.cy = (int32_t)U32(data, 4);
-                v.rotation = (uint16_t)(U16(data, 8) - kNorthUp);   // a map direction
+                v.rotation = (uint16_t)(kNorthUp - U16(data, 8));   // a map direction
                 break;
             case 12:
                 if (!data) return -1;
@@ -931,7 +930,7 @@ int IS_View_GetCenter(uint32_t ev, IS_ViewPoint* point) {
 int IS_View_GetDirection(uint32_t ev, uint16_t* direction) {
     if (!direction) return -1;
     return WithView(ev, false, [&](View& v) {
-        *direction = (uint16_t)(kNorthUp + (v.mode == 1 ? 0 : v.rotation));
+        *direction = (uint16_t)(kNorthUp - (v.mode == 1 ? 0 : v.rotation));
         return 0;
     });
 }

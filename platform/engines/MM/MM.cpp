@@ -241,7 +241,7 @@ void TakeStartPosition(Engine& e) {
     }
     e.matched = mm::SnapNearest(x, y, heading);
     e.x = e.matched.x, e.y = e.matched.y;
-    e.heading = heading;
+    e.heading = e.matched.heading;
     e.havePosition = true;
     e.quality = MM_QUALITY_NONE;
     e.matchState = e.matched.onRoad ? MM_MATCH_ON_ROAD : MM_MATCH_OFF_ROAD;
@@ -307,7 +307,7 @@ void TakeFix(Engine& e, const mm::Fix& fix, std::vector<Notice>& out) {
     if (!hasFix) {
         e.matchState = MM_MATCH_OFF_ROAD;
     } else {
-        e.matched = mm::MatchFix(fix, e.matched.onRoad ? e.matched.link : kNoLink);
+        e.matched = mm::MatchFix(fix, e.matched.onRoad ? e.matched.link : kNoLink, e.heading);
         if (e.offRoute != 0) {
             // Off the road on purpose: beside the road the fix was matched to.
             e.matched.onRoad = false;
@@ -688,7 +688,7 @@ int32_t MM_SetCarPosition(int32_t x, int32_t y, uint16_t heading) {
     if (!e.started || e.ds != MM_DS_IDLE || heading >= 360) return -1;
     e.matched = mm::SnapNearest(x, y, heading);
     e.x = e.matched.x, e.y = e.matched.y;
-    e.heading = heading;
+    e.heading = e.matched.heading;
     e.havePosition = true;
     KeepPosition(e);
     e.progressed.notify_all();

@@ -27,6 +27,13 @@ double AngleDiff(double a, double b) {
     return d > 180.0 ? 360.0 - d : d;
 }
 
+// The way along a road (`forward` its bearing in degrees) nearer a heading; a one-way road
+// has only its own.
+double WayNearer(double forward, bool oneway, double heading) {
+    const double back = std::fmod(forward + 180.0, 360.0);
+    return !oneway && AngleDiff(heading, back) < AngleDiff(heading, forward) ? back : forward;
+}
+
 bool Joins(const MapDataGraph* g, uint32_t link, uint32_t previous) {
     if (previous >= g->linkCount) return false;
     const MapDataLink& a = g->Link(link);
@@ -62,7 +69,7 @@ uint16_t Bearing(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     return static_cast<uint16_t>(std::lround(deg) % 360);
 }
 
-Matched MatchFix(const Fix& fix, uint32_t previous) {
+Matched MatchFix(const Fix& fix, uint32_t previous, uint16_t standing) {
     Matched out;
     out.x = fix.x, out.y = fix.y, out.heading = fix.heading;
     const MapDataGraph* g = MapData_GetGraph();
@@ -96,19 +103,11 @@ Matched MatchFix(const Fix& fix, uint32_t previous) {
             const double px = ax + (bx - ax) * t, py = ay + (by - ay) * t;
             const double d = std::hypot(px, py);
             const double forward = Bearing(pts[s].x, pts[s].y, pts[s + 1].x, pts[s + 1].y);
-            double diff = 0;
-            double travel = forward;
-            if (useHeading) {
-                diff = AngleDiff(fix.heading, forward);
-                const double back = std::fmod(forward + 180.0, 360.0);
-                if (!oneway && AngleDiff(fix.heading, back) < diff) {
-                    diff = AngleDiff(fix.heading, back);
-                    travel = back;
-                }
-                if (diff > kMaxHeadingDiff) {
-                    along += len;
-                    continue;
-                }
+            const double travel = WayNearer(forward, oneway, useHeading ? fix.heading : standing);
+            const double diff = useHeading ? AngleDiff(fix.heading, travel) : 0;
+            if (diff > kMaxHeadingDiff) {
+                along += len;
+                continue;
             }
             double cost = d + kHeadingWeight * diff;
             if (Joins(g, links[k], previous)) cost -= kFollowBonus;
@@ -141,6 +140,16 @@ Matched SnapNearest(int32_t x, int32_t y, uint16_t heading) {
     out.x = snap.point.x, out.y = snap.point.y;
     out.along = snap.offset;
     out.distance = snap.distance;
+    // A vehicle standing on a road points along it: the way of the road nearer the heading
+    // it had (a one-way road only its own way), as a fix would have matched it.
+    const MapDataPoint* pts = nullptr;
+    uint32_t count = 0;
+    if (MapData_GetLinkShape(snap.link, &pts, &count) == 0 && count >= 2) {
+        const uint32_t s = std::min<uint32_t>(snap.segment, count - 2);
+        const bool oneway = (MapData_GetGraph()->Link(snap.link).flags & MAPDATA_LINK_ONEWAY) != 0;
+        const double travel = WayNearer(Bearing(pts[s].x, pts[s].y, pts[s + 1].x, pts[s + 1].y), oneway, heading);
+        out.heading = static_cast<uint16_t>(std::lround(travel) % 360);
+    }
     return out;
 }
 

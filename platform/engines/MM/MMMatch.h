@@ -29,9 +29,12 @@ struct Matched {
 // Snaps the fix to the map data's roads. `previous` is the link followed so far
 // (0xFFFFFFFF none): it and the links joining it are preferred, so that noise does not throw
 // the vehicle onto a parallel road. Without map data nothing is on a road.
-Matched MatchFix(const Fix& fix, uint32_t previous);
+// Too slow for a heading, the vehicle goes on along the road the way nearer `standing`, the
+// heading it had.
+Matched MatchFix(const Fix& fix, uint32_t previous, uint16_t standing);
 // The nearest point of the nearest road, however far it is (a position known without a fix:
-// the vehicle stands on a road). Without map data nothing is on a road.
+// the vehicle stands on a road, heading along it the way nearer `heading`). Without map data
+// nothing is on a road.
 Matched SnapNearest(int32_t x, int32_t y, uint16_t heading);
 
 struct Vertex {

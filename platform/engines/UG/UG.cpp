@@ -15,13 +15,16 @@
 
 #include "platform/edbs/EDBS.h"
 #include "platform/engines/EngineTrace.h"
+#include "platform/engines/MM.h"
 #include "platform/engines/MapData.h"
 #include "platform/engines/SoundManager.h"
 #include "platform/engines/UG/UGRoute.h"
 #include "platform/vkl/VKL.h"
 
-// The matched position of the map-matching engine, when it offers one.
+// The matched position of the map-matching engine, when it offers one, and its road (with the
+// vehicle's heading).
 int32_t MM_GetCurrentPosition(int32_t* x, int32_t* y) __attribute__((weak));
+int32_t MM_GetCurrentRoad(MM_RoadInfo* info) __attribute__((weak));
 
 namespace {
 
@@ -172,6 +175,16 @@ void GuidePointNotices(std::vector<Notice>& out, CourseID course, const UG_Guide
 
 // ---- Lanes, signs and zones of the map data along the course ---------------------------------
 
+// The notice's bits of a lane of the map data.
+uint8_t LaneBits(uint8_t map) {
+    uint8_t bits = 0;
+    if (map & MAPDATA_LANE_STRAIGHT) bits |= UG_LANE_STRAIGHT;
+    if (map & MAPDATA_LANE_LEFT) bits |= UG_LANE_LEFT;
+    if (map & MAPDATA_LANE_RIGHT) bits |= UG_LANE_RIGHT;
+    if (map & MAPDATA_LANE_UTURN) bits |= UG_LANE_UTURN;
+    return bits;
+}
+
 UG_LaneNotice LaneNotice(const ug::LaneStop& stop, uint32_t state, uint32_t distance) {
     UG_LaneNotice n;
     memset(&n, 0, sizeof n);
@@ -181,7 +194,7 @@ UG_LaneNotice LaneNotice(const ug::LaneStop& stop, uint32_t state, uint32_t dist
     n.value12 = distance;
     n.laneCount = static_cast<uint8_t>(std::min<uint32_t>(stop.count, 16));
     n.value36 = stop.recommended;
-    for (uint32_t i = 0; i < n.laneCount; ++i) n.lanes[i].code = stop.lanes[i];
+    for (uint32_t i = 0; i < n.laneCount; ++i) n.lanes[i].code = LaneBits(stop.lanes[i]);
     return n;
 }
 
@@ -327,7 +340,7 @@ std::vector<Picture> PlanPictures(const ug::Route& r) {
     std::vector<Picture> out;
     for (size_t k = 0; k < r.manoeuvres.size(); ++k) {
         const ug::Manoeuvre& m = r.manoeuvres[k];
-        if (m.point) continue;
+        if (m.point || m.departure) continue;   // no junction to picture
         if (!out.empty() && out.back().second < 0 && out.back().first + 1 == k &&
             m.pos - r.manoeuvres[k - 1].pos < PictureShowDistance(PictureRoadClass(r, m))) {
             out.back().second = static_cast<int32_t>(k);
@@ -715,7 +728,7 @@ int32_t FirstItem(const Engine& e) {
 
 const ug::Manoeuvre* ManoeuvreEnding(const ug::Route& r, int32_t link) {
     for (const ug::Manoeuvre& m : r.manoeuvres)
-        if (m.link == link) return &m;
+        if (m.link == link && !m.departure) return &m;
     return nullptr;
 }
 
@@ -866,12 +879,29 @@ int32_t UG_Finalize() {
 UG_NOTICES(UG_DEFINE_NOTICE)
 #undef UG_DEFINE_NOTICE
 
+namespace {
+
+std::atomic<int32_t> g_testHeading{-2};   // -2: map matching's
+
+// The vehicle's heading in degrees (0 north, clockwise), -1 when unknown; asked without our lock.
+int32_t VehicleHeading() {
+    const int32_t test = g_testHeading.load();
+    if (test != -2) return test;
+    MM_RoadInfo road{};
+    if (!MM_GetCurrentRoad || MM_GetCurrentRoad(&road) != 0) return -1;
+    return road.heading % 360;
+}
+
+}  // namespace
+
 // ---- Control ------------------------------------------------------------------------------------
 
 int32_t UG_StartGuidance(CourseID course, int32_t mode, uint32_t /*value*/, int32_t simulation) {
     if (mode != 0 && mode != 1) return -1;
     ug::Route route;
     if (ug::BuildRoute(course, &route) != 0) return -1;   // the database is asked without our lock
+    // The simulator drives the course from its start along it: no turn onto it.
+    if (!simulation) ug::AddDeparture(&route, VehicleHeading());
     Engine& e = E();
     std::unique_lock<std::mutex> lock(e.m);
     if (!e.started) return -1;
@@ -899,9 +929,11 @@ int32_t UG_UpdateCourse(const CourseID* course) {
     if (!course) return -1;
     ug::Route route;
     if (ug::BuildRoute(*course, &route) != 0) return -1;
+    const int32_t heading = VehicleHeading();
     Engine& e = E();
     std::lock_guard<std::mutex> lock(e.m);
     if (!e.guiding) return -1;
+    if (!e.simulation) ug::AddDeparture(&route, heading);
     std::vector<Notice> withdraw;
     WithdrawMapRecords(e, withdraw);
     withdraw.push_back([] { WithdrawHeldPictures(); });
@@ -923,8 +955,25 @@ int32_t UG_SetRerouteFlag(CourseID course, int32_t flag) {
 }
 
 int32_t UG_SetSimulationMode(int32_t on) {
-    std::lock_guard<std::mutex> lock(E().m);
-    E().simulation = on != 0;
+    Engine& e = E();
+    std::lock_guard<std::mutex> lock(e.m);
+    e.simulation = on != 0;
+    // The simulator drives the course from its start along it: no turn onto it is left to make.
+    std::vector<ug::Manoeuvre>& ms = e.route.manoeuvres;
+    for (auto it = ms.begin(); on && it != ms.end();) {
+        if (!it->departure) {
+            ++it;
+            continue;
+        }
+        if (e.shownId == it->id) {
+            std::vector<Notice> hide;
+            GuidePointNotices(hide, e.route.course, GuidePoint(*it, UG_STATE_HIDE, 0));
+            for (Notice& n : hide) e.work.emplace_back(++e.workQueued, std::move(n));
+            e.shownId = 0;
+            e.wake.notify_all();
+        }
+        it = ms.erase(it);
+    }
     return 0;
 }
 
@@ -1473,6 +1522,8 @@ uint32_t UG_Test_SetPosition(int32_t x, int32_t y) {
     e.wake.notify_all();
     return e.fixWanted;
 }
+
+void UG_Test_SetHeading(int32_t degrees) { g_testHeading = degrees; }
 
 void UG_Test_ClearPosition() {
     std::lock_guard<std::mutex> lock(E().m);

@@ -54,19 +54,19 @@ int ReadSection(CourseID course, int32_t section, SectionData* out) {
 
 double Metres(int32_t x1, int32_t y1, int32_t x2, int32_t y2) { return MapData_Distance(x1, y1, x2, y2); }
 
-// Heading (0 north, clockwise, 65536 a full turn) of a step on the ground.
+// Heading (0 north, clockwise, 65536 a full turn) of a step on the ground: a turn to the right
+// adds to it. The platform counts its directions the other way round, from east.
 int32_t Heading(const Vertex& a, const Vertex& b) {
     const double lat = (a.y + b.y) / 2.0 / MAPDATA_UNITS_PER_DEGREE * M_PI / 180.0;
     const double dx = (b.x - a.x) * std::cos(lat), dy = b.y - a.y;
-    return static_cast<int32_t>(VKL_Fenrik_VectorDirection(static_cast<int32_t>(std::lround(dx)), static_cast<int32_t>(dy)));
+    const uint32_t direction =
+        VKL_Fenrik_VectorDirection(static_cast<int32_t>(std::lround(dx)), static_cast<int32_t>(dy));
+    return static_cast<int32_t>((16384u - direction) & 0xFFFFu);
 }
 
-uint16_t TurnType(const std::vector<Vertex>& line, size_t at) {
-    size_t before = at, after = at;
-    while (before > 0 && line[before].x == line[at].x && line[before].y == line[at].y) --before;
-    while (after + 1 < line.size() && line[after].x == line[at].x && line[after].y == line[at].y) ++after;
-    if (before == at || after == at) return UG_TYPE_NONE;
-    int32_t turn = Heading(line[at], line[after]) - Heading(line[before], line[at]);
+// The manoeuvre of a change of heading from `from` to `to` (both as Heading gives them).
+uint16_t TurnOf(int32_t from, int32_t to) {
+    int32_t turn = to - from;
     while (turn > 32768) turn -= 65536;
     while (turn <= -32768) turn += 65536;
     const double degrees = turn * 360.0 / 65536.0, size = std::fabs(degrees);
@@ -76,6 +76,14 @@ uint16_t TurnType(const std::vector<Vertex>& line, size_t at) {
     if (size < 135) return right ? UG_TYPE_RIGHT : UG_TYPE_LEFT;
     if (size < 170) return right ? UG_TYPE_SHARP_RIGHT : UG_TYPE_SHARP_LEFT;
     return UG_TYPE_UTURN;
+}
+
+uint16_t TurnType(const std::vector<Vertex>& line, size_t at) {
+    size_t before = at, after = at;
+    while (before > 0 && line[before].x == line[at].x && line[before].y == line[at].y) --before;
+    while (after + 1 < line.size() && line[after].x == line[at].x && line[after].y == line[at].y) ++after;
+    if (before == at || after == at) return UG_TYPE_NONE;
+    return TurnOf(Heading(line[before], line[at]), Heading(line[at], line[after]));
 }
 
 void Append(std::vector<Vertex>& line, int32_t x, int32_t y) {
@@ -293,6 +301,23 @@ int BuildRoute(CourseID course, Route* route) {
     if (!route->manoeuvres.empty()) route->manoeuvres.back().type = UG_TYPE_DESTINATION;
     AddMapRecords(route);
     return 0;
+}
+
+void AddDeparture(Route* route, int32_t heading) {
+    if (heading < 0 || route->links.empty() || route->line.size() < 2) return;
+    // The way the course leaves, over its first metres (a first step to the road can be short).
+    const Vertex& start = route->line.front();
+    const Vertex ahead = PointAt(route->line, std::min(route->Length(), double(UG_DEPART_LOOK)));
+    if (ahead.x == start.x && ahead.y == start.y) return;
+    const int32_t vehicle = static_cast<int32_t>(std::lround((heading % 360) * 65536.0 / 360.0));
+    const uint16_t type = TurnOf(vehicle, Heading(start, ahead));
+    if (type == UG_TYPE_NONE) return;
+    uint32_t id = 1;
+    for (const Manoeuvre& m : route->manoeuvres) id = std::max(id, m.id + 1);
+    Manoeuvre m{id, type, std::min(route->Length(), double(UG_DEPART_DISTANCE)), start.x, start.y, 0, 0,
+                route->links.front().name};
+    m.departure = true;
+    route->manoeuvres.insert(route->manoeuvres.begin(), m);
 }
 
 Match MatchPosition(const Route& route, int32_t x, int32_t y, double from) {

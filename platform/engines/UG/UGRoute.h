@@ -43,6 +43,7 @@ struct Manoeuvre {
     int32_t link;    // the link it ends (into Route::links)
     int32_t point;   // route point index for a via point or the destination, else 0
     std::string name;   // GBK: road entered or point name
+    bool departure = false;   // the turn onto the course where it starts (no junction of it)
 };
 
 // The lanes of a junction the course passes, from the map data.
@@ -52,7 +53,7 @@ struct LaneStop {
     int32_t x, y;
     uint16_t type;       // UG_TYPE_* of the way the course goes on there (UG_TYPE_NONE: straight on)
     uint32_t count;
-    uint8_t lanes[16];   // lane bits, leftmost first
+    uint8_t lanes[16];   // MAPDATA_LANE_* of each lane, leftmost first
     uint16_t recommended;   // bit 15 - i: lane i leads the way the course goes
 };
 
@@ -89,6 +90,11 @@ struct Route {
 // Reads the course; -1 when the database does not know it. Sections without a stored
 // result are left out.
 int BuildRoute(CourseID course, Route* route);
+
+// When the vehicle, heading `heading` degrees (0 north, clockwise; -1 unknown), must turn to
+// leave the way the course does, that turn as the first manoeuvre, at the course's start and
+// guided for its first UG_DEPART_DISTANCE metres.
+void AddDeparture(Route* route, int32_t heading);
 
 struct Match {
     double pos;        // route position of the projection

@@ -133,8 +133,8 @@ TEST_F(GfxTest, GlobalAlphaAndPerPixelAlpha) {
     }
 }
 
-// The extra of the 32-bit blit turns the picture about its middle, counter-clockwise: an
-// arrow pointing up points left after a quarter turn, down after a half, right after -16384.
+// The extra of the 32-bit blit turns the picture about its middle, clockwise: an arrow
+// pointing up points right after a quarter turn, down after a half, left after -16384.
 TEST_F(GfxTest, TheExtraOfThe32BitBlitTurnsThePicture) {
     constexpr int kN = 9;
     // A red arrow from the middle to the top edge, the rest key.
@@ -146,7 +146,7 @@ TEST_F(GfxTest, TheExtraOfThe32BitBlitTurnsThePicture) {
     struct Case {
         int turn;
         int endX, endY;   // where the arrow's tip lands
-    } cases[] = {{0, 4, 0}, {16384, 0, 4}, {-32768, 4, 8}, {-16384, 8, 4}};
+    } cases[] = {{0, 4, 0}, {16384, 8, 4}, {-32768, 4, 8}, {-16384, 0, 4}};
     for (const Case& k : cases) {
         GFX_Surface* s = Make(0, 0, kN, kN);
         Fill(s, 0, 0, 255);

@@ -130,6 +130,37 @@ TEST_F(Matching, NoisyFixesStayOnTheirRoad) {
     }
 }
 
+// Without a fix, and with fixes too slow for a heading, the vehicle points along the road it
+// stands on: the way nearer the heading it had (a one-way road only its own way), so that the
+// arrow lies on the road and a route leaving ahead is ahead.
+TEST_F(Matching, WithoutAHeadingTheVehicleHeadsAlongItsRoad) {
+    struct Case {
+        const char* name;
+        MapDataPoint at;
+        uint16_t given, want;   // degrees clockwise from north
+    } cases[] = {
+        {"an east-west road, given nearly north", OnRoad('A', 'B', 100, 5), 10, 90},
+        {"an east-west road, given nearly north the other side", OnRoad('A', 'B', 100, 5), 350, 270},
+        {"a north-south road, given nearly east", OnRoad('G', 'K', 60, 3), 100, 180},
+        {"a one-way road given against its way", OnRoad('E', 'F', 150, 0), 260, 90},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(MM_SetCarPosition(c.at.x, c.at.y, c.given), 0);
+        MM_RoadInfo road{};
+        ASSERT_EQ(MM_GetCurrentRoad(&road), 0);
+        EXPECT_EQ(road.heading, c.want);
+    }
+    // Standing westwards on A-B, fixes without speed keep that way whatever their heading says.
+    ASSERT_EQ(MM_SetCarPosition(OnRoad('A', 'B', 200, 0).x, OnRoad('A', 'B', 200, 0).y, 270), 0);
+    for (uint16_t noise : {0, 90, 120}) {
+        Feed(OnRoad('A', 'B', 200, 4), noise, 0);
+        MM_RoadInfo road{};
+        ASSERT_EQ(MM_GetCurrentRoad(&road), 0);
+        EXPECT_EQ(road.heading, 270) << noise;
+    }
+}
+
 TEST_F(Matching, TurningIntoTheSideStreetFollowsIt) {
     Feed(OnRoad('C', 'G', 300, 10), 90, 40);
     Feed(OnRoad('C', 'G', 420, -15), 90, 40);

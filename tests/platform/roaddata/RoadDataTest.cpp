@@ -37,7 +37,7 @@ protected:
     void SetUp() override {
         GuideMap::SetUp();
         Draw(kArt);
-        AddLanes('D', "BD", {UG_LANE_STRAIGHT, UG_LANE_STRAIGHT});
+        AddLanes('D', "BD", {MAPDATA_LANE_STRAIGHT, MAPDATA_LANE_STRAIGHT});
         Start();
         Guide("AE");
         DriveTo(10);

@@ -36,9 +36,9 @@ protected:
     void SetUp() override {
         GuideMap::SetUp();
         Draw(kArt);
-        AddLanes('B', "FB", {UG_LANE_LEFT, UG_LANE_STRAIGHT, UG_LANE_STRAIGHT | UG_LANE_RIGHT});
-        AddLanes('D', "BD", {UG_LANE_STRAIGHT, UG_LANE_STRAIGHT});
-        AddLanes('D', "GD", {UG_LANE_LEFT, UG_LANE_RIGHT});   // an approach the course does not take
+        AddLanes('B', "FB", {MAPDATA_LANE_LEFT, MAPDATA_LANE_STRAIGHT, MAPDATA_LANE_STRAIGHT | MAPDATA_LANE_RIGHT});
+        AddLanes('D', "BD", {MAPDATA_LANE_STRAIGHT, MAPDATA_LANE_STRAIGHT});
+        AddLanes('D', "GD", {MAPDATA_LANE_LEFT, MAPDATA_LANE_RIGHT});   // an approach the course does not take
         AddSign("FB", 100, MAPDATA_SIGN_CROSSROADS);
         AddSign("BF", 100, MAPDATA_SIGN_PEDESTRIANS);          // for the other direction
         AddZone(MAPDATA_ZONE_SCHOOL, 3, 30, {"DG"});

@@ -143,7 +143,7 @@ TEST(VklGeometry, ConversionsAndDistanceAgree) {
     struct Dir {
         int32_t dx, dy;
         uint32_t want;
-    } dirs[] = {{0, 0, 0}, {0, 10, 0}, {10, 0, 16384}, {0, -10, 32768}, {-10, 0, 49152}, {10, 10, 8192}};
+    } dirs[] = {{0, 0, 0}, {10, 0, 0}, {0, 10, 16384}, {-10, 0, 32768}, {0, -10, 49152}, {10, 10, 8192}, {-10, 10, 24576}};
     for (const Dir& d : dirs) EXPECT_EQ(VKL_Fenrik_VectorDirection(d.dx, d.dy), d.want) << d.dx << "," << d.dy;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "Cell/Base/CellNavi.h"
@@ -17,6 +18,7 @@
 #include "Source/TGProxy/UGProxy/RGProxy.h"
 #include "Form/Components/Lane.h"
 #include "Form/Components/MultiTextButton.h"
+#include "tests/GbkText.h"
 #include "tests/screens/guidance/MainMapFixture.h"
 
 namespace {
@@ -80,6 +82,43 @@ TEST_P(GuidancePanel, ADrivenRouteShowsTheNextManoeuvreCountingDownAndTheRemaini
 // The remaining field while guiding: the first style's picture and figure, the second
 // style's four texts (condition, distance, time, speed), each apart from the others at
 // their longest and with no picture under them.
+// Driven to the destination, every manoeuvre's box shows the skin's arrow of the way the
+// guidance says in words (the voice's words): the next one in the large pictures, the one
+// after it in the small ones.
+TEST_P(GuidancePanel, EachManoeuvreShowsTheArrowOfTheWayItsWordsSay) {
+    struct Way {
+        const char* words;
+        int32_t next, after;   // the skin's turn_right, turn_left, ... of each set
+    } const ways[] = {{"右转", 219, 266},     {"左转", 220, 267},     {"掉头", 221, 268},
+                      {"稍向右转", 223, 270}, {"向左急转", 224, 271}, {"向右急转", 225, 272},
+                      {"稍向左转", 226, 274}};
+    auto pictures = [&](const GuideListEntry& m) -> const Way* {
+        for (const Way& w : ways)
+            if (ToGbk(w.words) == m.texts[3]) return &w;
+        return nullptr;
+    };
+    Guide();
+    std::set<std::string> seen;
+    size_t from = ModelEventCount();
+    bool arrived = false;
+    for (int i = 0; i < 400 && !arrived; ++i) {
+        const GuideListEntry& next = map().GetManeuver(0);
+        if (const Way* w = Visible(kNextTurn) ? pictures(next) : nullptr) {
+            EXPECT_EQ(PictureOf(kNextTurn), w->next) << w->words;
+            seen.insert(w->words);
+        }
+        const GuideListEntry& after = map().GetManeuver(1);
+        if (const Way* w = Visible(kSecondTurn) ? pictures(after) : nullptr)
+            EXPECT_EQ(Picture(kSecondTurn), w->after) << w->words;
+        ASSERT_TRUE(Drive(10));
+        for (size_t k = from; k < ModelEvents().size(); ++k)
+            if (ModelEvents()[k] == ME_SF_DEST_ARRIVED) arrived = true;
+        from = ModelEvents().size();
+    }
+    EXPECT_TRUE(arrived);
+    EXPECT_GE(seen.size(), 2u) << "the trip turns both ways";
+}
+
 TEST_P(GuidancePanel, TheRemainingFieldsTextsLieApartAtTheirLongest) {
     Guide();
     MultiTextButton* field = Multi(kRemaining);
@@ -186,6 +225,32 @@ TEST_P(GuidancePanel, LaneRecordsShowKeepOrHideTheLanes) {
             EXPECT_EQ(lane->GetLaneCount(), c.count);
             EXPECT_EQ(lane->GetValue(), 0x2u);
         }
+    }
+}
+
+// Each lane shows the skin's arrow of its way (the skin orders its lane arrows straight, left,
+// right, slight left, slight right, u-turn, sharp left, sharp right), from the guidance
+// engine's bits through the service's lane codes to the lane's pictures.
+TEST_P(GuidancePanel, EachLaneShowsTheArrowOfItsWay) {
+    struct Case {
+        uint8_t bits;
+        int position;   // of the arrow in the skin's lists
+    } cases[] = {{UG_LANE_STRAIGHT, 0},     {UG_LANE_LEFT, 1},        {UG_LANE_RIGHT, 2},
+                 {UG_LANE_SLIGHT_LEFT, 3},  {UG_LANE_SLIGHT_RIGHT, 4}, {UG_LANE_UTURN, 5},
+                 {UG_LANE_SHARP_LEFT, 6},   {UG_LANE_SHARP_RIGHT, 7}};
+    map().HideSideButtons();
+    for (const Case& c : cases) {
+        UG_LaneNotice notice = {};
+        notice.state = 1;
+        notice.laneCount = 2;
+        notice.value36 = 0x4000;
+        notice.lanes[0].code = UG_LANE_STRAIGHT;
+        notice.lanes[1].code = c.bits;
+        ASSERT_EQ(RGP_OnLane(0, &notice), 0);
+        map().UpdateLanes();
+        Lane* lane = Control(0x6000023)->AsLane();
+        EXPECT_EQ(lane->GetLaneCode(1), Lane::ArrowBit(c.position)) << int(c.bits);
+        EXPECT_EQ(lane->GetValue(), 0x4000u);
     }
 }
 

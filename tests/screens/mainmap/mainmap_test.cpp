@@ -188,7 +188,8 @@ TEST_P(MainMap, ASecondTouchOpensTheMapWhereAHeldPenScrollsUntilLifted) {
 
 TEST_P(MainMap, TheCompassTurnsWithTheMap) {
     ToBareMap();
-    // The map turned to a direction (16384 is north up), then the view's notice.
+    // The map turned to a direction (16384 is north up, 32768 west up: north then lies to the
+    // right, the compass turned clockwise by a quarter), then the view's notice.
     struct Case {
         int32_t direction;
         int16_t turn;
@@ -205,11 +206,11 @@ TEST_P(MainMap, TheCompassTurnsWithTheMap) {
     const int w = bitmap->width, h = bitmap->height, left = box->GetLeft(), top = box->GetTop();
     const uint8_t* pixels = rm.ResolvePixels(bitmap->pixels, RssPackedSize(32, w, h));
     ASSERT_NE(pixels, nullptr);
-    // How many of the picture's pixels, turned counter-clockwise by `turn` about its middle, the
-    // screen shows where the turn puts them (of how many there are to show).
+    // How many of the picture's pixels, turned clockwise by `turn` about its middle, the screen
+    // shows where the turn puts them (of how many there are to show).
     auto shown = [&](int16_t turn, int* of) {
         Capture(Home() + "/compass.png");
-        const double t = turn / 65536.0 * 2 * 3.14159265358979323846;
+        const double t = -turn / 65536.0 * 2 * 3.14159265358979323846;
         const double cx = (w - 1) / 2.0, cy = (h - 1) / 2.0;
         int seen = 0;
         *of = 0;

@@ -334,11 +334,15 @@ TEST_F(ListBase, DirectionPictures) {
         EXPECT_EQ(Cell_List::DirectionImageOf(c.angle, 0), c.orientation0);
         EXPECT_EQ(Cell_List::DirectionImageOf(c.angle, 1), c.orientation1);
     }
-    // From a point to one due east of it (the platform counts from north, clockwise).
+    // Places around a point, seen from it (the platform counts from east, counter-clockwise):
+    // the pictures are the skin's N, NW, W, SW, S, SE, E, NE.
     HistoryScreen& s = Open(0);
-    const int32_t a[2] = {1000, 1000}, east[2] = {5000, 1000}, north[2] = {1000, 5000};
-    EXPECT_EQ(s.DirectionImage(a, north, 0), 461);
-    EXPECT_EQ(s.DirectionImage(a, east, 0), 455);
+    const int32_t a[2] = {1000, 1000}, east[2] = {5000, 1000}, north[2] = {1000, 5000},
+                  northEast[2] = {5000, 5000}, southWest[2] = {-3000, -3000};
+    EXPECT_EQ(s.DirectionImage(north, a, 0), 455);
+    EXPECT_EQ(s.DirectionImage(east, a, 0), 461);
+    EXPECT_EQ(s.DirectionImage(northEast, a, 0), 462);
+    EXPECT_EQ(s.DirectionImage(southWest, a, 0), 458);
 }
 
 TEST_F(ListBase, FirstPhone) {

@@ -81,8 +81,9 @@ TEST_F(VehicleForwardTest, EveryOperationReachesTheMapMatchingProxy) {
          [&] { EXPECT_EQ(state, g_result == 0 ? 2u : uint32_t(RMP_MATCH_STATE_UNKNOWN)); }},
         {"RefreshMatching", [&] { return PIF_RefreshMatching(&value, 1, 2), g_result; }, "RMP_MatchCommand",
          [&] { EXPECT_EQ(value, 0); }},
-        // The direction in 65536 a turn reaches the engine in degrees.
-        {"SetCarPosition", [&] { return PIF_SetCarPosition(333, 444, 16384); }, "RMP_SetCarPosition",
+        // A map direction (65536 a turn, 0 east, 16384 north) reaches the engine as a heading in
+        // degrees from north, clockwise: east is 90.
+        {"SetCarPosition", [&] { return PIF_SetCarPosition(333, 444, 0); }, "RMP_SetCarPosition",
          [&] {
              EXPECT_EQ(g_setAt[0], 333);
              EXPECT_EQ(g_setAt[1], 444);
