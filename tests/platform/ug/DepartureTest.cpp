@@ -16,7 +16,7 @@
 #include "platform/engines/SoundManager.h"
 #include "platform/engines/UG.h"
 #include "platform/engines/UG/UGRoute.h"
-#include "tests/platform/ug/GuideMap.h"
+#include "tests/support/GuideMap.h"
 
 namespace {
 
