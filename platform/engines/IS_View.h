@@ -217,7 +217,3 @@ int IS_View_Test_Moving(uint32_t ev);
 uint32_t IS_View_Test_LastSegments(uint32_t ev);
 // Frames drawn in this many bands of rows side by side (1 to 4; 4 by default).
 void IS_View_Test_SetFrameBands(int bands);
-// The bytes of rasterised labels a view keeps beyond those its last frame shows (0: the
-// default); and, after the view's last frame, the bytes it keeps and those the frame shows.
-void IS_View_Test_SetKeptLabelBytes(size_t bytes);
-int IS_View_Test_GetLabelBytes(uint32_t ev, size_t* kept, size_t* shown);

@@ -86,7 +86,6 @@ struct View {
     bool movingNotified = false;
     uint16_t kind = 0, direction = 0, itemId = 0, roadKind = 0;
     uint32_t frames = 0, segments = 0;
-    size_t labelBytes = 0, shownLabelBytes = 0;   // of the last frame (tests)
     uint32_t trackSerial = 0;   // of the tracks the last frame showed
     std::vector<IS_ViewPickItem> picks;
     RenderCache cache;   // the view thread's own
@@ -456,7 +455,6 @@ void ThreadMain(View* vp) {
         v.trackSerial = trackSerial;
         ++v.frames;
         v.segments = r.segments;
-        v.labelBytes = r.labelBytes, v.shownLabelBytes = r.shownLabelBytes;
         v.kind = v.lastReason;
         const bool moving = Moving(v);
         // A junction picture's frame is reported too: its drawn counter tells that it is on screen.
@@ -1340,16 +1338,6 @@ uint32_t IS_View_Test_GetFrames(uint32_t ev) {
 }
 
 void IS_View_Test_SetFrameBands(int bands) { isview::SetFrameBands(bands); }
-
-void IS_View_Test_SetKeptLabelBytes(size_t bytes) { isview::SetKeptLabelBytes(bytes); }
-
-int IS_View_Test_GetLabelBytes(uint32_t ev, size_t* kept, size_t* shown) {
-    if (!kept || !shown) return -1;
-    return WithView(ev, false, [&](View& v) {
-        *kept = v.labelBytes, *shown = v.shownLabelBytes;
-        return 0;
-    });
-}
 
 uint32_t IS_View_Test_LastSegments(uint32_t ev) {
     uint32_t n = 0;

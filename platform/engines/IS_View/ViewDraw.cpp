@@ -17,7 +17,6 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
-#include <sys/mman.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -38,15 +37,6 @@ constexpr double kMetresPerDegree = 111319.49;
 // Fixed, so that a frame comes out the same on every machine (tests may draw in one band).
 constexpr int kBands = 4;
 std::atomic<int> g_bands{kBands};
-// Bytes of each list of links a frame finds (by band and road class) kept for the next frame,
-// and of the points of a band's links projected once (a street or city frame's fit).
-constexpr size_t kKeptFound = 64 * 1024;
-constexpr size_t kBandShapes = 128 * 1024;
-// Bytes of rasterised labels a view keeps: a few frames' worth (a frame places at most 48, of
-// a few kB each). Beyond, those of the last frame are kept and the others made again when
-// shown again.
-constexpr size_t kKeptLabelBytes = 512 * 1024;
-std::atomic<size_t> g_keptLabelBytes{kKeptLabelBytes};
 
 inline uint16_t Rgb(unsigned r, unsigned g, unsigned b) {
     uint16_t v = (uint16_t)(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
@@ -478,46 +468,6 @@ uint64_t Fingerprint(const MapDataGraph* g) {
     return h;
 }
 
-// A bit per link and a bit per word of those, for a link query to mark what it found in: all
-// clear between queries. Its pages are the system's zero pages until a query first writes
-// them, and are given back after a query that wrote many (a frame of the whole map), so that
-// what stays resident is what frames of a street or a city write, not a bit per link of the map.
-class LinkBits {
-public:
-    LinkBits() = default;
-    ~LinkBits() { Unmap(); }
-    LinkBits(const LinkBits&) = delete;
-    LinkBits& operator=(const LinkBits&) = delete;
-    // At least `words` words, clear; null when there is no memory for them.
-    uint64_t* Words(size_t words) {
-        if (words > words_) {
-            Unmap();
-            const size_t bytes = (words * sizeof(uint64_t) + kPage - 1) / kPage * kPage;
-            void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-            if (p == MAP_FAILED) return nullptr;
-            p_ = static_cast<uint64_t*>(p), bytes_ = bytes, words_ = bytes / sizeof(uint64_t);
-        }
-        return p_;
-    }
-    // The words [lo, hi) were written and are clear again.
-    void Written(size_t lo, size_t hi) {
-        if (hi <= lo || (hi - lo) * sizeof(uint64_t) < kGiveBackFrom) return;
-        const size_t first = lo * sizeof(uint64_t) / kPage * kPage;
-        const size_t last = std::min(bytes_, (hi * sizeof(uint64_t) + kPage - 1) / kPage * kPage);
-        madvise(reinterpret_cast<char*>(p_) + first, last - first, MADV_DONTNEED);
-    }
-
-private:
-    static constexpr size_t kPage = 4096;
-    static constexpr size_t kGiveBackFrom = 16 * kPage;
-    void Unmap() {
-        if (p_) munmap(p_, bytes_);
-        p_ = nullptr, bytes_ = 0, words_ = 0;
-    }
-    uint64_t* p_ = nullptr;
-    size_t bytes_ = 0, words_ = 0;
-};
-
 class LinkGrid {
 public:
     using Info = MapDataLinkLook;
@@ -531,11 +481,10 @@ public:
     // word of those telling the words marked: only those are read and cleared, however far
     // apart the ids of a window's links lie on a large map.
     template <typename Fn>
-    void ForEach(const MapDataRect& r, LinkBits* bits, Fn fn) const {
-        uint64_t* const words = bits->Words(Words() + (Words() + 63) / 64);
-        if (!words) return;
+    void ForEach(const MapDataRect& r, std::vector<uint64_t>* bits, Fn fn) const {
         size_t lo = 0, hi = 0;
-        Query(r, words, &lo, &hi);
+        Query(r, bits, &lo, &hi);
+        uint64_t* const words = bits->data();
         uint64_t* const marked = words + Words();
         for (size_t m = lo >> 6; m < (hi + 63) >> 6; ++m) {
             for (uint64_t s = marked[m]; s; s &= s - 1) {
@@ -548,8 +497,6 @@ public:
             }
             marked[m] = 0;
         }
-        bits->Written(lo, hi);
-        bits->Written(Words() + (lo >> 6), Words() + ((hi + 63) >> 6));
     }
 
 private:
@@ -561,8 +508,10 @@ private:
 
     // Marks the links whose bounds meet the rectangle, and their words; the words touched lie
     // in [*lo, *hi).
-    void Query(const MapDataRect& r, uint64_t* w, size_t* lo, size_t* hi) const {
+    void Query(const MapDataRect& r, std::vector<uint64_t>* bits, size_t* lo, size_t* hi) const {
         const size_t words = Words();
+        bits->resize(words + (words + 63) / 64);
+        uint64_t* w = bits->data();
         uint64_t* const marked = w + words;
         size_t a = words, b = 0;
         auto mark = [&](uint32_t id) {
@@ -649,25 +598,19 @@ struct LabelsKey {
 
 struct RenderCache::State {
     std::vector<uint16_t> pixels;
-    // A band of rows of the frame, drawn by one thread: the links that reach it by road class
-    // (ascending ids). A class's links are projected once for their casings and roads (and,
-    // with the same camera, for the next frame) while their points fit in kBandShapes bytes;
-    // beyond, as at a wide scale, each link is projected where it is drawn.
     struct Piece {   // a link's projected points in `shapes`
         uint32_t at, count;
     };
+    using Batch = std::vector<Piece>;   // the links of one road class shown, ascending ids
+    // A band of rows of the frame, drawn by one thread: the links that reach it.
     struct Band {
-        LinkBits linkBits;
-        std::vector<uint32_t> links[5];
-        std::vector<Piece> pieces[5];
-        bool shaped[5] = {};     // the class's links are in pieces
+        std::vector<uint64_t> linkBits;   // all clear between frames
+        Batch batches[5];
         std::vector<double> shapes;
-        size_t used = 0;         // of shapes
-        std::vector<double> scratch;   // a link's points, for a class that is not shaped
     } bands[kBands];
     // The named links of the view by road class, ascending ids.
     std::vector<uint32_t> named[5];
-    LinkBits labelBits;
+    std::vector<uint64_t> labelBits;   // all clear between frames
     struct Block {   // a district as drawn: its corners, its outline, its tint
         double xs[4], ys[4], edge[10];
         uint16_t colour;
@@ -682,8 +625,8 @@ struct RenderCache::State {
         bool made;
     };
     std::vector<RoadLabel> roadLabels;   // by name id (the map data's are dense)
+    size_t roadLabelsMade = 0;
     std::unordered_map<std::string, GFX_PreparedText*> textLabels;
-    size_t labelBytes = 0;   // of the rasterised labels kept
     // The last frame's links in `bands` and its labels placed, and what they were found for;
     // the labels are forgotten with the rasterised texts they show.
     std::optional<LinksKey> linksKey;
@@ -694,34 +637,9 @@ struct RenderCache::State {
         for (const RoadLabel& e : roadLabels) GFX_ReleasePreparedText(e.text);
         for (auto& e : textLabels) GFX_ReleasePreparedText(e.second);
         roadLabels.clear();
+        roadLabelsMade = 0;
         textLabels.clear();
-        labelBytes = 0;
         labelsKey.reset();
-    }
-    // Lets go of every rasterised label but those placed in the last frame.
-    void KeepPlacedLabels() {
-        std::vector<const GFX_PreparedText*> shown;
-        for (const Label& l : labelsPlaced) shown.push_back(l.text);
-        std::sort(shown.begin(), shown.end());
-        auto placed = [&](const GFX_PreparedText* t) { return std::binary_search(shown.begin(), shown.end(), t); };
-        labelBytes = 0;
-        for (RoadLabel& e : roadLabels) {
-            if (e.made && e.text && placed(e.text)) {
-                labelBytes += GFX_GetPreparedTextBytes(e.text);
-                continue;
-            }
-            GFX_ReleasePreparedText(e.text);
-            e = {nullptr, false};
-        }
-        for (auto it = textLabels.begin(); it != textLabels.end();) {
-            if (it->second && placed(it->second)) {
-                labelBytes += GFX_GetPreparedTextBytes(it->second);
-                ++it;
-                continue;
-            }
-            GFX_ReleasePreparedText(it->second);
-            it = textLabels.erase(it);
-        }
     }
     ~State() { DropLabels(); }
 };
@@ -740,7 +658,9 @@ public:
         attr_.color = colour;
         attr_.effects = GFX_TEXT_EFFECT_OUTLINE;
         attr_.effectColor = 0xFF000000u | outline;
-        if (st->labelColor != colour || st->labelOutline != outline || st->labelData != data) {
+        constexpr size_t kKept = 4096;
+        if (st->labelColor != colour || st->labelOutline != outline || st->labelData != data ||
+            st->roadLabelsMade + st->textLabels.size() > kKept) {
             st->DropLabels();
             st->labelColor = colour, st->labelOutline = outline, st->labelData = data;
         }
@@ -757,7 +677,7 @@ public:
             t = GFX_PrepareText(&attr_, name, (int)std::strlen(name));
         if (nameId >= kept.size()) kept.resize((size_t)nameId + 1, {nullptr, false});
         kept[nameId] = {t, true};
-        st_->labelBytes += GFX_GetPreparedTextBytes(t);
+        ++st_->roadLabelsMade;
         return t;
     }
     const GFX_PreparedText* Text(const char* text) {
@@ -765,7 +685,6 @@ public:
         if (it != st_->textLabels.end()) return it->second;
         GFX_PreparedText* t = *text ? GFX_PrepareText(&attr_, text, (int)std::strlen(text)) : nullptr;
         st_->textLabels.emplace(text, t);
-        st_->labelBytes += GFX_GetPreparedTextBytes(t);
         return t;
     }
     // Places the text centred on (x, y) unless it overlaps a placed one.
@@ -1329,74 +1248,45 @@ FrameResult Render(GFX_Surface* surface, const Scene& scene, RenderCache* cache)
             f.Polyline(blocks[i].edge, 5, 1, col.areaEdge, nullptr);
         }
 
-        // The links that reach the band (with room for the widest road) by road class; the
-        // last frame's, and the points of its classes that were shaped, when it found them for
-        // this camera.
+        // The links that reach the band (with room for the widest road) by road class, each
+        // projected once; the last frame's when it found them for this camera.
         RenderCache::State::Band& bs = st.bands[band];
         const double margin = RoadWidth(0, cam.metresPerPixel) / 2 + 3;
         MapDataRect reach{};
-        if (!linksKept) {
-            for (int cls = 0; cls < 5; ++cls) bs.links[cls].clear(), bs.pieces[cls].clear(), bs.shaped[cls] = true;
-            bs.used = 0;
-        }
-        // A link's points on the screen into `out`; their count, 0 when a part lies behind the
-        // camera (the link is not drawn).
-        auto project = [&](const LinkGrid::Info& l, double* out) -> uint32_t {
-            const MapDataPoint* p = graph->shapePoints + l.shapeFirst;
-            if (flat) {
-                ProjectFlat(proj, p, l.shapeCount, out);
-                return l.shapeCount;
-            }
-            for (uint16_t i = 0; i < l.shapeCount; ++i)
-                if (!proj.ToScreen(p[i].x, p[i].y, &out[2 * i], &out[2 * i + 1])) return 0;
-            return l.shapeCount;
-        };
+        size_t used = 0;   // of bs.shapes
+        if (!linksKept) for (auto& b : bs.batches) b.clear();
         if (!linksKept && grid && proj.RowsRect(-margin, top - margin, cam.width + margin, bottom + margin, &reach)) {
-            constexpr size_t kRoom = kBandShapes / sizeof(double);
-            grid->ForEach(reach, &bs.linkBits, [&](uint32_t id, const LinkGrid::Info& l) {
+            grid->ForEach(reach, &bs.linkBits, [&](uint32_t, const LinkGrid::Info& l) {
                 if (l.roadClass > 4 || !(scene.roadBits & (1u << l.roadClass))) return;
-                bs.links[l.roadClass].push_back(id);
-                if (!bs.shaped[l.roadClass]) return;
-                const size_t need = 2 * (size_t)l.shapeCount;
-                if (bs.used + need > kRoom) {   // the class is drawn link by link
-                    bs.shaped[l.roadClass] = false;
-                    return;
-                }
-                if (bs.shapes.size() < bs.used + need) {
-                    bs.shapes.reserve(std::min(kRoom, std::max(2 * bs.shapes.capacity(), bs.used + need)));
-                    bs.shapes.resize(bs.used + need);
-                }
-                const uint32_t count = project(l, bs.shapes.data() + bs.used);
-                // (fields stored one by one: a whole record built on the stack first is read
-                // back before its two halves have landed there, which stalls)
-                RenderCache::State::Piece& piece = bs.pieces[l.roadClass].emplace_back();
-                piece.at = (uint32_t)(bs.used / 2), piece.count = count;
-                bs.used += 2 * (size_t)count;
+                const MapDataPoint* p = graph->shapePoints + l.shapeFirst;
+                if (bs.shapes.size() < used + 2 * (size_t)l.shapeCount)
+                    bs.shapes.resize(std::max(2 * bs.shapes.size(), used + 2 * (size_t)l.shapeCount));
+                double* out = bs.shapes.data() + used;
+                uint16_t i = 0;
+                if (flat)
+                    ProjectFlat(proj, p, l.shapeCount, out), i = l.shapeCount;
+                else
+                    for (; i < l.shapeCount; ++i)
+                        if (!proj.ToScreen(p[i].x, p[i].y, &out[2 * i], &out[2 * i + 1])) break;
+                const uint32_t count = i == l.shapeCount ? i : 0;   // a part behind the camera: drop the piece
+                // (fields stored one by one: a whole record built on the stack first is
+                // read back before its two halves have landed there, which stalls)
+                RenderCache::State::Piece& piece = bs.batches[l.roadClass].emplace_back();
+                piece.at = (uint32_t)(used / 2), piece.count = count;
+                used += 2 * (size_t)count;
             });
         }
 
-        // Roads, minor classes first so that major ones lie on top; a class's casings under
-        // all of its roads.
+        // Roads, minor classes first so that major ones lie on top.
         uint32_t drawn = 0;
         for (int cls = 4; cls >= 0; --cls) {
+            const RenderCache::State::Batch& b = bs.batches[cls];
             const double w = RoadWidth(cls, cam.metresPerPixel);
-            if (bs.shaped[cls]) {
-                const double* pts = bs.shapes.data();
-                if (w >= 3)
-                    for (const RenderCache::State::Piece& piece : bs.pieces[cls])
-                        f.Polyline(pts + 2 * (size_t)piece.at, piece.count, w + 2, col.casing, nullptr);
-                for (const RenderCache::State::Piece& piece : bs.pieces[cls])
-                    f.Polyline(pts + 2 * (size_t)piece.at, piece.count, w, col.road[cls], &drawn);
-                continue;
-            }
-            for (int pass = w >= 3 ? 0 : 1; pass < 2; ++pass)
-                for (uint32_t id : bs.links[cls]) {
-                    const LinkGrid::Info& l = grid->info(id);
-                    if (bs.scratch.size() < 2 * (size_t)l.shapeCount) bs.scratch.resize(2 * (size_t)l.shapeCount);
-                    const uint32_t count = project(l, bs.scratch.data());
-                    if (pass == 0) f.Polyline(bs.scratch.data(), count, w + 2, col.casing, nullptr);
-                    else f.Polyline(bs.scratch.data(), count, w, col.road[cls], &drawn);
-                }
+            if (w >= 3)
+                for (const RenderCache::State::Piece& piece : b)
+                    f.Polyline(bs.shapes.data() + 2 * (size_t)piece.at, piece.count, w + 2, col.casing, nullptr);
+            for (const RenderCache::State::Piece& piece : b)
+                f.Polyline(bs.shapes.data() + 2 * (size_t)piece.at, piece.count, w, col.road[cls], &drawn);
         }
         segments.fetch_add(drawn, std::memory_order_relaxed);
 
@@ -1460,25 +1350,8 @@ FrameResult Render(GFX_Surface* surface, const Scene& scene, RenderCache* cache)
         if (job == 0) placeLabels();
         else drawBand(job - 1);
     });
-    // What a frame of a wide view found is let go rather than kept for the next (which then
-    // finds it again): the links of a whole city's main roads run to megabytes.
-    auto keep = [](auto& v, size_t bound) {
-        if (v.capacity() * sizeof(v[0]) <= bound) return true;
-        std::remove_reference_t<decltype(v)>().swap(v);
-        return false;
-    };
-    bool kept = true;
-    for (RenderCache::State::Band& b : st.bands) {
-        for (std::vector<uint32_t>& l : b.links) kept &= keep(l, kKeptFound);
-        keep(b.scratch, kKeptFound);
-    }
-    for (std::vector<uint32_t>& l : st.named) keep(l, kKeptFound);
-    if (kept) st.linksKey = linksKey;
-    else st.linksKey.reset();
+    st.linksKey = linksKey;
     st.labelsKey = std::move(labelsKey);
-    if (st.labelBytes > g_keptLabelBytes.load(std::memory_order_relaxed)) st.KeepPlacedLabels();
-    result.labelBytes = st.labelBytes;
-    for (const Label& l : st.labelsPlaced) result.shownLabelBytes += GFX_GetPreparedTextBytes(l.text);
     // The finished frame into the surface at once, by handing it over where the two have one
     // size (the frame buffer takes the surface's old pixels, all drawn over next time), else in
     // one copy: whoever shows the surface sees either the last frame or this one.
@@ -1488,7 +1361,5 @@ FrameResult Render(GFX_Surface* surface, const Scene& scene, RenderCache* cache)
 }
 
 void SetFrameBands(int bands) { g_bands = std::min(std::max(bands, 1), kBands); }
-
-void SetKeptLabelBytes(size_t bytes) { g_keptLabelBytes = bytes ? bytes : kKeptLabelBytes; }
 
 }  // namespace isview

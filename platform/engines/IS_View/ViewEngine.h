@@ -109,13 +109,10 @@ struct Scene {
 
 struct FrameResult {
     uint32_t segments = 0;   // road segments that reached the screen
-    size_t labelBytes = 0;        // of the rasterised labels the view keeps
-    size_t shownLabelBytes = 0;   // of those the frame shows
 };
 
-// What one view keeps between its frames, each but the frame buffer within a bound: the frame
-// buffer, the links the last frame found and their projected shapes, the rasterised labels.
-// Used by the view's thread only.
+// What one view keeps between its frames: the frame buffer, the scratch of the link query and
+// the projected shapes, the rasterised labels. Used by the view's thread only.
 class RenderCache {
 public:
     RenderCache();
@@ -148,6 +145,5 @@ bool LayoutJunction(const Scene& scene, int width, int height, std::vector<Junct
 // Draws a scene into the surface (RGB565).
 FrameResult Render(GFX_Surface* surface, const Scene& scene, RenderCache* cache);
 void SetFrameBands(int bands);   // 1 to 4 bands of rows per frame (tests); 4 by default
-void SetKeptLabelBytes(size_t bytes);   // the labels' bound (tests); 0 the default
 
 }  // namespace isview

@@ -232,46 +232,6 @@ TEST_F(MapViewDrawing, WhatChangesUnderAStillCameraShowsAsInAFreshFrame) {
     }
 }
 
-// Beyond their bound a view keeps only the labels its last frame shows: going from city to
-// city makes the others go, and back at the first city its labels, made again, show as before.
-TEST_F(MapViewDrawing, LabelsBeyondTheirBoundGoAndComeBackTheSame) {
-    const MapDataArea* areas = nullptr;
-    uint32_t count = 0;
-    ASSERT_EQ(MapData_GetAreas(&areas, &count), 0);
-    std::vector<MapDataPoint> cities;
-    for (uint32_t i = 0; i < count; ++i)
-        if (areas[i].level == 2)
-            cities.push_back({(int32_t)(((int64_t)areas[i].bounds.minX + areas[i].bounds.maxX) / 2),
-                              (int32_t)(((int64_t)areas[i].bounds.minY + areas[i].bounds.maxY) / 2)});
-    ASSERT_GE(cities.size(), 3u);
-    cities.push_back(cities[0]);
-    constexpr size_t kBound = 4096;
-    IS_View_Test_SetKeptLabelBytes(kBound);
-    ViewStateBlock st{};
-    st.viewMode = 1, st.scaleValue = 10000, st.tilt = 13835;
-    ASSERT_EQ(IS_View_SetViewState(1, &st), 0);
-    std::vector<uint16_t> first, px((size_t)kW * kH);
-    size_t shownInAll = 0;
-    for (size_t c = 0; c < cities.size(); ++c) {
-        for (int round = 0; round < 2; ++round) {   // the zoom runs over a few frames first
-            const uint32_t frames = IS_View_Test_GetFrames(1);
-            ASSERT_EQ(IS_View_Redraw(1, 2, &cities[c], 1), 0);
-            ASSERT_EQ(IS_View_Test_WaitFrames(1, frames, 5000), 0);
-        }
-        size_t kept = 0, shown = 0;
-        ASSERT_EQ(IS_View_Test_GetLabelBytes(1, &kept, &shown), 0);
-        EXPECT_GT(shown, 0u) << "city " << c;
-        EXPECT_LE(kept, std::max(kBound, shown)) << "city " << c;
-        shownInAll += shown;
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x) GFX_ReadPixel(surface_, x, y, &px[(size_t)y * kW + x]);
-        if (c == 0) first = px;
-    }
-    EXPECT_GT(shownInAll, 2 * kBound);
-    EXPECT_EQ(px, first);
-    IS_View_Test_SetKeptLabelBytes(0);
-}
-
 TEST_F(MapViewDrawing, TheSameSceneGivesTheSamePixels) {
     const MapDataGraph* g = MapData_GetGraph();
     ASSERT_NE(g, nullptr);
